@@ -1,0 +1,29 @@
+# Shared target settings: warnings, sanitizers and test registration.
+
+set(COFFERIX_SANITIZE "" CACHE STRING "Sanitizer build: empty, 'address' (ASan+UBSan) or 'thread'")
+
+if(COFFERIX_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(COFFERIX_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT COFFERIX_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "COFFERIX_SANITIZE must be empty, 'address' or 'thread'")
+endif()
+
+# Warnings per target, never directory-wide.
+function(cx_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+endfunction()
+
+# One gtest executable per library: cx_add_tests(<name> SOURCES ... LIBS ... [LABELS ...])
+# Each test case becomes its own ctest entry so the suite runs in parallel.
+function(cx_add_tests name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  cx_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+endfunction()
