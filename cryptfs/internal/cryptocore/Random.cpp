@@ -18,8 +18,7 @@ void RandFill(std::span<uint8_t> out) {
             if (errno == EINTR) {
                 continue;
             }
-            tlog::Fatal("Failed to read random bytes: {}",
-                        std::generic_category().message(errno));
+            tlog::Fatal("Failed to read random bytes: {}", std::generic_category().message(errno));
         }
         done += static_cast<size_t>(n);
     }
@@ -94,7 +93,9 @@ void randPrefetcherT::readInto(std::span<uint8_t> out) {
     const size_t n = out.size();
     std::lock_guard lock(m_mutex);
     size_t have = std::min(n, m_buf.size() - m_pos);
-    std::memcpy(out.data(), m_buf.data() + m_pos, have);
+    if (have > 0) {
+        std::memcpy(out.data(), m_buf.data() + m_pos, have);
+    }
     m_pos += have;
     if (have == n) {
         return;
