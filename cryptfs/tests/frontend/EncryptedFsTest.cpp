@@ -448,6 +448,40 @@ TEST_F(EncryptedFs, OpenPassesMangledFlagsToTheCipherFile) {
     f->Release();
 }
 
+TEST_F(EncryptedFs, OpenWithTruncateTruncatesThroughTheHandle) {
+    create("f");
+    writeFile(m_locker.cipherAbs("f"), std::string(100, 'c'));
+    int truncates = 0;
+    int cipherFlags = -1;
+    Locker locker([&](syscallcompat::UniqueFd fd, fusefrontend::FS&,
+                      std::shared_ptr<nodefs::File>& out) {
+        cipherFlags = ::fcntl(fd.get(), F_GETFL);
+        struct Counting : CipherFdFile {
+            Counting(syscallcompat::UniqueFd fd, int& n) : CipherFdFile(std::move(fd)), m_n(n) {}
+            fuse::Status Truncate(uint64_t size) override {
+                ++m_n;
+                return CipherFdFile::Truncate(size);
+            }
+            int& m_n;
+        };
+        out = std::make_shared<Counting>(std::move(fd), truncates);
+        return fuse::Status(fuse::OK);
+    });
+    std::shared_ptr<nodefs::File> f;
+    ASSERT_EQ(locker.fs().Create("g", O_WRONLY | O_CREAT | O_TRUNC, 0644, f, m_ctx), OK);
+    f->Release();
+    EXPECT_EQ(truncates, 0);  // a new file has nothing to cut
+    writeFile(locker.cipherAbs("g"), std::string(100, 'c'));
+    ASSERT_EQ(locker.fs().Open("g", O_WRONLY | O_TRUNC, f, m_ctx), OK);
+    f->Release();
+    EXPECT_EQ(truncates, 1);
+    EXPECT_EQ(cipherFlags & O_TRUNC, 0);
+    EXPECT_EQ(fs::file_size(locker.cipherAbs("g")), 0u);
+    ASSERT_EQ(locker.fs().Open("g", O_RDONLY | O_TRUNC, f, m_ctx), OK);
+    f->Release();
+    EXPECT_EQ(truncates, 1) << "a read-only open never truncates";
+}
+
 struct FlagCase {
     uint32_t in;
     int want;
