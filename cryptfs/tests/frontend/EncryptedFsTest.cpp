@@ -12,6 +12,8 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/fsuid.h>
+
 #include "FrontendFixture.h"
 #include "internal/fusefrontend/OpenFlags.h"
 #include "internal/tlog/Log.h"
@@ -421,19 +423,41 @@ TEST_F(EncryptedFs, CorruptedLongNameFileIsLeftOutOfListings) {
     EXPECT_NE(warn.text().find("Could not read .name"), std::string::npos);
 }
 
-TEST_F(EncryptedFs, WriteOnlyFileOfOwnerWithoutReadIsOpenedReadWrite) {
+// Runs body on a thread of its own whose file-system identity is an ordinary user owning the
+// cipher folder, so that file modes apply even when the tests run as root.
+template <class F>
+void asOrdinaryUser(const std::string& cipherdir, F body) {
+    constexpr uid_t kUser = 54321;
     if (::geteuid() == 0) {
-        GTEST_SKIP() << "root is never refused by file modes";
+        for (const auto& e : fs::recursive_directory_iterator(cipherdir)) {
+            ASSERT_EQ(::lchown(e.path().c_str(), kUser, kUser), 0);
+        }
+        ASSERT_EQ(::chown(cipherdir.c_str(), kUser, kUser), 0);
+        // The test folder around it must be passable for that user.
+        ASSERT_EQ(::chmod(fs::path(cipherdir).parent_path().c_str(), 0711), 0);
     }
+    std::thread t([&] {
+        if (::geteuid() == 0) {
+            ::setfsgid(kUser);
+            ::setfsuid(kUser);
+        }
+        body();
+    });
+    t.join();
+}
+
+TEST_F(EncryptedFs, WriteOnlyFileOfOwnerWithoutReadIsOpenedReadWrite) {
     create("wo", 0200);
-    std::shared_ptr<nodefs::File> f;
-    ASSERT_EQ(fs().Open("wo", O_WRONLY, f, m_ctx), OK);
-    auto* cf = dynamic_cast<CipherFdFile*>(f.get());
-    ASSERT_NE(cf, nullptr);
-    EXPECT_EQ(::fcntl(cf->fd(), F_GETFL) & O_ACCMODE, O_RDWR);
-    f->Release();
+    asOrdinaryUser(m_locker.cipherdir(), [&] {
+        std::shared_ptr<nodefs::File> f;
+        ASSERT_EQ(fs().Open("wo", O_WRONLY, f, m_ctx), OK);
+        auto* cf = dynamic_cast<CipherFdFile*>(f.get());
+        ASSERT_NE(cf, nullptr);
+        EXPECT_EQ(::fcntl(cf->fd(), F_GETFL) & O_ACCMODE, O_RDWR);
+        f->Release();
+        EXPECT_EQ(fs().Open("wo", O_RDONLY, f, m_ctx), EACCES);
+    });
     EXPECT_EQ(fs::status(m_locker.cipherAbs("wo")).permissions(), fs::perms(0200));
-    EXPECT_EQ(fs().Open("wo", O_RDONLY, f, m_ctx), EACCES);
 }
 
 TEST_F(EncryptedFs, OpenPassesMangledFlagsToTheCipherFile) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ public:
 struct Implementation {
     std::string name;
     std::function<std::unique_ptr<FsHarness>()> make;
+    friend void PrintTo(const Implementation& i, std::ostream* os) { *os << i.name; }
 };
 
 std::vector<Implementation> Implementations();
