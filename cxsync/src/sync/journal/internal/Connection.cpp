@@ -62,4 +62,19 @@ std::unique_ptr<SQLite::Database> openJournalDatabase(const std::string& utf8Pat
     return db;
 }
 
+StatementUse::StatementUse(SQLite::Statement& statement) : m_statement(statement) {
+    m_statement.tryReset();
+    m_statement.clearBindings();
+}
+
+StatementUse::~StatementUse() { m_statement.tryReset(); }
+
+StatementUse Connection::statement(const char* sql) {
+    auto& cached = m_statements[sql];
+    if (!cached) {
+        cached = std::make_unique<SQLite::Statement>(*m_db, sql);
+    }
+    return StatementUse(*cached);
+}
+
 }  // namespace cxsync::journal::internal

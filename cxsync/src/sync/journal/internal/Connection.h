@@ -3,8 +3,10 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 namespace cxsync::journal::internal {
 
@@ -20,5 +22,36 @@ extern const std::array<const char*, 6> kSchemaStatements;
 // Throws SQLite::Exception: the folder is missing, the file is not a database, the file or its
 // folder is read-only, a table cannot be created or the creation does not commit.
 std::unique_ptr<SQLite::Database> openJournalDatabase(const std::string& utf8Path);
+
+// A statement of the connection, ready for binding: reset, with every parameter NULL. Leaving the
+// scope resets it again, so that no half-read result keeps a read snapshot open.
+class StatementUse {
+public:
+    explicit StatementUse(SQLite::Statement& statement);
+    ~StatementUse();
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+
+    SQLite::Statement* operator->() const noexcept { return &m_statement; }
+    SQLite::Statement& operator*() const noexcept { return m_statement; }
+
+private:
+    SQLite::Statement& m_statement;
+};
+
+// One open journal database with its prepared statements. Statements are keyed by their text
+// constant and kept for the connection's life. Not thread safe: the journal's mutex guards it.
+class Connection {
+public:
+    explicit Connection(const std::string& utf8Path) : m_db(openJournalDatabase(utf8Path)) {}
+
+    SQLite::Database& db() noexcept { return *m_db; }
+    StatementUse statement(const char* sql);
+
+private:
+    std::unique_ptr<SQLite::Database> m_db;
+    // Declared after the database: statements are finalised before it closes.
+    std::unordered_map<const char*, std::unique_ptr<SQLite::Statement>> m_statements;
+};
 
 }  // namespace cxsync::journal::internal
