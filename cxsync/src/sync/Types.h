@@ -5,14 +5,14 @@
 #include <variant>
 
 #include "cxcrypto/BaseKey.h"
-#include "cxutil/StrongType.h"
+#include "cxfs/VexoAttr.h"
 #include "cxuuid/Uuid.h"
 
 namespace cxsync {
 
-using FileSize = cxutil::StrongType<std::uint64_t, cxfs::TypeFileSize>;
-using LocalFileId = cxutil::StrongType<std::uint64_t, cxfs::TypeLocalFileID>;
-using Sha1 = cxcrypto::Sha1;
+using FileSize = cxfs::TypeFileSize;
+using LocalFileId = cxfs::TypeLocalFileID;
+using Sha1 = cxcrypto::Sha1Digest;
 
 // Reference to an encrypted object in cloud storage: its cloud file id or, for objects stored by
 // older releases, the legacy object path.

@@ -3,7 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cxfs/Filesystem.h"
+#include "cxfs/FileInfo.h"
+#include "cxfs/StorageInfo.h"
 
 namespace cxsync::common {
 
