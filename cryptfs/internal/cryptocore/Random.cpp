@@ -94,7 +94,9 @@ void randPrefetcherT::readInto(std::span<uint8_t> out) {
     const size_t n = out.size();
     std::lock_guard lock(m_mutex);
     size_t have = std::min(n, m_buf.size() - m_pos);
-    std::memcpy(out.data(), m_buf.data() + m_pos, have);
+    if (have > 0) {
+        std::memcpy(out.data(), m_buf.data() + m_pos, have);
+    }
     m_pos += have;
     if (have == n) {
         return;
