@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -226,6 +227,8 @@ TEST_F(CtlSockServer, RefusesAnotherUser)
     if (child == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
             ::_exit(3);
+        // The server may already have closed the connection.
+        ::signal(SIGPIPE, SIG_IGN);
         int fd = connectClient();
         const char req[] = R"({"EncryptPath":"a"})";
         if (::write(fd, req, sizeof(req) - 1) < 0)
