@@ -9,7 +9,8 @@ namespace {
 using testutil::Seq;
 
 std::unique_ptr<cryptocore::CryptoCore> newCore(ByteView key) {
-    auto [core, err] = cryptocore::CryptoCore::New(key, cryptocore::BackendEvpGcm, 128, true, false);
+    auto [core, err] =
+        cryptocore::CryptoCore::New(key, cryptocore::BackendEvpGcm, 128, true, false);
     EXPECT_TRUE(err.ok());
     return std::move(core);
 }

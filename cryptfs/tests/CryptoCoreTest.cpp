@@ -42,8 +42,8 @@ TEST_P(HkdfRfc5869, MatchesPublishedOutput) {
 INSTANTIATE_TEST_SUITE_P(
     Vectors, HkdfRfc5869,
     ::testing::Values(
-        HkdfVector{"Case1", Repeat("0b", 22), "000102030405060708090a0b0c",
-                   "f0f1f2f3f4f5f6f7f8f9", 42,
+        HkdfVector{"Case1", Repeat("0b", 22), "000102030405060708090a0b0c", "f0f1f2f3f4f5f6f7f8f9",
+                   42,
                    "3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b8"
                    "87185865"},
         HkdfVector{"Case2", Hex(Seq(80, 0x00)), Hex(Seq(80, 0x60)), Hex(Seq(80, 0xb0)), 82,

@@ -184,7 +184,8 @@ Bytes ContentEnc::EncryptBlock(ByteView plain, uint64_t blockNo, ByteView fileID
     std::span<uint8_t> n(nonce, m_nonceLen);
     m_cryptoCore->IVGenerator().Fill(n);
     // Single-block values (attribute values) may be larger than a block.
-    Bytes out = plain.size() <= m_plainBS ? cBlockPool.Get() : Bytes(plain.size() + BlockOverhead());
+    Bytes out =
+        plain.size() <= m_plainBS ? cBlockPool.Get() : Bytes(plain.size() + BlockOverhead());
     out.resize(doEncryptBlockTo(out, plain, blockNo, fileID, n));
     return out;
 }
@@ -214,7 +215,8 @@ Bytes ContentEnc::EncryptBlocks(const std::vector<ByteView>& plainBlocks, uint64
     out.resize(total);
 
     const size_t count = plainBlocks.size();
-    const size_t groups = count < 32 ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 2);
+    const size_t groups =
+        count < 32 ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 2);
     if (groups == 1) {
         doEncryptBlocks(plainBlocks, 0, count, firstBlockNo, fileID, out, offsets);
         return out;
@@ -230,8 +232,8 @@ Bytes ContentEnc::EncryptBlocks(const std::vector<ByteView>& plainBlocks, uint64
     return out;
 }
 
-Result<size_t> ContentEnc::decryptBlockTo(std::span<uint8_t> out, ByteView cipher,
-                                          uint64_t blockNo, ByteView fileID) const {
+Result<size_t> ContentEnc::decryptBlockTo(std::span<uint8_t> out, ByteView cipher, uint64_t blockNo,
+                                          ByteView fileID) const {
     if (cipher.empty()) {
         return {0, {}};
     }

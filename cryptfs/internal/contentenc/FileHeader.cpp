@@ -8,16 +8,6 @@ namespace cryptfs::contentenc {
 
 namespace {
 
-std::string hexdump(ByteView b) {
-    static const char d[] = "0123456789abcdef";
-    std::string s;
-    for (uint8_t c : b) {
-        s += d[c >> 4];
-        s += d[c & 15];
-    }
-    return s;
-}
-
 bool allZero(ByteView b) {
     return std::all_of(b.begin(), b.end(), [](uint8_t c) { return c == 0; });
 }
@@ -37,20 +27,22 @@ Bytes FileHeader::Pack() const {
 
 Result<FileHeader> ParseHeader(ByteView buf) {
     if (buf.size() != HeaderLen) {
-        return {{}, Error::Text(fmt::format("ParseHeader: invalid length, want={} have={}",
-                                            HeaderLen, buf.size()))};
+        return {{},
+                Error::Text(fmt::format("ParseHeader: invalid length, want={} have={}", HeaderLen,
+                                        buf.size()))};
     }
     const uint16_t version = static_cast<uint16_t>((buf[0] << 8) | buf[1]);
     if (version != CurrentVersion) {
         return {{},
                 Error::Text(fmt::format("ParseHeader: invalid version, want={} have={}. "
                                         "Hexdump: {}",
-                                        CurrentVersion, version, hexdump(buf)))};
+                                        CurrentVersion, version, ToHex(buf)))};
     }
     ByteView id = buf.subspan(2);
     if (allZero(id)) {
-        return {{}, Error::Text(fmt::format("ParseHeader: file id is all-zero. Hexdump: {}",
-                                            hexdump(buf)))};
+        return {
+            {},
+            Error::Text(fmt::format("ParseHeader: file id is all-zero. Hexdump: {}", ToHex(buf)))};
     }
     return {FileHeader{version, Bytes(id.begin(), id.end())}, {}};
 }

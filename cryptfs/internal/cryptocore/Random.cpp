@@ -18,8 +18,7 @@ void RandFill(std::span<uint8_t> out) {
             if (errno == EINTR) {
                 continue;
             }
-            tlog::Fatal("Failed to read random bytes: {}",
-                        std::generic_category().message(errno));
+            tlog::Fatal("Failed to read random bytes: {}", std::generic_category().message(errno));
         }
         done += static_cast<size_t>(n);
     }

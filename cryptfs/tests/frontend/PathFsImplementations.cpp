@@ -1,0 +1,38 @@
+#include "PathFsImplementations.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "FrontendFixture.h"
+
+namespace cryptfs::testing {
+namespace {
+
+class EncryptedHarness : public FsHarness {
+public:
+    pathfs::FileSystem& fs() override { return m_locker.fs(); }
+    bool hasFileContent() const override { return false; }
+    void expectNoStrayFiles() override {
+        // With every plain entry removed, only the root's IV file may remain.
+        std::vector<std::string> left;
+        for (const auto& e :
+             std::filesystem::recursive_directory_iterator(m_locker.cipherdir())) {
+            left.push_back(e.path().lexically_relative(m_locker.cipherdir()).string());
+        }
+        EXPECT_EQ(left, std::vector<std::string>{"_locker.diriv"});
+    }
+
+private:
+    Locker m_locker;
+};
+
+}  // namespace
+
+std::vector<Implementation> Implementations() {
+    return {
+        {"Encrypted", [] { return std::make_unique<EncryptedHarness>(); }},
+    };
+}
+
+}  // namespace cryptfs::testing
