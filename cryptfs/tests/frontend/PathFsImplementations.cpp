@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "FrontendFixture.h"
+#include "testsupport/LoopbackFileSystem.h"
 
 namespace cryptfs::testing {
 namespace {
@@ -27,11 +28,22 @@ private:
     Locker m_locker;
 };
 
+class LoopbackHarness : public FsHarness {
+public:
+    pathfs::FileSystem& fs() override { return m_fs; }
+    bool hasFileContent() const override { return true; }
+
+private:
+    TestDir m_dir;
+    fusetest::LoopbackFileSystem m_fs{m_dir.path()};
+};
+
 }  // namespace
 
 std::vector<Implementation> Implementations() {
     return {
         {"Encrypted", [] { return std::make_unique<EncryptedHarness>(); }},
+        {"Loopback", [] { return std::make_unique<LoopbackHarness>(); }},
     };
 }
 
