@@ -1,10 +1,13 @@
 // Prints the time of each workload on the plain folder and through the mount, and the mount's
-// speed as a fraction of the plain folder's (1.0 = as fast). Needs root (it mounts).
+// speed as a fraction of the plain folder's (1.0 = as fast); each figure is the best of three
+// runs. "cold" runs write through to the disk (fsync before close) and read with the file's
+// pages dropped from the page cache first; "warm" runs stay in the page cache. Needs root.
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,12 +39,35 @@ void check(bool ok, const char* what) {
     }
 }
 
+bool g_cold = false;
+
+// Drops the file's cached pages so that the next read goes to the disk.
+void evict(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    check(fd >= 0, "open for eviction");
+    fdatasync(fd);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+}
+
+double best(const std::function<void()>& prepare, const std::function<void()>& work) {
+    double b = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        prepare();
+        b = std::min(b, seconds(work));
+    }
+    return b;
+}
+
 void writeBig(const std::string& path) {
     std::vector<char> chunk(kChunk, 'q');
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     check(fd >= 0, "open for writing");
     for (size_t done = 0; done < kBigFile; done += kChunk) {
         check(write(fd, chunk.data(), kChunk) == static_cast<ssize_t>(kChunk), "write");
+    }
+    if (g_cold) {
+        check(fsync(fd) == 0, "fsync");
     }
     check(close(fd) == 0, "close");
 }
@@ -96,14 +122,28 @@ int main() {
             std::fprintf(stderr, "mount failed: %s\n", mount.error().c_str());
             return 1;
         }
-        const double wPlain = seconds([&] { writeBig(backing + "/big-plain"); });
-        const double wMount = seconds([&] { writeBig(mnt + "/big-mounted"); });
-        report("sequential write 256 MiB", wPlain, wMount);
-        const double rPlain = seconds([&] { readBig(backing + "/big-plain"); });
-        const double rMount = seconds([&] { readBig(mnt + "/big-plain"); });
-        report("sequential read 256 MiB", rPlain, rMount);
-        const double sPlain = seconds([&] { smallFiles(backing + "/small-plain"); });
-        const double sMount = seconds([&] { smallFiles(mnt + "/small-mounted"); });
+        const auto nothing = [] {};
+        const auto clearSmall = [&] {
+            std::filesystem::remove_all(backing + "/small-plain");
+            std::filesystem::remove_all(backing + "/small-mounted");
+        };
+        for (const bool cold : {true, false}) {
+            g_cold = cold;
+            const char* mode = cold ? "cold" : "warm";
+            const double wPlain = best(nothing, [&] { writeBig(backing + "/big-plain"); });
+            const double wMount = best(nothing, [&] { writeBig(mnt + "/big-mounted"); });
+            report((std::string("sequential write 256 MiB, ") + mode).c_str(), wPlain, wMount);
+            const auto drop = [&] {
+                if (cold) {
+                    evict(backing + "/big-plain");
+                }
+            };
+            const double rPlain = best(drop, [&] { readBig(backing + "/big-plain"); });
+            const double rMount = best(drop, [&] { readBig(mnt + "/big-plain"); });
+            report((std::string("sequential read 256 MiB, ") + mode).c_str(), rPlain, rMount);
+        }
+        const double sPlain = best(clearSmall, [&] { smallFiles(backing + "/small-plain"); });
+        const double sMount = best(clearSmall, [&] { smallFiles(mnt + "/small-mounted"); });
         report("create 5000 files of 1 KiB", sPlain, sMount);
     }
     std::filesystem::remove_all(root);

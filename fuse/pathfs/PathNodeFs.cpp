@@ -138,7 +138,7 @@ std::shared_ptr<nodefs::Inode> PathInode::findChild(const fuse::Attr& attr, std:
     if (attr.Ino > 0) {
         PathInode* found = nullptr;
         {
-            std::shared_lock lock(m_pathFs->m_pathLock);
+            std::unique_lock lock(m_pathFs->m_pathLock);
             auto it = m_pathFs->m_clientInodeMap.find(attr.Ino);
             if (it != m_pathFs->m_clientInodeMap.end()) {
                 found = it->second.node;

@@ -9,11 +9,13 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "fuse/Log.h"
 #include "fuse/Server.h"
 #include "testsupport/LoopbackFileSystem.h"
 #include "testsupport/ScopedMount.h"
@@ -343,6 +345,32 @@ TEST_F(MountTest, SecurityLabelsAnsweredWithoutFileSystemCall) {
     EXPECT_EQ(getxattr(mnt("w").c_str(), "system.posix_acl_access", v, sizeof v), -1);
     EXPECT_EQ(errno, ENODATA);
     EXPECT_EQ(counting.labelCalls.load(), 0);
+}
+
+TEST_F(MountTest, DebugTraceLogsRequestsAndReplies) {
+    std::mutex mu;
+    std::vector<std::string> lines;
+    auto old = fuse::SetLogSink([&](std::string_view l) {
+        std::lock_guard lock(mu);
+        lines.emplace_back(l);
+    });
+    fusetest::ScopedMount::Settings s;
+    s.mount.Name = "fusetest";
+    s.mount.Debug = true;
+    {
+        fusetest::ScopedMount m(m_fs.get(), m_mnt, s);
+        ASSERT_TRUE(m.mounted()) << m.error();
+        struct stat st {};
+        EXPECT_EQ(stat(mnt("absent").c_str(), &st), -1);
+    }
+    fuse::SetLogSink(std::move(old));
+    bool rx = false, tx = false;
+    for (const auto& l : lines) {
+        rx = rx || (l.rfind("rx ", 0) == 0 && l.find(": LOOKUP i1 [\"absent\"] 7b") != std::string::npos);
+        tx = tx || (l.rfind("tx ", 0) == 0 && l.find(":     2=") != std::string::npos);
+    }
+    EXPECT_TRUE(rx);
+    EXPECT_TRUE(tx);
 }
 
 TEST_F(MountTest, MountFailsWithClearErrorWhenHelperRefuses) {

@@ -1,0 +1,1 @@
+"""Local stand-in for the Cofferix account and cloud-storage services."""

@@ -1,0 +1,115 @@
+"""The emulator's persistent state: one SQLite file in the state folder.
+
+Every query takes its values as parameters; no request text is ever put into SQL.
+"""
+
+import json
+import os
+import sqlite3
+import threading
+import time
+
+DB_FILE = "emulator.sqlite"
+
+_SCHEMA = """
+CREATE TABLE IF NOT EXISTS users (
+    id         TEXT PRIMARY KEY,
+    email      TEXT NOT NULL,
+    created_at REAL NOT NULL
+);
+CREATE TABLE IF NOT EXISTS tokens (
+    token      TEXT PRIMARY KEY,
+    user_id    TEXT NOT NULL REFERENCES users(id),
+    created_at REAL NOT NULL
+);
+CREATE TABLE IF NOT EXISTS request_log (
+    id           INTEGER PRIMARY KEY AUTOINCREMENT,
+    time         REAL NOT NULL,
+    method       TEXT NOT NULL,
+    path         TEXT NOT NULL,
+    query        TEXT NOT NULL,
+    version      TEXT NOT NULL,
+    headers      TEXT NOT NULL,
+    body_size    INTEGER NOT NULL,
+    body_sha256  TEXT NOT NULL,
+    user_id      TEXT,
+    status       INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS request_log_path ON request_log(path);
+"""
+
+
+class State:
+    """Shared by all request threads; one lock serialises the connection."""
+
+    def __init__(self, state_dir):
+        self.dir = state_dir
+        self._lock = threading.Lock()
+        self._db = sqlite3.connect(os.path.join(state_dir, DB_FILE), check_same_thread=False,
+                                   isolation_level=None)
+        self._db.execute("PRAGMA journal_mode=WAL")
+        self._db.execute("PRAGMA foreign_keys=ON")
+        self._db.executescript(_SCHEMA)
+
+    def close(self):
+        with self._lock:
+            self._db.close()
+
+    def _run(self, sql, params=()):
+        with self._lock:
+            return self._db.execute(sql, params).fetchall()
+
+    # users and tokens
+
+    def add_token(self, token, user_id, email):
+        now = time.time()
+        with self._lock:
+            self._db.execute("BEGIN")
+            try:
+                self._db.execute(
+                    "INSERT INTO users(id, email, created_at) VALUES (?, ?, ?) "
+                    "ON CONFLICT(id) DO UPDATE SET email = excluded.email",
+                    (user_id, email, now))
+                self._db.execute(
+                    "INSERT INTO tokens(token, user_id, created_at) VALUES (?, ?, ?) "
+                    "ON CONFLICT(token) DO UPDATE SET user_id = excluded.user_id",
+                    (token, user_id, now))
+                self._db.execute("COMMIT")
+            except Exception:
+                self._db.execute("ROLLBACK")
+                raise
+
+    def user_for_token(self, token):
+        """(user id, email) of the token's owner, or None."""
+        rows = self._run(
+            "SELECT users.id, users.email FROM tokens JOIN users ON users.id = tokens.user_id "
+            "WHERE tokens.token = ?", (token,))
+        return rows[0] if rows else None
+
+    # request log
+
+    def log_request(self, entry):
+        with self._lock:
+            cur = self._db.execute(
+                "INSERT INTO request_log(time, method, path, query, version, headers, body_size, "
+                "body_sha256, user_id, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                (time.time(), entry["method"], entry["path"], entry["query"], entry["version"],
+                 json.dumps(entry["headers"]), entry["body_size"], entry["body_sha256"],
+                 entry["user_id"], entry["status"]))
+            return cur.lastrowid
+
+    def requests(self, path_prefix="", since=0):
+        # A prefix match without LIKE, so '%' and '_' in a path mean themselves.
+        rows = self._run(
+            "SELECT id, time, method, path, query, version, headers, body_size, body_sha256, "
+            "user_id, status FROM request_log "
+            "WHERE id > ? AND substr(path, 1, length(?)) = ? ORDER BY id",
+            (since, path_prefix, path_prefix))
+        keys = ("id", "time", "method", "path", "query", "version", "headers", "body_size",
+                "body_sha256", "user_id", "status")
+        result = []
+        for row in rows:
+            item = dict(zip(keys, row))
+            item["headers"] = json.loads(item["headers"])
+            result.append(item)
+        return result
