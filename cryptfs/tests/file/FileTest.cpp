@@ -164,6 +164,11 @@ struct TruncateCase {
     uint64_t to;
 };
 
+void PrintTo(const TruncateCase& c, std::ostream* os)
+{
+    *os << c.from << " -> " << c.to;
+}
+
 class Truncate : public FileHandle, public testing::WithParamInterface<TruncateCase> {};
 
 TEST_P(Truncate, KeepsThePrefixZeroFillsTheRestAndSizesTheCipherFile)

@@ -208,6 +208,11 @@ struct BadArgs {
     int32_t expected;
 };
 
+void PrintTo(const BadArgs& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class MountArguments : public testing::TestWithParam<BadArgs> {};
 
 TEST_P(MountArguments, AreRefusedWithTheirResultCode)
