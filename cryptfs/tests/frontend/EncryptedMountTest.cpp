@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "FrontendFixture.h"
+#include "PathFsImplementations.h"
 #include "testsupport/ScopedMount.h"
 
 namespace cryptfs::testing {
@@ -47,7 +49,7 @@ protected:
     }
 
     TestDir m_dir;
-    Locker m_locker;
+    Locker m_locker{EncryptedFileFactory()};
     std::string m_mountPoint;
     std::unique_ptr<fusetest::ScopedMount> m_mount;
 };
@@ -111,6 +113,35 @@ TEST_F(EncryptedMount, ExtendedAttributesThroughTheKernel) {
     EXPECT_EQ(std::string(names, static_cast<size_t>(n)), std::string("user.tag\0", 9));
     ASSERT_EQ(::removexattr(path.c_str(), "user.tag"), 0);
     EXPECT_EQ(::listxattr(path.c_str(), names, sizeof names), 0);
+}
+
+TEST_F(EncryptedMount, FileContentThroughTheKernel) {
+    if (!HaveFileHandle()) {
+        GTEST_SKIP() << "the encrypted file handle is not built";
+    }
+    std::string data(3 * 4096 + 123, '\0');
+    for (size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<char>('a' + i % 26);
+    }
+    {
+        std::ofstream out(mnt("f"), std::ios::binary);
+        out << data;
+    }
+    {
+        std::ofstream out(mnt("f"), std::ios::binary | std::ios::app);
+        out << "tail";
+    }
+    data += "tail";
+    std::ifstream in(mnt("f"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), data);
+    EXPECT_EQ(fs::file_size(mnt("f")), data.size());
+    // Content is on disk only encrypted: 18-byte header, 32 bytes per block.
+    EXPECT_EQ(fs::file_size(m_locker.cipherAbs("f")), 18 + data.size() + 4 * 32);
+    ASSERT_EQ(::truncate(mnt("f").c_str(), 5000), 0);
+    std::ifstream again(mnt("f"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), data.substr(0, 5000));
+    ASSERT_EQ(::rename(mnt("f").c_str(), mnt("g").c_str()), 0);
+    EXPECT_EQ(fs::file_size(mnt("g")), 5000u);
 }
 
 TEST_F(EncryptedMount, StatfsAndUtimes) {

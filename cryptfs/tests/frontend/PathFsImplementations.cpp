@@ -5,6 +5,9 @@
 #include <filesystem>
 
 #include "FrontendFixture.h"
+#ifdef FRONTEND_HAVE_FILE_HANDLE
+#include "internal/fusefrontend/File.h"
+#endif
 #include "testsupport/LoopbackFileSystem.h"
 
 namespace cryptfs::testing {
@@ -13,7 +16,7 @@ namespace {
 class EncryptedHarness : public FsHarness {
 public:
     pathfs::FileSystem& fs() override { return m_locker.fs(); }
-    bool hasFileContent() const override { return false; }
+    bool hasFileContent() const override { return HaveFileHandle(); }
     void expectNoStrayFiles() override {
         // With every plain entry removed, only the root's IV file may remain.
         std::vector<std::string> left;
@@ -25,7 +28,7 @@ public:
     }
 
 private:
-    Locker m_locker;
+    Locker m_locker{EncryptedFileFactory()};
 };
 
 class LoopbackHarness : public FsHarness {
@@ -39,6 +42,14 @@ private:
 };
 
 }  // namespace
+
+#ifdef FRONTEND_HAVE_FILE_HANDLE
+bool HaveFileHandle() { return true; }
+fusefrontend::FileFactory EncryptedFileFactory() { return fusefrontend::File::NewFile; }
+#else
+bool HaveFileHandle() { return false; }
+fusefrontend::FileFactory EncryptedFileFactory() { return CipherFdFileFactory(); }
+#endif
 
 std::vector<Implementation> Implementations() {
     return {
