@@ -30,6 +30,13 @@ struct Traits<Md5Digest> {
     static const EVP_MD* digest() { return EVP_md5(); }
 };
 
+template <>
+struct Traits<Sha256Digest> {
+    static constexpr CryptoException::ErrorCodes kCode = CryptoException::Sha1Failed;
+    static constexpr const char* kName = "SHA256";
+    static const EVP_MD* digest() { return EVP_sha256(); }
+};
+
 }  // namespace
 
 template <typename Digest>
@@ -89,6 +96,7 @@ void HashCalculator<Digest>::fail(std::string_view format) const {
 
 template class HashCalculator<Sha1Digest>;
 template class HashCalculator<Md5Digest>;
+template class HashCalculator<Sha256Digest>;
 
 namespace {
 template <typename Digest>
@@ -150,3 +158,11 @@ Md5Digest calculateMd5(std::span<const std::byte> bytes) {
 }
 
 }  // namespace cxcrypto::md5
+
+namespace cxcrypto::sha256 {
+
+Sha256Digest calculateSha256(std::span<const std::byte> bytes) {
+    return hash::oneShot<Sha256Digest>(bytes);
+}
+
+}  // namespace cxcrypto::sha256
