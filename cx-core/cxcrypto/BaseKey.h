@@ -22,6 +22,7 @@ enum class AlgType : int {
     Sha1 = 10,
     Md5 = 11,
     RsaPublicKey = 12,
+    Sha256 = 13,
 };
 
 namespace detail {
@@ -88,6 +89,7 @@ using Aes128Key = BaseKey<AlgType::Aes128Key, std::byte, 16>;
 using Aes256Key = BaseKey<AlgType::Aes256Key, std::byte, 32>;
 using Sha1Digest = BaseKey<AlgType::Sha1, std::byte, 20>;
 using Md5Digest = BaseKey<AlgType::Md5, std::byte, 16>;
+using Sha256Digest = BaseKey<AlgType::Sha256, std::byte, 32>;
 using RsaPublicKey = BaseKey<AlgType::RsaPublicKey, std::byte, 451>;
 
 }  // namespace cxcrypto

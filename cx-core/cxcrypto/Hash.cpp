@@ -1,11 +1,10 @@
 #include "cxcrypto/Hash.h"
 
+#include <fmt/format.h>
 #include <openssl/evp.h>
 
 #include <fstream>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "cxcrypto/Helper.h"
 
@@ -29,6 +28,13 @@ struct Traits<Md5Digest> {
     static constexpr CryptoException::ErrorCodes kCode = CryptoException::Md5Failed;
     static constexpr const char* kName = "MD5";
     static const EVP_MD* digest() { return EVP_md5(); }
+};
+
+template <>
+struct Traits<Sha256Digest> {
+    static constexpr CryptoException::ErrorCodes kCode = CryptoException::Sha1Failed;
+    static constexpr const char* kName = "SHA256";
+    static const EVP_MD* digest() { return EVP_sha256(); }
 };
 
 }  // namespace
@@ -67,7 +73,8 @@ Digest HashCalculator<Digest>::finalize() {
     }
     Digest digest;
     unsigned int length = 0;
-    if (EVP_DigestFinal_ex(m_context.get(), reinterpret_cast<unsigned char*>(digest.data()), &length) != 1 ||
+    if (EVP_DigestFinal_ex(m_context.get(), reinterpret_cast<unsigned char*>(digest.data()),
+                           &length) != 1 ||
         length != Digest::size()) {
         fail("Failed to retrieve {} value");
     }
@@ -89,6 +96,7 @@ void HashCalculator<Digest>::fail(std::string_view format) const {
 
 template class HashCalculator<Sha1Digest>;
 template class HashCalculator<Md5Digest>;
+template class HashCalculator<Sha256Digest>;
 
 namespace {
 template <typename Digest>
@@ -110,18 +118,21 @@ Sha1Digest calculateSha1(std::span<const std::byte> bytes) {
 Sha1Digest calculateSha1(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in.is_open()) {
-        throw CryptoException(CryptoException::Sha1Failed,
-                              fmt::format("Failed to open '{}' for SHA1 calculation", file.string()));
+        throw CryptoException(
+            CryptoException::Sha1Failed,
+            fmt::format("Failed to open '{}' for SHA1 calculation", file.string()));
     }
     hash::HashCalculator<Sha1Digest> calculator;
     std::vector<char> chunk(hash::kChunkSize);
     while (in.good()) {
         in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        calculator.update(std::as_bytes(std::span(chunk.data(), static_cast<std::size_t>(in.gcount()))));
+        calculator.update(
+            std::as_bytes(std::span(chunk.data(), static_cast<std::size_t>(in.gcount()))));
     }
     if (in.bad()) {
-        throw CryptoException(CryptoException::Sha1Failed,
-                              fmt::format("Failed to read '{}' for SHA1 calculation", file.string()));
+        throw CryptoException(
+            CryptoException::Sha1Failed,
+            fmt::format("Failed to read '{}' for SHA1 calculation", file.string()));
     }
     return calculator.finalize();
 }
@@ -147,3 +158,11 @@ Md5Digest calculateMd5(std::span<const std::byte> bytes) {
 }
 
 }  // namespace cxcrypto::md5
+
+namespace cxcrypto::sha256 {
+
+Sha256Digest calculateSha256(std::span<const std::byte> bytes) {
+    return hash::oneShot<Sha256Digest>(bytes);
+}
+
+}  // namespace cxcrypto::sha256

@@ -15,8 +15,8 @@ typedef struct evp_md_st EVP_MD;
 
 namespace cxcrypto::hash {
 
-// An incremental digest, for Sha1Digest or Md5Digest. Used by one thread. Failures throw
-// CryptoException Sha1Failed or Md5Failed; a failed finalize() may be retried, a successful
+// An incremental digest, for Sha1Digest, Md5Digest or Sha256Digest. Used by one thread. Failures
+// throw CryptoException Sha1Failed or Md5Failed; a failed finalize() may be retried, a successful
 // one ends the calculator's use.
 template <typename Digest>
 class HashCalculator {
@@ -46,6 +46,7 @@ private:
 
 extern template class HashCalculator<Sha1Digest>;
 extern template class HashCalculator<Md5Digest>;
+extern template class HashCalculator<Sha256Digest>;
 
 }  // namespace cxcrypto::hash
 
@@ -68,3 +69,10 @@ namespace cxcrypto::md5 {
 Md5Digest calculateMd5(std::span<const std::byte> bytes);
 
 }  // namespace cxcrypto::md5
+
+namespace cxcrypto::sha256 {
+
+// Failures carry Sha1Failed, the code of the digest family, with "SHA256" in the text.
+Sha256Digest calculateSha256(std::span<const std::byte> bytes);
+
+}  // namespace cxcrypto::sha256
