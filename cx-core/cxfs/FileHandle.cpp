@@ -82,8 +82,8 @@ int openFlags(const AbsolutePath& path, AccessFlags access, CreationFlag creatio
 
 }  // namespace
 
-int FileHandle::createHandle(const AbsolutePath& path, AccessFlags access, CreationFlag creation,
-                             ExtraFlag extra) {
+int FileHandle::openDescriptor(const AbsolutePath& path, AccessFlags access,
+                               CreationFlag creation, ExtraFlag extra) {
     const int flags = openFlags(path, access, creation, extra);
     int fd;
     do {
@@ -125,8 +125,13 @@ int FileHandle::createHandle(const AbsolutePath& path, AccessFlags access, Creat
 FileHandle::FileHandle(AbsolutePath path, AccessFlags access, CreationFlag creation,
                        ExtraFlag extra)
     : m_path(std::move(path)) {
-    m_descriptor = createHandle(m_path, access, creation, extra);
+    m_descriptor = openDescriptor(m_path, access, creation, extra);
     m_open = true;
+}
+
+FileHandle FileHandle::createHandle(AbsolutePath path, AccessFlags access, CreationFlag creation,
+                                    ExtraFlag extra) {
+    return FileHandle(std::move(path), access, creation, extra);
 }
 
 FileHandle::~FileHandle() { close(); }

@@ -52,13 +52,16 @@ public:
     int descriptor() const;
     explicit operator int() const { return descriptor(); }
 
-    // Opens and returns a descriptor that the caller owns. Without access flags only
-    // OpenExisting is allowed and the entry itself is opened (a symbolic link is not followed but
-    // opened as a link). Raises codes 10 to 17 and 20.
-    static int createHandle(const AbsolutePath& path, AccessFlags access, CreationFlag creation,
-                            ExtraFlag extra);
+    // The same as the constructor. Without access flags only OpenExisting is allowed and the
+    // entry itself is opened (a symbolic link is not followed but opened as a link). Raises codes
+    // 10 to 17 and 20.
+    [[nodiscard]] static FileHandle createHandle(AbsolutePath path, AccessFlags access,
+                                                 CreationFlag creation, ExtraFlag extra);
 
 private:
+    // A bare descriptor never leaves the class: only a handle closes it on every way out.
+    static int openDescriptor(const AbsolutePath& path, AccessFlags access, CreationFlag creation,
+                              ExtraFlag extra);
     void close() noexcept;
 
     AbsolutePath m_path;

@@ -1,13 +1,12 @@
 #include "cxfs/detail/SystemText.h"
 
-#include <string>
 #include <system_error>
+
+#include "cxutil/Time.h"
 
 namespace cxfs::detail {
 
-std::string errnoText(int error) {
-    return systemText(error) + " (" + std::to_string(error) + ")";
-}
+std::string errnoText(int error) { return cxutil::toErrorString(error); }
 
 std::string systemText(int error) { return std::generic_category().message(error); }
 

@@ -227,6 +227,17 @@ TEST(FileHandle, MovedFromHandleIsClosed) {
     }
 }
 
+TEST(FileHandle, CreateHandleGivesAnOwningHandle) {
+    testing::ScratchFolder scratch;
+    const int before = testing::openDescriptorCount();
+    {
+        const auto handle = FileHandle::createHandle(scratch / "made", W, New, NoDir);
+        EXPECT_EQ(handle.path(), scratch / "made");
+        EXPECT_TRUE(handle.isOpen());
+    }
+    EXPECT_EQ(testing::openDescriptorCount(), before);
+}
+
 TEST(FileHandle, PrintsAsItsPath) {
     testing::ScratchFolder scratch;
     const auto path = scratch.writeFile("file", "x");

@@ -32,6 +32,7 @@ struct Case {
     std::string input;
     Expect expect;
 };
+void PrintTo(const Case& c, std::ostream* out) { *out << "'" << c.input << "'"; }
 
 template <typename PathType>
 void checkConstruction(const Case& c) {
@@ -134,6 +135,9 @@ struct JoinCase {
     std::string right;
     std::string joined;
 };
+void PrintTo(const JoinCase& c, std::ostream* out) {
+    *out << "'" << c.left << "' / '" << c.right << "'";
+}
 
 class JoinAbsolute : public ::testing::TestWithParam<JoinCase> {};
 TEST_P(JoinAbsolute, AppendsWithOneSeparator) {
@@ -166,6 +170,7 @@ struct SplitCase {
     std::string filename;
     std::string parent;
 };
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << "'" << c.path << "'"; }
 
 class SplitAbsolute : public ::testing::TestWithParam<SplitCase> {};
 TEST_P(SplitAbsolute, GivesLastNameAndParent) {
@@ -225,6 +230,9 @@ struct DescendantCase {
     std::string candidate;
     bool below;
 };
+void PrintTo(const DescendantCase& c, std::ostream* out) {
+    *out << "'" << c.folder << "' holds '" << c.candidate << "'";
+}
 class IsDescendantOrSelf : public ::testing::TestWithParam<DescendantCase> {};
 TEST_P(IsDescendantOrSelf, ComparesElements) {
     const auto& c = GetParam();

@@ -82,6 +82,7 @@ struct HiddenCase {
     bool hide;
     bool unhide;
 };
+void PrintTo(const HiddenCase& c, std::ostream* out) { *out << c.path; }
 class Hidden : public ::testing::TestWithParam<HiddenCase> {};
 TEST_P(Hidden, FollowsTheLeadingDot) {
     const AbsolutePath path(GetParam().path);
