@@ -47,7 +47,7 @@ int32_t mountLockerfs(const char* cipherdir, int64_t cipherdirLen, const char* m
                                    cloudLocker != 0);
     } catch (const std::exception& e) {
         // Nothing may unwind into the caller.
-        cryptfs::tlog::fatalLog.Printf("fuse.NewServer failed: {}", e.what());
+        cryptfs::tlog::fatalLog.Printf("mount failed: {}", e.what());
         return cryptfs::kErrFuseNewServer;
     }
 }

@@ -32,17 +32,6 @@ namespace cryptfs {
 
 namespace {
 
-// Creates the root directory IV of a new locker; an existing one is kept (the failure to
-// create it again is logged by the name layer and ignored).
-void initDir(const std::string& cipherdir)
-{
-    int fd = ::open(cipherdir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    (void)nametransform::WriteDirIVAt(fd);
-    ::close(fd);
-}
-
 // Runs on every way out of a scope.
 template <typename F>
 class OnExit {
@@ -89,6 +78,16 @@ std::string trimSpace(std::string s)
 }
 
 }  // namespace
+
+// A failure to create an existing IV again is logged by the name layer and ignored.
+void initDir(const std::string& cipherdir)
+{
+    int fd = ::open(cipherdir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void)nametransform::WriteDirIVAt(fd);
+    ::close(fd);
+}
 
 int32_t doMount(argContainer& args, std::span<uint8_t> key, const std::string& fsBundlePath)
 {

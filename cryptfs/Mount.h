@@ -74,6 +74,9 @@ std::optional<std::string> isDir(const std::string& path);
 // As isDir, and the directory must have no entries.
 std::optional<std::string> isDirEmpty(const std::string& path);
 
+// Creates the root directory IV of a new locker; an existing one is kept.
+void initDir(const std::string& cipherdir);
+
 // Checks of the mount point against the cipher directory and its own state (steps before
 // anything is built). Returns kMountOk or kErrMountPoint, having logged the reason.
 int32_t checkMountPoint(const argContainer& args);

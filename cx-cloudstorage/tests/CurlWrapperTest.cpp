@@ -1,7 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -199,6 +203,31 @@ TEST(CurlWrapper, ClosedPortGivesNoStatus) {
                         nullptr, 0, false, emu().settings());
     EXPECT_EQ(response.responseCode, 0);
     EXPECT_EQ(response.curlCode, static_cast<std::uint64_t>(CURLE_COULDNT_CONNECT));
+}
+
+TEST(CurlWrapper, HandshakeThatNeverEndsHitsTheConnectTimeout) {
+    // A socket that listens but never accepts: the kernel completes TCP, TLS never starts.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+    TransferSettings settings = emu().settings();
+    settings.connectTimeout = std::chrono::seconds(1);
+    settings.lowSpeedLimit = 0;
+    CurlWrapper wrapper;
+    const auto response = wrapper.perform(
+        RequestInfo(RequestType::Get,
+                    "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/"),
+        std::nullopt, nullptr, 0, false, settings);
+    ::close(listener);
+    EXPECT_EQ(response.responseCode, 0);
+    EXPECT_EQ(response.curlCode, static_cast<std::uint64_t>(CURLE_OPERATION_TIMEDOUT));
 }
 
 struct TrustCase {

@@ -13,6 +13,7 @@
 #include "internal/cryptocore/Random.h"
 #include "internal/fusefrontend/FS.h"
 #include "internal/fusefrontend/ReadHook.h"
+#include "internal/openfiletable/SerializeReads.h"
 #include "internal/syscallcompat/SyscallCompat.h"
 #include "internal/tlog/Log.h"
 
@@ -66,14 +67,14 @@ fuse::Status File::NewFile(syscallcompat::UniqueFd fd, FS& fs, std::shared_ptr<n
         tlog::warnLog.Printf("NewFile: Fstat on fd {} failed: {}", fd.get(), std::strerror(err));
         return err;
     }
-    openfiletable::QIno qIno{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-    openfiletable::Entry* entry = openfiletable::Register(qIno);
-    out = std::make_shared<File>(std::move(fd), fs, qIno, entry);
+    const auto qIno = openfiletable::QIno::FromStat(st);
+    out = std::make_shared<File>(std::move(fd), fs, qIno, openfiletable::Register(qIno));
     return fuse::OK;
 }
 
-File::File(syscallcompat::UniqueFd fd, FS& fs, openfiletable::QIno qIno, openfiletable::Entry* entry)
-    : m_fd(std::move(fd)), m_contentEnc(fs.contentEnc()), m_qIno(qIno), m_entry(entry), m_fs(fs)
+File::File(syscallcompat::UniqueFd fd, FS& fs, openfiletable::QIno qIno,
+           std::shared_ptr<openfiletable::Entry> entry)
+    : m_fd(std::move(fd)), m_contentEnc(fs.contentEnc()), m_qIno(qIno), m_entry(std::move(entry)), m_fs(fs)
 {
 }
 
@@ -137,8 +138,8 @@ fuse::Status File::doRead(std::span<uint8_t> dst, uint64_t off, size_t& got)
     Bytes id;
     {
         std::lock_guard idLock(m_entry->IDLock);
-        if (m_entry->ID) {
-            id = *m_entry->ID;
+        if (!m_entry->ID.empty()) {
+            id = m_entry->ID;
         } else {
             FileID fid = readFileID();
             if (fid.eof)
@@ -215,12 +216,12 @@ fuse::Status File::Read(std::span<std::byte> dest, int64_t off, fuse::ReadResult
     tlog::debugLog.Printf("ino{}: FUSE Read: offset={} length={}", m_qIno.Ino, off, dest.size());
     const bool serialize = m_fs.args().SerializeReads;
     if (serialize)
-        openfiletable::SerializerWait(off, static_cast<int64_t>(dest.size()));
+        openfiletable::Wait(off, static_cast<int>(dest.size()));
     size_t got = 0;
     auto dst = std::span(reinterpret_cast<uint8_t*>(dest.data()), dest.size());
     fuse::Status st = doRead(dst, static_cast<uint64_t>(off), got);
     if (serialize)
-        openfiletable::SerializerDone();
+        openfiletable::Done();
     if (!st.Ok())
         return st;
     tlog::debugLog.Printf("ino{}: Read: status {}, returning {} bytes", m_qIno.Ino, st.String(), got);
@@ -230,8 +231,8 @@ fuse::Status File::Read(std::span<std::byte> dest, int64_t off, fuse::ReadResult
 
 fuse::Status File::ensureFileID(Bytes& id)
 {
-    if (m_entry->ID) {
-        id = *m_entry->ID;
+    if (!m_entry->ID.empty()) {
+        id = m_entry->ID;
         return fuse::OK;
     }
     FileID fid = readFileID();

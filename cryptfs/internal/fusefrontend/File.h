@@ -35,7 +35,7 @@ public:
                                 std::shared_ptr<nodefs::File>& out);
 
     File(syscallcompat::UniqueFd fd, FS& fs, openfiletable::QIno qIno,
-         openfiletable::Entry* entry);
+         std::shared_ptr<openfiletable::Entry> entry);
     // A handle that was never released (a mount torn down with files open) gives back its
     // descriptor and table entry here.
     ~File() override;
@@ -88,7 +88,7 @@ private:
     bool m_released = false;
     const contentenc::ContentEnc& m_contentEnc;
     openfiletable::QIno m_qIno;
-    openfiletable::Entry* m_entry;
+    std::shared_ptr<openfiletable::Entry> m_entry;
     // Only under the content lock held exclusively.
     int64_t m_lastWrittenOffset = 0;
     uint64_t m_lastOpCount = 0;

@@ -53,7 +53,7 @@ fuse::Status File::Truncate(uint64_t newSize)
             return err;
         }
         // The next write makes a new header with a new ID.
-        m_entry->ID.reset();
+        m_entry->ID.clear();
         return fuse::OK;
     }
     uint64_t oldSize = 0;

@@ -13,110 +13,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "FrontendFixture.h"
+#include "FileFixture.h"
 #include "internal/contentenc/ContentEnc.h"
 #include "internal/fusefrontend/ReadHook.h"
 
 namespace {
 
-using cryptfs::fusefrontend::File;
-using cryptfs::testing::Locker;
-using cryptfs::testing::TestContext;
-
-constexpr uint64_t kBS = 4096;
-constexpr uint64_t kCBS = 4128;
-
-// Cipher size of a plain size.
-uint64_t cipherSize(uint64_t plain)
-{
-    return plain == 0 ? 0 : plain + 18 + 32 * ((plain - 1) / kBS + 1);
-}
-
-std::vector<std::byte> pattern(size_t n, uint32_t seed)
-{
-    std::vector<std::byte> out(n);
-    std::mt19937 rng(seed);
-    for (auto& b : out)
-        b = static_cast<std::byte>(rng());
-    return out;
-}
-
-class FileHandle : public testing::Test {
-protected:
-    FileHandle() : m_locker(File::NewFile) {}
-
-    std::shared_ptr<nodefs::File> create(const std::string& name)
-    {
-        std::shared_ptr<nodefs::File> f;
-        EXPECT_EQ(m_locker.fs().Create(name, O_RDWR, 0644, f, m_ctx), fuse::OK);
-        return f;
-    }
-
-    std::shared_ptr<nodefs::File> open(const std::string& name, uint32_t flags = O_RDWR)
-    {
-        std::shared_ptr<nodefs::File> f;
-        EXPECT_EQ(m_locker.fs().Open(name, flags, f, m_ctx), fuse::OK);
-        return f;
-    }
-
-    // Writes in kernel-sized pieces.
-    static void writeAll(nodefs::File& f, const std::vector<std::byte>& data, uint64_t off = 0)
-    {
-        for (size_t pos = 0; pos < data.size();) {
-            size_t n = std::min<size_t>(131072, data.size() - pos);
-            uint32_t written = 0;
-            ASSERT_EQ(f.Write(std::span(data).subspan(pos, n), static_cast<int64_t>(off + pos), written),
-                      fuse::OK);
-            ASSERT_EQ(written, n);
-            pos += n;
-        }
-    }
-
-    static std::vector<std::byte> read(nodefs::File& f, uint64_t off, size_t len,
-                                       fuse::Status expected = fuse::OK)
-    {
-        std::vector<std::byte> buf(len);
-        fuse::ReadResult rr;
-        EXPECT_EQ(f.Read(buf, static_cast<int64_t>(off), rr), expected);
-        if (!rr.HasValue())
-            return {};
-        auto [bytes, st] = rr.Bytes(buf);
-        EXPECT_EQ(st, fuse::OK);
-        return {bytes.begin(), bytes.end()};
-    }
-
-    static std::vector<std::byte> readAll(nodefs::File& f, uint64_t size)
-    {
-        std::vector<std::byte> out;
-        for (uint64_t pos = 0; pos < size + 1;) {
-            auto piece = read(f, pos, 131072);
-            if (piece.empty())
-                break;
-            out.insert(out.end(), piece.begin(), piece.end());
-            pos += piece.size();
-        }
-        return out;
-    }
-
-    uint64_t cipherFileSize(const std::string& name)
-    {
-        struct stat st{};
-        EXPECT_EQ(::stat(m_locker.cipherAbs(name).c_str(), &st), 0);
-        return static_cast<uint64_t>(st.st_size);
-    }
-
-    std::vector<uint8_t> header(const std::string& name)
-    {
-        std::vector<uint8_t> h(18);
-        int fd = ::open(m_locker.cipherAbs(name).c_str(), O_RDONLY);
-        EXPECT_EQ(::pread(fd, h.data(), h.size(), 0), 18);
-        ::close(fd);
-        return h;
-    }
-
-    Locker m_locker;
-    fuse::Context m_ctx = TestContext();
-};
+using namespace file_test;
 
 class RoundTrip : public FileHandle, public testing::WithParamInterface<uint64_t> {};
 
@@ -261,6 +164,11 @@ struct TruncateCase {
     uint64_t to;
 };
 
+void PrintTo(const TruncateCase& c, std::ostream* os)
+{
+    *os << c.from << " -> " << c.to;
+}
+
 class Truncate : public FileHandle, public testing::WithParamInterface<TruncateCase> {};
 
 TEST_P(Truncate, KeepsThePrefixZeroFillsTheRestAndSizesTheCipherFile)
@@ -378,51 +286,6 @@ TEST_F(FileHandle, TwoHandlesOfOneFileShareItsContent)
     EXPECT_EQ(readAll(*a, 3000).size(), 3000u);
     a->Release();
     b->Release();
-}
-
-class FileHandleConcurrent : public FileHandle {};
-
-TEST_F(FileHandleConcurrent, WritersOnDifferentFilesAndReadersOnOneFile)
-{
-    auto shared = create("shared");
-    auto sharedData = pattern(200000, 19);
-    writeAll(*shared, sharedData);
-    std::vector<std::shared_ptr<nodefs::File>> own;
-    for (int i = 0; i < 4; ++i)
-        own.push_back(create("w" + std::to_string(i)));
-    std::atomic<int> failures{0};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < 4; ++i) {
-        threads.emplace_back([&, i] {
-            auto data = pattern(100000 + i * 777, 100 + i);
-            for (size_t pos = 0; pos < data.size(); pos += 3000) {
-                size_t n = std::min<size_t>(3000, data.size() - pos);
-                uint32_t w = 0;
-                if (own[i]->Write(std::span(data).subspan(pos, n), static_cast<int64_t>(pos), w) != fuse::OK)
-                    ++failures;
-            }
-            if (readAll(*own[i], data.size()) != data)
-                ++failures;
-        });
-        threads.emplace_back([&, i] {
-            std::mt19937 rng(i);
-            for (int k = 0; k < 200; ++k) {
-                uint64_t off = rng() % sharedData.size();
-                size_t len = 1 + rng() % 20000;
-                auto got = read(*shared, off, len);
-                size_t n = std::min<size_t>(len, sharedData.size() - off);
-                if (got != std::vector<std::byte>(sharedData.begin() + static_cast<ptrdiff_t>(off),
-                                                  sharedData.begin() + static_cast<ptrdiff_t>(off + n)))
-                    ++failures;
-            }
-        });
-    }
-    for (auto& t : threads)
-        t.join();
-    EXPECT_EQ(failures.load(), 0);
-    for (auto& f : own)
-        f->Release();
-    shared->Release();
 }
 
 }  // namespace

@@ -154,6 +154,30 @@ TEST_F(EncryptedFs, RenamedDirectoryIsNotServedFromTheCache) {
     EXPECT_EQ(fs().GetAttr("b/f", attr, m_ctx), OK);
 }
 
+TEST_F(EncryptedFs, LinkToAMissingTargetCountsAsAccessible) {
+    ASSERT_EQ(fs().Symlink("missing", "l", m_ctx), OK);
+    EXPECT_EQ(fs().Access("l", W_OK | X_OK, m_ctx), OK);
+}
+
+// The process umask stays as it is; created entries still get exactly the requested mode
+// (the kernel has applied the caller's umask already).
+TEST_F(EncryptedFs, CreatedEntriesKeepTheRequestedModeUnderAProcessUmask) {
+    const mode_t old = ::umask(077);
+    std::shared_ptr<nodefs::File> f;
+    EXPECT_EQ(fs().Create("f", O_WRONLY | O_CREAT, 0666, f, m_ctx), OK);
+    if (f) {
+        f->Release();
+    }
+    EXPECT_EQ(fs().Mkdir("d", 02775, m_ctx), OK);
+    EXPECT_EQ(fs().Mknod("p", S_IFIFO | 0664, 0, m_ctx), OK);
+    ::umask(old);
+    EXPECT_EQ(fs::status(m_locker.cipherAbs("f")).permissions(), fs::perms(0666));
+    EXPECT_EQ(fs::status(m_locker.cipherAbs("p")).permissions(), fs::perms(0664));
+    struct stat st {};
+    ASSERT_EQ(::stat(m_locker.cipherAbs("d").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 02775u);
+}
+
 TEST_F(EncryptedFs, GetAttrReportsPlainSizes) {
     create("f");
     ASSERT_EQ(::truncate(m_locker.cipherAbs("f").c_str(), 18 + 4128), 0);

@@ -84,7 +84,7 @@ TEST_P(PathFsContract, CreateMakesAnEmptyFileWithTheRequestedMode) {
     EXPECT_EQ(a.Mode & 07777, 0640u);
     EXPECT_EQ(a.Size, 0u);
     std::shared_ptr<nodefs::File> f;
-    EXPECT_EQ(fs().Create("f", O_WRONLY | O_CREAT, 0644, f, m_ctx), EEXIST);
+    EXPECT_EQ(fs().Create("f", O_WRONLY | O_CREAT | O_EXCL, 0644, f, m_ctx), EEXIST);
 }
 
 TEST_P(PathFsContract, MissingEntriesAnswerENOENT) {
@@ -173,9 +173,9 @@ TEST_P(PathFsContract, RenameAcrossDirectoriesAndOverExistingEntries) {
     EXPECT_EQ(getattrStatus("a/f"), ENOENT);
     EXPECT_EQ(attr("b/g").Mode & 07777, 0601u);
 
-    create("b/h", 0602);
+    create("b/h", 0604);
     ASSERT_EQ(fs().Rename("b/h", "b/g", m_ctx), OK);
-    EXPECT_EQ(attr("b/g").Mode & 07777, 0602u);
+    EXPECT_EQ(attr("b/g").Mode & 07777, 0604u);
     EXPECT_EQ(list("b"), std::vector<std::string>{"g"});
 
     // A directory replaces an empty directory but not one with content.
@@ -224,8 +224,6 @@ TEST_P(PathFsContract, SymbolicLinksReadBackTheirTarget) {
     auto a = attr("l");
     EXPECT_TRUE(S_ISLNK(a.Mode));
     EXPECT_EQ(a.Size, target.size());
-    // A link to a missing target still counts as accessible.
-    EXPECT_EQ(fs().Access("l", W_OK, m_ctx), OK);
     EXPECT_EQ(fs().Symlink("x", "l", m_ctx), EEXIST);
 }
 

@@ -5,6 +5,10 @@
 #include <filesystem>
 
 #include "FrontendFixture.h"
+#ifdef FRONTEND_HAVE_FILE_HANDLE
+#include "internal/fusefrontend/File.h"
+#endif
+#include "testsupport/LoopbackFileSystem.h"
 
 namespace cryptfs::testing {
 namespace {
@@ -12,7 +16,7 @@ namespace {
 class EncryptedHarness : public FsHarness {
 public:
     pathfs::FileSystem& fs() override { return m_locker.fs(); }
-    bool hasFileContent() const override { return false; }
+    bool hasFileContent() const override { return HaveFileHandle(); }
     void expectNoStrayFiles() override {
         // With every plain entry removed, only the root's IV file may remain.
         std::vector<std::string> left;
@@ -24,14 +28,33 @@ public:
     }
 
 private:
-    Locker m_locker;
+    Locker m_locker{EncryptedFileFactory()};
+};
+
+class LoopbackHarness : public FsHarness {
+public:
+    pathfs::FileSystem& fs() override { return m_fs; }
+    bool hasFileContent() const override { return true; }
+
+private:
+    TestDir m_dir;
+    fusetest::LoopbackFileSystem m_fs{m_dir.path()};
 };
 
 }  // namespace
 
+#ifdef FRONTEND_HAVE_FILE_HANDLE
+bool HaveFileHandle() { return true; }
+fusefrontend::FileFactory EncryptedFileFactory() { return fusefrontend::File::NewFile; }
+#else
+bool HaveFileHandle() { return false; }
+fusefrontend::FileFactory EncryptedFileFactory() { return CipherFdFileFactory(); }
+#endif
+
 std::vector<Implementation> Implementations() {
     return {
         {"Encrypted", [] { return std::make_unique<EncryptedHarness>(); }},
+        {"Loopback", [] { return std::make_unique<LoopbackHarness>(); }},
     };
 }
 

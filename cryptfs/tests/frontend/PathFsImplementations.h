@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "internal/fusefrontend/FS.h"
 #include "pathfs/FileSystem.h"
 
 namespace cryptfs::testing {
@@ -28,5 +29,9 @@ struct Implementation {
 };
 
 std::vector<Implementation> Implementations();
+
+// The encrypted file handle when it is built, else a stand-in without content.
+bool HaveFileHandle();
+fusefrontend::FileFactory EncryptedFileFactory();
 
 }  // namespace cryptfs::testing

@@ -208,6 +208,11 @@ struct BadArgs {
     int32_t expected;
 };
 
+void PrintTo(const BadArgs& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class MountArguments : public testing::TestWithParam<BadArgs> {};
 
 TEST_P(MountArguments, AreRefusedWithTheirResultCode)
@@ -223,8 +228,9 @@ TEST_P(MountArguments, AreRefusedWithTheirResultCode)
     int32_t rc = lockerfs_test::callMount(dir / c.cipher, dir / c.mnt, key, c.configVersion);
     EXPECT_EQ(rc, c.expected);
     EXPECT_FALSE(lockerfs_test::isMounted(dir / c.mnt));
-    if (c.expected == 8)
+    if (c.expected == 8) {
         EXPECT_EQ(key, original);  // nothing else has happened
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

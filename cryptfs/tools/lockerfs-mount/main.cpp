@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     int rc = 0;
     for (const auto& l : lockers) {
         if (l.result != 0) {
-            std::fprintf(stderr, "%s: mount ended with %d\n", l.mountpoint.c_str(), l.result);
+            std::fprintf(stderr, "%s: mount ended with %d\n", l.mountpoint.c_str(), l.result.load());
             rc = 1;
         }
     }

@@ -18,14 +18,6 @@ namespace {
 using E = FilesystemException;
 using ::testing::HasSubstr;
 
-std::string hex(const cxcrypto::Sha1Digest& digest) {
-    std::string text;
-    for (auto b : digest) {
-        text += fmt::format("{:02x}", static_cast<unsigned>(b));
-    }
-    return text;
-}
-
 template <typename F>
 E::ErrorCodes failureOf(F&& call) {
     try {
@@ -46,9 +38,9 @@ protected:
 
 // Digests of FIPS 180-1 test inputs.
 TEST_F(FileOperations, Sha1OfSmallFiles) {
-    EXPECT_EQ(hex(calculateSha1(m_scratch.writeFile("empty", ""))),
+    EXPECT_EQ(calculateSha1(m_scratch.writeFile("empty", "")).toHexString(),
               "da39a3ee5e6b4b0d3255bfef95601890afd80709");
-    EXPECT_EQ(hex(calculateSha1(m_scratch.writeFile("abc", "abc"))),
+    EXPECT_EQ(calculateSha1(m_scratch.writeFile("abc", "abc")).toHexString(),
               "a9993e364706816aba3e25717850c26c9cd0d89d");
 }
 
