@@ -123,9 +123,10 @@ int main() {
             return 1;
         }
         const auto nothing = [] {};
+        // Each side is cleared the way it is written, so the kernel's name cache stays right.
         const auto clearSmall = [&] {
             std::filesystem::remove_all(backing + "/small-plain");
-            std::filesystem::remove_all(backing + "/small-mounted");
+            std::filesystem::remove_all(mnt + "/small-mounted");
         };
         for (const bool cold : {true, false}) {
             g_cold = cold;

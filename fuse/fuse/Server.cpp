@@ -567,7 +567,9 @@ void Server::notifyReply(Request& req) {
                             r->dest.size(), req.arg.size(), r->dest.size()));
         }
         const size_t n = std::min(req.arg.size(), r->dest.size());
-        std::memcpy(r->dest.data(), req.arg.data(), n);
+        if (n > 0) {
+            std::memcpy(r->dest.data(), req.arg.data(), n);
+        }
         r->n = n;
         r->st = OK;
     }

@@ -63,7 +63,9 @@ bool DirEntryList::Add(size_t prefix, std::string_view name, uint64_t ino, uint3
     Dirent head{ino == 0 ? kUnknownIno : ino, m_offset + 1, static_cast<uint32_t>(name.size()),
                 (mode & 0xF000) >> 12};
     std::memcpy(p, &head, sizeof head);
-    std::memcpy(p + sizeof head, name.data(), name.size());
+    if (!name.empty()) {
+        std::memcpy(p + sizeof head, name.data(), name.size());
+    }
     std::memset(p + sizeof head + name.size(), 0, padding);
     m_len = newLen;
     m_offset = head.Off;

@@ -330,7 +330,9 @@ Status FileSystemConnector::GetXAttr(Cancel c, const fuse::InHeader& h, std::str
         size = static_cast<uint32_t>(value.size());
         return ERANGE;
     }
-    std::memcpy(dest.data(), value.data(), value.size());
+    if (!value.empty()) {
+        std::memcpy(dest.data(), value.data(), value.size());
+    }
     size = static_cast<uint32_t>(value.size());
     return st;
 }
@@ -418,7 +420,7 @@ Status FileSystemConnector::OpenDir(Cancel, const fuse::OpenIn& in, fuse::OpenOu
     CX_RESOLVE(n, in.hdr.NodeId);
     auto dir = std::make_shared<ConnectorDir>();
     dir->node = n->node();
-    dir->inode = n;
+    dir->inode = n.get();
     dir->rawFS = this;
     auto [h, rec] = registerFileHandle(n.get(), std::move(dir), nullptr, in.Flags);
     out.OpenFlags = 0;

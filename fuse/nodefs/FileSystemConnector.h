@@ -114,7 +114,7 @@ private:
 // The directory stream of one directory handle.
 struct ConnectorDir {
     Node* node = nullptr;
-    std::shared_ptr<Inode> inode;
+    Inode* inode = nullptr;  // outlives its open handles; a strong reference would be a cycle
     FileSystemConnector* rawFS = nullptr;
     std::mutex mu;
     std::optional<std::vector<fuse::DirEntry>> stream;

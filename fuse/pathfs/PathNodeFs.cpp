@@ -106,10 +106,10 @@ void PathInode::setClientInode(uint64_t ino) {
 }
 
 void PathInode::OnRemove(nodefs::Inode*, std::string_view) {
+    std::unique_lock lock(m_pathFs->m_pathLock);
     if (m_clientInode == 0 || !m_pathFs->m_options.ClientInodes || m_inode->IsDir()) {
         return;
     }
-    std::unique_lock lock(m_pathFs->m_pathLock);
     auto it = m_pathFs->m_clientInodeMap.find(m_clientInode);
     if (it != m_pathFs->m_clientInodeMap.end() && it->second.node == this &&
         --it->second.refCount <= 0) {
@@ -118,10 +118,10 @@ void PathInode::OnRemove(nodefs::Inode*, std::string_view) {
 }
 
 void PathInode::OnForget() {
+    std::unique_lock lock(m_pathFs->m_pathLock);
     if (m_clientInode == 0 || !m_pathFs->m_options.ClientInodes || m_inode->IsDir()) {
         return;
     }
-    std::unique_lock lock(m_pathFs->m_pathLock);
     auto it = m_pathFs->m_clientInodeMap.find(m_clientInode);
     if (it != m_pathFs->m_clientInodeMap.end() && it->second.node == this) {
         m_pathFs->m_clientInodeMap.erase(it);
@@ -336,12 +336,18 @@ Status PathInode::Link(std::string_view name, nodefs::Node* existing, const fuse
     if (!st.Ok()) {
         return st;
     }
-    if (other->m_clientInode != 0 && other->m_clientInode == attr.Ino) {
+    bool same;
+    {
+        std::shared_lock lock(m_pathFs->m_pathLock);
+        same = other->m_clientInode != 0 && other->m_clientInode == attr.Ino;
+    }
+    if (same) {
         child = other->m_inode->shared_from_this();
         m_inode->AddChild(name, child);
         return fuse::OK;
     }
     child = createChild(name, false);
+    std::unique_lock lock(m_pathFs->m_pathLock);
     static_cast<PathInode*>(child->node())->m_clientInode = attr.Ino;
     return fuse::OK;
 }
