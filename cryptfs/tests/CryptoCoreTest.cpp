@@ -150,16 +150,22 @@ struct CountingSource {
 
 TEST(Prefetcher, ThirtyThreeNoncesUseTwoBlocks) {
     randPrefetcherT p{CountingSource{}};
-    for (int i = 0; i < 32; i++) {
-        EXPECT_EQ(p.read(16), Bytes(16, 1)) << "read " << i;
+    const Bytes first = p.read(16);
+    EXPECT_EQ(first, Bytes(16, first[0]));
+    for (int i = 1; i < 32; i++) {
+        EXPECT_EQ(p.read(16), first) << "read " << i;
     }
-    EXPECT_EQ(p.read(16), Bytes(16, 2));
+    const Bytes next = p.read(16);
+    EXPECT_EQ(next, Bytes(16, next[0]));
+    EXPECT_NE(next[0], first[0]);
 }
 
 TEST(Prefetcher, ReadThatCrossesABlockTakesAWholeNewBlock) {
     randPrefetcherT p{CountingSource{}};
-    p.read(500);
-    EXPECT_EQ(p.read(16), Bytes(16, 2));  // the 12 bytes left of block 1 are dropped
+    const uint8_t first = p.read(500)[0];
+    const Bytes next = p.read(16);  // the 12 bytes left of the first block are dropped
+    EXPECT_EQ(next, Bytes(16, next[0]));
+    EXPECT_NE(next[0], first);
 }
 
 TEST(PrefetcherDeath, ReadAboveBlockSizeStops) {

@@ -47,9 +47,9 @@ std::size_t read(const FileHandle& handle, std::span<std::byte> buffer) {
     return static_cast<std::size_t>(count);
 }
 
-cxcrypto::Sha1 calculateSha1(const FileHandle& handle) {
+cxcrypto::Sha1Digest calculateSha1(const FileHandle& handle) {
     std::vector<std::byte> buffer(kSha1ChunkSize);
-    cxcrypto::hash::Sha1Calculator calculator;
+    cxcrypto::hash::HashCalculator<cxcrypto::Sha1Digest> calculator;
     for (;;) {
         const auto count = readFully(handle, buffer);
         calculator.update(std::span<const std::byte>(buffer.data(), count));
@@ -60,7 +60,7 @@ cxcrypto::Sha1 calculateSha1(const FileHandle& handle) {
     return calculator.finalize();
 }
 
-cxcrypto::Sha1 calculateSha1(const AbsolutePath& path) {
+cxcrypto::Sha1Digest calculateSha1(const AbsolutePath& path) {
     const FileHandle handle(path, AccessFlag::Read, CreationFlag::OpenExisting, ExtraFlag::None);
     return calculateSha1(handle);
 }

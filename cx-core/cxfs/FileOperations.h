@@ -18,8 +18,8 @@ std::size_t read(const FileHandle& handle, std::span<std::byte> buffer);
 
 // SHA-1 of the content from the handle's position to the end, read in 1 MiB pieces. The path form
 // opens the file for reading (its opening failures pass unchanged: 13 missing, 20 a link, ...).
-cxcrypto::Sha1 calculateSha1(const FileHandle& handle);
-cxcrypto::Sha1 calculateSha1(const AbsolutePath& path);
+cxcrypto::Sha1Digest calculateSha1(const FileHandle& handle);
+cxcrypto::Sha1Digest calculateSha1(const AbsolutePath& path);
 
 // Sets the modification time to whole seconds since 1970 (UTC); the access time stays. The path
 // form also works on folders. Raises SetTimeFailed (31).

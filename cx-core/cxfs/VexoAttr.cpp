@@ -46,7 +46,7 @@ Id idFromBytes(std::span<const std::byte> bytes) {
 
 template <typename Id>
 void idToBytes(const Id& id, std::span<std::byte> out) {
-    const auto& raw = id.get();
+    const auto& raw = id.bytes();
     std::transform(raw.begin(), raw.end(), out.begin(),
                    [](std::uint8_t b) { return static_cast<std::byte>(b); });
 }
@@ -103,8 +103,8 @@ VexoID VexoID::fromBlob(std::span<const std::byte> blob) {
 }
 
 std::string VexoID::toString() const {
-    return fmt::format("VexoID(locker_id = '{}', node_id = '{}')", cxuuid::toString(lockerId.get()),
-                       cxuuid::toString(nodeId.get()));
+    return fmt::format("VexoID(locker_id = '{}', node_id = '{}')", lockerId.toString(),
+                       nodeId.toString());
 }
 
 // --- VexoAttr ---

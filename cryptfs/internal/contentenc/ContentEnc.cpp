@@ -144,16 +144,22 @@ ContentEnc::ContentEnc(cryptocore::CryptoCore& cc, uint64_t plainBS, bool forceD
     }
 }
 
-Bytes ContentEnc::concatAD(uint64_t blockNo, ByteView fileID) const {
+// The associated data into a buffer of 24 bytes, without allocating; returns its length.
+static size_t fillAD(uint8_t* ad, uint64_t blockNo, ByteView fileID) {
     if (!fileID.empty() && fileID.size() != HeaderIDLen) {
         tlog::Fatal("wrong fileID length: {}", fileID.size());
     }
-    Bytes ad(8 + fileID.size());
     for (int i = 0; i < 8; i++) {
         ad[i] = static_cast<uint8_t>(blockNo >> (56 - 8 * i));
     }
-    std::copy(fileID.begin(), fileID.end(), ad.begin() + 8);
-    return ad;
+    std::copy(fileID.begin(), fileID.end(), ad + 8);
+    return 8 + fileID.size();
+}
+
+Bytes ContentEnc::concatAD(uint64_t blockNo, ByteView fileID) const {
+    uint8_t ad[8 + HeaderIDLen];
+    const size_t n = fillAD(ad, blockNo, fileID);
+    return Bytes(ad, ad + n);
 }
 
 size_t ContentEnc::doEncryptBlockTo(std::span<uint8_t> out, ByteView plain, uint64_t blockNo,
@@ -164,7 +170,8 @@ size_t ContentEnc::doEncryptBlockTo(std::span<uint8_t> out, ByteView plain, uint
     if (nonce.size() != m_nonceLen) {
         tlog::Fatal("wrong nonce length");
     }
-    const Bytes ad = concatAD(blockNo, fileID);
+    uint8_t ad[8 + HeaderIDLen];
+    const size_t adLen = fillAD(ad, blockNo, fileID);
     const size_t sealedLen = plain.size() + m_aead->Overhead();
     const size_t total = m_nonceLen + sealedLen;
     if (total != plain.size() + BlockOverhead() || out.size() < total) {
@@ -172,7 +179,7 @@ size_t ContentEnc::doEncryptBlockTo(std::span<uint8_t> out, ByteView plain, uint
                     plain.size(), BlockOverhead(), total);
     }
     std::memcpy(out.data(), nonce.data(), m_nonceLen);
-    m_aead->SealTo(out.subspan(m_nonceLen, sealedLen), nonce, plain, ad);
+    m_aead->SealTo(out.subspan(m_nonceLen, sealedLen), nonce, plain, ByteView(ad, adLen));
     return total;
 }
 
@@ -257,8 +264,9 @@ Result<size_t> ContentEnc::decryptBlockTo(std::span<uint8_t> out, ByteView ciphe
     if (plainLen > out.size()) {
         tlog::Fatal("DecryptBlock: block of {} bytes is longer than a block", cipher.size());
     }
-    const Bytes ad = concatAD(blockNo, fileID);
-    Error err = m_aead->OpenTo(out.first(plainLen), nonce, sealed, ad);
+    uint8_t ad[8 + HeaderIDLen];
+    const size_t adLen = fillAD(ad, blockNo, fileID);
+    Error err = m_aead->OpenTo(out.first(plainLen), nonce, sealed, ByteView(ad, adLen));
     if (err.ok()) {
         return {plainLen, {}};
     }

@@ -45,15 +45,17 @@ public:
     // One cipher block; an empty plain block gives an empty result. The result is a cBlockPool
     // buffer unless the plain block is larger than PlainBS() (single-block values).
     Bytes EncryptBlock(ByteView plain, uint64_t blockNo, ByteView fileID) const;
-    // The cipher blocks concatenated, in a CReqPool buffer that the caller gives back.
+    // The cipher blocks concatenated, in a CReqPool buffer that the caller gives back (a fresh
+    // buffer, not to be given back, when more than one request's worth of blocks is asked).
     // 32 blocks and more are encrypted by up to two threads.
     Bytes EncryptBlocks(const std::vector<ByteView>& plainBlocks, uint64_t firstBlockNo,
                         ByteView fileID) const;
     // The plain block or an error; a pBlockPool buffer unless the cipher block is larger than
     // CipherBS(). A block of exactly CipherBS() zero bytes is a hole: PlainBS() zero bytes.
     Result<Bytes> DecryptBlock(ByteView cipher, uint64_t blockNo, ByteView fileID) const;
-    // The plain bytes (a PReqPool buffer) of every block that decrypted before the first
-    // failure, and that failure.
+    // The plain bytes of every block that decrypted before the first failure, and that
+    // failure. A PReqPool buffer, or a fresh one (not to be given back) for more than one
+    // request's worth of blocks.
     Result<Bytes> DecryptBlocks(ByteView cipher, uint64_t firstBlockNo, ByteView fileID) const;
 
     // The block number big-endian, then the file ID if there is one.

@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "FsFixtures.h"
 #include "cxfs/FileHandle.h"
 #include "cxfs/FilesystemException.h"
+#include "support/LogCapture.h"
 
 namespace cxfs {
 namespace {
@@ -123,6 +123,19 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"fifoDoesNotWait", Entry::Fifo, R, Existing, NoDir, {}, O_RDONLY}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(FileHandle, OnlyAMissingFileGoesUnlogged) {
+    testing::ScratchFolder scratch;
+    scratch.makeFolder("folder");
+    cxtest::LogCapture log;
+    EXPECT_THROW(FileHandle(scratch / "missing", R, Existing, NoDir), E);
+    EXPECT_THROW(FileHandle(scratch / "folder", W, Existing, NoDir), E);
+    const auto text = log.text();
+    EXPECT_EQ(text.find("missing"), std::string::npos) << text;
+    EXPECT_THAT(text, HasSubstr("[cxexception] Error 08-00015: a file was expected but directory "
+                                "found (path: '" +
+                                (scratch / "folder").utf8()));
+}
+
 TEST(FileHandle, MissingParentIsACreateFailure) {
     testing::ScratchFolder scratch;
     EXPECT_THROW(
@@ -152,22 +165,15 @@ TEST(FileHandle, UnreadableFileIsAccessDeniedForOthers) {
     const auto path = scratch.writeFile("secret", "x");
     ::chmod(path.native().c_str(), 0600);
     ::chmod(scratch.path().native().c_str(), 0755);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
-            ::_exit(2);
-        }
-        try {
-            FileHandle handle(path, R, Existing, NoDir);
-        } catch (const E& e) {
-            ::_exit(e.errorCodes() == E::AccessDenied ? 0 : 3);
-        }
-        ::_exit(4);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(testing::runAsNobody([&] {
+                  try {
+                      FileHandle handle(path, R, Existing, NoDir);
+                  } catch (const E& e) {
+                      return e.errorCodes() == E::AccessDenied ? 0 : 1;
+                  }
+                  return 2;
+              }),
+              0);
 }
 
 TEST(FileHandle, SecondWriterIsRefusedAndLeavesNoDescriptor) {

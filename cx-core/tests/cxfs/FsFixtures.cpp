@@ -1,6 +1,7 @@
 #include "FsFixtures.h"
 
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,6 +52,32 @@ ScopedMount::ScopedMount(const std::string& source, const AbsolutePath& target,
 ScopedMount::~ScopedMount() {
     if (m_mounted) {
         ::umount2(m_target.native().c_str(), MNT_DETACH);
+    }
+}
+
+int runAsNobody(const std::function<int()>& work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+            ::_exit(100);
+        }
+        try {
+            ::_exit(work());
+        } catch (...) {
+            ::_exit(101);
+        }
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+VolumeWithoutXattrs::VolumeWithoutXattrs(const ScratchFolder& scratch)
+    : m_point(scratch / "ramfs"), m_mount("cxfs-test", m_point, "ramfs") {
+    if (m_mount.mounted()) {
+        cxtest::writeFile(file().native(), "x");
     }
 }
 

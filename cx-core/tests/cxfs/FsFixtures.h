@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "cxfs/Path.h"
@@ -44,6 +45,24 @@ private:
 };
 
 int openDescriptorCount();
+
+// Runs `work` in a forked child as the unprivileged user nobody and returns the child's exit code
+// (what `work` returns; 100 and up for a failure to switch or an escaped exception). Only for
+// root; the caller skips otherwise.
+int runAsNobody(const std::function<int()>& work);
+inline constexpr unsigned kNobody = 65534;
+
+// A ramfs (no user extended attributes) under the scratch folder with one file "f" in it.
+class VolumeWithoutXattrs {
+public:
+    explicit VolumeWithoutXattrs(const ScratchFolder& scratch);
+    const ScopedMount& mount() const { return m_mount; }
+    AbsolutePath file() const { return m_point / Filename("f"); }
+
+private:
+    AbsolutePath m_point;
+    ScopedMount m_mount;
+};
 
 }  // namespace cxfs::testing
 

@@ -1,0 +1,80 @@
+#include "sync/journal/internal/Connection.h"
+
+#include <sqlite3.h>
+
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <fmt/format.h>
+
+namespace cxsync::journal::internal {
+
+const std::array<const char*, 6> kSchemaStatements = {
+    "CREATE TABLE IF NOT EXISTS metadata(phash INTEGER(8), pathlen INTEGER, path VARCHAR(4096), "
+    "inode INTEGER, modtime INTEGER(8), type INTEGER, md5 VARCHAR(32),fileid VARCHAR(128), "
+    "filesize BIGINT,contentChecksum TEXT, PRIMARY KEY(phash))",
+    "CREATE TABLE IF NOT EXISTS blacklist (path VARCHAR(4096), lastTryEtag VARCHAR(32), "
+    "lastTryModtime INTEGER(8), retrycount INTEGER, errorstring VARCHAR(4096), lastTryTime "
+    "INTEGER(8), ignoreDuration INTEGER(8), renameTarget VARCHAR(4096), errorCategory INTEGER, "
+    "PRIMARY KEY(path))",
+    "CREATE TABLE IF NOT EXISTS conflicts(path TEXT PRIMARY KEY, baseFileId TEXT, baseEtag TEXT, "
+    "baseModtime INTEGER)",
+    "CREATE TABLE IF NOT EXISTS treemetadatanodes(type TEXT, id TEXT, url VARCHAR(4096), path "
+    "VARCHAR(4096),size INTEGER, mtime INTEGER, checksum TEXT, key BLOB, iv BLOB, tag "
+    "BLOB,PRIMARY KEY(url))",
+    "CREATE TABLE IF NOT EXISTS version(major INTEGER(8), minor INTEGER(8), patch INTEGER(8))",
+    "CREATE TABLE IF NOT EXISTS uploadedcache(checksum TEXT, cloudId TEXT, key BLOB, iv BLOB, tag "
+    "BLOB, filesize BIGINT, createdAt BIGINT, PRIMARY KEY(checksum))",
+};
+
+std::unique_ptr<SQLite::Database> openJournalDatabase(const std::string& utf8Path) {
+    auto db = std::make_unique<SQLite::Database>(
+        utf8Path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
+
+    // SQLite quietly opens a write-protected file read-only; every write would then fail much
+    // later, in the middle of a sync. Refuse it here with a message that names the file.
+    if (sqlite3_db_readonly(db->getHandle(), "main") == 1) {
+        throw SQLite::Exception(fmt::format("The journal '{}' is read-only", utf8Path),
+                                SQLITE_READONLY);
+    }
+
+    // Write-ahead logging: a committed transaction survives a kill of the process at any point
+    // and a half-written one is ignored on the next open, as with the rollback journal; in
+    // addition the other connection of the locker keeps reading while the delayed journal holds
+    // its transaction open. FULL makes every commit durable across a power loss as well, at one
+    // sync per commit (the rollback journal needs several).
+    {
+        SQLite::Statement mode(*db, "PRAGMA journal_mode=WAL");
+        if (!mode.executeStep() || mode.getColumn(0).getString() != "wal") {
+            throw SQLite::Exception(
+                fmt::format("The journal '{}' cannot use write-ahead logging", utf8Path),
+                SQLITE_CANTOPEN);
+        }
+    }
+    db->exec("PRAGMA synchronous=FULL");
+
+    SQLite::Transaction transaction(*db);
+    for (const char* statement : kSchemaStatements) {
+        db->exec(statement);
+    }
+    transaction.commit();
+    return db;
+}
+
+StatementUse::StatementUse(SQLite::Statement& statement) : m_statement(statement) {
+    m_statement.tryReset();
+    m_statement.clearBindings();
+}
+
+StatementUse::~StatementUse() { m_statement.tryReset(); }
+
+StatementUse Connection::statement(const char* sql) {
+    auto& cached = m_statements[sql];
+    if (!cached) {
+        cached = std::make_unique<SQLite::Statement>(*m_db, sql);
+    }
+    return StatementUse(*cached);
+}
+
+}  // namespace cxsync::journal::internal
