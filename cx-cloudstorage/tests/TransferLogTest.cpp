@@ -23,3 +23,25 @@ TEST(TransferLog, QueriesOfUrlsAreCut) {
     EXPECT_EQ(redactUrls("a https://h/x?q b http://g/y?r"), "a https://h/x b http://g/y");
     EXPECT_EQ(redactUrls("no url? here"), "no url? here");
 }
+
+#include <curl/curl.h>
+
+#include "cxnet/curl/ListWrapper.h"
+
+TEST(ListWrapper, KeepsLinesInOrder) {
+    using cxnet::curl::ListWrapper;
+    EXPECT_EQ(ListWrapper().getSlist(), nullptr);
+    const std::vector<std::string> none;
+    EXPECT_EQ(ListWrapper(none).getSlist(), nullptr);
+    const std::vector<std::string> lines{"Expect:", "Content-Type: application/json"};
+    ListWrapper list(lines);
+    list.append(std::string("Authorization: x"));
+    std::vector<std::string> seen;
+    for (const curl_slist* item = list.getSlist(); item != nullptr; item = item->next) {
+        seen.emplace_back(item->data);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"Expect:", "Content-Type: application/json",
+                                              "Authorization: x"}));
+    ListWrapper moved = std::move(list);
+    EXPECT_NE(moved.getSlist(), nullptr);
+}
