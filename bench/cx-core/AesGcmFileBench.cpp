@@ -33,12 +33,13 @@ double bestSeconds(const std::function<void()>& run) {
     return best;
 }
 
-void rawAesGcm(const cxcrypto::Aes256Key& key, const std::vector<std::byte>& iv, const std::vector<std::byte>& plain,
-               std::vector<std::byte>& cipher, bool withSha1) {
+void rawAesGcm(const cxcrypto::Aes256Key& key, const std::vector<std::byte>& iv,
+               const std::vector<std::byte>& plain, std::vector<std::byte>& cipher, bool withSha1) {
     EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
     EVP_EncryptInit_ex(context, EVP_aes_256_gcm(), nullptr, nullptr, nullptr);
     EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(iv.size()), nullptr);
-    EVP_EncryptInit_ex(context, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+    EVP_EncryptInit_ex(context, nullptr, nullptr,
+                       reinterpret_cast<const unsigned char*>(key.data()),
                        reinterpret_cast<const unsigned char*>(iv.data()));
     EVP_MD_CTX* sha = EVP_MD_CTX_new();
     EVP_DigestInit_ex(sha, EVP_sha1(), nullptr);
@@ -49,7 +50,8 @@ void rawAesGcm(const cxcrypto::Aes256Key& key, const std::vector<std::byte>& iv,
             EVP_DigestUpdate(sha, plain.data() + at, kPiece);
         }
         EVP_EncryptUpdate(context, reinterpret_cast<unsigned char*>(cipher.data() + at), &written,
-                          reinterpret_cast<const unsigned char*>(plain.data() + at), static_cast<int>(kPiece));
+                          reinterpret_cast<const unsigned char*>(plain.data() + at),
+                          static_cast<int>(kPiece));
     }
     unsigned char tag[16];
     int written = 0;
@@ -83,12 +85,14 @@ int main(int argc, char** argv) {
         plain[i] = static_cast<std::byte>(i * 2654435761u >> 13);
     }
     std::ofstream(dir / "plain", std::ios::binary)
-        .write(reinterpret_cast<const char*>(plain.data()), static_cast<std::streamsize>(plain.size()));
+        .write(reinterpret_cast<const char*>(plain.data()),
+               static_cast<std::streamsize>(plain.size()));
     std::vector<std::byte> cipher(kFileSize);
 
     const double raw = bestSeconds([&] { rawAesGcm(key, iv, plain, cipher, false); });
     const double rawSha1 = bestSeconds([&] { rawAesGcm(key, iv, plain, cipher, true); });
-    const double file = bestSeconds([&] { cxcrypto::aesgcm::encrypt256(key, iv, dir / "plain", dir / "cipher"); });
+    const double file =
+        bestSeconds([&] { cxcrypto::aesgcm::encrypt256(key, iv, dir / "plain", dir / "cipher"); });
 
     const double mib = static_cast<double>(kFileSize) / (1u << 20);
     std::printf("raw AES-256-GCM in memory:          %8.1f MiB/s\n", mib / raw);

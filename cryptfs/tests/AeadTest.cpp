@@ -67,10 +67,18 @@ TEST_P(StupidGCMTamper, OneFlippedBitFailsAuthentication) {
     gcm.Seal(sealed, kNonce, plain, kAD);
     Bytes nonce = kNonce, ad = kAD;
     switch (where) {
-        case Flip::Ciphertext: sealed[5] ^= 0x10; break;
-        case Flip::Tag: sealed[sealed.size() - 1] ^= 0x01; break;
-        case Flip::Nonce: nonce[0] ^= 0x80; break;
-        case Flip::AD: ad[7] ^= 0x01; break;
+        case Flip::Ciphertext:
+            sealed[5] ^= 0x10;
+            break;
+        case Flip::Tag:
+            sealed[sealed.size() - 1] ^= 0x01;
+            break;
+        case Flip::Nonce:
+            nonce[0] ^= 0x80;
+            break;
+        case Flip::AD:
+            ad[7] ^= 0x01;
+            break;
     }
     Bytes out;
     Error err = gcm.Open(out, nonce, sealed, ad);
@@ -130,8 +138,8 @@ TEST(StupidGCMDeath, MisuseStops) {
 
 // RFC 5297 appendix A.1 (deterministic) and A.2 (nonce-based), AES-SIV with AES-128.
 TEST(AesSiv, Rfc5297Vectors) {
-    const Bytes key1 = Unhex(
-        "fffefdfc fbfaf9f8 f7f6f5f4 f3f2f1f0 f0f1f2f3 f4f5f6f7 f8f9fafb fcfdfeff");
+    const Bytes key1 =
+        Unhex("fffefdfc fbfaf9f8 f7f6f5f4 f3f2f1f0 f0f1f2f3 f4f5f6f7 f8f9fafb fcfdfeff");
     const Bytes ad1 = Unhex("10111213 14151617 18191a1b 1c1d1e1f 20212223 24252627");
     const Bytes pt1 = Unhex("11223344 55667788 99aabbcc ddee");
     const Bytes out1 = siv_aead::SivSeal(key1, {ad1}, pt1);
@@ -140,8 +148,8 @@ TEST(AesSiv, Rfc5297Vectors) {
     EXPECT_TRUE(err1.ok());
     EXPECT_EQ(back1, pt1);
 
-    const Bytes key2 = Unhex(
-        "7f7e7d7c 7b7a7978 77767574 73727170 40414243 44454647 48494a4b 4c4d4e4f");
+    const Bytes key2 =
+        Unhex("7f7e7d7c 7b7a7978 77767574 73727170 40414243 44454647 48494a4b 4c4d4e4f");
     const Bytes ad2a = Unhex(
         "00112233 44556677 8899aabb ccddeeff deaddada deaddada ffeeddcc bbaa9988 77665544 "
         "33221100");

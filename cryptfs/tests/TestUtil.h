@@ -1,7 +1,10 @@
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -12,9 +15,12 @@ namespace cryptfs::testutil {
 inline Bytes Unhex(std::string_view hex) {
     Bytes out;
     auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
         return -1;
     };
     int hi = -1;
@@ -34,13 +40,7 @@ inline Bytes Unhex(std::string_view hex) {
 }
 
 inline std::string Hex(ByteView b) {
-    static const char d[] = "0123456789abcdef";
-    std::string s;
-    for (uint8_t c : b) {
-        s += d[c >> 4];
-        s += d[c & 15];
-    }
-    return s;
+    return ToHex(b);
 }
 
 inline Bytes Seq(size_t n, uint8_t start = 0) {
@@ -50,6 +50,33 @@ inline Bytes Seq(size_t n, uint8_t start = 0) {
     }
     return b;
 }
+
+// A fresh folder on the root disk, removed with its content at the end; dirfd() is open on it.
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = "/var/tmp/cryptfs-test-XXXXXX";
+        if (mkdtemp(tmpl.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        m_path = tmpl;
+        m_fd = open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    ~TempDir() {
+        close(m_fd);
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    int dirfd() const { return m_fd; }
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+    int m_fd = -1;
+};
 
 // Death tests in a process that has helper threads.
 inline void UseThreadsafeDeathTests() {

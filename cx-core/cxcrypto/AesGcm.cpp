@@ -1,13 +1,12 @@
 #include "cxcrypto/AesGcm.h"
 
+#include <fmt/format.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <limits>
 #include <string_view>
 #include <system_error>
-
-#include <fmt/format.h>
 
 #include "cxcrypto/CryptoException.h"
 
@@ -49,32 +48,39 @@ template <typename Key>
     throw CryptoException(codeOf(direction), fmt::format(fmt::runtime(format), Cipher<Key>::kBits));
 }
 
-[[noreturn]] void failFile(Direction direction, std::string_view what, const std::filesystem::path& path) {
+[[noreturn]] void failFile(Direction direction, std::string_view what,
+                           const std::filesystem::path& path) {
     throw CryptoException(codeOf(direction), fmt::format("Failed to {} '{}'", what, path.string()));
 }
 
 template <typename Key>
-void initContext(EVP_CIPHER_CTX* context, Direction direction, const Key& key, std::span<const std::byte> iv) {
+void initContext(EVP_CIPHER_CTX* context, Direction direction, const Key& key,
+                 std::span<const std::byte> iv) {
     const int encrypting = direction == Direction::encryption ? 1 : 0;
     if (context == nullptr) {
         fail<Key>(direction, fmt::format("Failed to create AES{{}} {} context", nameOf(direction)));
     }
-    if (EVP_CipherInit_ex(context, Cipher<Key>::get(), nullptr, nullptr, nullptr, encrypting) != 1) {
-        fail<Key>(direction, fmt::format("Failed to initialize AES{{}} {} context", nameOf(direction)));
+    if (EVP_CipherInit_ex(context, Cipher<Key>::get(), nullptr, nullptr, nullptr, encrypting) !=
+        1) {
+        fail<Key>(direction,
+                  fmt::format("Failed to initialize AES{{}} {} context", nameOf(direction)));
     }
     EVP_CIPHER_CTX_set_padding(context, 0);
     if (iv.empty() || iv.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
-        EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(iv.size()), nullptr) != 1) {
+        EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(iv.size()),
+                            nullptr) != 1) {
         fail<Key>(direction, "Failed to set AES{} IV length");
     }
-    if (EVP_CipherInit_ex(context, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+    if (EVP_CipherInit_ex(context, nullptr, nullptr,
+                          reinterpret_cast<const unsigned char*>(key.data()),
                           reinterpret_cast<const unsigned char*>(iv.data()), encrypting) != 1) {
         fail<Key>(direction, "Failed to set AES{} key and IV values");
     }
 }
 
 template <typename Key>
-void update(EVP_CIPHER_CTX* context, Direction direction, std::span<const std::byte> in, std::span<std::byte> out) {
+void update(EVP_CIPHER_CTX* context, Direction direction, std::span<const std::byte> in,
+            std::span<std::byte> out) {
     if (out.size() < in.size()) {
         fail<Key>(direction, direction == Direction::encryption ? "Failed to encrypt AES{} block"
                                                                 : "Failed to decrypt AES{} block");
@@ -83,10 +89,12 @@ void update(EVP_CIPHER_CTX* context, Direction direction, std::span<const std::b
         const std::size_t piece = std::min(kMaxPiece, in.size() - at);
         int written = 0;
         if (EVP_CipherUpdate(context, reinterpret_cast<unsigned char*>(out.data() + at), &written,
-                             reinterpret_cast<const unsigned char*>(in.data() + at), static_cast<int>(piece)) != 1 ||
+                             reinterpret_cast<const unsigned char*>(in.data() + at),
+                             static_cast<int>(piece)) != 1 ||
             static_cast<std::size_t>(written) != piece) {
-            fail<Key>(direction, direction == Direction::encryption ? "Failed to encrypt AES{} block"
-                                                                    : "Failed to decrypt AES{} block");
+            fail<Key>(direction, direction == Direction::encryption
+                                     ? "Failed to encrypt AES{} block"
+                                     : "Failed to decrypt AES{} block");
         }
         at += piece;
     }
@@ -114,7 +122,8 @@ struct Files {
     std::ofstream out;
 };
 
-Files openFiles(Direction direction, const std::filesystem::path& input, const std::filesystem::path& output) {
+Files openFiles(Direction direction, const std::filesystem::path& input,
+                const std::filesystem::path& output) {
     Files files{std::ifstream(input, std::ios::binary), {}};
     if (!files.in.is_open()) {
         failFile(direction, "open for reading", input);
@@ -127,7 +136,8 @@ Files openFiles(Direction direction, const std::filesystem::path& input, const s
 }
 
 void writeOrFail(std::ostream& out, std::span<const std::byte> bytes, Direction direction) {
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) {
         throw CryptoException(codeOf(direction), "Failed to write the output");
     }
@@ -139,7 +149,8 @@ std::size_t readChunk(std::istream& in, std::span<std::byte> buffer) {
 }
 
 template <typename Key>
-EncryptionResult encryptWhole(const Key& key, std::span<const std::byte> iv, std::span<const std::byte> plain) {
+EncryptionResult encryptWhole(const Key& key, std::span<const std::byte> iv,
+                              std::span<const std::byte> plain) {
     AesEncWrapper<Key> encryptor(key, iv);
     EncryptionResult result{encryptor.encrypt(plain), {}, {}};
     const FinalizationResult final = encryptor.finalizeEncryption();
@@ -149,7 +160,8 @@ EncryptionResult encryptWhole(const Key& key, std::span<const std::byte> iv, std
 }
 
 template <typename Key>
-std::vector<std::byte> decryptWhole(const Key& key, std::span<const std::byte> iv, const DataTagPair& input) {
+std::vector<std::byte> decryptWhole(const Key& key, std::span<const std::byte> iv,
+                                    const DataTagPair& input) {
     AesDecWrapper<Key> decryptor(key, iv);
     std::vector<std::byte> plain = decryptor.decrypt(input.data);
     try {
@@ -162,7 +174,8 @@ std::vector<std::byte> decryptWhole(const Key& key, std::span<const std::byte> i
 }
 
 template <typename Key>
-FinalizationResult encryptFile(const Key& key, std::span<const std::byte> iv, const std::filesystem::path& input,
+FinalizationResult encryptFile(const Key& key, std::span<const std::byte> iv,
+                               const std::filesystem::path& input,
                                const std::filesystem::path& output) {
     AesEncWrapper<Key> encryptor(key, iv);
     auto [in, out] = openFiles(Direction::encryption, input, output);
@@ -210,8 +223,8 @@ void decryptStream(const Key& key, std::span<const std::byte> iv, const Tag& tag
 }
 
 template <typename Key>
-void decryptFile(const Key& key, std::span<const std::byte> iv, const Tag& tag, const std::filesystem::path& input,
-                 const std::filesystem::path& output) {
+void decryptFile(const Key& key, std::span<const std::byte> iv, const Tag& tag,
+                 const std::filesystem::path& input, const std::filesystem::path& output) {
     auto [in, out] = openFiles(Direction::decryption, input, output);
     // Unauthenticated plaintext must not stay behind as if it were the file.
     RemoveUnlessDone unfinished(output);
@@ -224,13 +237,15 @@ void decryptFile(const Key& key, std::span<const std::byte> iv, const Tag& tag, 
 }
 
 template <typename Key>
-void decryptQueue(const Key& key, std::span<const std::byte> iv, const Tag& tag, const std::shared_ptr<ChunkQueue>& queue,
-                  std::ostream& out, const std::shared_future<void>& producer) {
+void decryptQueue(const Key& key, std::span<const std::byte> iv, const Tag& tag,
+                  const std::shared_ptr<ChunkQueue>& queue, std::ostream& out,
+                  const std::shared_future<void>& producer) {
     AesDecWrapper<Key> decryptor(key, iv);
     std::vector<std::byte> plain;
     for (;;) {
         // Read before looking at the queue: the producer completes only after its last push.
-        const bool finished = producer.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        const bool finished =
+            producer.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
         if (std::optional<std::vector<std::byte>> chunk = queue->tryPop()) {
             plain.resize(chunk->size());
             decryptor.decrypt(*chunk, plain);
@@ -292,8 +307,8 @@ FinalizationResult AesEncWrapper<Key>::finalizeEncryption() {
         throw CryptoException(CryptoException::AesDecryptionFailed, "length is not zero");
     }
     FinalizationResult result{{}, m_sha1.finalize()};
-    if (EVP_CIPHER_CTX_ctrl(m_context.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(result.tag.size()),
-                            result.tag.data()) != 1) {
+    if (EVP_CIPHER_CTX_ctrl(m_context.get(), EVP_CTRL_GCM_GET_TAG,
+                            static_cast<int>(result.tag.size()), result.tag.data()) != 1) {
         fail<Key>(Direction::encryption, "Failed to acquire AES{} authorization tag");
     }
     return result;
@@ -322,8 +337,8 @@ void AesDecWrapper<Key>::decrypt(std::span<const std::byte> cipher, std::span<st
 template <typename Key>
 void AesDecWrapper<Key>::finalizeDecryption(const Tag& tag) {
     Tag expected = tag;
-    if (EVP_CIPHER_CTX_ctrl(m_context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(expected.size()),
-                            expected.data()) != 1) {
+    if (EVP_CIPHER_CTX_ctrl(m_context.get(), EVP_CTRL_GCM_SET_TAG,
+                            static_cast<int>(expected.size()), expected.data()) != 1) {
         fail<Key>(Direction::decryption, "Failed to set AES{} authorization tag");
     }
     unsigned char rest[32];
@@ -364,51 +379,59 @@ void ChunkQueue::waitForChunk(std::chrono::milliseconds timeout) {
     m_pushed.wait_for(lock, timeout, [this] { return !m_chunks.empty(); });
 }
 
-EncryptionResult encrypt128(const Aes128Key& key, std::span<const std::byte> iv, std::span<const std::byte> plain) {
+EncryptionResult encrypt128(const Aes128Key& key, std::span<const std::byte> iv,
+                            std::span<const std::byte> plain) {
     return encryptWhole(key, iv, plain);
 }
-EncryptionResult encrypt256(const Aes256Key& key, std::span<const std::byte> iv, std::span<const std::byte> plain) {
+EncryptionResult encrypt256(const Aes256Key& key, std::span<const std::byte> iv,
+                            std::span<const std::byte> plain) {
     return encryptWhole(key, iv, plain);
 }
-std::vector<std::byte> decrypt128(const Aes128Key& key, std::span<const std::byte> iv, const DataTagPair& input) {
+std::vector<std::byte> decrypt128(const Aes128Key& key, std::span<const std::byte> iv,
+                                  const DataTagPair& input) {
     return decryptWhole(key, iv, input);
 }
-std::vector<std::byte> decrypt256(const Aes256Key& key, std::span<const std::byte> iv, const DataTagPair& input) {
+std::vector<std::byte> decrypt256(const Aes256Key& key, std::span<const std::byte> iv,
+                                  const DataTagPair& input) {
     return decryptWhole(key, iv, input);
 }
 
-FinalizationResult encrypt128(const Aes128Key& key, std::span<const std::byte> iv, const std::filesystem::path& input,
+FinalizationResult encrypt128(const Aes128Key& key, std::span<const std::byte> iv,
+                              const std::filesystem::path& input,
                               const std::filesystem::path& output) {
     return encryptFile(key, iv, input, output);
 }
-FinalizationResult encrypt256(const Aes256Key& key, std::span<const std::byte> iv, const std::filesystem::path& input,
+FinalizationResult encrypt256(const Aes256Key& key, std::span<const std::byte> iv,
+                              const std::filesystem::path& input,
                               const std::filesystem::path& output) {
     return encryptFile(key, iv, input, output);
 }
-void decrypt128(const Aes128Key& key, std::span<const std::byte> iv, const Tag& tag, const std::filesystem::path& input,
-                const std::filesystem::path& output) {
+void decrypt128(const Aes128Key& key, std::span<const std::byte> iv, const Tag& tag,
+                const std::filesystem::path& input, const std::filesystem::path& output) {
     decryptFile(key, iv, tag, input, output);
 }
-void decrypt256(const Aes256Key& key, std::span<const std::byte> iv, const Tag& tag, const std::filesystem::path& input,
-                const std::filesystem::path& output) {
+void decrypt256(const Aes256Key& key, std::span<const std::byte> iv, const Tag& tag,
+                const std::filesystem::path& input, const std::filesystem::path& output) {
     decryptFile(key, iv, tag, input, output);
 }
 
-void decrypt128(const Aes128Key& key, std::span<const std::byte> iv, const Tag& tag, std::ifstream input,
-                std::ofstream output) {
+void decrypt128(const Aes128Key& key, std::span<const std::byte> iv, const Tag& tag,
+                std::ifstream input, std::ofstream output) {
     decryptStream(key, iv, tag, input, output);
 }
-void decrypt256(const Aes256Key& key, std::span<const std::byte> iv, const Tag& tag, std::ifstream input,
-                std::ofstream output) {
+void decrypt256(const Aes256Key& key, std::span<const std::byte> iv, const Tag& tag,
+                std::ifstream input, std::ofstream output) {
     decryptStream(key, iv, tag, input, output);
 }
 
-void decrypt128(const Aes128Key& key, std::span<const std::byte> iv, const Tag& tag, std::shared_ptr<ChunkQueue> queue,
-                std::ofstream output, std::shared_future<void> producer) {
+void decrypt128(const Aes128Key& key, std::span<const std::byte> iv, const Tag& tag,
+                std::shared_ptr<ChunkQueue> queue, std::ofstream output,
+                std::shared_future<void> producer) {
     decryptQueue(key, iv, tag, queue, output, producer);
 }
-void decrypt256(const Aes256Key& key, std::span<const std::byte> iv, const Tag& tag, std::shared_ptr<ChunkQueue> queue,
-                std::ofstream output, std::shared_future<void> producer) {
+void decrypt256(const Aes256Key& key, std::span<const std::byte> iv, const Tag& tag,
+                std::shared_ptr<ChunkQueue> queue, std::ofstream output,
+                std::shared_future<void> producer) {
     decryptQueue(key, iv, tag, queue, output, producer);
 }
 

@@ -107,37 +107,45 @@ private:
 };
 
 // One-shot forms.
-EncryptionResult encrypt128(const Aes128Key& key, std::span<const std::byte> iv, std::span<const std::byte> plain);
-EncryptionResult encrypt256(const Aes256Key& key, std::span<const std::byte> iv, std::span<const std::byte> plain);
+EncryptionResult encrypt128(const Aes128Key& key, std::span<const std::byte> iv,
+                            std::span<const std::byte> plain);
+EncryptionResult encrypt256(const Aes256Key& key, std::span<const std::byte> iv,
+                            std::span<const std::byte> plain);
 // The plaintext only once the tag authenticated it.
-std::vector<std::byte> decrypt128(const Aes128Key& key, std::span<const std::byte> iv, const DataTagPair& input);
-std::vector<std::byte> decrypt256(const Aes256Key& key, std::span<const std::byte> iv, const DataTagPair& input);
+std::vector<std::byte> decrypt128(const Aes128Key& key, std::span<const std::byte> iv,
+                                  const DataTagPair& input);
+std::vector<std::byte> decrypt256(const Aes256Key& key, std::span<const std::byte> iv,
+                                  const DataTagPair& input);
 
 // File to file, in chunks of 16384 bytes. The output holds the ciphertext only (as long as the
 // input); IV and tag are the caller's to keep. On any failure the output file is removed, so no
 // partial ciphertext and no unauthenticated plaintext is left behind.
-FinalizationResult encrypt128(const Aes128Key& key, std::span<const std::byte> iv, const std::filesystem::path& input,
+FinalizationResult encrypt128(const Aes128Key& key, std::span<const std::byte> iv,
+                              const std::filesystem::path& input,
                               const std::filesystem::path& output);
-FinalizationResult encrypt256(const Aes256Key& key, std::span<const std::byte> iv, const std::filesystem::path& input,
+FinalizationResult encrypt256(const Aes256Key& key, std::span<const std::byte> iv,
+                              const std::filesystem::path& input,
                               const std::filesystem::path& output);
-void decrypt128(const Aes128Key& key, std::span<const std::byte> iv, const Tag& tag, const std::filesystem::path& input,
-                const std::filesystem::path& output);
-void decrypt256(const Aes256Key& key, std::span<const std::byte> iv, const Tag& tag, const std::filesystem::path& input,
-                const std::filesystem::path& output);
+void decrypt128(const Aes128Key& key, std::span<const std::byte> iv, const Tag& tag,
+                const std::filesystem::path& input, const std::filesystem::path& output);
+void decrypt256(const Aes256Key& key, std::span<const std::byte> iv, const Tag& tag,
+                const std::filesystem::path& input, const std::filesystem::path& output);
 
 // Stream to stream: the plaintext reaches the output before the tag is checked, so after a
 // failure the caller must discard what was written.
-void decrypt128(const Aes128Key& key, std::span<const std::byte> iv, const Tag& tag, std::ifstream input,
-                std::ofstream output);
-void decrypt256(const Aes256Key& key, std::span<const std::byte> iv, const Tag& tag, std::ifstream input,
-                std::ofstream output);
+void decrypt128(const Aes128Key& key, std::span<const std::byte> iv, const Tag& tag,
+                std::ifstream input, std::ofstream output);
+void decrypt256(const Aes256Key& key, std::span<const std::byte> iv, const Tag& tag,
+                std::ifstream input, std::ofstream output);
 
 // Queue to stream: consumes chunks in order until the producer's future is ready and the
 // queue is empty; a failure of the producer is raised before any authentication. The producer
 // must complete its future only after its last push, and must run on its own.
-void decrypt128(const Aes128Key& key, std::span<const std::byte> iv, const Tag& tag, std::shared_ptr<ChunkQueue> queue,
-                std::ofstream output, std::shared_future<void> producer);
-void decrypt256(const Aes256Key& key, std::span<const std::byte> iv, const Tag& tag, std::shared_ptr<ChunkQueue> queue,
-                std::ofstream output, std::shared_future<void> producer);
+void decrypt128(const Aes128Key& key, std::span<const std::byte> iv, const Tag& tag,
+                std::shared_ptr<ChunkQueue> queue, std::ofstream output,
+                std::shared_future<void> producer);
+void decrypt256(const Aes256Key& key, std::span<const std::byte> iv, const Tag& tag,
+                std::shared_ptr<ChunkQueue> queue, std::ofstream output,
+                std::shared_future<void> producer);
 
 }  // namespace cxcrypto::aesgcm

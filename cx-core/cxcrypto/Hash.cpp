@@ -1,11 +1,10 @@
 #include "cxcrypto/Hash.h"
 
+#include <fmt/format.h>
 #include <openssl/evp.h>
 
 #include <fstream>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "cxcrypto/Helper.h"
 
@@ -67,7 +66,8 @@ Digest HashCalculator<Digest>::finalize() {
     }
     Digest digest;
     unsigned int length = 0;
-    if (EVP_DigestFinal_ex(m_context.get(), reinterpret_cast<unsigned char*>(digest.data()), &length) != 1 ||
+    if (EVP_DigestFinal_ex(m_context.get(), reinterpret_cast<unsigned char*>(digest.data()),
+                           &length) != 1 ||
         length != Digest::size()) {
         fail("Failed to retrieve {} value");
     }
@@ -110,18 +110,21 @@ Sha1Digest calculateSha1(std::span<const std::byte> bytes) {
 Sha1Digest calculateSha1(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in.is_open()) {
-        throw CryptoException(CryptoException::Sha1Failed,
-                              fmt::format("Failed to open '{}' for SHA1 calculation", file.string()));
+        throw CryptoException(
+            CryptoException::Sha1Failed,
+            fmt::format("Failed to open '{}' for SHA1 calculation", file.string()));
     }
     hash::HashCalculator<Sha1Digest> calculator;
     std::vector<char> chunk(hash::kChunkSize);
     while (in.good()) {
         in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        calculator.update(std::as_bytes(std::span(chunk.data(), static_cast<std::size_t>(in.gcount()))));
+        calculator.update(
+            std::as_bytes(std::span(chunk.data(), static_cast<std::size_t>(in.gcount()))));
     }
     if (in.bad()) {
-        throw CryptoException(CryptoException::Sha1Failed,
-                              fmt::format("Failed to read '{}' for SHA1 calculation", file.string()));
+        throw CryptoException(
+            CryptoException::Sha1Failed,
+            fmt::format("Failed to read '{}' for SHA1 calculation", file.string()));
     }
     return calculator.finalize();
 }

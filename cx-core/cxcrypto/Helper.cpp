@@ -1,11 +1,10 @@
 #include "cxcrypto/Helper.h"
 
+#include <fmt/format.h>
 #include <sodium.h>
 
 #include <cstdio>
 #include <cstdlib>
-
-#include <fmt/format.h>
 
 #include "cxcrypto/BaseKey.h"
 #include "cxcrypto/CryptoException.h"
@@ -38,8 +37,9 @@ bool constantTimeEqual(const void* a, const void* b, std::size_t size) noexcept 
 }
 
 void throwInvalidInputLength(std::size_t required, std::size_t provided) {
-    throw CryptoException(CryptoException::InvalidInputLength,
-                          fmt::format("Invalid length of input. Required {}, provided {}", required, provided));
+    throw CryptoException(
+        CryptoException::InvalidInputLength,
+        fmt::format("Invalid length of input. Required {}, provided {}", required, provided));
 }
 
 std::string toHex(std::span<const std::byte> bytes) {
@@ -65,8 +65,8 @@ int hexDigitValue(char c) noexcept {
 
 std::string toBase64(std::span<const std::byte> bytes) {
     std::string text(sodium_base64_ENCODED_LEN(bytes.size(), kVariant), '\0');
-    sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                      bytes.size(), kVariant);
+    sodium_bin2base64(text.data(), text.size(),
+                      reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), kVariant);
     text.resize(text.find('\0'));
     return text;
 }
@@ -90,8 +90,8 @@ std::string toHexString(std::span<const std::byte> bytes) {
 std::vector<std::byte> fromBase64(std::string_view text) {
     std::vector<std::byte> out(text.size() / 4 * 3 + 3);
     std::size_t length = 0;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(),
-                          "", &length, nullptr, kVariant) != 0) {
+    if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
+                          text.size(), "", &length, nullptr, kVariant) != 0) {
         throw CryptoException(CryptoException::Base64DecodeFailed, "Decode from base64 failed");
     }
     out.resize(length);
@@ -106,8 +106,8 @@ namespace detail {
 
 void fromBase64Into(std::string_view text, std::span<std::byte> out) {
     std::size_t length = 0;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(),
-                          nullptr, &length, nullptr, kVariant) != 0) {
+    if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
+                          text.size(), nullptr, &length, nullptr, kVariant) != 0) {
         cxcrypto::detail::secureZero(out.data(), out.size());
         throw CryptoException(CryptoException::Base64DecodeFailed, "Decode from base64 failed");
     }
@@ -128,7 +128,8 @@ void fromHexInto(std::string_view text, std::span<std::byte> out) {
         }
     }
     for (std::size_t i = 0; i < out.size(); ++i) {
-        out[i] = static_cast<std::byte>(hexDigitValue(text[2 * i]) << 4 | hexDigitValue(text[2 * i + 1]));
+        out[i] = static_cast<std::byte>(hexDigitValue(text[2 * i]) << 4 |
+                                        hexDigitValue(text[2 * i + 1]));
     }
 }
 

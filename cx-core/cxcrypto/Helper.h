@@ -40,7 +40,8 @@ Array fromBase64(std::string_view text) {
 
 template <typename Array>
 Array fromBase64(std::span<const std::byte> text) {
-    return fromBase64<Array>(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+    return fromBase64<Array>(
+        std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
 }
 
 // Decodes 2N hexadecimal digits of either case. Throws CryptoException InvalidHexLength or

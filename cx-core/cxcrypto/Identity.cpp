@@ -3,8 +3,8 @@
 #include <sodium.h>
 
 #include "cxcrypto/CryptoException.h"
-#include "cxcrypto/RawBytes.h"
 #include "cxcrypto/Helper.h"
+#include "cxcrypto/RawBytes.h"
 
 namespace cxcrypto {
 namespace {
@@ -15,10 +15,13 @@ using internal::raw;
 
 namespace x25519 {
 
-std::vector<std::byte> sealedBoxEncrypt(const X25519PublicKey& recipient, std::span<const std::byte> message) {
+std::vector<std::byte> sealedBoxEncrypt(const X25519PublicKey& recipient,
+                                        std::span<const std::byte> message) {
     std::vector<std::byte> box(message.size() + crypto_box_SEALBYTES);
-    if (crypto_box_seal(raw(box.data()), raw(message.data()), message.size(), raw(recipient.data())) != 0) {
-        throw CryptoException(CryptoException::SealedBoxEncryptionFailed, "Sealed box encryption failed");
+    if (crypto_box_seal(raw(box.data()), raw(message.data()), message.size(),
+                        raw(recipient.data())) != 0) {
+        throw CryptoException(CryptoException::SealedBoxEncryptionFailed,
+                              "Sealed box encryption failed");
     }
     return box;
 }
@@ -26,14 +29,16 @@ std::vector<std::byte> sealedBoxEncrypt(const X25519PublicKey& recipient, std::s
 std::vector<std::byte> sealedBoxDecrypt(const KeyPair& recipient, std::span<const std::byte> box) {
     // Exactly the overhead is the sealed empty message, which the sealing side produces.
     if (box.size() < crypto_box_SEALBYTES) {
-        throw CryptoException(CryptoException::InvalidSealedBoxLength, "Invalid encrypted data length");
+        throw CryptoException(CryptoException::InvalidSealedBoxLength,
+                              "Invalid encrypted data length");
     }
     std::vector<std::byte> message(box.size() - crypto_box_SEALBYTES);
     unsigned char none = 0;
     unsigned char* out = message.empty() ? &none : raw(message.data());
     if (crypto_box_seal_open(out, raw(box.data()), box.size(), raw(recipient.publicKey.data()),
                              raw(recipient.privateKey.data())) != 0) {
-        throw CryptoException(CryptoException::SealedBoxDecryptionFailed, "Sealed box decryption failed");
+        throw CryptoException(CryptoException::SealedBoxDecryptionFailed,
+                              "Sealed box decryption failed");
     }
     return message;
 }
@@ -100,8 +105,9 @@ namespace signature {
 
 Ed25519Signature signString(const Ed25519PrivateKey& privateKey, std::string_view text) {
     Ed25519Signature signature;
-    if (crypto_sign_detached(raw(signature.data()), nullptr, reinterpret_cast<const unsigned char*>(text.data()),
-                             text.size(), raw(privateKey.data())) != 0) {
+    if (crypto_sign_detached(raw(signature.data()), nullptr,
+                             reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                             raw(privateKey.data())) != 0) {
         throw CryptoException(CryptoException::SigningFailed, "String signing failure");
     }
     return signature;
@@ -109,7 +115,8 @@ Ed25519Signature signString(const Ed25519PrivateKey& privateKey, std::string_vie
 
 bool isStringSignatureValid(const Ed25519PublicKey& publicKey, std::string_view text,
                             const Ed25519Signature& signature) noexcept {
-    return crypto_sign_verify_detached(raw(signature.data()), reinterpret_cast<const unsigned char*>(text.data()),
+    return crypto_sign_verify_detached(raw(signature.data()),
+                                       reinterpret_cast<const unsigned char*>(text.data()),
                                        text.size(), raw(publicKey.data())) == 0;
 }
 

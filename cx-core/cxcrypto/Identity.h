@@ -18,7 +18,8 @@ struct KeyPair {
 };
 
 // An anonymous sealed box, 48 bytes longer than the message.
-std::vector<std::byte> sealedBoxEncrypt(const X25519PublicKey& recipient, std::span<const std::byte> message);
+std::vector<std::byte> sealedBoxEncrypt(const X25519PublicKey& recipient,
+                                        std::span<const std::byte> message);
 // Opens a box for the pair; a box of 48 bytes holds the empty message.
 std::vector<std::byte> sealedBoxDecrypt(const KeyPair& recipient, std::span<const std::byte> box);
 

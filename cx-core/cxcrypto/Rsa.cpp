@@ -1,5 +1,6 @@
 #include "cxcrypto/Rsa.h"
 
+#include <fmt/format.h>
 #include <openssl/bio.h>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
@@ -9,8 +10,6 @@
 
 #include <memory>
 #include <string_view>
-
-#include <fmt/format.h>
 
 #include "cxcrypto/CryptoException.h"
 
@@ -103,8 +102,8 @@ public:
             throwCryptoException(m_code, "Failed to identify RSA ciphertext size");
         }
         std::vector<std::byte> out(size);
-        if (EVP_PKEY_encrypt(m_context.get(), reinterpret_cast<unsigned char*>(out.data()), &size, in, data.size()) <=
-            0) {
+        if (EVP_PKEY_encrypt(m_context.get(), reinterpret_cast<unsigned char*>(out.data()), &size,
+                             in, data.size()) <= 0) {
             throwCryptoException(m_code, "Failed to encrypt RSA plaintext");
         }
         out.resize(size);
@@ -116,9 +115,11 @@ private:
         Bio bio = newBio(false);
         if (!bio || BIO_write(bio.get(), publicKey.data(), static_cast<int>(publicKey.size())) !=
                         static_cast<int>(publicKey.size())) {
-            throwCryptoException(CryptoException::RsaEncryptionFailed, "Failed to create BIO public key");
+            throwCryptoException(CryptoException::RsaEncryptionFailed,
+                                 "Failed to create BIO public key");
         }
-        return Key(PEM_read_bio_PUBKEY(bio.get(), nullptr, &noPassphrase, nullptr), &RsaBaseWrapper::freePkey);
+        return Key(PEM_read_bio_PUBKEY(bio.get(), nullptr, &noPassphrase, nullptr),
+                   &RsaBaseWrapper::freePkey);
     }
 };
 
@@ -139,8 +140,8 @@ public:
             throwCryptoException(m_code, "Failed to determine the buffer length");
         }
         std::vector<std::byte> out(size);
-        if (EVP_PKEY_decrypt(m_context.get(), reinterpret_cast<unsigned char*>(out.data()), &size, in,
-                             cipher.size()) <= 0) {
+        if (EVP_PKEY_decrypt(m_context.get(), reinterpret_cast<unsigned char*>(out.data()), &size,
+                             in, cipher.size()) <= 0) {
             OPENSSL_cleanse(out.data(), out.size());
             throwCryptoException(m_code, "Failed to decrypt RSA ciphertext");
         }
@@ -151,18 +152,22 @@ public:
 private:
     static Key getKey(const std::vector<std::byte>& pem) {
         Bio bio = newBio(true);
-        if (!bio || (!pem.empty() && BIO_write(bio.get(), pem.data(), static_cast<int>(pem.size())) !=
-                                         static_cast<int>(pem.size()))) {
-            throwCryptoException(CryptoException::RsaDecryptionFailed, "Failed to create BIO private key");
+        if (!bio ||
+            (!pem.empty() && BIO_write(bio.get(), pem.data(), static_cast<int>(pem.size())) !=
+                                 static_cast<int>(pem.size()))) {
+            throwCryptoException(CryptoException::RsaDecryptionFailed,
+                                 "Failed to create BIO private key");
         }
-        return Key(PEM_read_bio_PrivateKey(bio.get(), nullptr, &noPassphrase, nullptr), &RsaBaseWrapper::freePkey);
+        return Key(PEM_read_bio_PrivateKey(bio.get(), nullptr, &noPassphrase, nullptr),
+                   &RsaBaseWrapper::freePkey);
     }
 };
 
 std::vector<std::byte> bioToBytes(Bio bio) {
     const auto pending = BIO_pending(bio.get());
     std::vector<std::byte> bytes(pending > 0 ? static_cast<std::size_t>(pending) : 0);
-    const int got = bytes.empty() ? 0 : BIO_read(bio.get(), bytes.data(), static_cast<int>(bytes.size()));
+    const int got =
+        bytes.empty() ? 0 : BIO_read(bio.get(), bytes.data(), static_cast<int>(bytes.size()));
     if (got <= 0) {
         throw CryptoException(CryptoException::RsaKeyGenerationFailed, "Failed to read bio bytes");
     }
@@ -172,7 +177,8 @@ std::vector<std::byte> bioToBytes(Bio bio) {
 
 class RsaKeygenWrapper {
 public:
-    RsaKeygenWrapper() : m_context(EVP_PKEY_CTX_new_id(EVP_PKEY_RSA, nullptr), &RsaBaseWrapper::freePkeyCtx) {
+    RsaKeygenWrapper()
+        : m_context(EVP_PKEY_CTX_new_id(EVP_PKEY_RSA, nullptr), &RsaBaseWrapper::freePkeyCtx) {
         if (!m_context || EVP_PKEY_keygen_init(m_context.get()) <= 0) {
             throwCryptoException(kCode, "Failed to initialize key generator");
         }
@@ -191,7 +197,8 @@ public:
         if (!privateBio) {
             throwCryptoException(kCode, "Failed to allocate storage for RSA private key");
         }
-        if (PEM_write_bio_PKCS8PrivateKey(privateBio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1) {
+        if (PEM_write_bio_PKCS8PrivateKey(privateBio.get(), key.get(), nullptr, nullptr, 0, nullptr,
+                                          nullptr) != 1) {
             throwCryptoException(kCode, "Failed to encode RSA private key in PEM format");
         }
         Bio publicBio = newBio(false);
@@ -222,13 +229,15 @@ std::vector<std::byte> encrypt(const RsaPublicKey& publicKey, std::span<const st
     if (data.size() > kMaxPlainSize) {
         throw CryptoException(
             CryptoException::RsaEncryptionFailed,
-            fmt::format("Encryption of data longer than {} bytes is not supported. Input data size: {}", kMaxPlainSize,
-                        data.size()));
+            fmt::format(
+                "Encryption of data longer than {} bytes is not supported. Input data size: {}",
+                kMaxPlainSize, data.size()));
     }
     return RsaEncWrapper(publicKey).perform(data);
 }
 
-std::vector<std::byte> decrypt(const std::vector<std::byte>& privateKeyPem, std::span<const std::byte> cipher) {
+std::vector<std::byte> decrypt(const std::vector<std::byte>& privateKeyPem,
+                               std::span<const std::byte> cipher) {
     return RsaDecWrapper(privateKeyPem).perform(cipher);
 }
 

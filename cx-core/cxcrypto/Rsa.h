@@ -11,8 +11,8 @@
 namespace cxcrypto::rsa {
 
 struct RsaKeyPair {
-    RsaPublicKey publicKey;               // SubjectPublicKeyInfo PEM text, 451 bytes
-    std::vector<std::byte> privateKey;    // unencrypted PKCS#8 PEM text
+    RsaPublicKey publicKey;             // SubjectPublicKeyInfo PEM text, 451 bytes
+    std::vector<std::byte> privateKey;  // unencrypted PKCS#8 PEM text
 };
 
 inline constexpr std::size_t kMaxPlainSize = 190;
@@ -21,6 +21,7 @@ RsaKeyPair generateKeys();
 // At most kMaxPlainSize bytes; 256 bytes of ciphertext.
 std::vector<std::byte> encrypt(const RsaPublicKey& publicKey, std::span<const std::byte> data);
 // A PEM private key protected by a pass phrase does not load: none is ever asked for.
-std::vector<std::byte> decrypt(const std::vector<std::byte>& privateKeyPem, std::span<const std::byte> cipher);
+std::vector<std::byte> decrypt(const std::vector<std::byte>& privateKeyPem,
+                               std::span<const std::byte> cipher);
 
 }  // namespace cxcrypto::rsa

@@ -28,9 +28,9 @@ std::vector<std::byte> encrypt(const XChaCha20Key& key, std::span<const std::byt
     std::vector<std::byte> message(plain.size() + kOverhead);
     rng::generateRandomBytes(std::span(message.data(), kNonceSize));
     unsigned long long written = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_encrypt(raw(message.data() + kNonceSize), &written, raw(plain.data()),
-                                                   plain.size(), nullptr, 0, nullptr, raw(message.data()),
-                                                   raw(key.data())) != 0) {
+    if (crypto_aead_xchacha20poly1305_ietf_encrypt(
+            raw(message.data() + kNonceSize), &written, raw(plain.data()), plain.size(), nullptr, 0,
+            nullptr, raw(message.data()), raw(key.data())) != 0) {
         throw CryptoException(CryptoException::AeadEncryptionFailed, "Encryption failed");
     }
     message.resize(kNonceSize + written);
@@ -40,14 +40,16 @@ std::vector<std::byte> encrypt(const XChaCha20Key& key, std::span<const std::byt
 std::vector<std::byte> decrypt(const XChaCha20Key& key, std::span<const std::byte> message) {
     // Exactly the overhead is the encryption of the empty plaintext, which encrypt() produces.
     if (message.size() < kOverhead) {
-        throw CryptoException(CryptoException::InvalidAeadDataLength, "Invalid encrypted data length");
+        throw CryptoException(CryptoException::InvalidAeadDataLength,
+                              "Invalid encrypted data length");
     }
     std::vector<std::byte> plain(message.size() - kOverhead);
     unsigned char none = 0;
     unsigned long long length = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(plain.empty() ? &none : raw(plain.data()), &length, nullptr,
-                                                   raw(message.data() + kNonceSize), message.size() - kNonceSize,
-                                                   nullptr, 0, raw(message.data()), raw(key.data())) != 0) {
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
+            plain.empty() ? &none : raw(plain.data()), &length, nullptr,
+            raw(message.data() + kNonceSize), message.size() - kNonceSize, nullptr, 0,
+            raw(message.data()), raw(key.data())) != 0) {
         throw CryptoException(CryptoException::AeadDecryptionFailed, "Decryption failed");
     }
     plain.resize(length);
@@ -66,8 +68,9 @@ XChaCha20Key derive(std::string_view password, const Argon2Salt& salt, Cost cost
         throw CryptoException(CryptoException::InvalidPasswordLength, "Password is too long");
     }
     XChaCha20Key key;
-    if (crypto_pwhash(raw(key.data()), key.size(), password.data(), password.size(), raw(salt.data()),
-                      cost.operations, cost.memoryBytes, crypto_pwhash_ALG_ARGON2ID13) != 0) {
+    if (crypto_pwhash(raw(key.data()), key.size(), password.data(), password.size(),
+                      raw(salt.data()), cost.operations, cost.memoryBytes,
+                      crypto_pwhash_ALG_ARGON2ID13) != 0) {
         throw CryptoException(CryptoException::PasswordHashingFailed, "Hashing failed");
     }
     return key;

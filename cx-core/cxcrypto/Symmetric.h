@@ -34,7 +34,8 @@ struct Cost {
 };
 
 // The 32-byte key for a password (its bytes as passed) and a 16-byte salt, Argon2id v1.3.
-XChaCha20Key derive(std::string_view password, const Argon2Salt& salt, Cost cost = Cost::moderate());
+XChaCha20Key derive(std::string_view password, const Argon2Salt& salt,
+                    Cost cost = Cost::moderate());
 
 }  // namespace cxcrypto::argon2id
 

@@ -1,11 +1,11 @@
 #include "cxjson/Json.h"
 
+#include <fmt/format.h>
+
 #include <cctype>
 #include <cmath>
 #include <limits>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "cxcrypto/Helper.h"
 
@@ -19,8 +19,9 @@ constexpr std::size_t kShownPrefix = 16;
 }
 
 [[noreturn]] void throwType(std::string_view key, std::string_view expected) {
-    throw CxJsonException(CxJsonException::InvalidDatatype,
-                          fmt::format("Invalid datatype for key {}. Expected datatype {}", key, expected));
+    throw CxJsonException(
+        CxJsonException::InvalidDatatype,
+        fmt::format("Invalid datatype for key {}. Expected datatype {}", key, expected));
 }
 
 // The member, or null when the value is not an object or lacks it.
@@ -133,8 +134,9 @@ nlohmann::json parseResponse(const std::optional<std::string>& body, bool bodyRe
     nlohmann::json value = nlohmann::json::parse(*body, nullptr, /*allow_exceptions=*/false,
                                                  /*ignore_comments=*/false);
     if (value.is_discarded()) {
-        throw CxJsonException(CxJsonException::InvalidJson,
-                              fmt::format("Response contains invalid JSON string: {}", describeBody(*body)));
+        throw CxJsonException(
+            CxJsonException::InvalidJson,
+            fmt::format("Response contains invalid JSON string: {}", describeBody(*body)));
     }
     return value;
 }
@@ -159,17 +161,18 @@ void getB64Into(const nlohmann::json& object, std::string_view key, std::size_t 
                 std::span<std::byte> out) {
     const std::string text = getValue<std::string>(object, key);
     if (expectedSize != out.size()) {
-        throw CxJsonException(CxJsonException::EmptyJson,
-                              fmt::format("Expected size of {} for JSON base64 encoded value of {}. Actual size {}",
-                                          expectedSize, key, out.size()));
+        throw CxJsonException(
+            CxJsonException::EmptyJson,
+            fmt::format("Expected size of {} for JSON base64 encoded value of {}. Actual size {}",
+                        expectedSize, key, out.size()));
     }
     cxcrypto::helper::detail::fromBase64Into(text, out);
 }
 
 }  // namespace detail
 
-#define CXJSON_DEFINE_GETTERS(T)                                                   \
-    template T getValue<T>(const nlohmann::json&, std::string_view);                \
+#define CXJSON_DEFINE_GETTERS(T)                                     \
+    template T getValue<T>(const nlohmann::json&, std::string_view); \
     template std::optional<T> getOptionalValue<T>(const nlohmann::json&, std::string_view);
 CXJSON_DEFINE_GETTERS(std::string)
 CXJSON_DEFINE_GETTERS(bool)

@@ -3,12 +3,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "cxjson/CxJsonException.h"
 #include "cxjson/Keys.h"
@@ -45,14 +44,15 @@ void getB64Into(const nlohmann::json& object, std::string_view key, std::size_t 
 // A required text member decoded from Base64 into exactly N bytes. An expected size other
 // than N is 1001; decoding errors are the CryptoException of the fixed-size decoder.
 template <std::size_t N>
-std::array<std::byte, N> getB64Bytes(const nlohmann::json& object, std::string_view key, std::size_t expectedSize) {
+std::array<std::byte, N> getB64Bytes(const nlohmann::json& object, std::string_view key,
+                                     std::size_t expectedSize) {
     std::array<std::byte, N> out{};
     detail::getB64Into(object, key, expectedSize, out);
     return out;
 }
 
-#define CXJSON_DECLARE_GETTERS(T)                                                   \
-    extern template T getValue<T>(const nlohmann::json&, std::string_view);          \
+#define CXJSON_DECLARE_GETTERS(T)                                           \
+    extern template T getValue<T>(const nlohmann::json&, std::string_view); \
     extern template std::optional<T> getOptionalValue<T>(const nlohmann::json&, std::string_view);
 CXJSON_DECLARE_GETTERS(std::string)
 CXJSON_DECLARE_GETTERS(bool)

@@ -7,7 +7,8 @@
 
 namespace cxjson::keys {
 
-// The missing-member error code of every JSON key the core library reads; filled once, read-only after.
+// The missing-member error code of every JSON key the core library reads; filled once, read-only
+// after.
 const std::unordered_map<std::string, std::uint32_t>& jsonKeyToErrorCode();
 
 // The code of a missing member: its row of the table, or CxJsonException::UnlistedFieldMissing.
@@ -92,7 +93,8 @@ inline constexpr std::string_view kCreatedAtKey = "created_at";
 inline constexpr std::string_view kEmailKey = "email";
 inline constexpr std::string_view kOrganizationUserStatusKey = "organization_user_status";
 inline constexpr std::string_view kSharerEmailKey = "sharer_email";
-inline constexpr std::string_view kSharerOrganizationUserStatusKey = "sharer_organization_user_status";
+inline constexpr std::string_view kSharerOrganizationUserStatusKey =
+    "sharer_organization_user_status";
 inline constexpr std::string_view kStatusKey = "status";
 inline constexpr std::string_view kSharerSignatureKey = "sharer_signature";
 inline constexpr std::string_view kDeletedAtKey = "deleted_at";
@@ -120,7 +122,8 @@ inline constexpr std::string_view kLegacyUserIdKey = "userId";
 }  // namespace item
 
 namespace locker {
-inline constexpr std::string_view kContainerEncryptionSecretKeyKey = "container_encryption_secret_key";
+inline constexpr std::string_view kContainerEncryptionSecretKeyKey =
+    "container_encryption_secret_key";
 inline constexpr std::string_view kContainerSigningSecretKeyKey = "container_signing_secret_key";
 inline constexpr std::string_view kVolumeKeyKey = "volume_key";
 inline constexpr std::string_view kCryptoVersionKey = "crypto_version";

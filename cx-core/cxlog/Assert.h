@@ -9,7 +9,8 @@ namespace cxlog::internal {
 void vexoAssert(std::string_view expression, std::string_view file, int line) noexcept;
 
 // As vexoAssert, then writes out the queued log records and aborts (reported by the crash handler).
-[[noreturn]] void vexoAssertAbort(std::string_view expression, std::string_view file, int line) noexcept;
+[[noreturn]] void vexoAssertAbort(std::string_view expression, std::string_view file,
+                                  int line) noexcept;
 
 }  // namespace cxlog::internal
 

@@ -6,13 +6,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <backward.hpp>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
-
-#include <backward.hpp>
 
 namespace cxlog {
 namespace {
@@ -121,7 +120,8 @@ void addTimeLine(FixedText& out) {
     const long long shifted = days + 719468;
     const long long era = (shifted >= 0 ? shifted : shifted - 146096) / 146097;
     const long long dayOfEra = shifted - era * 146097;
-    const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const long long yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
     const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
     const long long monthShifted = (5 * dayOfYear + 2) / 153;
     const long long day = dayOfYear - (153 * monthShifted + 2) / 5 + 1;
@@ -146,17 +146,28 @@ void addTimeLine(FixedText& out) {
 
 const char* signalName(int signo) {
     switch (signo) {
-        case SIGABRT: return "SIGABRT";
-        case SIGBUS: return "SIGBUS";
-        case SIGFPE: return "SIGFPE";
-        case SIGILL: return "SIGILL";
-        case SIGQUIT: return "SIGQUIT";
-        case SIGSEGV: return "SIGSEGV";
-        case SIGSYS: return "SIGSYS";
-        case SIGTRAP: return "SIGTRAP";
-        case SIGXCPU: return "SIGXCPU";
-        case SIGXFSZ: return "SIGXFSZ";
-        default: return "signal";
+        case SIGABRT:
+            return "SIGABRT";
+        case SIGBUS:
+            return "SIGBUS";
+        case SIGFPE:
+            return "SIGFPE";
+        case SIGILL:
+            return "SIGILL";
+        case SIGQUIT:
+            return "SIGQUIT";
+        case SIGSEGV:
+            return "SIGSEGV";
+        case SIGSYS:
+            return "SIGSYS";
+        case SIGTRAP:
+            return "SIGTRAP";
+        case SIGXCPU:
+            return "SIGXCPU";
+        case SIGXFSZ:
+            return "SIGXFSZ";
+        default:
+            return "signal";
     }
 }
 
@@ -199,7 +210,8 @@ void appendMemoryMap() {
 
 std::vector<int> CrashHandler::defaultSignals() {
     // SIGIOT is SIGABRT on Linux; it stays in the list as its own entry.
-    return {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGIOT, SIGQUIT, SIGSEGV, SIGSYS, SIGTRAP, SIGXCPU, SIGXFSZ};
+    return {SIGABRT, SIGBUS, SIGFPE,  SIGILL,  SIGIOT, SIGQUIT,
+            SIGSEGV, SIGSYS, SIGTRAP, SIGXCPU, SIGXFSZ};
 }
 
 CrashHandler::CrashHandler(const std::vector<int>& signals) {

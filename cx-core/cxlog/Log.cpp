@@ -1,13 +1,13 @@
 #include "cxlog/Log.h"
 
-#include <ctime>
-#include <mutex>
-
 #include <spdlog/async.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
+
+#include <ctime>
+#include <mutex>
 
 #include "cxlog/CrashHandler.h"
 
@@ -46,8 +46,8 @@ bool createCategory(const std::string& name, Level flushLevel, bool asynchronous
     try {
         std::shared_ptr<spdlog::logger> logger;
         if (asynchronous) {
-            logger = std::make_shared<spdlog::async_logger>(name, g_cxlog_sink, spdlog::thread_pool(),
-                                                            spdlog::async_overflow_policy::block);
+            logger = std::make_shared<spdlog::async_logger>(
+                name, g_cxlog_sink, spdlog::thread_pool(), spdlog::async_overflow_policy::block);
         } else {
             logger = std::make_shared<spdlog::logger>(name, g_cxlog_sink);
         }
@@ -64,7 +64,8 @@ std::string localNow(const char* format) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     char text[64];
-    if (localtime_r(&now, &local) == nullptr || std::strftime(text, sizeof text, format, &local) == 0) {
+    if (localtime_r(&now, &local) == nullptr ||
+        std::strftime(text, sizeof text, format, &local) == 0) {
         return "unknown time";
     }
     return text;
@@ -84,8 +85,9 @@ bool initialize(bool console, const std::optional<std::filesystem::path>& logFil
         if (asynchronous) {
             spdlog::init_thread_pool(kQueueSize, 1);
             // Only the worker thread writes, so the sinks need no locks.
-            g_cxlog_sink = makeFanOut<spdlog::details::null_mutex, spdlog::sinks::stdout_color_sink_st,
-                                      spdlog::sinks::basic_file_sink_st>(console, logFile);
+            g_cxlog_sink =
+                makeFanOut<spdlog::details::null_mutex, spdlog::sinks::stdout_color_sink_st,
+                           spdlog::sinks::basic_file_sink_st>(console, logFile);
         } else {
             g_cxlog_sink = makeFanOut<std::mutex, spdlog::sinks::stdout_color_sink_mt,
                                       spdlog::sinks::basic_file_sink_mt>(console, logFile);
@@ -102,11 +104,13 @@ bool initialize(bool console, const std::optional<std::filesystem::path>& logFil
         }
         if (!created) {
             g_cxlog_sink.reset();
+            path_to_stacktrace.reset();
             return false;
         }
         spdlog::set_level(toSpdlog(globalLevel));
     } catch (...) {
         g_cxlog_sink.reset();
+        path_to_stacktrace.reset();
         return false;
     }
     internal::configureCrashFile(path_to_stacktrace);
@@ -179,8 +183,9 @@ bool hasFallback() noexcept {
 void writeUndefined(std::string_view category, Level level, std::string_view text) noexcept {
     if (auto fallback = findCategory("cxlog")) {
         try {
-            fallback->log(spdlog::level::warn, "ATTENTION! category '{}' not defined, log entry ({}): {}",
-                          category, static_cast<int>(level), text);
+            fallback->log(spdlog::level::warn,
+                          "ATTENTION! category '{}' not defined, log entry ({}): {}", category,
+                          static_cast<int>(level), text);
         } catch (...) {
         }
     }

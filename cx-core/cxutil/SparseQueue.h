@@ -95,9 +95,10 @@ public:
     }
 
     void removeEmptyElements() {
-        m_slots.erase(std::remove_if(m_slots.begin(), m_slots.end(),
-                                     [](const std::optional<T>& slot) { return !slot.has_value(); }),
-                      m_slots.end());
+        m_slots.erase(
+            std::remove_if(m_slots.begin(), m_slots.end(),
+                           [](const std::optional<T>& slot) { return !slot.has_value(); }),
+            m_slots.end());
         m_empty = 0;
     }
 

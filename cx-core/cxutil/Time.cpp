@@ -1,10 +1,10 @@
 #include "cxutil/Time.h"
 
+#include <date/date.h>
+
 #include <cstring>
 #include <iomanip>
 #include <sstream>
-
-#include <date/date.h>
 
 namespace cxutil {
 

@@ -1,13 +1,12 @@
 #include "cxuuid/Uuid.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
-
-#include <fmt/format.h>
 
 #include "cxcrypto/Hash.h"
 #include "cxcrypto/Helper.h"
@@ -61,17 +60,19 @@ std::string toString(const Uuid& uuid) {
 
 Uuid fromString(std::string_view text) {
     if (text.size() != kTextLength) {
-        throw UuidException(UuidException::InvalidLength,
-                            fmt::format("Invalid length of uuid string. Required length: {}, string length: {}",
-                                        kTextLength, text.size()));
+        throw UuidException(
+            UuidException::InvalidLength,
+            fmt::format("Invalid length of uuid string. Required length: {}, string length: {}",
+                        kTextLength, text.size()));
     }
     std::string digits(text);
     const auto dashes = static_cast<std::size_t>(std::count(digits.begin(), digits.end(), '-'));
     digits.erase(std::remove(digits.begin(), digits.end(), '-'), digits.end());
     if (digits.size() != 2 * sizeof(Uuid)) {
-        throw UuidException(UuidException::InvalidFormat,
-                            fmt::format("Invalid format of uuid string. Not enough dashes. Required: {}, given: {}",
-                                        kDashes, dashes));
+        throw UuidException(
+            UuidException::InvalidFormat,
+            fmt::format("Invalid format of uuid string. Not enough dashes. Required: {}, given: {}",
+                        kDashes, dashes));
     }
     for (char c : digits) {
         if (cxcrypto::helper::hexDigitValue(c) < 0) {

@@ -34,7 +34,9 @@ public:
 
     const Uuid& bytes() const noexcept { return m_bytes; }
     std::string toString() const { return cxuuid::toString(m_bytes); }
-    static UuidStrongType fromString(std::string_view text) { return UuidStrongType(cxuuid::fromString(text)); }
+    static UuidStrongType fromString(std::string_view text) {
+        return UuidStrongType(cxuuid::fromString(text));
+    }
 
     friend constexpr bool operator==(const UuidStrongType&, const UuidStrongType&) = default;
     friend constexpr auto operator<=>(const UuidStrongType&, const UuidStrongType&) = default;

@@ -1,1 +1,19 @@
-"""Local stand-in for the Cofferix account and cloud-storage services."""
+"""Local stand-in for the Cofferix account and cloud-storage services.
+
+HTTPS on 127.0.0.1 only, with a CA and server certificate made on first start in the state
+folder; state in <state>/emulator.sqlite. Endpoints so far:
+
+  GET  /_emulator/health                    {"status":"ok"}
+  GET  /_emulator/requests?path_prefix=&since=
+                                            the request log (tokens masked)
+  POST /_emulator/tokens                    {"token","user_id"[,"email"]}: registers a token
+  *    /test/echo[/...]                     the request as received (method, headers, body)
+  *    /test/status/<code>[/...][?body=]    answers that status (a 3xx with a Location)
+  *    /test/stall?seconds=&phase=          silent before the status line or mid-body
+  *    /test/drop?phase=                    closes without answer, or mid-body
+  GET  /test/bytes?size=                    size bytes, byte i = i mod 251
+  PUT  /test/chunks/<key>[?status=][?etag_header=]
+                                            stores a chunk, answers its ETag
+  GET  /test/chunks/<key>                   size and SHA-256 of a stored chunk
+  GET  /test/whoami                         the user of "Authorization: Bearer token:<t>"
+"""

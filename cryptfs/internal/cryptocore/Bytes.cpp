@@ -70,6 +70,17 @@ void SecretBytes::Wipe() {
     m_size = 0;
 }
 
+std::string ToHex(ByteView bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    s.reserve(bytes.size() * 2);
+    for (uint8_t c : bytes) {
+        s += digits[c >> 4];
+        s += digits[c & 15];
+    }
+    return s;
+}
+
 void Memzero(std::span<uint8_t> bytes) {
     sodium_memzero(bytes.data(), bytes.size());
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +44,9 @@ private:
     uint8_t* m_data = nullptr;
     size_t m_size = 0;
 };
+
+// Lower-case hexadecimal, two digits per byte.
+std::string ToHex(ByteView bytes);
 
 // Zeroes bytes in a way the compiler cannot drop.
 void Memzero(std::span<uint8_t> bytes);

@@ -9,8 +9,8 @@
 
 namespace cryptfs::cryptocore {
 
-CryptoCore::CryptoCore(std::unique_ptr<EME> eme, std::unique_ptr<AEAD> aead,
-                       AEADTypeEnum backend, int ivLen)
+CryptoCore::CryptoCore(std::unique_ptr<EME> eme, std::unique_ptr<AEAD> aead, AEADTypeEnum backend,
+                       int ivLen)
     : m_eme(std::move(eme)),
       m_aead(std::move(aead)),
       m_backend(backend),
@@ -18,8 +18,7 @@ CryptoCore::CryptoCore(std::unique_ptr<EME> eme, std::unique_ptr<AEAD> aead,
       m_ivLen(ivLen) {}
 
 Result<std::unique_ptr<CryptoCore>> CryptoCore::New(ByteView masterKey, AEADTypeEnum backend,
-                                                    int IVBitLen, bool useHKDF,
-                                                    bool forceDecode) {
+                                                    int IVBitLen, bool useHKDF, bool forceDecode) {
     if (masterKey.size() != 32) {
         return {nullptr, Error::Text(fmt::format("Unsupported key length {}", masterKey.size()))};
     }
@@ -68,8 +67,8 @@ Result<std::unique_ptr<CryptoCore>> CryptoCore::New(ByteView masterKey, AEADType
         default:
             tlog::Fatal("unknown backend cipher");
     }
-    return {std::unique_ptr<CryptoCore>(new CryptoCore(std::move(eme), std::move(aead), backend,
-                                                       ivLen)),
+    return {std::unique_ptr<CryptoCore>(
+                new CryptoCore(std::move(eme), std::move(aead), backend, ivLen)),
             {}};
 }
 

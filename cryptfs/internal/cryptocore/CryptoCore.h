@@ -16,9 +16,9 @@ enum AEADTypeEnum : int {
 };
 
 // HKDF labels. Part of the locker format: changing one makes every existing locker unreadable.
-inline constexpr std::string_view hkdfInfoNames = "Cofferix locker names";           // 21
-inline constexpr std::string_view hkdfInfoContent = "Cofferix locker content.";      // 24
-inline constexpr std::string_view hkdfInfoSiv = "Cofferix locker content AES-SIV";   // 31
+inline constexpr std::string_view hkdfInfoNames = "Cofferix locker names";          // 21
+inline constexpr std::string_view hkdfInfoContent = "Cofferix locker content.";     // 24
+inline constexpr std::string_view hkdfInfoSiv = "Cofferix locker content AES-SIV";  // 31
 static_assert(hkdfInfoNames.size() == 21);
 static_assert(hkdfInfoContent.size() == 24);
 static_assert(hkdfInfoSiv.size() == 31);

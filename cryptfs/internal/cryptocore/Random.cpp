@@ -18,8 +18,7 @@ void RandFill(std::span<uint8_t> out) {
             if (errno == EINTR) {
                 continue;
             }
-            tlog::Fatal("Failed to read random bytes: {}",
-                        std::generic_category().message(errno));
+            tlog::Fatal("Failed to read random bytes: {}", std::generic_category().message(errno));
         }
         done += static_cast<size_t>(n);
     }
@@ -43,63 +42,25 @@ uint64_t RandUint64() {
     return Uint64FromBigEndian(RandBytes(8));
 }
 
-randPrefetcherT::randPrefetcherT(Source source) : m_source(std::move(source)) {
-    m_refill = std::thread([this] { refillLoop(); });
-}
-
-randPrefetcherT::~randPrefetcherT() {
-    {
-        std::lock_guard lock(m_queueMutex);
-        m_stop = true;
-    }
-    m_queueCv.notify_all();
-    m_refill.join();
-}
-
 randPrefetcherT& randPrefetcherT::Instance() {
-    // Never destroyed: the refill task lives as long as the process.
+    // Never destroyed: mounts may still draw nonces while the process exits.
     static randPrefetcherT* instance = new randPrefetcherT();
     return *instance;
-}
-
-void randPrefetcherT::refillLoop() {
-    for (;;) {
-        Bytes block(BlockSize);
-        m_source(block);  // outside every lock
-        std::unique_lock lock(m_queueMutex);
-        m_queueCv.wait(lock, [&] { return m_stop || !m_offered; });
-        if (m_stop) {
-            return;
-        }
-        m_offered = std::move(block);
-        m_queueCv.notify_all();
-        // Unbuffered: wait until a reader has taken the block before making the next one.
-        m_queueCv.wait(lock, [&] { return m_stop || !m_offered; });
-        if (m_stop) {
-            return;
-        }
-    }
-}
-
-Bytes randPrefetcherT::takeBlock() {
-    std::unique_lock lock(m_queueMutex);
-    m_queueCv.wait(lock, [&] { return m_offered.has_value(); });
-    Bytes block = std::move(*m_offered);
-    m_offered.reset();
-    m_queueCv.notify_all();
-    return block;
 }
 
 void randPrefetcherT::readInto(std::span<uint8_t> out) {
     const size_t n = out.size();
     std::lock_guard lock(m_mutex);
     size_t have = std::min(n, m_buf.size() - m_pos);
-    std::memcpy(out.data(), m_buf.data() + m_pos, have);
+    if (have > 0) {
+        std::memcpy(out.data(), m_buf.data() + m_pos, have);
+    }
     m_pos += have;
     if (have == n) {
         return;
     }
-    Bytes block = takeBlock();
+    Bytes block(BlockSize);
+    m_source(block);
     if (block.size() != BlockSize) {
         tlog::Fatal("randPrefetcher: refill: got {} bytes instead of {}", block.size(), BlockSize);
     }

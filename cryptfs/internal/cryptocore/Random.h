@@ -1,10 +1,7 @@
 #pragma once
 
-#include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <optional>
-#include <thread>
 
 #include "internal/cryptocore/Bytes.h"
 
@@ -17,40 +14,32 @@ void RandFill(std::span<uint8_t> out);
 uint64_t RandUint64();
 uint64_t Uint64FromBigEndian(ByteView eight);
 
-// Hands out random bytes taken from the random source in 512-byte blocks, which a refill task
-// prepares ahead. Concurrent readers get disjoint bytes. Reads above 512 bytes are a bug.
+// Hands out random bytes taken from the random source in 512-byte blocks: 32 content nonces
+// per call of the source. Concurrent readers get disjoint bytes. Reads above 512 bytes are a
+// bug and stop the process.
+// The next block is drawn by the reader that empties the buffer: handing blocks over from a
+// refill thread costs a thread wake-up per block, more than the draw itself.
 class randPrefetcherT {
 public:
     static constexpr size_t BlockSize = 512;
     using Source = std::function<void(std::span<uint8_t>)>;
 
-    // The source fills a block; the default is RandFill. The refill task starts at once.
-    explicit randPrefetcherT(Source source = RandFill);
-    ~randPrefetcherT();
+    // The source fills a block; the default is RandFill.
+    explicit randPrefetcherT(Source source = RandFill) : m_source(std::move(source)) {}
     randPrefetcherT(const randPrefetcherT&) = delete;
     randPrefetcherT& operator=(const randPrefetcherT&) = delete;
 
     Bytes read(size_t n);
     void readInto(std::span<uint8_t> out);
 
-    // The process-wide prefetcher; its refill task runs for the life of the process.
+    // The process-wide prefetcher.
     static randPrefetcherT& Instance();
 
 private:
-    void refillLoop();
-    Bytes takeBlock();
-
     Source m_source;
     std::mutex m_mutex;  // held for the whole of a read
     Bytes m_buf;
     size_t m_pos = 0;
-
-    // The refill queue: one block passes only when a reader takes it.
-    std::mutex m_queueMutex;
-    std::condition_variable m_queueCv;
-    std::optional<Bytes> m_offered;
-    bool m_stop = false;
-    std::thread m_refill;
 };
 
 // Hands out one content nonce of nonceLen bytes per call, from the process-wide prefetcher.

@@ -14,10 +14,14 @@ constexpr size_t kTagLen = 16;
 
 const char* cipherName(size_t keyLen) {
     switch (keyLen) {
-        case 32: return "AES-128-SIV";
-        case 48: return "AES-192-SIV";
-        case 64: return "AES-256-SIV";
-        default: tlog::Fatal("Key must be {} byte long (you passed {})", KeyLen, keyLen);
+        case 32:
+            return "AES-128-SIV";
+        case 48:
+            return "AES-192-SIV";
+        case 64:
+            return "AES-256-SIV";
+        default:
+            tlog::Fatal("Key must be {} byte long (you passed {})", KeyLen, keyLen);
     }
 }
 
@@ -135,8 +139,7 @@ void sivAead::SealTo(std::span<uint8_t> out, ByteView nonce, ByteView plaintext,
     sivSealTo(m_key.view(), {ad, nonce}, plaintext, out);
 }
 
-Error sivAead::OpenTo(std::span<uint8_t> out, ByteView nonce, ByteView sealed,
-                      ByteView ad) const {
+Error sivAead::OpenTo(std::span<uint8_t> out, ByteView nonce, ByteView sealed, ByteView ad) const {
     if (nonce.size() != 16) {
         tlog::Fatal("nonce must be 16 bytes long");
     }

@@ -47,13 +47,15 @@ struct StupidGCM::CtxPool {
         }
         const int enc = encrypt ? 1 : 0;
         if (EVP_CipherInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr, enc) != 1) {
-            tlog::FatalLine(encrypt ? "EVP_EncryptInit_ex I failed" : "EVP_DecryptInit_ex I failed");
+            tlog::FatalLine(encrypt ? "EVP_EncryptInit_ex I failed"
+                                    : "EVP_DecryptInit_ex I failed");
         }
         if (EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, intLen(nonceLen), nullptr) != 1) {
             tlog::Fatal("EVP_CIPHER_CTX_ctrl EVP_CTRL_GCM_SET_IVLEN failed");
         }
         if (EVP_CipherInit_ex(ctx, nullptr, nullptr, key.data(), nullptr, enc) != 1) {
-            tlog::FatalLine(encrypt ? "EVP_EncryptInit_ex II failed" : "EVP_DecryptInit_ex II failed");
+            tlog::FatalLine(encrypt ? "EVP_EncryptInit_ex II failed"
+                                    : "EVP_DecryptInit_ex II failed");
         }
         return ctx;
     }
@@ -130,8 +132,8 @@ void StupidGCM::SealTo(std::span<uint8_t> out, ByteView nonce, ByteView plaintex
     }
     n = 0;
     if (!plaintext.empty()) {
-        if (EVP_EncryptUpdate(ctx, out.data(), &n, plaintext.data(),
-                              intLen(plaintext.size())) != 1) {
+        if (EVP_EncryptUpdate(ctx, out.data(), &n, plaintext.data(), intLen(plaintext.size())) !=
+            1) {
             tlog::Fatal("EVP_EncryptUpdate failed");
         }
     }
@@ -162,7 +164,8 @@ Error StupidGCM::OpenTo(std::span<uint8_t> out, ByteView nonce, ByteView sealed,
             return Error::Text("cipher: message authentication failed");
         }
     } else if (sealed.size() < TagLen + 1) {
-        return Error::Text(fmt::format("stupidgcm: input data too short ({} bytes)", sealed.size()));
+        return Error::Text(
+            fmt::format("stupidgcm: input data too short ({} bytes)", sealed.size()));
     }
     const size_t ctLen = sealed.size() - TagLen;
     if (out.size() != ctLen) {

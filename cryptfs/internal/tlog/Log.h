@@ -58,8 +58,7 @@ public:
 
 private:
     template <typename T>
-    static constexpr bool isText =
-        std::is_convertible_v<const T&, std::string_view>;
+    static constexpr bool isText = std::is_convertible_v<const T&, std::string_view>;
 
     template <typename T>
     static void appendValue(std::string& out, const T& v, bool& first, bool& prevText) {

@@ -1,7 +1,6 @@
-#include "cxcore/CxloggerInterface.h"
-
 #include <gtest/gtest.h>
 
+#include "cxcore/CxloggerInterface.h"
 #include "cxlog/Log.h"
 #include "support/TempDir.h"
 
@@ -36,7 +35,7 @@ TEST(CxloggerInterface, DebugModeWritesEveryLevel) {
     CxloggerInterface::debug("d-line");
     ASSERT_TRUE(cxlog::shutdown());
     const std::string text = cxtest::readFile(file);
-    EXPECT_NE(text.find("[T][") , std::string::npos);
+    EXPECT_NE(text.find("[T]["), std::string::npos);
     EXPECT_NE(text.find("[client] t-line"), std::string::npos);
     EXPECT_NE(text.find("[client] d-line"), std::string::npos);
 }

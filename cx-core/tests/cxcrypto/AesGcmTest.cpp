@@ -1,9 +1,8 @@
-#include "cxcrypto/AesGcm.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 
+#include "cxcrypto/AesGcm.h"
 #include "cxcrypto/CryptoException.h"
 #include "cxcrypto/Helper.h"
 #include "support/Bytes.h"
@@ -33,20 +32,25 @@ struct Vector {
 // Test cases 1-3 (AES-128) and 13-15 (AES-256) of McGrew and Viega, "The Galois/Counter Mode
 // of Operation (GCM)", the vectors NIST SP 800-38D refers to; none uses additional data.
 const std::string kP3 =
-    "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e2449a6b525b16aedf5aa0de657ba637b391aafd255";
+    "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e2449a6b5"
+    "25b16aedf5aa0de657ba637b391aafd255";
 const std::vector<Vector> kVectors{
-    {"Aes128Case1", std::string(32, '0'), std::string(24, '0'), "", "", "58e2fccefa7e3061367f1d57a4e7455a"},
-    {"Aes128Case2", std::string(32, '0'), std::string(24, '0'), std::string(32, '0'), "0388dace60b6a392f328c2b971b2fe78",
-     "ab6e47d42cec13bdf53a67b21257bddf"},
+    {"Aes128Case1", std::string(32, '0'), std::string(24, '0'), "", "",
+     "58e2fccefa7e3061367f1d57a4e7455a"},
+    {"Aes128Case2", std::string(32, '0'), std::string(24, '0'), std::string(32, '0'),
+     "0388dace60b6a392f328c2b971b2fe78", "ab6e47d42cec13bdf53a67b21257bddf"},
     {"Aes128Case3", "feffe9928665731c6d6a8f9467308308", "cafebabefacedbaddecaf888", kP3,
-     "42831ec2217774244b7221b784d0d49ce3aa212f2c02a4e035c17e2329aca12e21d514b25466931c7d8f6a5aac84aa051ba30b396a0aac973d58e091473f5985",
+     "42831ec2217774244b7221b784d0d49ce3aa212f2c02a4e035c17e2329aca12e21d514b25466931c7d8f6a5aac84a"
+     "a051ba30b396a0aac973d58e091473f5985",
      "4d5c2af327cd64a62cf35abd2ba6fab4"},
-    {"Aes256Case13", std::string(64, '0'), std::string(24, '0'), "", "", "530f8afbc74536b9a963b4f1c4cb738b"},
+    {"Aes256Case13", std::string(64, '0'), std::string(24, '0'), "", "",
+     "530f8afbc74536b9a963b4f1c4cb738b"},
     {"Aes256Case14", std::string(64, '0'), std::string(24, '0'), std::string(32, '0'),
      "cea7403d4d606b6e074ec5d3baf39d18", "d0d1c8a799996bf0265b98b5d48ab919"},
-    {"Aes256Case15", "feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308", "cafebabefacedbaddecaf888",
-     kP3,
-     "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828838c5f61e6393ba7a0abcc9f662898015ad",
+    {"Aes256Case15", "feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308",
+     "cafebabefacedbaddecaf888", kP3,
+     "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828"
+     "838c5f61e6393ba7a0abcc9f662898015ad",
      "b094dac5d93471bdec1a502270e3cc6c"},
 };
 
@@ -84,7 +88,8 @@ void checkVector(const Vector& v) {
     aes::AesDecWrapper<Key> decryptor(key, iv);
     std::vector<std::byte> back;
     for (std::size_t at = 0; at < streamed.size(); at += 5) {
-        const auto part = decryptor.decrypt(std::span(streamed).subspan(at, std::min<std::size_t>(5, streamed.size() - at)));
+        const auto part = decryptor.decrypt(
+            std::span(streamed).subspan(at, std::min<std::size_t>(5, streamed.size() - at)));
         back.insert(back.end(), part.begin(), part.end());
     }
     EXPECT_NO_THROW(decryptor.finalizeDecryption(result.tag));
@@ -100,7 +105,9 @@ TEST_P(AesGcmVectors, EncryptWholeAndStreamed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Published, AesGcmVectors, testing::ValuesIn(kVectors),
-                         [](const testing::TestParamInfo<Vector>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Vector>& info) {
+                             return info.param.name;
+                         });
 
 Aes256Key key256(std::uint8_t seed = 1) {
     Aes256Key key;
@@ -138,14 +145,27 @@ TEST_P(AesGcmTamper, AnyFlippedBitFailsAuthentication) {
     auto key = key256();
     auto iv = sixteenByteIv();
     switch (GetParam()) {
-        case 0: input.data[0] ^= std::byte{1}; break;
-        case 1: input.data[99] ^= std::byte{0x80}; break;
-        case 2: input.tag[15] ^= std::byte{1}; break;
-        case 3: key[0] ^= std::byte{1}; break;
-        case 4: iv[15] ^= std::byte{1}; break;
-        case 5: input.data.pop_back(); break;
+        case 0:
+            input.data[0] ^= std::byte{1};
+            break;
+        case 1:
+            input.data[99] ^= std::byte{0x80};
+            break;
+        case 2:
+            input.tag[15] ^= std::byte{1};
+            break;
+        case 3:
+            key[0] ^= std::byte{1};
+            break;
+        case 4:
+            iv[15] ^= std::byte{1};
+            break;
+        case 5:
+            input.data.pop_back();
+            break;
     }
-    EXPECT_CX_THROW(aes::decrypt256(key, iv, input), CryptoException, CryptoException::AesDecryptionFailed,
+    EXPECT_CX_THROW(aes::decrypt256(key, iv, input), CryptoException,
+                    CryptoException::AesDecryptionFailed,
                     "Failed to authenticate AES256 decrypted plain text");
     try {
         aes::decrypt256(key, iv, input);
@@ -155,7 +175,8 @@ TEST_P(AesGcmTamper, AnyFlippedBitFailsAuthentication) {
 }
 
 std::string tamperName(const testing::TestParamInfo<int>& info) {
-    static const char* const kNames[] = {"FirstByte", "LastByte", "Tag", "WrongKey", "WrongIv", "Truncated"};
+    static const char* const kNames[] = {"FirstByte", "LastByte", "Tag",
+                                         "WrongKey",  "WrongIv",  "Truncated"};
     return kNames[info.param];
 }
 
@@ -165,13 +186,14 @@ TEST(AesGcm, Aes128TamperNamesItsSize) {
     const Aes128Key key = Aes128Key::fromBytes(fromHex("feffe9928665731c6d6a8f9467308308"));
     auto result = aes::encrypt128(key, sixteenByteIv(), pattern(20));
     result.tag[0] ^= std::byte{1};
-    EXPECT_CX_THROW(aes::decrypt128(key, sixteenByteIv(), {result.data, result.tag}), CryptoException,
-                    CryptoException::AesDecryptionFailed, "Failed to authenticate AES128 decrypted plain text");
+    EXPECT_CX_THROW(aes::decrypt128(key, sixteenByteIv(), {result.data, result.tag}),
+                    CryptoException, CryptoException::AesDecryptionFailed,
+                    "Failed to authenticate AES128 decrypted plain text");
 }
 
 TEST(AesGcm, AnEmptyIvIsRefused) {
-    EXPECT_CX_THROW(aes::encrypt256(key256(), {}, pattern(4)), CryptoException, CryptoException::AesEncryptionFailed,
-                    "Failed to set AES256 IV length");
+    EXPECT_CX_THROW(aes::encrypt256(key256(), {}, pattern(4)), CryptoException,
+                    CryptoException::AesEncryptionFailed, "Failed to set AES256 IV length");
     EXPECT_CX_THROW(aes::decrypt256(key256(), {}, {pattern(4), {}}), CryptoException,
                     CryptoException::AesDecryptionFailed, "Failed to set AES256 IV length");
 }
@@ -182,24 +204,29 @@ TEST_P(AesGcmFiles, FileToFileMatchesOneShotAndDecryptsBack) {
     cxtest::TempDir dir;
     const auto plain = pattern(GetParam());
     cxtest::writeFile(dir.path() / "plain", cxtest::text(plain));
-    const auto fileResult = aes::encrypt256(key256(), sixteenByteIv(), dir.path() / "plain", dir.path() / "cipher");
+    const auto fileResult =
+        aes::encrypt256(key256(), sixteenByteIv(), dir.path() / "plain", dir.path() / "cipher");
     const auto oneShot = aes::encrypt256(key256(), sixteenByteIv(), plain);
     EXPECT_EQ(cxtest::readFile(dir.path() / "cipher"), cxtest::text(oneShot.data));
     EXPECT_EQ(fileResult.tag, oneShot.tag);
     EXPECT_EQ(fileResult.sha1, cxcrypto::sha1::calculateSha1(plain));
 
-    aes::decrypt256(key256(), sixteenByteIv(), fileResult.tag, dir.path() / "cipher", dir.path() / "back");
+    aes::decrypt256(key256(), sixteenByteIv(), fileResult.tag, dir.path() / "cipher",
+                    dir.path() / "back");
     EXPECT_EQ(cxtest::readFile(dir.path() / "back"), cxtest::text(plain));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, AesGcmFiles, testing::Values(0, 1, 16383, 16384, 3 * 16384, 3 * 16384 + 5));
+INSTANTIATE_TEST_SUITE_P(Sizes, AesGcmFiles,
+                         testing::Values(0, 1, 16383, 16384, 3 * 16384, 3 * 16384 + 5));
 
 TEST(AesGcm, AFileThatDoesNotAuthenticateLeavesNoOutput) {
     cxtest::TempDir dir;
     cxtest::writeFile(dir.path() / "plain", cxtest::text(pattern(40000)));
-    auto result = aes::encrypt256(key256(), sixteenByteIv(), dir.path() / "plain", dir.path() / "cipher");
+    auto result =
+        aes::encrypt256(key256(), sixteenByteIv(), dir.path() / "plain", dir.path() / "cipher");
     result.tag[3] ^= std::byte{4};
-    EXPECT_CX_THROW(aes::decrypt256(key256(), sixteenByteIv(), result.tag, dir.path() / "cipher", dir.path() / "back"),
+    EXPECT_CX_THROW(aes::decrypt256(key256(), sixteenByteIv(), result.tag, dir.path() / "cipher",
+                                    dir.path() / "back"),
                     CryptoException, CryptoException::AesDecryptionFailed,
                     "Failed to authenticate AES256 decrypted plain text");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "back"));
@@ -207,31 +234,38 @@ TEST(AesGcm, AFileThatDoesNotAuthenticateLeavesNoOutput) {
 
 TEST(AesGcm, MissingFilesFailWithoutATag) {
     cxtest::TempDir dir;
-    EXPECT_THROW(aes::encrypt256(key256(), sixteenByteIv(), dir.path() / "none", dir.path() / "out"), CryptoException);
+    EXPECT_THROW(
+        aes::encrypt256(key256(), sixteenByteIv(), dir.path() / "none", dir.path() / "out"),
+        CryptoException);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "out"));
     cxtest::writeFile(dir.path() / "plain", "x");
-    EXPECT_THROW(aes::encrypt256(key256(), sixteenByteIv(), dir.path() / "plain", dir.path() / "no" / "out"),
+    EXPECT_THROW(
+        aes::encrypt256(key256(), sixteenByteIv(), dir.path() / "plain", dir.path() / "no" / "out"),
+        CryptoException);
+    EXPECT_THROW(aes::encrypt256(key256(), sixteenByteIv(), dir.path(), dir.path() / "out"),
                  CryptoException);
-    EXPECT_THROW(aes::encrypt256(key256(), sixteenByteIv(), dir.path(), dir.path() / "out"), CryptoException);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "out"));
 }
 
 TEST(AesGcm, StreamToStreamWritesEverythingBeforeAWrongKeyIsNoticed) {
     cxtest::TempDir dir;
     const auto plain = pattern(20000);
-    const auto result = aes::encrypt128(Aes128Key::fromBytes(fromHex("00112233445566778899aabbccddeeff")),
-                                        sixteenByteIv(), plain);
+    const auto result = aes::encrypt128(
+        Aes128Key::fromBytes(fromHex("00112233445566778899aabbccddeeff")), sixteenByteIv(), plain);
     cxtest::writeFile(dir.path() / "cipher", cxtest::text(result.data));
-    aes::decrypt128(Aes128Key::fromBytes(fromHex("00112233445566778899aabbccddeeff")), sixteenByteIv(), result.tag,
+    aes::decrypt128(Aes128Key::fromBytes(fromHex("00112233445566778899aabbccddeeff")),
+                    sixteenByteIv(), result.tag,
                     std::ifstream(dir.path() / "cipher", std::ios::binary),
                     std::ofstream(dir.path() / "back", std::ios::binary));
     EXPECT_EQ(cxtest::readFile(dir.path() / "back"), cxtest::text(plain));
 
-    EXPECT_CX_THROW(aes::decrypt128(Aes128Key::fromBytes(fromHex("ffffffffffffffffffffffffffffffff")),
-                                    sixteenByteIv(), result.tag, std::ifstream(dir.path() / "cipher", std::ios::binary),
-                                    std::ofstream(dir.path() / "wrong", std::ios::binary)),
-                    CryptoException, CryptoException::AesDecryptionFailed,
-                    "Failed to authenticate AES128 decrypted plain text");
+    EXPECT_CX_THROW(
+        aes::decrypt128(Aes128Key::fromBytes(fromHex("ffffffffffffffffffffffffffffffff")),
+                        sixteenByteIv(), result.tag,
+                        std::ifstream(dir.path() / "cipher", std::ios::binary),
+                        std::ofstream(dir.path() / "wrong", std::ios::binary)),
+        CryptoException, CryptoException::AesDecryptionFailed,
+        "Failed to authenticate AES128 decrypted plain text");
     EXPECT_EQ(std::filesystem::file_size(dir.path() / "wrong"), plain.size());
 }
 
@@ -242,11 +276,12 @@ TEST(AesGcm, QueueToStreamTakesChunksInOrderEvenFromAFinishedProducer) {
     auto queue = std::make_shared<aes::ChunkQueue>();
     std::promise<void> done;
     for (std::size_t at = 0; at < 3000; at += 1000) {
-        queue->push(std::vector<std::byte>(result.data.begin() + at, result.data.begin() + at + 1000));
+        queue->push(
+            std::vector<std::byte>(result.data.begin() + at, result.data.begin() + at + 1000));
     }
     done.set_value();  // finished before the consumer starts
-    aes::decrypt256(key256(), sixteenByteIv(), result.tag, queue, std::ofstream(dir.path() / "out", std::ios::binary),
-                    done.get_future().share());
+    aes::decrypt256(key256(), sixteenByteIv(), result.tag, queue,
+                    std::ofstream(dir.path() / "out", std::ios::binary), done.get_future().share());
     EXPECT_EQ(cxtest::readFile(dir.path() / "out"), cxtest::text(plain));
 }
 
@@ -255,13 +290,15 @@ TEST(AesGcm, QueueToStreamFollowsARunningProducer) {
     const auto plain = pattern(64 * 1000);
     const auto result = aes::encrypt256(key256(), sixteenByteIv(), plain);
     auto queue = std::make_shared<aes::ChunkQueue>();
-    std::shared_future<void> producer = std::async(std::launch::async, [&, queue] {
-        for (std::size_t at = 0; at < result.data.size(); at += 1000) {
-            queue->push(std::vector<std::byte>(result.data.begin() + at, result.data.begin() + at + 1000));
-        }
-    }).share();
-    aes::decrypt256(key256(), sixteenByteIv(), result.tag, queue, std::ofstream(dir.path() / "out", std::ios::binary),
-                    producer);
+    std::shared_future<void> producer =
+        std::async(std::launch::async, [&, queue] {
+            for (std::size_t at = 0; at < result.data.size(); at += 1000) {
+                queue->push(std::vector<std::byte>(result.data.begin() + at,
+                                                   result.data.begin() + at + 1000));
+            }
+        }).share();
+    aes::decrypt256(key256(), sixteenByteIv(), result.tag, queue,
+                    std::ofstream(dir.path() / "out", std::ios::binary), producer);
     EXPECT_EQ(cxtest::readFile(dir.path() / "out"), cxtest::text(plain));
 }
 
@@ -273,7 +310,8 @@ TEST(AesGcm, AFailingProducerIsRaisedInsteadOfAnAuthenticationError) {
     done.set_exception(std::make_exception_ptr(std::runtime_error("download failed")));
     try {
         aes::decrypt256(key256(), sixteenByteIv(), aes::Tag{}, queue,
-                        std::ofstream(dir.path() / "out", std::ios::binary), done.get_future().share());
+                        std::ofstream(dir.path() / "out", std::ios::binary),
+                        done.get_future().share());
         ADD_FAILURE();
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "download failed");

@@ -1,7 +1,6 @@
-#include "cxcrypto/Hash.h"
-
 #include <gtest/gtest.h>
 
+#include "cxcrypto/Hash.h"
 #include "cxcrypto/Helper.h"
 #include "support/Bytes.h"
 #include "support/ExpectThrow.h"
@@ -23,15 +22,20 @@ class Digests : public testing::TestWithParam<DigestCase> {};
 TEST_P(Digests, MatchPublishedVectors) {
     const auto& c = GetParam();
     EXPECT_EQ(cxcrypto::sha1::calculateSha1(cxtest::bytes(c.input)).toHexString(), c.sha1);
-    EXPECT_EQ(cxcrypto::helper::toHexString(cxcrypto::md5::calculateMd5(cxtest::bytes(c.input)).span()), c.md5);
+    EXPECT_EQ(
+        cxcrypto::helper::toHexString(cxcrypto::md5::calculateMd5(cxtest::bytes(c.input)).span()),
+        c.md5);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Published, Digests,
-    testing::Values(DigestCase{"", "da39a3ee5e6b4b0d3255bfef95601890afd80709", "d41d8cd98f00b204e9800998ecf8427e"},
-                    DigestCase{"abc", "a9993e364706816aba3e25717850c26c9cd0d89d", "900150983cd24fb0d6963f7d28e17f72"},
+    testing::Values(DigestCase{"", "da39a3ee5e6b4b0d3255bfef95601890afd80709",
+                               "d41d8cd98f00b204e9800998ecf8427e"},
+                    DigestCase{"abc", "a9993e364706816aba3e25717850c26c9cd0d89d",
+                               "900150983cd24fb0d6963f7d28e17f72"},
                     DigestCase{"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
-                               "84983e441c3bd26ebaae4aa1f95129e5e54670f1", "8215ef0796a20bcaaae116d3876c664a"},
+                               "84983e441c3bd26ebaae4aa1f95129e5e54670f1",
+                               "8215ef0796a20bcaaae116d3876c664a"},
                     DigestCase{"message digest", "c12252ceda8be8994d5fa0290a47231c1d16aae3",
                                "f96b697d7cb7938d525a2f31aaf161d0"}));
 
@@ -68,7 +72,8 @@ TEST(Sha1, OfAFileReadInChunks) {
         content.push_back(static_cast<char>(i * 31));
     }
     cxtest::writeFile(dir.path() / "f", content);
-    EXPECT_EQ(cxcrypto::sha1::calculateSha1(dir.path() / "f"), cxcrypto::sha1::calculateSha1(cxtest::bytes(content)));
+    EXPECT_EQ(cxcrypto::sha1::calculateSha1(dir.path() / "f"),
+              cxcrypto::sha1::calculateSha1(cxtest::bytes(content)));
     cxtest::writeFile(dir.path() / "empty", "");
     EXPECT_EQ(cxcrypto::sha1::calculateSha1(dir.path() / "empty").toHexString(),
               "da39a3ee5e6b4b0d3255bfef95601890afd80709");
@@ -88,10 +93,10 @@ TEST(Sha1, PrefixedTextForm) {
     EXPECT_EQ(cxcrypto::sha1::parseSha1Prefix(text.substr(5)), digest);
     EXPECT_CX_THROW(cxcrypto::sha1::parseSha1Prefix("sha1:" + text.substr(5)), CryptoException,
                     CryptoException::InvalidHexLength, "Invalid length of hex string");
-    EXPECT_CX_THROW(cxcrypto::sha1::parseSha1Prefix("SHA1:"), CryptoException, CryptoException::InvalidHexLength,
-                    "Invalid length of hex string");
-    EXPECT_CX_THROW(cxcrypto::sha1::parseSha1Prefix("SHA1:" + std::string(39, '0') + "x"), CryptoException,
-                    CryptoException::InvalidHexByte, "Invalid byte in hex string");
+    EXPECT_CX_THROW(cxcrypto::sha1::parseSha1Prefix("SHA1:"), CryptoException,
+                    CryptoException::InvalidHexLength, "Invalid length of hex string");
+    EXPECT_CX_THROW(cxcrypto::sha1::parseSha1Prefix("SHA1:" + std::string(39, '0') + "x"),
+                    CryptoException, CryptoException::InvalidHexByte, "Invalid byte in hex string");
 }
 
 }  // namespace

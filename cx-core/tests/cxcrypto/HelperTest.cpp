@@ -1,9 +1,8 @@
-#include "cxcrypto/Helper.h"
-
 #include <gtest/gtest.h>
 
 #include "cxcrypto/BaseKey.h"
 #include "cxcrypto/CryptoException.h"
+#include "cxcrypto/Helper.h"
 #include "support/Bytes.h"
 #include "support/ExpectThrow.h"
 #include "support/LogCapture.h"
@@ -28,15 +27,17 @@ TEST_P(Base64RoundTrip, EncodesAndDecodes) {
     EXPECT_EQ(helper::toBase64(std::string_view(c.plain)), c.encoded);
     EXPECT_EQ(helper::toBase64(cxtest::bytes(c.plain)), c.encoded);
     EXPECT_EQ(helper::fromBase64(std::string_view(c.encoded)), cxtest::bytes(c.plain));
-    EXPECT_EQ(helper::fromBase64(std::span<const std::byte>(cxtest::bytes(c.encoded))), cxtest::bytes(c.plain));
+    EXPECT_EQ(helper::fromBase64(std::span<const std::byte>(cxtest::bytes(c.encoded))),
+              cxtest::bytes(c.plain));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rfc4648, Base64RoundTrip,
-                         testing::Values(Base64Case{"", ""}, Base64Case{"f", "Zg=="}, Base64Case{"fo", "Zm8="},
-                                         Base64Case{"foo", "Zm9v"}, Base64Case{"foob", "Zm9vYg=="},
-                                         Base64Case{"fooba", "Zm9vYmE="}, Base64Case{"foobar", "Zm9vYmFy"},
-                                         Base64Case{"abc", "YWJj"},
-                                         Base64Case{std::string("\xff\xfe\x00\x3e\x3f", 5), "//4APj8="}));
+INSTANTIATE_TEST_SUITE_P(
+    Rfc4648, Base64RoundTrip,
+    testing::Values(Base64Case{"", ""}, Base64Case{"f", "Zg=="}, Base64Case{"fo", "Zm8="},
+                    Base64Case{"foo", "Zm9v"}, Base64Case{"foob", "Zm9vYg=="},
+                    Base64Case{"fooba", "Zm9vYmE="}, Base64Case{"foobar", "Zm9vYmFy"},
+                    Base64Case{"abc", "YWJj"},
+                    Base64Case{std::string("\xff\xfe\x00\x3e\x3f", 5), "//4APj8="}));
 
 class Base64Rejects : public testing::TestWithParam<std::string> {};
 
@@ -46,8 +47,8 @@ TEST_P(Base64Rejects, FailWithDecodeFailed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NotExactlyPaddedStandard, Base64Rejects,
-                         testing::Values("YWI", "YW=j", "YWJj\n", " YWJj", "YW Jj", "Zg=", "Zg===", "-_8=", "Zh==",
-                                         "YWJj====", "Y"));
+                         testing::Values("YWI", "YW=j", "YWJj\n", " YWJj", "YW Jj",
+                                         "Zg=", "Zg===", "-_8=", "Zh==", "YWJj====", "Y"));
 
 TEST(Base64, FixedSizeDecodingWantsExactlyTheSize) {
     std::vector<std::byte> data(32);
@@ -59,13 +60,14 @@ TEST(Base64, FixedSizeDecodingWantsExactlyTheSize) {
 
     const std::vector<std::byte> shorter(data.begin(), data.begin() + 31);
     EXPECT_CX_THROW(helper::fromBase64<Bytes32>(helper::toBase64(shorter)), CryptoException,
-                    CryptoException::Base64DecodeFailed, "Not enough data to fill buffer while decoding from base64");
+                    CryptoException::Base64DecodeFailed,
+                    "Not enough data to fill buffer while decoding from base64");
     std::vector<std::byte> longer = data;
     longer.push_back(std::byte{1});
     EXPECT_CX_THROW(helper::fromBase64<Bytes32>(helper::toBase64(longer)), CryptoException,
                     CryptoException::Base64DecodeFailed, "Decode from base64 failed");
-    EXPECT_CX_THROW(helper::fromBase64<Bytes16>(std::string_view("not base64!")),
-                    CryptoException, CryptoException::Base64DecodeFailed, "Decode from base64 failed");
+    EXPECT_CX_THROW(helper::fromBase64<Bytes16>(std::string_view("not base64!")), CryptoException,
+                    CryptoException::Base64DecodeFailed, "Decode from base64 failed");
 }
 
 TEST(Base64, OutputLengthIsFourPerThreeStarted) {
@@ -82,12 +84,14 @@ TEST(Hex, RoundTripsInBothCases) {
     EXPECT_EQ(helper::fromHexString<20>("A9993E364706816ABA3E25717850c26c9cd0d89d"), decoded);
 }
 
-class HexRejects : public testing::TestWithParam<std::pair<std::string, CryptoException::ErrorCodes>> {};
+class HexRejects
+    : public testing::TestWithParam<std::pair<std::string, CryptoException::ErrorCodes>> {};
 
 TEST_P(HexRejects, NameTheFault) {
     const auto& [text, code] = GetParam();
-    const std::string message =
-        code == CryptoException::InvalidHexLength ? "Invalid length of hex string" : "Invalid byte in hex string";
+    const std::string message = code == CryptoException::InvalidHexLength
+                                    ? "Invalid length of hex string"
+                                    : "Invalid byte in hex string";
     EXPECT_CX_THROW(helper::fromHexString<20>(text), CryptoException, code, message);
 }
 
@@ -98,11 +102,13 @@ INSTANTIATE_TEST_SUITE_P(
                     std::pair{std::string(), CryptoException::InvalidHexLength},
                     std::pair{std::string(39, 'a') + "g", CryptoException::InvalidHexByte},
                     std::pair{"g" + std::string(39, '0'), CryptoException::InvalidHexByte},
-                    std::pair{std::string(20, '0') + " " + std::string(19, '0'), CryptoException::InvalidHexByte}));
+                    std::pair{std::string(20, '0') + " " + std::string(19, '0'),
+                              CryptoException::InvalidHexByte}));
 
 TEST(BaseKey, FromBytesWantsTheExactSize) {
     const std::vector<std::byte> fifteen(15, std::byte{7});
-    EXPECT_CX_THROW(cxcrypto::Aes128Key::fromBytes(fifteen), CryptoException, CryptoException::InvalidInputLength,
+    EXPECT_CX_THROW(cxcrypto::Aes128Key::fromBytes(fifteen), CryptoException,
+                    CryptoException::InvalidInputLength,
                     "Invalid length of input. Required 16, provided 15");
     const std::vector<std::byte> sixteen(16, std::byte{7});
     const auto key = cxcrypto::Aes128Key::fromBytes(sixteen);
@@ -115,13 +121,14 @@ TEST(BaseKey, FromBytesWantsTheExactSize) {
 
 TEST(CryptoException, CodeTextAndLogLine) {
     cxtest::LogCapture log;
-    const CryptoException error(CryptoException::Base64DecodeFailed, std::string("Decode from base64 failed"));
+    const CryptoException error(CryptoException::Base64DecodeFailed,
+                                std::string("Decode from base64 failed"));
     EXPECT_EQ(error.errorCode(), 102000u);
     EXPECT_EQ(error.errorCategory(), 1);
     EXPECT_EQ(std::string(error.what()).rfind("Error 01-02000", 0), 0u);
     const CryptoException empty(CryptoException::SigningFailed, std::string());
     EXPECT_STREQ(empty.what(), "Error 01-02009: ");
-    EXPECT_NE(log.text().find("[E][") , std::string::npos);
+    EXPECT_NE(log.text().find("[E]["), std::string::npos);
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
-#include "cxcrypto/Identity.h"
-
-#include <sodium.h>
-
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include "cxcrypto/CryptoException.h"
 #include "cxcrypto/Helper.h"
+#include "cxcrypto/Identity.h"
 #include "support/Bytes.h"
 #include "support/ExpectThrow.h"
 
@@ -39,13 +37,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SignVector{"9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60",
                    "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a", "",
-                   "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b"},
+                   "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33ba"
+                   "cc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b"},
         SignVector{"4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb",
                    "3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c", "72",
-                   "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00"},
+                   "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996"
+                   "e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00"},
         SignVector{"c5aa8df43f9f837bedb7442f31dcb7b166d38535076f094b85ce3a2e0b4458f7",
                    "fc51cd8e6218a1a38da47ed00230f0580816ed13ba3303ac5deb911548908025", "af82",
-                   "6291d657deec24024827e69c3abe01a30ce548a284743a445e3680d7db5ac3ac18ff9b538d16f290ae67f760984dc6594a7c15e9716ed28dc027beceea1ec40a"}));
+                   "6291d657deec24024827e69c3abe01a30ce548a284743a445e3680d7db5ac3ac18ff9b538d16f29"
+                   "0ae67f760984dc6594a7c15e9716ed28dc027beceea1ec40a"}));
 
 TEST(Ed25519, SignaturesBindTextAndKey) {
     const auto pair = ed25519::KeyPair::generatePair();
@@ -53,7 +54,8 @@ TEST(Ed25519, SignaturesBindTextAndKey) {
     const std::string text = "c2VhbGVkIGl0ZW0ga2V5";
     const auto signature = cxcrypto::signature::signString(pair.privateKey, text);
     EXPECT_TRUE(cxcrypto::signature::isStringSignatureValid(pair.publicKey, text, signature));
-    EXPECT_FALSE(cxcrypto::signature::isStringSignatureValid(pair.publicKey, "d2VhbGVkIGl0ZW0ga2V5", signature));
+    EXPECT_FALSE(cxcrypto::signature::isStringSignatureValid(pair.publicKey, "d2VhbGVkIGl0ZW0ga2V5",
+                                                             signature));
     EXPECT_FALSE(cxcrypto::signature::isStringSignatureValid(other.publicKey, text, signature));
     cxcrypto::Ed25519PublicKey garbage;
     garbage[0] = std::byte{0xff};
@@ -70,21 +72,24 @@ TEST(Ed25519, FromBase64RejectsWrongSizes) {
     EXPECT_EQ(back.publicKey, pair.publicKey);
     EXPECT_EQ(back.privateKey, pair.privateKey);
 
-    EXPECT_CX_THROW(ed25519::KeyPair::fromBase64(publicText.substr(0, 43), privateText), CryptoException,
-                    CryptoException::Base64DecodeFailed, "Decode from base64 failed");
+    EXPECT_CX_THROW(ed25519::KeyPair::fromBase64(publicText.substr(0, 43), privateText),
+                    CryptoException, CryptoException::Base64DecodeFailed,
+                    "Decode from base64 failed");
     const std::string thirtyOne = helper::toBase64(std::vector<std::byte>(31));
     EXPECT_EQ(thirtyOne.size(), 44u);
     EXPECT_CX_THROW(ed25519::KeyPair::fromBase64(thirtyOne, privateText), CryptoException,
-                    CryptoException::Base64DecodeFailed, "Not enough data to fill buffer while decoding from base64");
+                    CryptoException::Base64DecodeFailed,
+                    "Not enough data to fill buffer while decoding from base64");
 }
 
 TEST(Ed25519, ConversionToX25519AgreesBothWays) {
     const auto pair = ed25519::KeyPair::generatePair();
     const x25519::KeyPair converted = pair.toX25519Keypair();
     cxcrypto::X25519PublicKey derived;
-    ASSERT_EQ(crypto_scalarmult_base(reinterpret_cast<unsigned char*>(derived.data()),
-                                     reinterpret_cast<const unsigned char*>(converted.privateKey.data())),
-              0);
+    ASSERT_EQ(
+        crypto_scalarmult_base(reinterpret_cast<unsigned char*>(derived.data()),
+                               reinterpret_cast<const unsigned char*>(converted.privateKey.data())),
+        0);
     EXPECT_EQ(derived, converted.publicKey);
     EXPECT_EQ(ed25519::toX25519PublicKey(pair.publicKey), converted.publicKey);
     EXPECT_EQ(pair.toX25519PrivateKey(), ed25519::toX25519PrivateKey(pair.privateKey));
@@ -93,11 +98,13 @@ TEST(Ed25519, ConversionToX25519AgreesBothWays) {
 TEST(Ed25519, APublicKeyOffTheCurveDoesNotConvert) {
     cxcrypto::Ed25519PublicKey bad;
     bad[0] = std::byte{2};  // y = 2 has no point on the curve
-    EXPECT_CX_THROW(ed25519::toX25519PublicKey(bad), CryptoException, CryptoException::PublicKeyConversionFailed,
+    EXPECT_CX_THROW(ed25519::toX25519PublicKey(bad), CryptoException,
+                    CryptoException::PublicKeyConversionFailed,
                     "ED25519->X25519 public key conversion failed");
     ed25519::KeyPair pair = ed25519::KeyPair::generatePair();
     pair.publicKey = bad;
-    EXPECT_CX_THROW(pair.toX25519Keypair(), CryptoException, CryptoException::PublicKeyConversionFailed,
+    EXPECT_CX_THROW(pair.toX25519Keypair(), CryptoException,
+                    CryptoException::PublicKeyConversionFailed,
                     "ED25519->X25519 public key conversion failed");
 }
 
@@ -127,8 +134,8 @@ TEST(SealedBox, TheSealedEmptyMessageOpens) {
     const std::vector<std::byte> tooShort(box.begin(), box.end() - 1);
     EXPECT_CX_THROW(x25519::sealedBoxDecrypt(recipient, tooShort), CryptoException,
                     CryptoException::InvalidSealedBoxLength, "Invalid encrypted data length");
-    EXPECT_CX_THROW(x25519::sealedBoxDecrypt(recipient, {}), CryptoException, CryptoException::InvalidSealedBoxLength,
-                    "Invalid encrypted data length");
+    EXPECT_CX_THROW(x25519::sealedBoxDecrypt(recipient, {}), CryptoException,
+                    CryptoException::InvalidSealedBoxLength, "Invalid encrypted data length");
 }
 
 }  // namespace

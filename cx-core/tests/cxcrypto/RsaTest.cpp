@@ -1,13 +1,11 @@
-#include "cxcrypto/Rsa.h"
-
+#include <gtest/gtest.h>
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
-#include <gtest/gtest.h>
-
 #include "cxcrypto/CryptoException.h"
+#include "cxcrypto/Rsa.h"
 #include "support/Bytes.h"
 #include "support/ExpectThrow.h"
 
@@ -55,7 +53,8 @@ TEST(Rsa, OaepRoundTripsAndIsRandomised) {
 TEST(Rsa, UsesOaepWithSha256ForDigestAndMgf1) {
     // Decrypt with OpenSSL directly, parameters set by hand.
     const auto cipher = rsa::encrypt(keys().publicKey, cxtest::bytes("interop"));
-    BIO* bio = BIO_new_mem_buf(keys().privateKey.data(), static_cast<int>(keys().privateKey.size()));
+    BIO* bio =
+        BIO_new_mem_buf(keys().privateKey.data(), static_cast<int>(keys().privateKey.size()));
     EVP_PKEY* key = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
     BIO_free(bio);
     ASSERT_NE(key, nullptr);
@@ -66,18 +65,20 @@ TEST(Rsa, UsesOaepWithSha256ForDigestAndMgf1) {
     ASSERT_GT(EVP_PKEY_CTX_set_rsa_mgf1_md(context, EVP_sha256()), 0);
     unsigned char out[256];
     std::size_t length = sizeof out;
-    EXPECT_GT(EVP_PKEY_decrypt(context, out, &length, reinterpret_cast<const unsigned char*>(cipher.data()),
-                               cipher.size()),
-              0);
+    EXPECT_GT(
+        EVP_PKEY_decrypt(context, out, &length,
+                         reinterpret_cast<const unsigned char*>(cipher.data()), cipher.size()),
+        0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(out), length), "interop");
     EVP_PKEY_CTX_free(context);
     EVP_PKEY_free(key);
 }
 
 TEST(Rsa, TooLongDataFailsBeforeTheKeyIsRead) {
-    EXPECT_CX_THROW(rsa::encrypt(cxcrypto::RsaPublicKey(), data(191)), CryptoException,
-                    CryptoException::RsaEncryptionFailed,
-                    "Encryption of data longer than 190 bytes is not supported. Input data size: 191");
+    EXPECT_CX_THROW(
+        rsa::encrypt(cxcrypto::RsaPublicKey(), data(191)), CryptoException,
+        CryptoException::RsaEncryptionFailed,
+        "Encryption of data longer than 190 bytes is not supported. Input data size: 191");
 }
 
 TEST(Rsa, ANonPemPublicKeyFails) {
@@ -86,7 +87,8 @@ TEST(Rsa, ANonPemPublicKeyFails) {
         ADD_FAILURE();
     } catch (const CryptoException& e) {
         EXPECT_EQ(e.errorType(), CryptoException::RsaEncryptionFailed);
-        EXPECT_NE(std::string(e.what()).find("Failed to create RSA context. Reason: "), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("Failed to create RSA context. Reason: "),
+                  std::string::npos);
     }
 }
 
@@ -99,12 +101,16 @@ TEST_P(RsaBadPrivateKeys, FailToCreateTheContext) {
         ADD_FAILURE();
     } catch (const CryptoException& e) {
         EXPECT_EQ(e.errorCode(), 102014u);
-        EXPECT_NE(std::string(e.what()).find(": Failed to create RSA context. Reason: "), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(": Failed to create RSA context. Reason: "),
+                  std::string::npos)
+            << e.what();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, RsaBadPrivateKeys,
-                         testing::Values("", "not a pem", "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n"));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RsaBadPrivateKeys,
+    testing::Values("", "not a pem",
+                    "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n"));
 
 TEST(Rsa, AnEncryptedPrivateKeyDoesNotLoadAndNothingPrompts) {
     BIO* in = BIO_new_mem_buf(keys().privateKey.data(), static_cast<int>(keys().privateKey.size()));
@@ -112,12 +118,13 @@ TEST(Rsa, AnEncryptedPrivateKeyDoesNotLoadAndNothingPrompts) {
     BIO_free(in);
     BIO* out = BIO_new(BIO_s_mem());
     char password[] = "pass phrase";
-    ASSERT_EQ(PEM_write_bio_PKCS8PrivateKey(out, key, EVP_aes_256_cbc(), password, sizeof password - 1, nullptr,
-                                            nullptr),
+    ASSERT_EQ(PEM_write_bio_PKCS8PrivateKey(out, key, EVP_aes_256_cbc(), password,
+                                            sizeof password - 1, nullptr, nullptr),
               1);
     char* pem = nullptr;
     const long length = BIO_get_mem_data(out, &pem);
-    const std::vector<std::byte> encrypted(reinterpret_cast<std::byte*>(pem), reinterpret_cast<std::byte*>(pem) + length);
+    const std::vector<std::byte> encrypted(reinterpret_cast<std::byte*>(pem),
+                                           reinterpret_cast<std::byte*>(pem) + length);
     BIO_free(out);
     EVP_PKEY_free(key);
     EXPECT_THROW(rsa::decrypt(encrypted, rsa::encrypt(keys().publicKey, data(8))), CryptoException);
@@ -131,10 +138,12 @@ TEST(Rsa, AnAlteredCiphertextFailsInTheDecryptionStep) {
         ADD_FAILURE();
     } catch (const CryptoException& e) {
         EXPECT_EQ(e.errorCode(), 102014u);
-        EXPECT_NE(std::string(e.what()).find("Failed to decrypt RSA ciphertext. Reason: "), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("Failed to decrypt RSA ciphertext. Reason: "),
+                  std::string::npos);
     }
     const auto other = rsa::generateKeys();
-    EXPECT_THROW(rsa::decrypt(other.privateKey, rsa::encrypt(keys().publicKey, data(8))), CryptoException);
+    EXPECT_THROW(rsa::decrypt(other.privateKey, rsa::encrypt(keys().publicKey, data(8))),
+                 CryptoException);
 }
 
 }  // namespace

@@ -1,10 +1,8 @@
-#include "cxcrypto/Symmetric.h"
-
+#include <gtest/gtest.h>
 #include <sodium.h>
 
-#include <gtest/gtest.h>
-
 #include "cxcrypto/CryptoException.h"
+#include "cxcrypto/Symmetric.h"
 #include "support/Bytes.h"
 #include "support/ExpectThrow.h"
 
@@ -14,7 +12,8 @@ using cxcrypto::CryptoException;
 namespace xchacha20 = cxcrypto::xchacha20;
 namespace argon2id = cxcrypto::argon2id;
 
-constexpr argon2id::Cost kCheap{crypto_pwhash_argon2id_OPSLIMIT_MIN, crypto_pwhash_argon2id_MEMLIMIT_MIN};
+constexpr argon2id::Cost kCheap{crypto_pwhash_argon2id_OPSLIMIT_MIN,
+                                crypto_pwhash_argon2id_MEMLIMIT_MIN};
 
 TEST(XChaCha20, LayoutIsNonceThenIetfCiphertextAndTag) {
     const auto key = xchacha20::generateEncryptionKey();
@@ -25,8 +24,9 @@ TEST(XChaCha20, LayoutIsNonceThenIetfCiphertextAndTag) {
     std::vector<unsigned char> opened(plain.size());
     unsigned long long length = 0;
     ASSERT_EQ(crypto_aead_xchacha20poly1305_ietf_decrypt(
-                  opened.data(), &length, nullptr, reinterpret_cast<const unsigned char*>(message.data()) + 24,
-                  message.size() - 24, nullptr, 0, reinterpret_cast<const unsigned char*>(message.data()),
+                  opened.data(), &length, nullptr,
+                  reinterpret_cast<const unsigned char*>(message.data()) + 24, message.size() - 24,
+                  nullptr, 0, reinterpret_cast<const unsigned char*>(message.data()),
                   reinterpret_cast<const unsigned char*>(key.data())),
               0);
     EXPECT_EQ(std::string(opened.begin(), opened.end()), "ten bytes!");
@@ -58,16 +58,17 @@ TEST_P(XChaCha20Tamper, AnyChangedByteFails) {
     auto message = xchacha20::encrypt(key, cxtest::bytes("a"));
     ASSERT_EQ(message.size(), 41u);
     message[GetParam()] ^= std::byte{0x10};
-    EXPECT_CX_THROW(xchacha20::decrypt(key, message), CryptoException, CryptoException::AeadDecryptionFailed,
-                    "Decryption failed");
+    EXPECT_CX_THROW(xchacha20::decrypt(key, message), CryptoException,
+                    CryptoException::AeadDecryptionFailed, "Decryption failed");
 }
 
 INSTANTIATE_TEST_SUITE_P(NonceCipherTag, XChaCha20Tamper, testing::Values(0, 23, 24, 25, 40));
 
 TEST(XChaCha20, AWrongKeyFails) {
-    const auto message = xchacha20::encrypt(xchacha20::generateEncryptionKey(), cxtest::bytes("secret"));
-    EXPECT_CX_THROW(xchacha20::decrypt(xchacha20::generateEncryptionKey(), message), CryptoException,
-                    CryptoException::AeadDecryptionFailed, "Decryption failed");
+    const auto message =
+        xchacha20::encrypt(xchacha20::generateEncryptionKey(), cxtest::bytes("secret"));
+    EXPECT_CX_THROW(xchacha20::decrypt(xchacha20::generateEncryptionKey(), message),
+                    CryptoException, CryptoException::AeadDecryptionFailed, "Decryption failed");
 }
 
 TEST(Argon2id, SamePasswordAndSaltGiveTheSameKey) {
@@ -92,8 +93,8 @@ TEST(Argon2id, StoredKeysUseTheModerateCost) {
 
 TEST(Argon2id, BadPasswordsAndCostsFail) {
     const cxcrypto::Argon2Salt salt;
-    EXPECT_CX_THROW(argon2id::derive("", salt, kCheap), CryptoException, CryptoException::InvalidPasswordLength,
-                    "Password is too short");
+    EXPECT_CX_THROW(argon2id::derive("", salt, kCheap), CryptoException,
+                    CryptoException::InvalidPasswordLength, "Password is too short");
     EXPECT_CX_THROW(argon2id::derive("pw", salt, {0, kCheap.memoryBytes}), CryptoException,
                     CryptoException::PasswordHashingFailed, "Hashing failed");
 }

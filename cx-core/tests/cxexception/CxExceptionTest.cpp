@@ -1,7 +1,6 @@
-#include "cxexception/CxException.h"
-
 #include <gtest/gtest.h>
 
+#include "cxexception/CxException.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -24,7 +23,8 @@ TEST_P(CxExceptionCodes, CodeAndTextFollowCategoryAndType) {
     EXPECT_EQ(error.errorCode(), c.code);
     EXPECT_EQ(cxexception::CxException::generateErrorCode(c.category, c.type), c.code);
     EXPECT_STREQ(error.what(), c.text.c_str());
-    EXPECT_EQ(cxexception::CxException::generateErrorMessage(c.category, c.type, c.message), c.text);
+    EXPECT_EQ(cxexception::CxException::generateErrorMessage(c.category, c.type, c.message),
+              c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -40,8 +40,9 @@ INSTANTIATE_TEST_SUITE_P(
                     CodeCase{1, 2000, std::string("Decode from base64 failed"), 102000,
                              "Error 01-02000: Decode from base64 failed"}),
     [](const testing::TestParamInfo<CodeCase>& info) {
-        return "Category" + std::to_string(info.param.category) + "Type" + std::to_string(info.param.type) +
-               (info.param.message ? "WithText" : "") + "_" + std::to_string(info.index);
+        return "Category" + std::to_string(info.param.category) + "Type" +
+               std::to_string(info.param.type) + (info.param.message ? "WithText" : "") + "_" +
+               std::to_string(info.index);
     });
 
 TEST(CxException, ConstructionLogsTheTextAtTheGivenLevel) {

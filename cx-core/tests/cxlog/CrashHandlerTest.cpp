@@ -1,15 +1,13 @@
-#include "cxlog/CrashHandler.h"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <regex>
 
 #include "cxlog/Assert.h"
+#include "cxlog/CrashHandler.h"
 #include "cxlog/Log.h"
 #include "support/TempDir.h"
 
@@ -36,7 +34,8 @@ int inChild(const std::filesystem::path& stderrFile, Body body) {
     *reinterpret_cast<volatile int*>(address) = 1;
 }
 
-const std::regex kTimeLine(R"((Sun|Mon|Tue|Wed|Thu|Fri|Sat) [A-Z][a-z]{2} [ 123]\d \d\d:\d\d:\d\d \d{4} UTC\n)");
+const std::regex kTimeLine(
+    R"((Sun|Mon|Tue|Wed|Thu|Fri|Sat) [A-Z][a-z]{2} [ 123]\d \d\d:\d\d:\d\d \d{4} UTC\n)");
 
 TEST(CrashHandler, ASegfaultingChildLeavesItsTraceAndDiesByTheSignal) {
     cxtest::TempDir dir;
@@ -55,7 +54,8 @@ TEST(CrashHandler, ASegfaultingChildLeavesItsTraceAndDiesByTheSignal) {
     const std::string crash = cxtest::readFile(dir.path() / "crash_stacktrace.log");
     std::smatch m;
     EXPECT_TRUE(std::regex_search(crash, m, kTimeLine)) << crash.substr(0, 200);
-    EXPECT_NE(crash.find("SIGSEGV (11), address 0x0000000000000010"), std::string::npos) << crash.substr(0, 300);
+    EXPECT_NE(crash.find("SIGSEGV (11), address 0x0000000000000010"), std::string::npos)
+        << crash.substr(0, 300);
     EXPECT_NE(crash.find("\n#0 0x"), std::string::npos);
     EXPECT_NE(crash.find("Memory map:\n"), std::string::npos);
 
@@ -93,15 +93,16 @@ TEST(CrashHandler, AnAbortingAssertionLogsItsLineThenReportsSigabrt) {
     });
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
     EXPECT_EQ(WTERMSIG(status), SIGABRT);
-    EXPECT_NE(cxtest::readFile(logFile).find("[assert] false expression 'ready' (unit.cpp @ line 42)"),
-              std::string::npos);
+    EXPECT_NE(
+        cxtest::readFile(logFile).find("[assert] false expression 'ready' (unit.cpp @ line 42)"),
+        std::string::npos);
     const std::string crash = cxtest::readFile(dir.path() / "crash_stacktrace.log");
     EXPECT_NE(crash.find("SIGABRT (6)"), std::string::npos);
     EXPECT_NE(crash.find("\n#0 0x"), std::string::npos);
 }
 
 TEST(CrashHandler, TheDefaultListHasTheFatalSignalsOfLinux) {
-    const std::vector<int> expected{SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGIOT, SIGQUIT,
+    const std::vector<int> expected{SIGABRT, SIGBUS, SIGFPE,  SIGILL,  SIGIOT, SIGQUIT,
                                     SIGSEGV, SIGSYS, SIGTRAP, SIGXCPU, SIGXFSZ};
     EXPECT_EQ(cxlog::CrashHandler::defaultSignals(), expected);
 }

@@ -1,5 +1,3 @@
-#include "cxlog/Log.h"
-
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "cxlog/Assert.h"
+#include "cxlog/Log.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -50,8 +49,8 @@ TEST_P(LogPolicies, LinesCarryTimeLevelThreadCategoryAndText) {
     ASSERT_TRUE(std::regex_match(lines[0], m, shape)) << lines[0];
     EXPECT_EQ(m[1], "I");
     EXPECT_EQ(m[2], "cxlog");
-    EXPECT_TRUE(std::regex_match(m[3].str(),
-                                 std::regex(R"(initialized log at '.+', crash handler initialized: 'true')")))
+    EXPECT_TRUE(std::regex_match(
+        m[3].str(), std::regex(R"(initialized log at '.+', crash handler initialized: 'true')")))
         << m[3];
     ASSERT_TRUE(std::regex_match(lines[1], m, shape)) << lines[1];
     EXPECT_EQ(m[1], "I");
@@ -65,7 +64,8 @@ TEST_P(LogPolicies, LinesCarryTimeLevelThreadCategoryAndText) {
 INSTANTIATE_TEST_SUITE_P(Both, LogPolicies,
                          testing::Values(LoggingPolicy::asynchronous, LoggingPolicy::synchronous),
                          [](const testing::TestParamInfo<LoggingPolicy>& info) {
-                             return info.param == LoggingPolicy::asynchronous ? "Asynchronous" : "Synchronous";
+                             return info.param == LoggingPolicy::asynchronous ? "Asynchronous"
+                                                                              : "Synchronous";
                          });
 
 TEST(Log, RecordsBelowTheGlobalLevelAreDropped) {
@@ -74,7 +74,7 @@ TEST(Log, RecordsBelowTheGlobalLevelAreDropped) {
     cxlog::log(Level::warning, "sync", "kept");
     const std::string text = log.text();
     EXPECT_EQ(text.find("chatter"), std::string::npos);
-    EXPECT_NE(text.find("[W][") , std::string::npos);
+    EXPECT_NE(text.find("[W]["), std::string::npos);
     EXPECT_NE(text.find("kept"), std::string::npos);
 }
 
@@ -84,8 +84,9 @@ TEST(Log, AnUnknownCategoryIsReportedOnceInCxlogWithTheEntry) {
     const std::string text = log.text();
     EXPECT_EQ(count(text, "ATTENTION!"), 1u);
     EXPECT_NE(text.find("[W]"), std::string::npos);
-    EXPECT_NE(text.find("[cxlog] ATTENTION! category 'nowhere' not defined, log entry (2): hello 5\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("[cxlog] ATTENTION! category 'nowhere' not defined, log entry (2): hello 5\n"),
+        std::string::npos)
         << text;
 }
 
@@ -107,8 +108,8 @@ TEST(Log, PlaceholdersInArgumentsAreWrittenLiterally) {
 TEST(Log, ASecondInitializeChangesNothing) {
     cxtest::LogCapture log({"sync"});
     cxtest::TempDir other;
-    EXPECT_TRUE(cxlog::initialize(true, other.path() / "other.txt", {"journal"}, Level::trace, Level::trace,
-                                  LoggingPolicy::synchronous));
+    EXPECT_TRUE(cxlog::initialize(true, other.path() / "other.txt", {"journal"}, Level::trace,
+                                  Level::trace, LoggingPolicy::synchronous));
     cxlog::log(Level::info, "journal", "where");
     EXPECT_FALSE(std::filesystem::exists(other.path() / "other.txt"));
     EXPECT_NE(log.text().find("ATTENTION! category 'journal'"), std::string::npos);
@@ -116,9 +117,10 @@ TEST(Log, ASecondInitializeChangesNothing) {
 
 TEST(Log, ReservedCategoryNamesFailTheSetUpForGood) {
     cxtest::TempDir dir;
-    EXPECT_FALSE(cxlog::initialize(false, dir.path() / "a.txt", {"assert", "sync"}, Level::info, Level::info,
-                                   LoggingPolicy::asynchronous));
+    EXPECT_FALSE(cxlog::initialize(false, dir.path() / "a.txt", {"assert", "sync"}, Level::info,
+                                   Level::info, LoggingPolicy::asynchronous));
     EXPECT_FALSE(cxlog::shutdown());
+    EXPECT_FALSE(cxlog::crashFilePath().has_value());
     // "cxlog" stays registered from the failed attempt.
     EXPECT_FALSE(cxlog::initialize(false, dir.path() / "b.txt", {"sync"}, Level::info, Level::info,
                                    LoggingPolicy::asynchronous));
@@ -127,8 +129,8 @@ TEST(Log, ReservedCategoryNamesFailTheSetUpForGood) {
 TEST(Log, AFileThatCannotBeOpenedFailsAndALaterSetUpWorks) {
     cxtest::TempDir dir;
     cxtest::writeFile(dir.path() / "plain", "not a folder");
-    EXPECT_FALSE(cxlog::initialize(false, dir.path() / "plain" / "core.txt", {"sync"}, Level::info, Level::info,
-                                   LoggingPolicy::asynchronous));
+    EXPECT_FALSE(cxlog::initialize(false, dir.path() / "plain" / "core.txt", {"sync"}, Level::info,
+                                   Level::info, LoggingPolicy::asynchronous));
     EXPECT_FALSE(cxlog::crashFilePath().has_value());
     cxtest::LogCapture log({"sync"});
     cxlog::log(Level::info, "sync", "after");
@@ -146,7 +148,8 @@ TEST(Log, NeitherConsoleNorFileDiscardsEverything) {
 TEST(Log, AfterShutdownNothingIsWrittenAndSetUpWorksAgain) {
     cxtest::TempDir dir;
     const auto first = dir.path() / "first.txt";
-    ASSERT_TRUE(cxlog::initialize(false, first, {"sync"}, Level::info, Level::info, LoggingPolicy::asynchronous));
+    ASSERT_TRUE(cxlog::initialize(false, first, {"sync"}, Level::info, Level::info,
+                                  LoggingPolicy::asynchronous));
     EXPECT_EQ(cxlog::crashFilePath(), dir.path() / "crash_stacktrace.log");
     EXPECT_TRUE(cxlog::shutdown());
     EXPECT_FALSE(cxlog::shutdown());
@@ -162,7 +165,8 @@ TEST(Log, TheFileIsAppendedNotTruncated) {
     cxtest::TempDir dir;
     const auto file = dir.path() / "core.txt";
     cxtest::writeFile(file, "earlier run\n");
-    ASSERT_TRUE(cxlog::initialize(false, file, {"sync"}, Level::info, Level::info, LoggingPolicy::asynchronous));
+    ASSERT_TRUE(cxlog::initialize(false, file, {"sync"}, Level::info, Level::info,
+                                  LoggingPolicy::asynchronous));
     cxlog::log(Level::info, "sync", "this run");
     ASSERT_TRUE(cxlog::shutdown());
     const std::string text = cxtest::readFile(file);
@@ -173,7 +177,8 @@ TEST(Log, TheFileIsAppendedNotTruncated) {
 TEST(Log, MissingFoldersOfTheLogFileAreCreated) {
     cxtest::TempDir dir;
     const auto file = dir.path() / "Cofferix" / "CXCoreLogs" / "core.txt";
-    ASSERT_TRUE(cxlog::initialize(false, file, {"sync"}, Level::info, Level::info, LoggingPolicy::asynchronous));
+    ASSERT_TRUE(cxlog::initialize(false, file, {"sync"}, Level::info, Level::info,
+                                  LoggingPolicy::asynchronous));
     ASSERT_TRUE(cxlog::shutdown());
     EXPECT_TRUE(std::filesystem::exists(file));
 }
@@ -226,7 +231,8 @@ TEST(Assert, ASoftAssertionLogsOneLineAndCarriesOn) {
     EXPECT_TRUE(carriedOn);
     EXPECT_EQ(count(text, "[assert]"), 1u);
     EXPECT_NE(text.find("[E]"), std::string::npos);
-    EXPECT_NE(text.find("[assert] false expression '1 + 1 == 3' (" __FILE__ " @ line "), std::string::npos)
+    EXPECT_NE(text.find("[assert] false expression '1 + 1 == 3' (" __FILE__ " @ line "),
+              std::string::npos)
         << text;
 }
 

@@ -1,5 +1,3 @@
-#include "cxutil/Progress.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,11 +5,13 @@
 #include <thread>
 #include <vector>
 
+#include "cxutil/Progress.h"
+
 namespace {
 
 using cxutil::Progress;
-using testing::ElementsAre;
 using testing::DoubleNear;
+using testing::ElementsAre;
 
 // Records every fraction an observer receives.
 struct Seen {

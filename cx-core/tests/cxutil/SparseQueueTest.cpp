@@ -1,10 +1,10 @@
-#include "cxutil/SparseQueue.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "cxutil/SparseQueue.h"
 
 namespace {
 

@@ -18,20 +18,22 @@ struct ParseCase {
 class VersionParse : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(VersionParse, AcceptsExactlyThreeNumbers) {
-    EXPECT_EQ(Version::parse(GetParam().text), GetParam().expected) << '"' << GetParam().text << '"';
+    EXPECT_EQ(Version::parse(GetParam().text), GetParam().expected)
+        << '"' << GetParam().text << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, VersionParse,
-                         testing::Values(ParseCase{"1.2.3", Version{1, 2, 3}}, ParseCase{"0.0.0", Version{0, 0, 0}},
-                                         ParseCase{"10.20.30", Version{10, 20, 30}},
-                                         ParseCase{"-1.2.3", Version{-1, 2, 3}}, ParseCase{"1 2 3", Version{1, 2, 3}},
-                                         ParseCase{"1. 2.3", Version{1, 2, 3}},
-                                         ParseCase{"2147483647.0.1", Version{2147483647, 0, 1}},
-                                         ParseCase{"", std::nullopt}, ParseCase{"1.2.", std::nullopt},
-                                         ParseCase{"1.2", std::nullopt}, ParseCase{"1.2.3.4", std::nullopt},
-                                         ParseCase{"1.2.3 ", std::nullopt}, ParseCase{"1..2.3", std::nullopt},
-                                         ParseCase{"v1.2.3", std::nullopt}, ParseCase{"1.2.3a", std::nullopt},
-                                         ParseCase{"2147483648.0.0", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, VersionParse,
+    testing::Values(ParseCase{"1.2.3", Version{1, 2, 3}}, ParseCase{"0.0.0", Version{0, 0, 0}},
+                    ParseCase{"10.20.30", Version{10, 20, 30}},
+                    ParseCase{"-1.2.3", Version{-1, 2, 3}}, ParseCase{"1 2 3", Version{1, 2, 3}},
+                    ParseCase{"1. 2.3", Version{1, 2, 3}},
+                    ParseCase{"2147483647.0.1", Version{2147483647, 0, 1}},
+                    ParseCase{"", std::nullopt}, ParseCase{"1.2.", std::nullopt},
+                    ParseCase{"1.2", std::nullopt}, ParseCase{"1.2.3.4", std::nullopt},
+                    ParseCase{"1.2.3 ", std::nullopt}, ParseCase{"1..2.3", std::nullopt},
+                    ParseCase{"v1.2.3", std::nullopt}, ParseCase{"1.2.3a", std::nullopt},
+                    ParseCase{"2147483648.0.0", std::nullopt}));
 
 TEST(Version, PrintsPlainDecimals) {
     EXPECT_EQ((Version{1, 0, 15}).toString(), "1.0.15");
@@ -50,19 +52,20 @@ class ServiceTime : public testing::TestWithParam<DateCase> {};
 
 TEST_P(ServiceTime, ParsesToUtcSeconds) {
     const auto& c = GetParam();
-    EXPECT_EQ(cxutil::fromDateString(c.text, c.format).time_since_epoch().count(), c.seconds) << c.text;
+    EXPECT_EQ(cxutil::fromDateString(c.text, c.format).time_since_epoch().count(), c.seconds)
+        << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ServiceTime,
-                         testing::Values(DateCase{"1970-01-01T00:00:10", "%FT%T", 10},
-                                         DateCase{"2023-02-28T12:34:56", "%FT%T", 1677587696},
-                                         DateCase{"2024-02-29T00:00:00", "%FT%T", 1709164800},
-                                         DateCase{"2023-02-28T12:34:56.789Z", "%FT%T", 1677587696},
-                                         DateCase{"2023-02-28T14:34:56+0200", "%FT%T%z", 1677587696},
-                                         DateCase{"2023-02-30T00:00:00", "%FT%T", 0},
-                                         DateCase{"2023-01-01T25:00:00", "%FT%T", 0},
-                                         DateCase{"not a date", "%FT%T", 0}, DateCase{"", "%FT%T", 0},
-                                         DateCase{"1969-12-31T23:59:59", "%FT%T", -1}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ServiceTime,
+    testing::Values(DateCase{"1970-01-01T00:00:10", "%FT%T", 10},
+                    DateCase{"2023-02-28T12:34:56", "%FT%T", 1677587696},
+                    DateCase{"2024-02-29T00:00:00", "%FT%T", 1709164800},
+                    DateCase{"2023-02-28T12:34:56.789Z", "%FT%T", 1677587696},
+                    DateCase{"2023-02-28T14:34:56+0200", "%FT%T%z", 1677587696},
+                    DateCase{"2023-02-30T00:00:00", "%FT%T", 0},
+                    DateCase{"2023-01-01T25:00:00", "%FT%T", 0}, DateCase{"not a date", "%FT%T", 0},
+                    DateCase{"", "%FT%T", 0}, DateCase{"1969-12-31T23:59:59", "%FT%T", -1}));
 
 TEST(Time, UtcTextAndErrorText) {
     EXPECT_EQ(cxutil::toUtcString(0, "%F %T"), "1970-01-01 00:00:00");

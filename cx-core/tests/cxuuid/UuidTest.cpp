@@ -1,5 +1,3 @@
-#include "cxuuid/Uuid.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -7,6 +5,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "cxuuid/Uuid.h"
 #include "support/ExpectThrow.h"
 #include "support/LogCapture.h"
 
@@ -65,8 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "Invalid format of uuid string. Not enough dashes. Required: 4, given: 5"},
         RejectCase{"00112233-4455-6677-88990aabbccddeeff", UuidException::InvalidFormat,
                    "Invalid format of uuid string. Not enough dashes. Required: 4, given: 3"},
-        RejectCase{"0000000g-0000-0000-0000-000000000000", UuidException::InvalidByte, "Invalid byte in string g"},
-        RejectCase{"{0000000-0000-0000-0000-000000000000", UuidException::InvalidByte, "Invalid byte in string {"}));
+        RejectCase{"0000000g-0000-0000-0000-000000000000", UuidException::InvalidByte,
+                   "Invalid byte in string g"},
+        RejectCase{"{0000000-0000-0000-0000-000000000000", UuidException::InvalidByte,
+                   "Invalid byte in string {"}));
 
 TEST(Uuid, BadTextIsNeverLogged) {
     cxtest::LogCapture log;
@@ -103,7 +104,8 @@ TEST(Uuid, IdentifierKindsCompareByUnsignedBytes) {
     EXPECT_EQ(low, cxuuid::LockerID::fromString(low.toString()));
     std::map<cxuuid::NodeID, int> ordered{{cxuuid::NodeID(kSequence), 1}, {cxuuid::NodeID(), 0}};
     EXPECT_EQ(ordered.begin()->second, 0);
-    std::unordered_set<cxuuid::CloudFileID> hashed{cxuuid::CloudFileID(kSequence), cxuuid::CloudFileID(kSequence)};
+    std::unordered_set<cxuuid::CloudFileID> hashed{cxuuid::CloudFileID(kSequence),
+                                                   cxuuid::CloudFileID(kSequence)};
     EXPECT_EQ(hashed.size(), 1u);
     static_assert(!std::is_convertible_v<cxuuid::LockerID, cxuuid::NodeID>);
 }

@@ -1,0 +1,404 @@
+#include "internal/fusefrontend/File.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "internal/contentenc/ContentEnc.h"
+#include "internal/contentenc/FileHeader.h"
+#include "internal/cryptocore/Random.h"
+#include "internal/fusefrontend/FS.h"
+#include "internal/fusefrontend/ReadHook.h"
+#include "internal/openfiletable/SerializeReads.h"
+#include "internal/syscallcompat/SyscallCompat.h"
+#include "internal/tlog/Log.h"
+
+namespace cryptfs::fusefrontend {
+
+namespace {
+
+constexpr size_t kMaxKernelWrite = contentenc::MAX_KERNEL_WRITE;
+
+// Positioned read of up to buf.size() bytes, short only at end of file.
+ssize_t preadFull(int fd, std::span<uint8_t> buf, uint64_t off)
+{
+    size_t done = 0;
+    while (done < buf.size()) {
+        ssize_t n = ::pread(fd, buf.data() + done, buf.size() - done, static_cast<off_t>(off + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+// Positioned write of all of buf; -1 with errno on failure.
+int pwriteFull(int fd, ByteView buf, uint64_t off)
+{
+    size_t done = 0;
+    while (done < buf.size()) {
+        ssize_t n = ::pwrite(fd, buf.data() + done, buf.size() - done, static_cast<off_t>(off + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+}  // namespace
+
+fuse::Status File::NewFile(syscallcompat::UniqueFd fd, FS& fs, std::shared_ptr<nodefs::File>& out)
+{
+    struct stat st{};
+    if (::fstat(fd.get(), &st) != 0) {
+        const int err = errno;
+        tlog::warnLog.Printf("NewFile: Fstat on fd {} failed: {}", fd.get(), std::strerror(err));
+        return err;
+    }
+    const auto qIno = openfiletable::QIno::FromStat(st);
+    out = std::make_shared<File>(std::move(fd), fs, qIno, openfiletable::Register(qIno));
+    return fuse::OK;
+}
+
+File::File(syscallcompat::UniqueFd fd, FS& fs, openfiletable::QIno qIno,
+           std::shared_ptr<openfiletable::Entry> entry)
+    : m_fd(std::move(fd)), m_contentEnc(fs.contentEnc()), m_qIno(qIno), m_entry(std::move(entry)), m_fs(fs)
+{
+}
+
+File::~File()
+{
+    if (!m_released) {
+        m_fd.reset();
+        openfiletable::Unregister(m_qIno);
+    }
+}
+
+File::FileID File::readFileID()
+{
+    FileID result;
+    uint8_t buf[contentenc::HeaderLen + 1];
+    ssize_t n = preadFull(m_fd.get(), buf, 0);
+    if (n < 0) {
+        result.err = cryptfs::Error::Sys(errno);
+        return result;
+    }
+    if (static_cast<size_t>(n) < sizeof(buf)) {
+        // A header without a block counts as an empty file: it is never trusted.
+        if (n > 0) {
+            tlog::warnLog.Printf("readFileID {}: incomplete file, got {} instead of {} bytes",
+                                 m_qIno.Ino, n, sizeof(buf));
+            m_fs.reportMitigatedCorruption(std::to_string(m_qIno.Ino));
+        }
+        result.eof = true;
+        return result;
+    }
+    auto [header, err] = contentenc::ParseHeader(ByteView(buf, contentenc::HeaderLen));
+    if (err.failed()) {
+        result.err = err;
+        return result;
+    }
+    result.id = std::move(header.ID);
+    return result;
+}
+
+Result<Bytes> File::createHeader()
+{
+    contentenc::FileHeader header{contentenc::CurrentVersion,
+                                  cryptocore::RandBytes(contentenc::HeaderIDLen)};
+    Bytes packed = header.Pack();
+    if (!m_fs.args().NoPrealloc) {
+        if (int err = syscallcompat::EnospcPrealloc(m_fd.get(), 0, static_cast<off_t>(packed.size())))
+            return {{}, cryptfs::Error::Sys(err)};
+    }
+    if (pwriteFull(m_fd.get(), packed, 0) != 0)
+        return {{}, cryptfs::Error::Sys(errno)};
+    return {std::move(header.ID), {}};
+}
+
+fuse::Status File::doRead(std::span<uint8_t> dst, uint64_t off, size_t& got)
+{
+    got = 0;
+    ReadOperationHook();
+    if (dst.empty())
+        return fuse::OK;
+
+    Bytes id;
+    {
+        std::lock_guard idLock(m_entry->IDLock);
+        if (!m_entry->ID.empty()) {
+            id = m_entry->ID;
+        } else {
+            FileID fid = readFileID();
+            if (fid.eof)
+                return fuse::OK;
+            if (fid.err.failed()) {
+                tlog::warnLog.Printf("doRead {}: corrupt header: {}", m_qIno.Ino, fid.err);
+                return EIO;
+            }
+            m_entry->ID = fid.id;
+            id = std::move(fid.id);
+        }
+    }
+    if (id.size() != contentenc::HeaderIDLen)
+        tlog::Fatal("fileID={}", id.size());
+
+    const auto blocks = m_contentEnc.ExplodePlainRange(off, dst.size());
+    const uint64_t firstBlockNo = blocks.front().BlockNo;
+    const uint64_t cipherOff = blocks.front().BlockCipherOff();
+    const uint64_t cipherLen = (blocks.back().BlockNo - firstBlockNo + 1) * m_contentEnc.CipherBS();
+    const uint64_t skip = blocks.front().Skip;
+    tlog::debugLog.Printf("doRead: off={} len={} -> off={} len={} skip={}", off, dst.size(),
+                          cipherOff, cipherLen, skip);
+
+    Bytes cipher = m_contentEnc.CReqPool.Get();
+    ssize_t n = preadFull(m_fd.get(), std::span(cipher.data(), cipherLen), cipherOff);
+    if (n < 0) {
+        const int err = errno;
+        m_contentEnc.CReqPool.Put(std::move(cipher));
+        tlog::warnLog.Printf("read: ReadAt: {}", std::strerror(err));
+        return err;
+    }
+    if (n == 0) {
+        m_contentEnc.CReqPool.Put(std::move(cipher));
+        return fuse::OK;
+    }
+    tlog::debugLog.Printf("ReadAt offset={} bytes ({} blocks), want={}, got={}", cipherOff,
+                          firstBlockNo, cipherLen, n);
+
+    auto [plain, err] = m_contentEnc.DecryptBlocks(ByteView(cipher.data(), static_cast<size_t>(n)),
+                                                   firstBlockNo, id);
+    m_contentEnc.CReqPool.Put(std::move(cipher));
+    if (err.failed()) {
+        if (m_fs.args().ForceDecode && err.IsAuth()) {
+            tlog::warnLog.Printf("doRead {}: off={} len={}: returning corrupt data due to forcedecode",
+                                 m_qIno.Ino, off, dst.size());
+        } else {
+            tlog::warnLog.Printf("doRead {}: corrupt block #{}: {}", m_qIno.Ino,
+                                 firstBlockNo + plain.size() / m_contentEnc.PlainBS(), err);
+            m_contentEnc.PReqPool.Put(std::move(plain));
+            return EIO;
+        }
+    }
+    const uint64_t have = plain.size();
+    const uint64_t want = skip + dst.size();
+    const uint64_t end = std::min(have, want);
+    if (end > skip) {
+        std::memcpy(dst.data(), plain.data() + skip, end - skip);
+        got = end - skip;
+    }
+    m_contentEnc.PReqPool.Put(std::move(plain));
+    return fuse::OK;
+}
+
+fuse::Status File::Read(std::span<std::byte> dest, int64_t off, fuse::ReadResult& out)
+{
+    if (dest.size() > kMaxKernelWrite) {
+        tlog::warnLog.Printf("Read: rejecting oversized request with EMSGSIZE, len={}", dest.size());
+        return EMSGSIZE;
+    }
+    if (off < 0)
+        return EINVAL;
+    std::shared_lock fdLock(m_fdLock);
+    std::shared_lock contentLock(m_entry->ContentLock);
+    tlog::debugLog.Printf("ino{}: FUSE Read: offset={} length={}", m_qIno.Ino, off, dest.size());
+    const bool serialize = m_fs.args().SerializeReads;
+    if (serialize)
+        openfiletable::Wait(off, static_cast<int>(dest.size()));
+    size_t got = 0;
+    auto dst = std::span(reinterpret_cast<uint8_t*>(dest.data()), dest.size());
+    fuse::Status st = doRead(dst, static_cast<uint64_t>(off), got);
+    if (serialize)
+        openfiletable::Done();
+    if (!st.Ok())
+        return st;
+    tlog::debugLog.Printf("ino{}: Read: status {}, returning {} bytes", m_qIno.Ino, st.String(), got);
+    out = fuse::ReadResultData(std::span<const std::byte>(dest.data(), got));
+    return fuse::OK;
+}
+
+fuse::Status File::ensureFileID(Bytes& id)
+{
+    if (!m_entry->ID.empty()) {
+        id = m_entry->ID;
+        return fuse::OK;
+    }
+    FileID fid = readFileID();
+    if (fid.eof) {
+        auto [newId, err] = createHeader();
+        if (err.failed())
+            return ErrorStatus(err);
+        fid.id = std::move(newId);
+    } else if (fid.err.failed()) {
+        return ErrorStatus(fid.err);
+    }
+    m_entry->ID = fid.id;
+    id = std::move(fid.id);
+    return fuse::OK;
+}
+
+fuse::Status File::writeBlocks(const std::vector<ByteView>& blocks, uint64_t firstBlockNo, ByteView id)
+{
+    Bytes cipher = m_contentEnc.EncryptBlocks(blocks, firstBlockNo, id);
+    const uint64_t cipherOff = contentenc::HeaderLen + firstBlockNo * m_contentEnc.CipherBS();
+    if (!m_fs.args().NoPrealloc) {
+        if (int err = syscallcompat::EnospcPrealloc(m_fd.get(), static_cast<off_t>(cipherOff),
+                                                    static_cast<off_t>(cipher.size()))) {
+            m_contentEnc.CReqPool.Put(std::move(cipher));
+            return err;
+        }
+    }
+    if (pwriteFull(m_fd.get(), cipher, cipherOff) != 0) {
+        const int err = errno;
+        tlog::warnLog.Printf("ino{} fh{}: doWrite: WriteAt off={} len={} failed: {}", m_qIno.Ino,
+                             intFd(), cipherOff, cipher.size(), std::strerror(err));
+        m_contentEnc.CReqPool.Put(std::move(cipher));
+        return err;
+    }
+    m_contentEnc.CReqPool.Put(std::move(cipher));
+    return fuse::OK;
+}
+
+fuse::Status File::doWrite(ByteView data, uint64_t off)
+{
+    if (data.empty())
+        return fuse::OK;
+    Bytes id;
+    if (fuse::Status st = ensureFileID(id); !st.Ok())
+        return st;
+
+    const uint64_t bs = m_contentEnc.PlainBS();
+    const auto blocks = m_contentEnc.ExplodePlainRange(off, data.size());
+    std::vector<ByteView> plainBlocks;
+    plainBlocks.reserve(blocks.size());
+    // Merged partial blocks (at most the first and the last); pool buffers given back below.
+    std::vector<Bytes> merged;
+    merged.reserve(2);
+    auto giveBack = [&] {
+        for (auto& b : merged)
+            m_contentEnc.pBlockPool.Put(std::move(b));
+    };
+    size_t pos = 0;
+    for (const auto& b : blocks) {
+        ByteView piece = data.subspan(pos, b.Length);
+        pos += b.Length;
+        if (!b.IsPartial()) {
+            plainBlocks.push_back(piece);
+            continue;
+        }
+        Bytes block = m_contentEnc.pBlockPool.Get();
+        size_t oldLen = 0;
+        if (fuse::Status st = doRead(block, b.BlockPlainOff(), oldLen); !st.Ok()) {
+            tlog::warnLog.Printf("ino{} fh{}: RMW read failed: {}", m_qIno.Ino, intFd(), st.String());
+            m_contentEnc.pBlockPool.Put(std::move(block));
+            giveBack();
+            return st;
+        }
+        if (oldLen == 0 && b.Skip == 0) {
+            m_contentEnc.pBlockPool.Put(std::move(block));
+            plainBlocks.push_back(piece);
+            continue;
+        }
+        std::memset(block.data() + oldLen, 0, bs - oldLen);
+        std::memcpy(block.data() + b.Skip, piece.data(), piece.size());
+        const size_t len = std::max<size_t>(oldLen, b.Skip + piece.size());
+        tlog::debugLog.Printf("len(oldData)={} len(blockData)={}", oldLen, len);
+        merged.push_back(std::move(block));
+        plainBlocks.push_back(ByteView(merged.back().data(), len));
+    }
+    for (const auto& b : blocks)
+        tlog::debugLog.Printf("ino{}: Writing {} bytes to block #{}", m_qIno.Ino, b.Length, b.BlockNo);
+    fuse::Status st = writeBlocks(plainBlocks, blocks.front().BlockNo, id);
+    giveBack();
+    return st;
+}
+
+fuse::Status File::Write(std::span<const std::byte> data, int64_t off, uint32_t& written)
+{
+    written = 0;
+    if (data.size() > kMaxKernelWrite) {
+        tlog::warnLog.Printf("Write: rejecting oversized request with EMSGSIZE, len={}", data.size());
+        return EMSGSIZE;
+    }
+    if (off < 0)
+        return EINVAL;
+    std::shared_lock fdLock(m_fdLock);
+    if (m_released) {
+        tlog::warnLog.Printf("ino{} fh{}: Write on released file", m_qIno.Ino, intFd());
+        return EBADF;
+    }
+    if (data.empty())
+        return fuse::OK;
+    std::unique_lock contentLock(m_entry->ContentLock);
+    tlog::debugLog.Printf("ino{}: FUSE Write: offset={} length={}", m_qIno.Ino, off, data.size());
+
+    // A write that continues this handle's last one, with no other content change in the
+    // process since, cannot start beyond the end of the file: skip the fstat.
+    const bool continues = openfiletable::WriteOpCount() == m_lastOpCount + 1 &&
+                           off == m_lastWrittenOffset + 1;
+    if (!continues) {
+        if (fuse::Status st = writePadHole(static_cast<uint64_t>(off)); !st.Ok())
+            return st;
+    }
+    ByteView bytes(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+    fuse::Status st = doWrite(bytes, static_cast<uint64_t>(off));
+    if (st.Ok()) {
+        m_lastOpCount = openfiletable::WriteOpCount();
+        m_lastWrittenOffset = off + static_cast<int64_t>(data.size()) - 1;
+        written = static_cast<uint32_t>(data.size());
+    }
+    return st;
+}
+
+fuse::Status File::writePadHole(uint64_t targetOff)
+{
+    struct stat st{};
+    if (::fstat(m_fd.get(), &st) != 0) {
+        const int err = errno;
+        tlog::warnLog.Printf("checkAndPadHole: Fstat failed: {}", std::strerror(err));
+        return err;
+    }
+    const uint64_t plainSize = m_contentEnc.CipherSizeToPlainSize(static_cast<uint64_t>(st.st_size));
+    const uint64_t bs = m_contentEnc.PlainBS();
+    if (plainSize / bs < targetOff / bs)
+        return zeroPad(plainSize);
+    return fuse::OK;
+}
+
+fuse::Status File::zeroPad(uint64_t plainSize)
+{
+    const uint64_t bs = m_contentEnc.PlainBS();
+    const uint64_t lastBlockLen = plainSize % bs;
+    if (lastBlockLen == 0)
+        return fuse::OK;
+    const uint64_t missing = bs - lastBlockLen;
+    tlog::debugLog.Printf("zeroPad: Writing {} bytes", missing);
+    Bytes zeros(missing, 0);
+    return doWrite(zeros, plainSize);
+}
+
+void File::Release()
+{
+    {
+        std::unique_lock fdLock(m_fdLock);
+        if (m_released)
+            tlog::Fatal("ino{} fh{}: double release", m_qIno.Ino, intFd());
+        m_fd.reset();
+        m_released = true;
+    }
+    openfiletable::Unregister(m_qIno);
+}
+
+}  // namespace cryptfs::fusefrontend

@@ -1,0 +1,361 @@
+#include "cxnet/curl/CurlWrapper.h"
+
+#include <fmt/format.h>
+
+#include <sstream>
+#include <utility>
+
+#include "cxlog/Log.h"
+#include "cxnet/CxNetException.h"
+#include "cxnet/Utils.h"
+#include "cxnet/curl/TransferLog.h"
+#include "cxutil/Progress.h"
+
+namespace cxnet::curl {
+
+void cleanupCurlEasy(CURL* handle) noexcept {
+    if (handle != nullptr) {
+        curl_easy_cleanup(handle);
+    }
+}
+
+CURL* initCurlEasy() noexcept {
+    return curl_easy_init();
+}
+
+std::string toString(CURLcode code) {
+    return code == CURLE_OK ? std::string{} : std::string(curl_easy_strerror(code));
+}
+
+std::string toString(curl_infotype type) {
+    switch (type) {
+        case CURLINFO_TEXT:
+            return "== Info";
+        case CURLINFO_HEADER_IN:
+            return "<= Recv header";
+        case CURLINFO_HEADER_OUT:
+            return "=> Send header";
+        case CURLINFO_DATA_IN:
+            return "<= Recv data";
+        case CURLINFO_DATA_OUT:
+            return "=> Send data";
+        case CURLINFO_SSL_DATA_IN:
+            return "<= Recv SSL data";
+        case CURLINFO_SSL_DATA_OUT:
+            return "=> Send SSL data";
+        default:
+            return {};
+    }
+}
+
+std::optional<std::uint64_t> bytesLeft(std::istream& stream) {
+    if (stream.eof() && !stream.fail()) {
+        stream.clear();  // a stream read exactly to its end may still be measured
+    }
+    const auto here = stream.tellg();
+    if (here < 0) {
+        return std::nullopt;
+    }
+    stream.seekg(0, std::ios::end);
+    const auto end = stream.tellg();
+    stream.seekg(here);
+    if (end < 0 || !stream) {
+        stream.clear();
+        stream.seekg(here);
+        return std::nullopt;
+    }
+    return end > here ? static_cast<std::uint64_t>(end - here) : 0;
+}
+
+namespace {
+
+std::size_t readStream(char* buffer, std::size_t size, std::size_t count, void* data) {
+    try {
+        auto& stream = *static_cast<std::istream*>(data);
+        const auto left = bytesLeft(stream);
+        if (!left) {
+            return CURL_READFUNC_ABORT;
+        }
+        const std::uint64_t n = std::min<std::uint64_t>(*left, size * count);
+        if (n > 0) {
+            stream.read(buffer, static_cast<std::streamsize>(n));
+            if (static_cast<std::uint64_t>(stream.gcount()) != n) {
+                return CURL_READFUNC_ABORT;  // never send fewer bytes than announced
+            }
+        }
+        return n;
+    } catch (...) {
+        return CURL_READFUNC_ABORT;
+    }
+}
+
+std::size_t readChunk(char* buffer, std::size_t size, std::size_t count, void* data) {
+    try {
+        auto& chunk = *static_cast<Chunk*>(data);
+        const std::uint64_t n = std::min<std::uint64_t>(chunk.end - chunk.start, size * count);
+        if (n > 0) {
+            auto& stream = *chunk.stream;
+            stream.clear();
+            stream.seekg(static_cast<std::streamoff>(chunk.start));
+            stream.read(buffer, static_cast<std::streamsize>(n));
+            if (static_cast<std::uint64_t>(stream.gcount()) != n) {
+                return CURL_READFUNC_ABORT;  // the source shrank: fail the chunk, not corrupt it
+            }
+            chunk.start += n;
+        }
+        return n;
+    } catch (...) {
+        return CURL_READFUNC_ABORT;
+    }
+}
+
+std::size_t writeStream(char* data, std::size_t size, std::size_t count, void* userdata) {
+    const std::size_t n = size * count;
+    try {
+        auto& stream = *static_cast<std::ostream*>(userdata);
+        stream.write(data, static_cast<std::streamsize>(n));
+        // A stream that failed (disk full) would leave a cut-off download reported as whole.
+        return stream ? n : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+std::size_t collectHeader(char* data, std::size_t size, std::size_t count, void* userdata) {
+    const std::size_t n = size * count;
+    try {
+        static_cast<std::vector<std::string>*>(userdata)->emplace_back(data, n);
+        return n;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int reportProgress(void* data, curl_off_t downloadTotal, curl_off_t downloaded,
+                   curl_off_t uploadTotal, curl_off_t uploaded) {
+    try {
+        const auto progress = *static_cast<CurlWrapper::Progress*>(data);
+        if (!progress) {
+            return 0;
+        }
+        if (!progress->isInitialized()) {
+            const curl_off_t total = downloadTotal + uploadTotal;
+            if (total <= 0) {
+                return 0;
+            }
+            progress->init(static_cast<std::uint64_t>(total));
+        }
+        const curl_off_t done = downloaded + uploaded;
+        if (done > 0) {
+            progress->update(static_cast<std::uint64_t>(done));
+        }
+    } catch (...) {
+        // Progress is never a reason to abort a transfer.
+    }
+    return 0;
+}
+
+int logTransfer(CURL*, curl_infotype type, char* data, std::size_t size, void*) {
+    try {
+        const std::string_view raw(data, size);
+        const bool header = type == CURLINFO_HEADER_IN || type == CURLINFO_HEADER_OUT;
+        std::string text;
+        if (header) {
+            text = redactHeaders(rstrip(std::string(raw), http::kLineEndings));
+        } else if (type == CURLINFO_TEXT) {
+            text = redactUrls(rstrip(std::string(raw), http::kLineEndings));
+        } else {
+            // Bodies may hold user data or tokens: only their size is logged.
+            text = fmt::format("{} bytes", size);
+        }
+        cxlog::log(header ? cxlog::Level::info : cxlog::Level::debug, kLogCategory, "{}{}{}",
+                   toString(type), type == CURLINFO_TEXT ? ": " : "\n", text);
+    } catch (...) {
+    }
+    return 0;
+}
+
+int logNothing(CURL*, curl_infotype, char*, std::size_t, void*) {
+    return 0;
+}
+
+// Lines run together as the log shows them, each masked on its own first.
+std::string redactedJoin(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) {
+        text += redactHeaders(line);
+    }
+    return text;
+}
+
+}  // namespace
+
+CurlWrapper::CurlWrapper() : m_handle(initCurlEasy(), &cleanupCurlEasy) {
+    if (!m_handle) {
+        throw CxNetException(CxNetException::CurlEasyInit, "Failed to create easy CURL session");
+    }
+}
+
+CURLcode CurlWrapper::perform() {
+    return curl_easy_perform(m_handle.get());
+}
+
+void CurlWrapper::throwErrorCode(CURLcode code) {
+    throw CxNetException(CxNetException::CurlInternalError, toString(code));
+}
+
+template <typename T>
+void CurlWrapper::setOption(CURLoption option, T value) {
+    if (const CURLcode code = curl_easy_setopt(m_handle.get(), option, value); code != CURLE_OK) {
+        throwErrorCode(code);
+    }
+}
+
+void CurlWrapper::applySettings(const TransferSettings& settings) {
+    setOption(CURLOPT_CONNECTTIMEOUT, static_cast<long>(settings.connectTimeout.count()));
+    setOption(CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(settings.lowSpeedLimit));
+    setOption(CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings.lowSpeedTime.count()));
+    setOption(CURLOPT_SSL_VERIFYPEER, 1L);
+    setOption(CURLOPT_SSL_VERIFYHOST, 2L);
+    if (settings.caBundle) {
+        setOption(CURLOPT_CAINFO, settings.caBundle->c_str());
+    }
+}
+
+curl_read_callback CurlWrapper::getReadCallback() {
+    return &readStream;
+}
+curl_write_callback CurlWrapper::getWriteCallback() {
+    return &writeStream;
+}
+curl_write_callback CurlWrapper::getHeaderCallback() {
+    return &collectHeader;
+}
+curl_xferinfo_callback CurlWrapper::getProgressCallback() {
+    return &reportProgress;
+}
+curl_debug_callback CurlWrapper::getDebugCallback(bool verbose) {
+    return verbose ? &logTransfer : &logNothing;
+}
+curl_read_callback CurlWrapper::getReadChunkCallback() {
+    return &readChunk;
+}
+
+void CurlWrapper::addCallback(Progress& progress) {
+    setOption(CURLOPT_XFERINFODATA, static_cast<void*>(&progress));
+    setOption(CURLOPT_XFERINFOFUNCTION, getProgressCallback());
+    setOption(CURLOPT_NOPROGRESS, 0L);
+}
+
+std::uint16_t CurlWrapper::responseCode() const {
+    long code = 0;
+    if (const CURLcode result = curl_easy_getinfo(m_handle.get(), CURLINFO_RESPONSE_CODE, &code);
+        result != CURLE_OK) {
+        throwErrorCode(result);
+    }
+    return static_cast<std::uint16_t>(static_cast<std::uint64_t>(code) & 0xffff);
+}
+
+http::Response CurlWrapper::perform(const http::RequestInfo& info, std::istream& in,
+                                    std::ostream& out, Progress progress, std::int64_t timeout,
+                                    bool verbose, const TransferSettings& settings) {
+    const std::string method = http::toString(info.requestType);
+    ListWrapper headerList(info.headers);
+    const auto size = bytesLeft(in);
+    if (!size) {
+        throw CxNetException(CxNetException::RequestBodyUnmeasurable,
+                             "Failed to measure the size of the request body stream");
+    }
+    std::vector<std::string> responseHeaders;
+
+    setOption(CURLOPT_READDATA, static_cast<void*>(&in));
+    setOption(CURLOPT_READFUNCTION, getReadCallback());
+    setOption(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(*size));
+    setOption(CURLOPT_WRITEDATA, static_cast<void*>(&out));
+    setOption(CURLOPT_WRITEFUNCTION, getWriteCallback());
+    if (progress) {
+        addCallback(progress);
+    }
+    setOption(CURLOPT_HEADERDATA, static_cast<void*>(&responseHeaders));
+    setOption(CURLOPT_HEADERFUNCTION, getHeaderCallback());
+    setOption(CURLOPT_HTTPHEADER, headerList.getSlist());
+    setOption(CURLOPT_URL, info.url.c_str());
+    setOption(CURLOPT_UPLOAD, *size > 0 ? 1L : 0L);
+    setOption(CURLOPT_CUSTOMREQUEST, method.c_str());
+    setOption(CURLOPT_TIMEOUT, static_cast<long>(timeout));
+    setOption(CURLOPT_VERBOSE, 1L);
+    setOption(CURLOPT_DEBUGFUNCTION, getDebugCallback(verbose));
+    applySettings(settings);
+
+    const CURLcode result = perform();
+    const std::uint16_t status = responseCode();
+
+    if (progress) {
+        if (!progress->isInitialized()) {
+            progress->init(1);
+        }
+        progress->finish();
+    }
+    if (verbose) {
+        cxlog::log(cxlog::Level::debug, kLogCategory, "Request URL: {}", withoutQuery(info.url));
+        cxlog::log(cxlog::Level::debug, kLogCategory, "Request headers: {}",
+                   redactedJoin(info.headers));
+        cxlog::log(cxlog::Level::debug, kLogCategory, "Response headers: {}",
+                   redactedJoin(responseHeaders));
+    }
+
+    http::Response response;
+    response.responseCode = status;
+    response.curlCode = static_cast<std::uint64_t>(result);
+    response.headers = std::move(responseHeaders);
+    return response;
+}
+
+http::Response CurlWrapper::perform(const http::RequestInfo& info,
+                                    const std::optional<std::string>& body, std::ostream& out,
+                                    Progress progress, std::int64_t timeout, bool verbose,
+                                    const TransferSettings& settings) {
+    std::istringstream in(body.value_or(std::string{}));
+    return perform(info, in, out, std::move(progress), timeout, verbose, settings);
+}
+
+http::Response CurlWrapper::perform(const http::RequestInfo& info,
+                                    const std::optional<std::string>& body, Progress progress,
+                                    std::int64_t timeout, bool verbose,
+                                    const TransferSettings& settings) {
+    std::istringstream in(body.value_or(std::string{}));
+    return perform(info, in, std::move(progress), timeout, verbose, settings);
+}
+
+http::Response CurlWrapper::perform(const http::RequestInfo& info, std::istream& in,
+                                    Progress progress, std::int64_t timeout, bool verbose,
+                                    const TransferSettings& settings) {
+    std::ostringstream out;
+    auto response = perform(info, in, out, std::move(progress), timeout, verbose, settings);
+    response.body = std::move(out).str();
+    return response;
+}
+
+void CurlWrapper::prepareMultiPartRequest(const http::RequestInfo& info, Chunk& chunk,
+                                          const ListWrapper& headers, std::ostream& out,
+                                          std::vector<std::string>& responseHeaders,
+                                          std::int64_t timeout, bool verbose,
+                                          const TransferSettings& settings) {
+    setOption(CURLOPT_READDATA, static_cast<void*>(&chunk));
+    setOption(CURLOPT_READFUNCTION, getReadChunkCallback());
+    setOption(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(chunk.end - chunk.start));
+    setOption(CURLOPT_WRITEDATA, static_cast<void*>(&out));
+    setOption(CURLOPT_WRITEFUNCTION, getWriteCallback());
+    setOption(CURLOPT_HEADERDATA, static_cast<void*>(&responseHeaders));
+    setOption(CURLOPT_HEADERFUNCTION, getHeaderCallback());
+    setOption(CURLOPT_HTTPHEADER, headers.getSlist());
+    setOption(CURLOPT_URL, info.url.c_str());
+    setOption(CURLOPT_UPLOAD, 1L);
+    setOption(CURLOPT_CUSTOMREQUEST, http::toString(info.requestType).c_str());
+    setOption(CURLOPT_TIMEOUT, static_cast<long>(timeout));
+    setOption(CURLOPT_VERBOSE, 1L);
+    setOption(CURLOPT_DEBUGFUNCTION, getDebugCallback(verbose));
+    applySettings(settings);
+}
+
+}  // namespace cxnet::curl

@@ -1,0 +1,627 @@
+#include "fuse/Server.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/mount.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "fuse/Handlers.h"
+#include "fuse/Log.h"
+#include "fuse/Mount.h"
+#include "fuse/Request.h"
+
+namespace fuse {
+namespace {
+
+// Servers of this process by mount point, so that a forced unmount by path can end the
+// serving loop.
+std::mutex& registryMu() {
+    static std::mutex m;
+    return m;
+}
+std::map<std::string, Server*>& registry() {
+    static std::map<std::string, Server*> r;
+    return r;
+}
+
+// Lexical clean: no repeated separators, "." or ".." elements, or trailing separator.
+std::string cleanPath(const std::string& p) {
+    std::string out = std::filesystem::path(p).lexically_normal().string();
+    while (out.size() > 1 && out.back() == '/') {
+        out.pop_back();
+    }
+    return out.empty() ? "." : out;
+}
+
+}  // namespace
+
+Server::Server(RawFileSystem* fs, MountOptions opts) : m_fileSystem(fs), m_opts(std::move(opts)) {}
+
+static MountOptions normalise(RawFileSystem* fs, const MountOptions* opts) {
+    MountOptions o;
+    if (opts == nullptr) {
+        o.MaxBackground = 12;
+    } else {
+        o = *opts;
+    }
+    if (o.MaxWrite < 0) {
+        o.MaxWrite = 0;
+    }
+    if (o.MaxWrite == 0) {
+        o.MaxWrite = 1 << 16;
+    }
+    if (o.MaxWrite > kMaxKernelWrite) {
+        o.MaxWrite = kMaxKernelWrite;
+    }
+    if (o.Name.empty()) {
+        std::string name = fs->String().substr(0, 20);
+        std::replace(name.begin(), name.end(), ',', ';');
+        o.Name = name;
+    }
+    return o;
+}
+
+std::unique_ptr<Server> Server::ForDevice(RawFileSystem* fs, int fd, const MountOptions* opts,
+                                          std::string& error) {
+    std::unique_ptr<Server> s(new Server(fs, normalise(fs, opts)));
+    s->m_mountFd = fd;
+    s->m_wakeFd = eventfd(0, EFD_CLOEXEC);
+    const Status st = s->handleInit();
+    if (!st.Ok()) {
+        error = "init: " + st.String();
+        return nullptr;
+    }
+    return s;
+}
+
+std::unique_ptr<Server> Server::NewServer(RawFileSystem* fs, const std::string& mountPoint,
+                                          const MountOptions* opts, const std::string& bundlePath,
+                                          std::string& error) {
+    MountOptions o = normalise(fs, opts);
+    for (const std::string& entry : MountOptionList(o)) {
+        if (entry.find(',') != std::string::npos) {
+            error = fmt::format("found ',' in option string {}", Quote(entry));
+            return nullptr;
+        }
+    }
+    std::unique_ptr<Server> s(new Server(fs, std::move(o)));
+    std::string mp = cleanPath(mountPoint);
+    if (mp.empty() || mp[0] != '/') {
+        std::error_code ec;
+        const auto cwd = std::filesystem::current_path(ec);
+        if (ec) {
+            error = ec.message();
+            return nullptr;
+        }
+        mp = cleanPath(cwd.string() + "/" + mp);
+    }
+    const int fd = Mount(mp, s->m_opts, bundlePath, error);
+    if (fd < 0) {
+        return nullptr;
+    }
+    s->m_mountPoint = mp;
+    s->m_mountFd = fd;
+    s->m_wakeFd = eventfd(0, EFD_CLOEXEC);
+    {
+        std::lock_guard lock(registryMu());
+        registry()[mp] = s.get();
+    }
+    const Status st = s->handleInit();
+    if (!st.Ok()) {
+        error = "init: " + st.String();
+        // A mount that never completed its handshake is no mount: take it away again.
+        s->Stop();
+        DetachMount(mp);
+        return nullptr;
+    }
+    return s;
+}
+
+Server::~Server() {
+    {
+        std::lock_guard lock(registryMu());
+        auto it = registry().find(m_mountPoint);
+        if (it != registry().end() && it->second == this) {
+            registry().erase(it);
+        }
+    }
+    {
+        std::lock_guard lock(m_taskMu);
+        m_stopWorkers = true;
+    }
+    m_taskCv.notify_all();
+    for (auto& t : m_workers) {
+        t.join();
+    }
+    {
+        std::lock_guard lock(m_writeMu);
+        if (m_mountFd >= 0) {
+            close(m_mountFd);
+            m_mountFd = -1;
+        }
+    }
+    if (m_wakeFd >= 0) {
+        close(m_wakeFd);
+    }
+    for (Request* r : m_reqPool) {
+        delete r;
+    }
+}
+
+std::string Server::MountPoint() const {
+    std::lock_guard lock(m_mountPointMu);
+    return m_mountPoint;
+}
+
+void Server::SetDebug(bool debug) { m_opts.Debug = debug; }
+
+Status Server::handleInit() {
+    const bool orig = m_singleReader;
+    m_singleReader = true;
+    Request* req = nullptr;
+    const Status st = readRequest(req);
+    m_singleReader = orig;
+    if (!st.Ok()) {
+        return st;
+    }
+    // The INIT reply must reach the kernel before any other request is read.
+    {
+        std::lock_guard lock(m_taskMu);
+        ++m_pendingTasks;
+    }
+    const uint32_t op = req->inHeader().Opcode;
+    req->parse();
+    if (req->status.Ok() && op == OP_INIT && req->handler && req->handler->Func) {
+        if (m_opts.Debug) {
+            LogLine(req->InputDebug());
+        }
+        req->handler->Func(*this, *req);
+    } else if (req->status.Ok()) {
+        req->status = EIO;
+    }
+    const Status replyStatus = req->status;
+    const Status wst = write(*req);
+    returnRequest(req);
+    {
+        std::lock_guard lock(m_taskMu);
+        --m_pendingTasks;
+    }
+    if (!wst.Ok()) {
+        return wst;
+    }
+    // A refused handshake (version mismatch, or no INIT at all) leaves the kernel without a
+    // connection: the mount is not usable, so it is a failure.
+    if (!replyStatus.Ok()) {
+        return replyStatus;
+    }
+    m_fileSystem->Init(this);
+    return OK;
+}
+
+Request* Server::takeRequest() {
+    if (!m_reqPool.empty()) {
+        Request* r = m_reqPool.back();
+        m_reqPool.pop_back();
+        return r;
+    }
+    return new Request();
+}
+
+Status Server::readRequest(Request*& out) {
+    out = nullptr;
+    Request* req;
+    std::unique_ptr<Buffer> buf;
+    {
+        std::lock_guard lock(m_reqMu);
+        req = takeRequest();
+        if (!m_readPool.empty()) {
+            buf = std::move(m_readPool.back());
+            m_readPool.pop_back();
+        }
+        ++m_reqReaders;
+    }
+    if (!buf) {
+        buf = std::make_unique<Buffer>();
+        const size_t size = static_cast<size_t>(m_opts.MaxWrite) + BufferPool::PageSize();
+        buf->data = std::make_unique_for_overwrite<std::byte[]>(size);
+        buf->capacity = buf->size = size;
+    }
+    ssize_t n;
+    for (;;) {
+        pollfd fds[2] = {{m_mountFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+        const int pr = poll(fds, m_wakeFd >= 0 ? 2 : 1, -1);
+        if (pr < 0 && errno == EINTR) {
+            continue;
+        }
+        if (pr > 0 && m_wakeFd >= 0 && (fds[1].revents & POLLIN)) {
+            n = -1;
+            errno = ENODEV;
+            break;
+        }
+        n = read(m_mountFd, buf->data.get(), buf->size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        break;
+    }
+    if (n < 0) {
+        const int err = errno;
+        std::lock_guard lock(m_reqMu);
+        m_reqPool.push_back(req);
+        m_readPool.push_back(std::move(buf));
+        --m_reqReaders;
+        return Status(err);
+    }
+    if (m_latencies != nullptr) {
+        req->startTime = std::chrono::steady_clock::now();
+    }
+    bool keep = false;
+    if (static_cast<size_t>(n) < kSmallInputSize) {
+        std::memcpy(req->smallInputBuf, buf->data.get(), static_cast<size_t>(n));
+        req->inputBuf = std::span<std::byte>(req->smallInputBuf, static_cast<size_t>(n));
+    } else {
+        req->inputBuf = std::span<std::byte>(buf->data.get(), static_cast<size_t>(n));
+        keep = true;
+    }
+    std::lock_guard lock(m_reqMu);
+    const Status st = parseHeader(req->inputBuf);
+    if (!st.Ok()) {
+        req->clear();
+        m_reqPool.push_back(req);
+        m_readPool.push_back(std::move(buf));
+        --m_reqReaders;
+        return st;
+    }
+    req->inflightIndex = m_reqInflight.size();
+    m_reqInflight.push_back(req);
+    if (keep) {
+        req->bufferPoolInputBuf = std::move(buf);
+    } else {
+        m_readPool.push_back(std::move(buf));
+    }
+    --m_reqReaders;
+    out = req;
+    return OK;
+}
+
+void Server::readLoop() {
+    for (;;) {
+        Request* req = nullptr;
+        const Status st = readRequest(req);
+        if (st.Ok()) {
+            submit(req);
+            continue;
+        }
+        if (st == ENOENT) {
+            continue;
+        }
+        if (st == ENODEV) {
+            if (m_opts.Debug) {
+                Log("received ENODEV (unmount request), thread exiting");
+            }
+            break;
+        }
+        Log("Failed to read from fuse conn: {}", st.String());
+        break;
+    }
+    if (--m_loops == 0) {
+        std::lock_guard lock(m_loopsMu);
+        m_loopsCv.notify_all();
+    }
+}
+
+bool Server::loopsRunning() const { return m_loops.load() > 0; }
+
+void Server::Serve() {
+    ++m_loops;
+    readLoop();
+    {
+        std::unique_lock lock(m_loopsMu);
+        m_loopsCv.wait(lock, [this] { return m_loops.load() == 0; });
+    }
+    // Replies of requests still running must not reach a reused descriptor number: wait for
+    // them before closing the device.
+    waitTasksDone();
+    {
+        std::lock_guard lock(m_writeMu);
+        if (m_mountFd >= 0) {
+            close(m_mountFd);
+            m_mountFd = -1;
+        }
+    }
+    std::map<uint64_t, RetrieveCacheRequest*> tab;
+    {
+        std::lock_guard lock(m_retrieveMu);
+        tab.swap(m_retrieveTab);
+    }
+    for (auto& [id, r] : tab) {
+        r->n = 0;
+        r->st = ENODEV;
+        r->ready.Fire();
+    }
+    {
+        std::lock_guard lock(registryMu());
+        auto it = registry().find(MountPoint());
+        if (it != registry().end() && it->second == this) {
+            registry().erase(it);
+        }
+    }
+}
+
+void Server::Stop() {
+    if (m_wakeFd >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = ::write(m_wakeFd, &one, sizeof one);
+    }
+}
+
+void Server::submit(Request* req) {
+    std::unique_lock lock(m_taskMu);
+    m_tasks.push_back(req);
+    ++m_pendingTasks;
+    if (m_tasks.size() > static_cast<size_t>(m_idleWorkers)) {
+        m_workers.emplace_back([this] { workerMain(); });
+    } else {
+        lock.unlock();
+        m_taskCv.notify_one();
+    }
+}
+
+void Server::workerMain() {
+    std::unique_lock lock(m_taskMu);
+    for (;;) {
+        if (m_tasks.empty()) {
+            ++m_idleWorkers;
+            m_taskCv.wait(lock, [this] { return !m_tasks.empty() || m_stopWorkers; });
+            --m_idleWorkers;
+            if (m_tasks.empty()) {
+                return;  // stopping
+            }
+        }
+        Request* req = m_tasks.front();
+        m_tasks.pop_front();
+        lock.unlock();
+        handleRequest(req);
+        lock.lock();
+        if (--m_pendingTasks == 0) {
+            m_tasksDoneCv.notify_all();
+        }
+    }
+}
+
+void Server::waitTasksDone() {
+    std::unique_lock lock(m_taskMu);
+    m_tasksDoneCv.wait(lock, [this] { return m_pendingTasks == 0; });
+}
+
+void Server::handleRequest(Request* req) {
+    std::unique_lock<std::mutex> single;
+    if (m_opts.SingleThreaded) {
+        single = std::unique_lock(m_requestProcessingMu);
+    }
+    req->parse();
+    if (req->handler == nullptr && req->status.Ok()) {
+        req->status = ENOSYS;
+    }
+    if (req->status.Ok() && m_opts.Debug) {
+        LogLine(req->InputDebug());
+    }
+    const InHeader& h = req->inHeader();
+    if (req->status.Ok() && h.NodeId == kPollNodeId) {
+        req->status = h.Opcode == OP_POLL ? ENOSYS : EIO;
+    } else if (req->status.Ok() && h.NodeId == kRootId && req->fileNameCount > 0 &&
+               req->filenames[0] == kPollName) {
+        if (h.Opcode == OP_LOOKUP) {
+            req->status = ENOENT;
+        } else if (h.Opcode == OP_CREATE) {
+            CreateOut& out = req->out<CreateOut>();
+            out.EntryOut.NodeId = kPollNodeId;
+            out.EntryOut.Attr.Ino = kPollNodeId;
+            out.EntryOut.Attr.Mode = 0x81A4;
+            out.EntryOut.Attr.Nlink = 1;
+            out.OpenOut.Fh = kPollNodeId;
+            req->status = OK;
+        } else {
+            req->status = EIO;
+        }
+    } else if (req->status.Ok()) {
+        if (req->handler->Func == nullptr) {
+            Log("Unimplemented opcode {}", req->handler->Name);
+            req->status = ENOSYS;
+        } else {
+            req->handler->Func(*this, *req);
+        }
+    }
+    const Status wst = write(*req);
+    if (!wst.Ok()) {
+        Log("writer: Write/Writev failed, err: {}. opcode: {}", wst.String(),
+            OperationName(h.Opcode));
+    }
+    returnRequest(req);
+}
+
+Status Server::write(Request& req) {
+    const uint32_t op = req.inHeader().Opcode;
+    if (op == OP_FORGET || op == OP_BATCH_FORGET || op == OP_NOTIFY_REPLY) {
+        return OK;
+    }
+    if (op == OP_INTERRUPT && req.status.Ok()) {
+        return OK;
+    }
+    std::span<const std::byte> header =
+        req.serializeHeader(req.fdData ? req.fdData->Size() : req.flatData.size());
+    if (m_opts.Debug) {
+        LogLine(req.OutputDebug());
+    }
+    if (req.fdData) {
+        allocOut(req, req.fdData->Size());
+        auto [data, st] = req.fdData->Bytes(req.bufferPoolOutputBuf.span());
+        req.flatData = data;
+        req.status = st;
+        header = req.serializeHeader(req.flatData.size());
+    }
+    ssize_t n;
+    iovec iov[2] = {{const_cast<std::byte*>(header.data()), header.size()},
+                    {const_cast<std::byte*>(req.flatData.data()), req.flatData.size()}};
+    const int parts = req.flatData.empty() ? 1 : 2;
+    do {
+        n = writev(m_mountFd, iov, parts);
+    } while (n < 0 && errno == EINTR);
+    const int err = n < 0 ? errno : 0;
+    if (req.readResult.HasValue()) {
+        req.readResult.Done();
+    }
+    return Status(err);
+}
+
+void Server::returnRequest(Request* req) {
+    bool interrupted;
+    {
+        std::lock_guard lock(m_reqMu);
+        const size_t i = req->inflightIndex;
+        if (i < m_reqInflight.size() && m_reqInflight[i] == req) {
+            m_reqInflight[i] = m_reqInflight.back();
+            m_reqInflight[i]->inflightIndex = i;
+            m_reqInflight.pop_back();
+        }
+        interrupted = req->interrupted;
+    }
+    if (m_latencies != nullptr) {
+        m_latencies->Add(OperationName(req->inHeader().Opcode),
+                         std::chrono::steady_clock::now() - req->startTime);
+    }
+    if (interrupted) {
+        // Its cancel signal has fired: the record is not reused.
+        delete req;
+        return;
+    }
+    if (req->bufferPoolOutputBuf) {
+        m_buffers.FreeBuffer(std::move(req->bufferPoolOutputBuf));
+        req->bufferPoolOutputBuf = Buffer();
+    }
+    req->clear();
+    std::lock_guard lock(m_reqMu);
+    if (req->bufferPoolInputBuf) {
+        m_readPool.push_back(std::move(req->bufferPoolInputBuf));
+    }
+    m_reqPool.push_back(req);
+}
+
+void Server::allocOut(Request& req, size_t size) {
+    if (req.bufferPoolOutputBuf && req.bufferPoolOutputBuf.capacity >= size) {
+        req.bufferPoolOutputBuf.size = size;
+        return;
+    }
+    if (req.bufferPoolOutputBuf) {
+        m_buffers.FreeBuffer(std::move(req.bufferPoolOutputBuf));
+    }
+    req.bufferPoolOutputBuf = m_buffers.AllocBuffer(size);
+}
+
+void Server::interrupt(Request& req) {
+    const uint64_t target = req.in<InterruptIn>().Unique;
+    std::lock_guard lock(m_reqMu);
+    for (Request* r : m_reqInflight) {
+        if (r->inHeader().Unique == target && !r->interrupted) {
+            r->cancel->Fire();
+            r->interrupted = true;
+            req.status = OK;
+            return;
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(10));
+    req.status = EAGAIN;
+}
+
+void Server::notifyReply(Request& req) {
+    const auto log = [](const std::string& s) { LogLine("notify reply: " + s); };
+    RetrieveCacheRequest* r = nullptr;
+    {
+        std::lock_guard lock(m_retrieveMu);
+        auto it = m_retrieveTab.find(req.inHeader().Unique);
+        if (it != m_retrieveTab.end()) {
+            r = it->second;
+            m_retrieveTab.erase(it);
+        }
+    }
+    if (r == nullptr) {
+        log("unexpected unique - ignoring");
+        return;
+    }
+    r->n = 0;
+    r->st = EIO;
+    const auto& in = req.in<NotifyRetrieveIn>();
+    if (r->nodeid != in.hdr.NodeId) {
+        log(fmt::format("inode mismatch: expected {}, got {}", r->nodeid, in.hdr.NodeId));
+    } else if (r->offset != in.Offset) {
+        log(fmt::format("offset mismatch: expected @{}, got @{}", r->offset, in.Offset));
+    } else {
+        if (req.arg.size() > r->dest.size()) {
+            log(fmt::format("too much data: requested {}b, got {}b (will use only {}b)",
+                            r->dest.size(), req.arg.size(), r->dest.size()));
+        }
+        const size_t n = std::min(req.arg.size(), r->dest.size());
+        std::memcpy(r->dest.data(), req.arg.data(), n);
+        r->n = n;
+        r->st = OK;
+    }
+    r->ready.Fire();
+}
+
+void Server::storeKernelSettings(const InitIn& in, uint32_t granted) {
+    std::lock_guard lock(m_reqMu);
+    m_kernelSettings = in;
+    m_kernelSettings.Flags = granted;
+    if (in.Minor >= 13) {
+        m_canSplice = false;
+    }
+}
+
+std::error_code Server::Unmount() {
+    const std::string mp = MountPoint();
+    if (mp.empty()) {
+        return {};
+    }
+    std::error_code err;
+    auto delay = std::chrono::milliseconds(0);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        Stop();
+        err = DetachMount(mp);
+        if (!err) {
+            break;
+        }
+        delay = 2 * delay + std::chrono::milliseconds(5);
+        std::this_thread::sleep_for(delay);
+    }
+    if (err) {
+        return err;
+    }
+    {
+        std::unique_lock lock(m_loopsMu);
+        m_loopsCv.wait(lock, [this] { return m_loops.load() == 0; });
+    }
+    std::lock_guard lock(m_mountPointMu);
+    m_mountPoint.clear();
+    return {};
+}
+
+std::error_code UnmountSoft(const std::string& mountPoint) { return SoftUnmount(mountPoint); }
+
+std::error_code UnmountForce(const std::string& mountPoint) {
+    {
+        std::lock_guard lock(registryMu());
+        auto it = registry().find(cleanPath(mountPoint));
+        if (it != registry().end()) {
+            it->second->Stop();
+        }
+    }
+    return DetachMount(mountPoint);
+}
+
+}  // namespace fuse

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "fuse/BufferPool.h"
+#include "fuse/Protocol.h"
+#include "fuse/RawFileSystem.h"
+#include "fuse/Types.h"
+
+namespace fuse {
+
+struct Request;
+
+// Handling times per opcode name; optional.
+class LatencyMap {
+public:
+    virtual ~LatencyMap() = default;
+    virtual void Add(const std::string& name, std::chrono::nanoseconds dt) = 0;
+};
+
+// The user-space end of one FUSE mount: reads kernel requests, hands each to the file system
+// in a task of its own and writes the replies.
+class Server {
+public:
+    // Mounts `fs` at `mountPoint` through the mount helper and answers INIT. `opts` may be
+    // null (then MaxBackground 12). `bundlePath` is the folder that holds the Mounter program,
+    // or empty for the one built with this library. `fs` must outlive the server. On failure
+    // returns null and sets `error`; a failed INIT is a failed mount.
+    static std::unique_ptr<Server> NewServer(RawFileSystem* fs, const std::string& mountPoint,
+                                             const MountOptions* opts,
+                                             const std::string& bundlePath, std::string& error);
+    // A server over an already open device (or a test peer speaking the protocol); reads and
+    // answers INIT like NewServer. Takes ownership of `fd`.
+    static std::unique_ptr<Server> ForDevice(RawFileSystem* fs, int fd, const MountOptions* opts,
+                                             std::string& error);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Runs the request loop on the calling thread until the file system is unmounted (or the
+    // server is stopped), waits for the requests still in flight, then closes the device.
+    void Serve();
+    // Forced unmount: ends the request loop, detaches the mount and waits for the loop.
+    std::error_code Unmount();
+    // Ends the request loop without touching the mount (used by forced unmounts by path).
+    void Stop();
+    void SetDebug(bool debug);
+
+    [[nodiscard]] const MountOptions& Options() const { return m_opts; }
+    [[nodiscard]] std::string MountPoint() const;
+    [[nodiscard]] RawFileSystem* FileSystem() const { return m_fileSystem; }
+    void SetLatencyMap(LatencyMap* map) { m_latencies = map; }
+
+    // Used by the opcode handlers.
+    void allocOut(Request& req, size_t size);
+    void interrupt(Request& req);
+    void notifyReply(Request& req);
+    void storeKernelSettings(const InitIn& in, uint32_t granted);
+    [[nodiscard]] bool loopsRunning() const;
+
+private:
+    Server(RawFileSystem* fs, MountOptions opts);
+
+    Status handleInit();
+    Status readRequest(Request*& out);
+    void handleRequest(Request* req);
+    Status write(Request& req);
+    void returnRequest(Request* req);
+    Request* takeRequest();
+    void readLoop();
+    void submit(Request* req);
+    void workerMain();
+    void waitTasksDone();
+
+    std::string m_mountPoint;
+    mutable std::mutex m_mountPointMu;
+    RawFileSystem* m_fileSystem;
+    std::mutex m_writeMu;
+    int m_mountFd = -1;
+    int m_wakeFd = -1;  // eventfd that ends the read loop
+    LatencyMap* m_latencies = nullptr;
+    MountOptions m_opts;
+    BufferPool m_buffers;
+
+    std::mutex m_reqMu;
+    std::vector<Request*> m_reqPool;
+    std::vector<std::unique_ptr<Buffer>> m_readPool;
+    int m_reqReaders = 0;
+    std::vector<Request*> m_reqInflight;
+    InitIn m_kernelSettings{};
+
+    std::mutex m_retrieveMu;
+    uint64_t m_retrieveNext = 0;
+    struct RetrieveCacheRequest {
+        uint64_t nodeid;
+        uint64_t offset;
+        std::span<std::byte> dest;
+        size_t n = 0;
+        Status st;
+        CancelSignal ready;
+    };
+    std::map<uint64_t, RetrieveCacheRequest*> m_retrieveTab;
+
+    bool m_singleReader = true;
+    bool m_canSplice = false;
+    std::atomic<int> m_loops{0};
+    std::mutex m_loopsMu;
+    std::condition_variable m_loopsCv;
+    std::mutex m_requestProcessingMu;
+
+    // Tasks: one worker per concurrent request, reused; grows when all are busy.
+    std::mutex m_taskMu;
+    std::condition_variable m_taskCv;
+    std::condition_variable m_tasksDoneCv;
+    std::deque<Request*> m_tasks;
+    std::vector<std::thread> m_workers;
+    int m_idleWorkers = 0;
+    int m_pendingTasks = 0;
+    bool m_stopWorkers = false;
+};
+
+// Soft unmount: fails (EBUSY) while the volume is in use, which then keeps serving.
+std::error_code UnmountSoft(const std::string& mountPoint);
+// Forced unmount: a server of this process serving the mount point stops reading, and the
+// mount is detached even when busy, so that its Serve returns.
+std::error_code UnmountForce(const std::string& mountPoint);
+
+}  // namespace fuse

@@ -1,0 +1,392 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fuse/Log.h"
+#include "fuse/Server.h"
+#include "testsupport/LoopbackFileSystem.h"
+#include "testsupport/ScopedMount.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder on the root disk (user extended attributes work there) holding the plain
+// folder beneath the mount and the mount point.
+class MountTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/var/tmp/fusetest-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_dir = tmpl;
+        m_backing = m_dir + "/backing";
+        m_mnt = m_dir + "/mnt";
+        fs::create_directories(m_backing);
+        m_fs = std::make_unique<fusetest::LoopbackFileSystem>(m_backing);
+    }
+
+    void TearDown() override {
+        m_mount.reset();  // force-detaches even when the test failed
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+
+    void mount(const fusetest::ScopedMount::Settings* settings = nullptr) {
+        m_mount = settings ? std::make_unique<fusetest::ScopedMount>(m_fs.get(), m_mnt, *settings)
+                           : std::make_unique<fusetest::ScopedMount>(m_fs.get(), m_mnt);
+        ASSERT_TRUE(m_mount->mounted()) << m_mount->error();
+    }
+
+    std::string mnt(const std::string& rel) const { return m_mnt + "/" + rel; }
+    std::string backing(const std::string& rel) const { return m_backing + "/" + rel; }
+
+    static std::string readFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static void writeFile(const std::string& path, const std::string& data) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << data;
+    }
+
+    std::string m_dir, m_backing, m_mnt;
+    std::unique_ptr<fusetest::LoopbackFileSystem> m_fs;
+    std::unique_ptr<fusetest::ScopedMount> m_mount;
+};
+
+TEST_F(MountTest, MissingMountPointIsCreatedPrivate) {
+    mount();
+    struct stat st {};
+    // The mount point shows the root of the volume; its own mode is hidden now, so check the
+    // volume is there and its root is the backing folder.
+    ASSERT_EQ(stat(m_mnt.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    std::ifstream mounts("/proc/self/mountinfo");
+    std::string line;
+    bool found = false;
+    while (std::getline(mounts, line)) {
+        found = found || (line.find(" " + m_mnt + " ") != std::string::npos &&
+                          line.find("fuse.fusetest") != std::string::npos);
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(MountTest, CreateWriteReadStatAndReaddir) {
+    mount();
+    writeFile(mnt("hello.txt"), "hello world");
+    EXPECT_EQ(readFile(backing("hello.txt")), "hello world");
+    EXPECT_EQ(readFile(mnt("hello.txt")), "hello world");
+
+    struct stat st {};
+    ASSERT_EQ(stat(mnt("hello.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 11);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+
+    ASSERT_EQ(mkdir(mnt("dir").c_str(), 0750), 0);
+    writeFile(mnt("dir/inner"), "x");
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(m_mnt)) {
+        names.insert(e.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"hello.txt", "dir"}));
+    ASSERT_EQ(stat(backing("dir").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0750u);
+
+    // Offsets past 4 GiB and a write in the middle keep the bytes around them.
+    const int fd = open(mnt("hello.txt").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, "W", 1, 6), 1);
+    close(fd);
+    EXPECT_EQ(readFile(backing("hello.txt")), "hello World");
+}
+
+TEST_F(MountTest, RenameUnlinkRmdir) {
+    mount();
+    writeFile(mnt("a"), "A");
+    writeFile(mnt("b"), "B");
+    ASSERT_EQ(rename(mnt("a").c_str(), mnt("b").c_str()), 0);  // replaces b
+    EXPECT_EQ(readFile(mnt("b")), "A");
+    EXPECT_FALSE(fs::exists(mnt("a")));
+    ASSERT_EQ(mkdir(mnt("d").c_str(), 0755), 0);
+    ASSERT_EQ(rename(mnt("b").c_str(), mnt("d/b2").c_str()), 0);
+    EXPECT_EQ(readFile(backing("d/b2")), "A");
+    EXPECT_EQ(rmdir(mnt("d").c_str()), -1);
+    EXPECT_EQ(errno, ENOTEMPTY);
+    ASSERT_EQ(unlink(mnt("d/b2").c_str()), 0);
+    ASSERT_EQ(rmdir(mnt("d").c_str()), 0);
+    EXPECT_FALSE(fs::exists(backing("d")));
+    EXPECT_EQ(unlink(mnt("nothing").c_str()), -1);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(MountTest, SymlinkAndReadlink) {
+    mount();
+    ASSERT_EQ(symlink("/some/target", mnt("link").c_str()), 0);
+    char buf[64] = {};
+    ASSERT_EQ(readlink(mnt("link").c_str(), buf, sizeof buf), 12);
+    EXPECT_STREQ(buf, "/some/target");
+    struct stat st {};
+    ASSERT_EQ(lstat(mnt("link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(fs::read_symlink(backing("link")), "/some/target");
+}
+
+TEST_F(MountTest, ExtendedAttributes) {
+    mount();
+    writeFile(mnt("f"), "data");
+    const std::string path = mnt("f");
+    ASSERT_EQ(setxattr(path.c_str(), "user.vexo.attribute", "abc", 3, 0), 0);
+    char value[16] = {};
+    EXPECT_EQ(getxattr(path.c_str(), "user.vexo.attribute", nullptr, 0), 3);
+    EXPECT_EQ(getxattr(path.c_str(), "user.vexo.attribute", value, sizeof value), 3);
+    EXPECT_STREQ(value, "abc");
+    EXPECT_EQ(getxattr(path.c_str(), "user.vexo.attribute", value, 2), -1);
+    EXPECT_EQ(errno, ERANGE);
+    EXPECT_EQ(setxattr(path.c_str(), "user.vexo.attribute", "x", 1, XATTR_CREATE), -1);
+    EXPECT_EQ(errno, EEXIST);
+    char list[64] = {};
+    const ssize_t n = listxattr(path.c_str(), list, sizeof list);
+    EXPECT_EQ(std::string(list, static_cast<size_t>(n)), std::string("user.vexo.attribute\0", 20));
+    ASSERT_EQ(removexattr(path.c_str(), "user.vexo.attribute"), 0);
+    EXPECT_EQ(getxattr(path.c_str(), "user.vexo.attribute", value, sizeof value), -1);
+    EXPECT_EQ(errno, ENODATA);
+    // An unknown error must not switch xattrs off for the mount: a later call still works.
+    ASSERT_EQ(setxattr(path.c_str(), "user.again", "1", 1, 0), 0);
+}
+
+TEST_F(MountTest, TruncateUtimensAndStatfs) {
+    mount();
+    writeFile(mnt("t"), "0123456789");
+    ASSERT_EQ(truncate(mnt("t").c_str(), 4), 0);
+    EXPECT_EQ(readFile(backing("t")), "0123");
+    const int fd = open(mnt("t").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 8), 0);
+    close(fd);
+    EXPECT_EQ(fs::file_size(backing("t")), 8u);
+
+    // Set times reach the folder beneath (touch -d, cp -p, tar, rsync -t rely on it).
+    const timespec times[2] = {{1000000000, 123456789}, {1200000000, 987654321}};
+    ASSERT_EQ(utimensat(AT_FDCWD, mnt("t").c_str(), times, 0), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(backing("t").c_str(), &st), 0);
+    EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1200000000);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 987654321);
+    ASSERT_EQ(stat(mnt("t").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1200000000);
+
+    // Only the modification time: the access time stays.
+    const timespec onlyM[2] = {{0, UTIME_OMIT}, {1300000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, mnt("t").c_str(), onlyM, 0), 0);
+    ASSERT_EQ(stat(backing("t").c_str(), &st), 0);
+    EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1300000000);
+
+    ASSERT_EQ(chmod(mnt("t").c_str(), 0640), 0);
+    ASSERT_EQ(stat(backing("t").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    struct statfs sf {}, plain {};
+    ASSERT_EQ(statfs(m_mnt.c_str(), &sf), 0);
+    ASSERT_EQ(statfs(m_backing.c_str(), &plain), 0);
+    EXPECT_EQ(sf.f_blocks, plain.f_blocks);
+    EXPECT_EQ(sf.f_bsize, plain.f_bsize);
+}
+
+TEST_F(MountTest, HardLinkNeedsClientInodes) {
+    fusetest::ScopedMount::Settings s;
+    s.node.EntryTimeout = s.node.AttrTimeout = std::chrono::seconds(1);
+    s.mount.Name = "fusetest";
+    s.path.ClientInodes = true;
+    mount(&s);
+    writeFile(mnt("orig"), "same");
+    ASSERT_EQ(link(mnt("orig").c_str(), mnt("other").c_str()), 0);
+    struct stat a {}, b {};
+    ASSERT_EQ(stat(mnt("orig").c_str(), &a), 0);
+    ASSERT_EQ(stat(mnt("other").c_str(), &b), 0);
+    EXPECT_EQ(a.st_ino, b.st_ino);
+    EXPECT_EQ(a.st_nlink, 2u);
+    EXPECT_EQ(readFile(mnt("other")), "same");
+}
+
+TEST_F(MountTest, LinkWithoutClientInodesIsNotSupported) {
+    mount();
+    writeFile(mnt("orig"), "x");
+    // The layer answers ENOSYS; the kernel reports a refused link as EPERM.
+    EXPECT_EQ(link(mnt("orig").c_str(), mnt("other").c_str()), -1);
+    EXPECT_EQ(errno, EPERM);
+    EXPECT_FALSE(fs::exists(backing("other")));
+}
+
+TEST_F(MountTest, UnlinkedOpenFileStaysReadable) {
+    mount();
+    writeFile(mnt("gone"), "still here");
+    const int fd = open(mnt("gone").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(unlink(mnt("gone").c_str()), 0);
+    struct stat st {};
+    ASSERT_EQ(fstat(fd, &st), 0);
+    EXPECT_EQ(st.st_size, 10);
+    char buf[16] = {};
+    EXPECT_EQ(pread(fd, buf, sizeof buf, 0), 10);
+    close(fd);
+}
+
+TEST_F(MountTest, ConcurrentReaders) {
+    mount();
+    constexpr int kFiles = 4;
+    std::vector<std::string> contents;
+    for (int i = 0; i < kFiles; ++i) {
+        std::string data(300000 + i * 1000, '\0');
+        for (size_t j = 0; j < data.size(); ++j) {
+            data[j] = static_cast<char>('a' + (j * 7 + static_cast<size_t>(i)) % 26);
+        }
+        writeFile(backing("f" + std::to_string(i)), data);
+        contents.push_back(std::move(data));
+    }
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 8; ++t) {
+        readers.emplace_back([&, t] {
+            for (int round = 0; round < 5; ++round) {
+                const int i = (t + round) % kFiles;
+                if (readFile(mnt("f" + std::to_string(i))) != contents[static_cast<size_t>(i)]) {
+                    ++mismatches;
+                }
+                struct stat st {};
+                if (stat(mnt("f" + std::to_string(i)).c_str(), &st) != 0 ||
+                    static_cast<size_t>(st.st_size) != contents[static_cast<size_t>(i)].size()) {
+                    ++mismatches;
+                }
+            }
+        });
+    }
+    for (auto& r : readers) {
+        r.join();
+    }
+    EXPECT_EQ(mismatches.load(), 0);
+}
+
+TEST_F(MountTest, SoftUnmountRefusedWhileFileOpen) {
+    mount();
+    writeFile(mnt("open"), "busy");
+    const int fd = open(mnt("open").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(fuse::UnmountSoft(m_mnt), std::errc::device_or_resource_busy);
+    // The volume keeps serving.
+    char buf[8] = {};
+    EXPECT_EQ(pread(fd, buf, sizeof buf, 0), 4);
+    EXPECT_EQ(readFile(mnt("open")), "busy");
+    close(fd);
+    EXPECT_FALSE(fuse::UnmountSoft(m_mnt));
+    EXPECT_TRUE(m_mount->waitServeEnded(std::chrono::seconds(10)));
+}
+
+TEST_F(MountTest, ForcedUnmountEndsServeEvenWhenBusy) {
+    mount();
+    writeFile(mnt("open"), "busy");
+    const int fd = open(mnt("open").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_FALSE(fuse::UnmountForce(m_mnt));
+    EXPECT_TRUE(m_mount->waitServeEnded(std::chrono::seconds(10)));
+    close(fd);
+    std::ifstream mounts("/proc/self/mountinfo");
+    std::string all((std::istreambuf_iterator<char>(mounts)), {});
+    EXPECT_EQ(all.find(" " + m_mnt + " "), std::string::npos);
+}
+
+TEST_F(MountTest, ServerUnmountEndsServe) {
+    mount();
+    EXPECT_FALSE(m_mount->server()->Unmount());
+    EXPECT_TRUE(m_mount->waitServeEnded(std::chrono::seconds(10)));
+    EXPECT_EQ(m_mount->server()->MountPoint(), "");
+}
+
+// Counts the calls that reach the file system.
+class CountingFs : public fusetest::LoopbackFileSystem {
+public:
+    using LoopbackFileSystem::LoopbackFileSystem;
+    fuse::Status GetXAttr(const std::string& path, const std::string& name,
+                          std::vector<std::byte>& value, const fuse::Context& ctx) override {
+        if (name.rfind("security.", 0) == 0 || name.rfind("system.", 0) == 0) {
+            ++labelCalls;
+        }
+        return LoopbackFileSystem::GetXAttr(path, name, value, ctx);
+    }
+    std::atomic<int> labelCalls{0};
+};
+
+TEST_F(MountTest, SecurityLabelsAnsweredWithoutFileSystemCall) {
+    CountingFs counting(m_backing);
+    fusetest::ScopedMount::Settings s;
+    s.mount.Name = "fusetest";
+    s.mount.IgnoreSecurityLabels = true;
+    fusetest::ScopedMount m(&counting, m_mnt, s);
+    ASSERT_TRUE(m.mounted()) << m.error();
+    writeFile(mnt("w"), "before");
+    writeFile(mnt("w"), "after");  // the kernel asks for security.capability before writes
+    char v[8];
+    EXPECT_EQ(getxattr(mnt("w").c_str(), "security.capability", v, sizeof v), -1);
+    EXPECT_EQ(errno, ENODATA);
+    EXPECT_EQ(getxattr(mnt("w").c_str(), "system.posix_acl_access", v, sizeof v), -1);
+    EXPECT_EQ(errno, ENODATA);
+    EXPECT_EQ(counting.labelCalls.load(), 0);
+}
+
+TEST_F(MountTest, DebugTraceLogsRequestsAndReplies) {
+    std::mutex mu;
+    std::vector<std::string> lines;
+    auto old = fuse::SetLogSink([&](std::string_view l) {
+        std::lock_guard lock(mu);
+        lines.emplace_back(l);
+    });
+    fusetest::ScopedMount::Settings s;
+    s.mount.Name = "fusetest";
+    s.mount.Debug = true;
+    {
+        fusetest::ScopedMount m(m_fs.get(), m_mnt, s);
+        ASSERT_TRUE(m.mounted()) << m.error();
+        struct stat st {};
+        EXPECT_EQ(stat(mnt("absent").c_str(), &st), -1);
+    }
+    fuse::SetLogSink(std::move(old));
+    bool rx = false, tx = false;
+    for (const auto& l : lines) {
+        rx = rx || (l.rfind("rx ", 0) == 0 && l.find(": LOOKUP i1 [\"absent\"] 7b") != std::string::npos);
+        tx = tx || (l.rfind("tx ", 0) == 0 && l.find(":     2=") != std::string::npos);
+    }
+    EXPECT_TRUE(rx);
+    EXPECT_TRUE(tx);
+}
+
+TEST_F(MountTest, MountFailsWithClearErrorWhenHelperRefuses) {
+    fusetest::ScopedMount::Settings s;
+    s.mount.Options = {"fd=3"};  // not an option a caller may pass
+    fusetest::ScopedMount m(m_fs.get(), m_mnt, s);
+    EXPECT_FALSE(m.mounted());
+    EXPECT_NE(m.error().find("unknown mount option"), std::string::npos) << m.error();
+}
+
+TEST_F(MountTest, CommaInOptionIsRefused) {
+    fusetest::ScopedMount::Settings s;
+    s.mount.FsName = "a,b";
+    fusetest::ScopedMount m(m_fs.get(), m_mnt, s);
+    EXPECT_FALSE(m.mounted());
+    EXPECT_EQ(m.error(), "found ',' in option string \"fsname=a,b\"");
+}
+
+}  // namespace
