@@ -1,5 +1,7 @@
 // Journal throughput: 100,000 file records inserted in one delayed transaction, looked up one by
-// one by path, then read back in one whole-journal scan. Prints records per second.
+// one by path, then read back in one whole-journal scan. Each round starts from a fresh file;
+// the best of the rounds is printed (the machine is shared, so single runs are noisy).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,7 @@ using cxsync::journal::FileRecord;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRecords = 100000;
+constexpr int kRounds = 5;
 constexpr double kInsertTarget = 200000.0;
 
 double seconds(Clock::time_point start) {
@@ -37,6 +40,44 @@ FileRecord record(int n) {
             fmt::format("c0000000-0000-4000-8000-{:012d}", n))));
 }
 
+struct Rates {
+    double insert = 0;
+    double lookup = 0;
+    double scan = 0;
+    bool complete = false;
+};
+
+Rates round(const std::string& file, const std::vector<FileRecord>& records) {
+    std::filesystem::remove(file);
+    cxsync::journal::DelayedJournal journal(
+        cxfs::AbsolutePath(file),
+        cxsync::journal::internal::uuidFromText<cxuuid::LockerID>(
+            "0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9"));
+    Rates rates;
+
+    auto start = Clock::now();
+    journal.initDelay();
+    for (const auto& r : records) {
+        journal.set_file_record(r);
+    }
+    journal.commitDelayedChanges();
+    rates.insert = records.size() / seconds(start);
+
+    start = Clock::now();
+    std::size_t found = 0;
+    for (const auto& r : records) {
+        found += journal.get_file_record(r.path).has_value();
+    }
+    rates.lookup = records.size() / seconds(start);
+
+    start = Clock::now();
+    const auto all = journal.get_file_records_below_path(cxfs::RelativePath());
+    rates.scan = all.size() / seconds(start);
+
+    rates.complete = found == records.size() && all.size() == records.size();
+    return rates;
+}
+
 }  // namespace
 
 int main() {
@@ -45,44 +86,31 @@ int main() {
         std::perror("mkdtemp");
         return 1;
     }
-    int status = 0;
-    {
-        std::vector<FileRecord> records;
-        records.reserve(kRecords);
-        for (int n = 0; n < kRecords; ++n) {
-            records.push_back(record(n));
-        }
-        cxsync::journal::DelayedJournal journal(cxfs::AbsolutePath(folder + "/bench.db"),
-                                                cxsync::journal::internal::uuidFromText<cxuuid::LockerID>(
-                                                    "0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9"));
+    std::vector<FileRecord> records;
+    records.reserve(kRecords);
+    for (int n = 0; n < kRecords; ++n) {
+        records.push_back(record(n));
+    }
 
-        auto start = Clock::now();
-        journal.initDelay();
-        for (const auto& r : records) {
-            journal.set_file_record(r);
-        }
-        journal.commitDelayedChanges();
-        const double insertRate = kRecords / seconds(start);
-
-        start = Clock::now();
-        int found = 0;
-        for (const auto& r : records) {
-            found += journal.get_file_record(r.path).has_value();
-        }
-        const double lookupRate = kRecords / seconds(start);
-
-        start = Clock::now();
-        const auto all = journal.get_file_records_below_path(cxfs::RelativePath());
-        const double scanRate = static_cast<double>(all.size()) / seconds(start);
-
-        fmt::print("insert (one transaction): {:>10.0f} records/s ({:.2f} x the {:.0f}/s target)\n",
-                   insertRate, insertRate / kInsertTarget, kInsertTarget);
-        fmt::print("lookup by path:           {:>10.0f} records/s ({} of {} found)\n", lookupRate,
-                   found, kRecords);
-        fmt::print("whole-journal scan:       {:>10.0f} records/s ({} records)\n", scanRate,
-                   all.size());
-        status = (found == kRecords && all.size() == records.size()) ? 0 : 1;
+    Rates best;
+    bool complete = true;
+    for (int i = 0; i < kRounds; ++i) {
+        const auto rates = round(folder + "/bench.db", records);
+        complete = complete && rates.complete;
+        best.insert = std::max(best.insert, rates.insert);
+        best.lookup = std::max(best.lookup, rates.lookup);
+        best.scan = std::max(best.scan, rates.scan);
     }
     std::filesystem::remove_all(folder);
-    return status;
+
+    fmt::print("{} records, best of {} rounds\n", kRecords, kRounds);
+    fmt::print("insert (one transaction): {:>9.0f} records/s ({:.2f} x the {:.0f}/s target)\n",
+               best.insert, best.insert / kInsertTarget, kInsertTarget);
+    fmt::print("lookup by path:           {:>9.0f} records/s\n", best.lookup);
+    fmt::print("whole-journal scan:       {:>9.0f} records/s\n", best.scan);
+    if (!complete) {
+        fmt::print("some records did not read back\n");
+        return 1;
+    }
+    return 0;
 }

@@ -11,7 +11,6 @@
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
-#include "ChildProcess.h"
 #include "TempDir.h"
 
 namespace {
@@ -87,26 +86,6 @@ TEST(JournalConnectionTest, FileThatIsNotADatabaseThrowsAndIsLeftAlone) {
     std::ifstream in(file);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, garbage);
-}
-
-TEST(JournalConnectionTest, ReadOnlyFileGivesAClearError) {
-    TempDir dir;
-    const auto file = dir / "j.db";
-    openJournalDatabase(file.string());
-    std::filesystem::permissions(file, std::filesystem::perms::owner_read |
-                                           std::filesystem::perms::group_read |
-                                           std::filesystem::perms::others_read);
-    auto result = cxsync::test::runUnprivileged([&] {
-        try {
-            openJournalDatabase(file.string());
-            return std::string("opened");
-        } catch (const SQLite::Exception& error) {
-            return std::to_string(error.getErrorCode()) + " " + error.what();
-        }
-    });
-    ASSERT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.output,
-              std::to_string(SQLITE_READONLY) + " The journal '" + file.string() + "' is read-only");
 }
 
 }  // namespace

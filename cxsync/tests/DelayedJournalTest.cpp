@@ -6,11 +6,14 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <SQLiteCpp/Exception.h>
 
 #include "JournalFixture.h"
+#include "cxlog/Log.h"
 #include "sync/CxSyncException.h"
 
 namespace cxsync::test {
@@ -144,15 +147,19 @@ TEST_F(DelayedJournalTest, FailedCommitThrowsAndKeepsTheJournalAsBefore) {
     small.rlim_cur = walSize + 64 * 1024;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     std::optional<std::uint32_t> code;
+    std::string message;
     try {
         delayed().commitDelayedChanges();
     } catch (const CxSyncException& error) {
         code = error.errorCode();
+        message = error.what();
     }
     ::setrlimit(RLIMIT_FSIZE, &previous);
     ::signal(SIGXFSZ, previousHandler);
 
     EXPECT_EQ(code, 400001u);
+    EXPECT_NE(message.find("Failed to commit delayed changes. Error: '"), std::string::npos)
+        << message;
     delayed().rollbackDelayedChanges();
     EXPECT_TRUE(stored("before"));
     EXPECT_EQ(rawCount("metadata"), 1);
@@ -162,6 +169,25 @@ TEST_F(DelayedJournalTest, FailedCommitThrowsAndKeepsTheJournalAsBefore) {
     delayed().set_file_record(fileRecord("after", 2));
     delayed().commitDelayedChanges();
     EXPECT_TRUE(stored("after"));
+}
+
+TEST_F(DelayedJournalTest, LogsWhatItSkipsAndDiscards) {
+    const auto logFile = m_dir / "core.log";
+    ASSERT_TRUE(cxlog::initialize(false, logFile, {"delayedJournal"}, cxlog::Level::debug,
+                                  cxlog::Level::debug, cxlog::LoggingPolicy::synchronous));
+    delayed().commitDelayedChanges();
+    delayed().initDelay();
+    delayed().set_file_record(fileRecord("a", 1));
+    m_delayed.reset();
+    cxlog::shutdown();
+
+    std::stringstream text;
+    text << std::ifstream(logFile).rdbuf();
+    for (const char* line :
+         {"Commiting delayed changes", "Transaction not initialized. Commit skipped",
+          "Delayed changes weren't commited to the journal. Changes will be rollback."}) {
+        EXPECT_NE(text.str().find(line), std::string::npos) << line;
+    }
 }
 
 }  // namespace

@@ -159,9 +159,8 @@ std::optional<UploadedRecord> readUploadedRecord(const SQLite::Statement& row) {
 }
 
 cxutil::Version readVersion(const SQLite::Statement& row) {
-    return cxutil::Version{static_cast<std::uint32_t>(row.getColumn(0).getInt()),
-                           static_cast<std::uint32_t>(row.getColumn(1).getInt()),
-                           static_cast<std::uint32_t>(row.getColumn(2).getInt())};
+    return cxutil::Version{row.getColumn(0).getInt(), row.getColumn(1).getInt(),
+                           row.getColumn(2).getInt()};
 }
 
 template <typename Decode>
@@ -184,9 +183,9 @@ std::vector<Record> allRows(StatementUse& statement, Decode decode) {
 }
 
 void bindVersion(SQLite::Statement& statement, int first, const cxutil::Version& version) {
-    statement.bind(first, static_cast<std::int32_t>(version.major));
-    statement.bind(first + 1, static_cast<std::int32_t>(version.minor));
-    statement.bind(first + 2, static_cast<std::int32_t>(version.patch));
+    statement.bind(first, version.major);
+    statement.bind(first + 1, version.minor);
+    statement.bind(first + 2, version.patch);
 }
 
 std::optional<FileRecord> findByPath(Connection& connection, const cxfs::RelativePath& path) {
@@ -198,21 +197,25 @@ std::optional<FileRecord> findByPath(Connection& connection, const cxfs::Relativ
 }
 
 void store(Connection& connection, const FileRecord& record) {
-    auto statement = connection.statement(sql::kSetFileRecord);
+    // The texts outlive the statement's run, so SQLite need not copy them.
     const auto& text = record.path.unixString();
+    const auto url = record.url ? internal::urlText(*record.url) : std::string();
+    const auto nodeId = internal::uuidText(record.node_id);
+    const auto checksum = record.checksum ? internal::sha1Hex(*record.checksum) : std::string();
+    auto statement = connection.statement(sql::kSetFileRecord);
     statement->bind(1, helpers::legacy_hash(text));
     statement->bind(2, static_cast<std::int64_t>(text.size()));
-    statement->bind(3, text);
+    statement->bindNoCopy(3, text);
     statement->bind(4, asStored(record.inode.get()));
     statement->bind(5, record.mod_time);
     statement->bind(6, storedType(record.file_type));
     if (record.url) {
-        statement->bind(7, internal::urlText(*record.url));
+        statement->bindNoCopy(7, url);
     }
-    statement->bind(8, internal::uuidText(record.node_id));
+    statement->bindNoCopy(8, nodeId);
     statement->bind(9, asStored(record.file_size.get()));
     if (record.checksum) {
-        statement->bind(10, internal::sha1Hex(*record.checksum));
+        statement->bindNoCopy(10, checksum);
     }
     if (statement->exec() == 0) {
         // The row of another path holds this path's hash; replacing it would lose that record.
@@ -226,7 +229,7 @@ void store(Connection& connection, const FileRecord& record) {
 
 Journal::Journal(const cxfs::AbsolutePath& file, const cxuuid::LockerID& lockerId)
     : m_lockerId(lockerId),
-      m_connection(std::make_unique<Connection>(cxfs::toUtf8(file.native()))),
+      m_connection(std::make_unique<Connection>(file.utf8())),
       m_path(file) {}
 
 Journal::~Journal() = default;

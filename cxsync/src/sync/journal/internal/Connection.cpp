@@ -67,7 +67,15 @@ StatementUse::StatementUse(SQLite::Statement& statement) : m_statement(statement
     m_statement.clearBindings();
 }
 
-StatementUse::~StatementUse() { m_statement.tryReset(); }
+StatementUse::~StatementUse() {
+    m_statement.tryReset();
+    // Texts bound without a copy die with the caller's scope.
+    try {
+        m_statement.clearBindings();
+    } catch (...) {
+        // Clearing parameters cannot fail in SQLite; a destructor must not throw regardless.
+    }
+}
 
 StatementUse Connection::statement(const char* sql) {
     auto& cached = m_statements[sql];

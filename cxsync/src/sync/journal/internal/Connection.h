@@ -24,7 +24,8 @@ extern const std::array<const char*, 6> kSchemaStatements;
 std::unique_ptr<SQLite::Database> openJournalDatabase(const std::string& utf8Path);
 
 // A statement of the connection, ready for binding: reset, with every parameter NULL. Leaving the
-// scope resets it again, so that no half-read result keeps a read snapshot open.
+// scope resets it and clears its parameters again, so that no half-read result keeps a read
+// snapshot open and no parameter points at a text that is gone.
 class StatementUse {
 public:
     explicit StatementUse(SQLite::Statement& statement);
