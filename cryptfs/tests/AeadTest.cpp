@@ -115,7 +115,7 @@ TEST(PlatformGCM, SameBytesAsStupidGCM) {
     EXPECT_FALSE(err.IsAuth()) << "its own error, not the one a forced decode overrides";
 }
 
-// The GCM specification (McGrew and Viega), test cases 13 and 14: AES-256, zero key,
+// The GCM paper by McGrew and Viega, test cases 13 and 14: AES-256, zero key,
 // zero 96-bit IV.
 TEST(PlatformGCM, PublishedVectors) {
     auto gcm = stupidgcm::StupidGCM::NewPlatform(Bytes(32, 0), 12);
