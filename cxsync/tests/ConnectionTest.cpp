@@ -11,12 +11,12 @@
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 
 using cxsync::journal::internal::openJournalDatabase;
-using cxsync::test::TempDir;
+using cxtest::TempDir;
 
 const std::set<std::string> kTables = {"metadata",          "blacklist", "conflicts",
                                        "treemetadatanodes", "version",   "uploadedcache"};

@@ -4,10 +4,12 @@
 
 #include <fstream>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "cxfs/FilesystemException.h"
 
 namespace cxsync::test {
+
+using cxtest::TempDir;
 namespace {
 
 namespace fs = std::filesystem;

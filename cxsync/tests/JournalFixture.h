@@ -9,11 +9,13 @@
 
 #include <fmt/format.h>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "sync/journal/Journal.h"
 #include "sync/journal/internal/Codec.h"
 
 namespace cxsync::test {
+
+using cxtest::TempDir;
 
 inline cxuuid::NodeID nodeId(int n) {
     return journal::internal::uuidFromText<cxuuid::NodeID>(

@@ -433,6 +433,9 @@ TEST_F(JournalTest, ReadOnlyJournalFileGivesAClearError) {
     std::filesystem::permissions(file().native(), std::filesystem::perms::owner_read |
                                                       std::filesystem::perms::group_read |
                                                       std::filesystem::perms::others_read);
+    // The unprivileged child must reach the file through the test folder.
+    std::filesystem::permissions(m_dir.path(), std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
     auto result = runUnprivileged([&] {
         try {
             journal::Journal readOnly(file(), lockerId());
