@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -14,6 +16,13 @@ Bytes content(const CXSecretBytes& secret) {
     return {secret.bytes().begin(), secret.bytes().end()};
 }
 
+template <typename T>
+concept Streamable = requires(std::ostream& out, const T& value) {
+    out << value;
+};
+
+// Key material never reaches a text by accident.
+static_assert(!Streamable<CXSecretBytes>);
 static_assert(!std::is_convertible_v<CXSecretBytes, std::string>);
 static_assert(!std::is_constructible_v<std::string, CXSecretBytes>);
 

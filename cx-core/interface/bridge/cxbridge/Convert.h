@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "cxbridge/Pairs.h"
 #include "cxinterface/CXDate.h"
 #include "cxrecords/RecordTypes.h"
+#include "cxrecords/TransformSpan.h"
 
 // One conversion rule per field kind, for both directions: the argument's type says which way.
 // Nothing is validated; every conversion is a deep copy. Only memory exhaustion fails.
@@ -81,12 +83,8 @@ auto convert(const std::optional<T>& value)
 template <typename T>
 auto convert(const std::vector<T>& list)
     -> std::vector<decltype(convert(std::declval<const T&>()))> {
-    std::vector<decltype(convert(std::declval<const T&>()))> out;
-    out.reserve(list.size());
-    for (const auto& element : list) {
-        out.push_back(convert(element));
-    }
-    return out;
+    return cxcore::utils::transformSpan(std::span<const T>(list),
+                                        [](const T& element) { return convert(element); });
 }
 
 }  // namespace bridge

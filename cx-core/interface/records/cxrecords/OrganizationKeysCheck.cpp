@@ -25,17 +25,19 @@ constexpr std::string_view kB2bKeysMissing = "B2B keys not provided when user se
 // The private key's seed must give back both the public key and the private key itself (whose
 // second half repeats the public key); a pair of two different keys would otherwise be stored
 // and used to sign and open organisation items.
-void requireMatchingPair(const Ed25519PublicKey& publicKey, const Ed25519PrivateKey& privateKey,
-                         std::string_view label, std::string_view publicLabel) {
-    Ed25519PublicKey derivedPublic;
-    Ed25519PrivateKey derivedPrivate;
-    const auto* seed = reinterpret_cast<const unsigned char*>(privateKey.data());
-    const bool derived = crypto_sign_seed_keypair(
-                             reinterpret_cast<unsigned char*>(derivedPublic.data()),
-                             reinterpret_cast<unsigned char*>(derivedPrivate.data()), seed) == 0;
-    if (!derived || !(derivedPublic == publicKey) || !(derivedPrivate == privateKey)) {
-        throwInvalidFormat(label,
-                           std::string("it does not belong to the ") + std::string(publicLabel));
+bool isConsistent(const cxcrypto::ed25519::KeyPair& pair) noexcept {
+    cxcrypto::ed25519::KeyPair derived;
+    const auto* seed = reinterpret_cast<const unsigned char*>(pair.privateKey.data());
+    return crypto_sign_seed_keypair(reinterpret_cast<unsigned char*>(derived.publicKey.data()),
+                                    reinterpret_cast<unsigned char*>(derived.privateKey.data()),
+                                    seed) == 0 &&
+           derived.publicKey == pair.publicKey && derived.privateKey == pair.privateKey;
+}
+
+void requireMatchingPair(const cxcrypto::ed25519::KeyPair& pair, std::string_view label,
+                         std::string_view publicLabel) {
+    if (!isConsistent(pair)) {
+        throwInvalidFormat(label, "it does not belong to the " + std::string(publicLabel));
     }
 }
 
@@ -80,23 +82,24 @@ void checkOrganizationKeys(const B2bB64Data& keys) {
         keys.rootFolderPublicKeyB64, keys.rootFolderPrivateKeyB64.text());
     const auto rootFolderSecret = cxcrypto::ed25519::KeyPair::fromBase64(
         keys.rootFolderSecretPublicKeyB64, keys.rootFolderSecretPrivateKeyB64.text());
-    requireMatchingPair(rootFolder.publicKey, rootFolder.privateKey, "root folder private key",
-                        "root folder public key");
-    requireMatchingPair(rootFolderSecret.publicKey, rootFolderSecret.privateKey,
-                        "root folder secret private key", "root folder secret public key");
+    requireMatchingPair(rootFolder, "root folder private key", "root folder public key");
+    requireMatchingPair(rootFolderSecret, "root folder secret private key",
+                        "root folder secret public key");
 }
 
 void checkOrganizationKeys(const B2bData& keys) {
     (void)Ed25519PublicKey::fromBytes(asBytes(keys.organizationPublicKey));
     (void)Ed25519PublicKey::fromBytes(asBytes(keys.organizationSecretPublicKey));
-    const auto rootPublic = Ed25519PublicKey::fromBytes(asBytes(keys.rootFolderPublicKey));
-    const auto rootPrivate = Ed25519PrivateKey::fromBytes(asBytes(keys.rootFolderPrivateKey));
-    const auto secretPublic = Ed25519PublicKey::fromBytes(asBytes(keys.rootFolderSecretPublicKey));
-    const auto secretPrivate =
+    cxcrypto::ed25519::KeyPair rootFolder;
+    rootFolder.publicKey = Ed25519PublicKey::fromBytes(asBytes(keys.rootFolderPublicKey));
+    rootFolder.privateKey = Ed25519PrivateKey::fromBytes(asBytes(keys.rootFolderPrivateKey));
+    cxcrypto::ed25519::KeyPair rootFolderSecret;
+    rootFolderSecret.publicKey =
+        Ed25519PublicKey::fromBytes(asBytes(keys.rootFolderSecretPublicKey));
+    rootFolderSecret.privateKey =
         Ed25519PrivateKey::fromBytes(asBytes(keys.rootFolderSecretPrivateKey));
-    requireMatchingPair(rootPublic, rootPrivate, "root folder private key",
-                        "root folder public key");
-    requireMatchingPair(secretPublic, secretPrivate, "root folder secret private key",
+    requireMatchingPair(rootFolder, "root folder private key", "root folder public key");
+    requireMatchingPair(rootFolderSecret, "root folder secret private key",
                         "root folder secret public key");
     requireUuid(keys.organizationKeyId, "organization key id");
     requireUuid(keys.rootFolderId, "root folder id");
