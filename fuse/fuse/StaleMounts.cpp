@@ -1,6 +1,7 @@
 #include "fuse/StaleMounts.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -80,7 +81,7 @@ void ensureControlFs() {
         return;
     }
     for (const MountInfoEntry& e : ReadMountInfo()) {
-        if (e.fsType == "fusectl") {
+        if (e.fsType == "fusectl" && e.mountPoint == kConnections) {
             return;
         }
     }
@@ -120,6 +121,16 @@ void onFatalSignal(int signo, siginfo_t* info, void* context) {
 // one it replaces (a crash reporter installed before the first mount, say).
 void installFatalHandler() {
     std::lock_guard lock(g_installMu);
+    static const bool atFork = [] {
+        // A child made by fork serves none of these mounts: its crash must not abort them.
+        ::pthread_atfork(nullptr, nullptr, [] {
+            for (auto& slot : g_own) {
+                slot.store(0);
+            }
+        });
+        return true;
+    }();
+    (void)atFork;
     for (size_t i = 0; i < kFatalSignals.size(); ++i) {
         struct sigaction current {};
         if (::sigaction(kFatalSignals[i], nullptr, &current) != 0) {
@@ -214,6 +225,7 @@ void RememberOwnConnection(unsigned connection) {
         return;
     }
     installFatalHandler();
+    ensureControlFs();  // the crash path can only open files that exist already
     for (auto& slot : g_own) {
         unsigned expected = 0;
         if (slot.compare_exchange_strong(expected, connection)) {
