@@ -32,6 +32,10 @@ QHash<QString, QString> loadDefaultTable() {
 
 StringTable::StringTable() : m_entries(loadDefaultTable()) {}
 
+void StringTable::restoreDefault() {
+    m_entries = loadDefaultTable();
+}
+
 StringTable& StringTable::main() {
     static StringTable table;
     return table;

@@ -20,6 +20,8 @@ public:
     // the key).
     QString text(const QString& key) const;
     void replace(QHash<QString, QString> entries) { m_entries = std::move(entries); }
+    // Back to the kit's own table.
+    void restoreDefault();
 
 private:
     StringTable();

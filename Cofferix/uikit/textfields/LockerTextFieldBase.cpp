@@ -78,13 +78,16 @@ void LockerTextFieldBase::paintEvent(QPaintEvent* event) {
     if (m_layerBacked) {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const qreal inset = kBorderWidth / 2;
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
-                             kCornerRadius - inset, kCornerRadius - inset);
+        shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
         painter.fillPath(shape, m_background);
+        // A layer's border lies inside its bounds, over the background.
+        const qreal inset = kBorderWidth / 2;
+        QPainterPath border;
+        border.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                              kCornerRadius - inset, kCornerRadius - inset);
         painter.setPen(QPen(Palette::fieldBorder(), kBorderWidth));
-        painter.drawPath(shape);
+        painter.drawPath(border);
     }
     QLineEdit::paintEvent(event);
 }
