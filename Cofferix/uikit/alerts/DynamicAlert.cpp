@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 
 namespace uikit {
 
@@ -11,20 +12,36 @@ DynamicAlert::DynamicAlert(QWidget* parent) : QMessageBox(parent) {
     QCoreApplication::instance()->installEventFilter(this);
 }
 
+namespace {
+
+Qt::KeyboardModifier modifierOfKey(int key) {
+    switch (key) {
+        case Qt::Key_Alt:
+            return Qt::AltModifier;
+        case Qt::Key_Shift:
+            return Qt::ShiftModifier;
+        case Qt::Key_Control:
+            return Qt::ControlModifier;
+        case Qt::Key_Meta:
+            return Qt::MetaModifier;
+        default:
+            return Qt::NoModifier;
+    }
+}
+
+}  // namespace
+
 bool DynamicAlert::eventFilter(QObject* watched, QEvent* event) {
     const auto type = event->type();
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWindowType()) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        switch (key->key()) {
-            case Qt::Key_Alt:
-            case Qt::Key_Shift:
-            case Qt::Key_Control:
-            case Qt::Key_Meta:
-            case Qt::Key_CapsLock:
-                modifiersChanged(key->modifiers());
-                break;
-            default:
-                break;
+        const Qt::KeyboardModifier changed = modifierOfKey(key->key());
+        if (changed != Qt::NoModifier) {
+            // Platforms differ in whether a modifier key's own event already counts it; the held
+            // set after the change is the same either way.
+            Qt::KeyboardModifiers held = key->modifiers();
+            held.setFlag(changed, type == QEvent::KeyPress);
+            modifiersChanged(held);
         }
     }
     return false;  // the event goes on unchanged
@@ -45,9 +62,19 @@ void DynamicAlert::modifiersChanged(Qt::KeyboardModifiers modifiers) {
     }
 }
 
+QPushButton* DynamicAlert::addAlertButton(const QString& text, ButtonRole role) {
+    QPushButton* button = addButton(text, role);
+    m_added.append(button);
+    return button;
+}
+
 QAbstractButton* DynamicAlert::lastButton() const {
-    const QList<QAbstractButton*> all = buttons();
-    return all.isEmpty() ? nullptr : all.back();
+    for (auto it = m_added.rbegin(); it != m_added.rend(); ++it) {
+        if (*it) {
+            return *it;
+        }
+    }
+    return nullptr;
 }
 
 void DynamicAlert::toggle() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QPointer>
 #include <optional>
 
 namespace uikit {
@@ -12,6 +13,10 @@ class DynamicAlert : public QMessageBox {
     Q_OBJECT
 public:
     explicit DynamicAlert(QWidget* parent = nullptr);
+
+    // Adds a button after those added before; the last one added is the one that changes.
+    // (QMessageBox's own list is in its layout's order, not in the order of adding.)
+    QPushButton* addAlertButton(const QString& text, ButtonRole role);
 
     bool lastButtonAltered() const { return m_lastButtonAltered; }
     const std::optional<QString>& lastButtonAlterTitle() const { return m_lastButtonAlterTitle; }
@@ -32,6 +37,7 @@ private:
     bool m_lastButtonAltered = false;
     std::optional<QString> m_lastButtonAlterTitle;
     std::optional<QString> m_lastButtonTitle;
+    QList<QPointer<QAbstractButton>> m_added;
 };
 
 }  // namespace uikit
