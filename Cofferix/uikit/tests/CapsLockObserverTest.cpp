@@ -14,6 +14,8 @@ class FakeKeyboard final : public KeyboardState {
 public:
     explicit FakeKeyboard(bool* capsLock) : m_capsLock(capsLock) {}
     bool capsLockEnabled() const override { return *m_capsLock; }
+    void watch(std::function<void()> changed) override { *m_changed = std::move(changed); }
+    std::function<void()>* m_changed = nullptr;
 
 private:
     bool* m_capsLock;
@@ -42,7 +44,12 @@ protected:
 
 struct ObserverFixture : ::testing::Test {
     bool capsLock = false;
-    CapsLockObserver observer{std::make_unique<FakeKeyboard>(&capsLock)};
+    std::function<void()> keyboardChanged;  // what the keyboard reports outside our windows
+    CapsLockObserver observer{[this] {
+        auto keyboard = std::make_unique<FakeKeyboard>(&capsLock);
+        keyboard->m_changed = &keyboardChanged;
+        return keyboard;
+    }()};
 };
 
 }  // namespace
@@ -108,6 +115,17 @@ TEST_F(ObserverFixture, ReadsTheKeyboardAtModifierKeysAndPassesTheEventsOn) {
     EXPECT_EQ(screen.told, 2) << "other keys are not modifier changes";
     QTest::keyClick(window.windowHandle(), Qt::Key_Shift);
     EXPECT_FALSE(observer.capsLockEnabled());
+}
+
+TEST_F(ObserverFixture, FollowsChangesTheKeyboardReportsWhileAnotherApplicationIsInFront) {
+    Screen screen(CapsLockObserver::makeListenerID(QStringLiteral("TrayBar")));
+    observer.registerListener(&screen);
+    observer.startMonitoring();
+    ASSERT_TRUE(keyboardChanged);
+    capsLock = true;
+    keyboardChanged();
+    EXPECT_TRUE(observer.capsLockEnabled());
+    EXPECT_EQ(screen.told, 1);
 }
 
 TEST(SystemKeyboardState, ReadsOffWithoutAKeyboard) {

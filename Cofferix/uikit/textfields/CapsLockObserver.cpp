@@ -50,6 +50,7 @@ void CapsLockObserver::startMonitoring() {
     }
     m_monitoring = true;
     QCoreApplication::instance()->installEventFilter(this);
+    m_keyboard->watch([this] { refresh(); });
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(gui, &QGuiApplication::applicationStateChanged, this,
                 [this](Qt::ApplicationState state) {

@@ -11,9 +11,10 @@
 namespace uikit {
 
 // Watches Caps Lock for the password screens. After startMonitoring it reads the keyboard state
-// at every modifier key press or release in the application, and when the application becomes
-// active again (Caps Lock may have changed while another application was in front), and tells
-// every live listener. Modifier events are passed on unchanged. Main thread only.
+// at every modifier key press or release in the application, whenever the keyboard reports a lock
+// change (on X11 also while another application is in front), and when the application becomes
+// active again, and tells every live listener. Modifier events are passed on unchanged. Main
+// thread only.
 class CapsLockObserver : public QObject {
     Q_OBJECT
 public:

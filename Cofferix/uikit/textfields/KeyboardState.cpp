@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QSocketNotifier>
 
 // After Qt's headers: X11's define names (Bool, None, Status) that Qt's would clash with.
 #include <X11/XKBlib.h>
@@ -27,16 +28,21 @@ struct XkbConnection {
     }
 };
 
-int xkbCapsLock() {  // -1 unknown, else 0 or 1
+Display* xkbDisplay() {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        return -1;
+        return nullptr;
     }
     static XkbConnection connection;
-    if (!connection.display) {
+    return connection.display;
+}
+
+int xkbCapsLock() {  // -1 unknown, else 0 or 1
+    Display* display = xkbDisplay();
+    if (!display) {
         return -1;
     }
     XkbStateRec state{};
-    if (XkbGetState(connection.display, XkbUseCoreKbd, &state) != 0) {
+    if (XkbGetState(display, XkbUseCoreKbd, &state) != 0) {
         return -1;
     }
     return (state.locked_mods & LockMask) ? 1 : 0;
@@ -55,6 +61,39 @@ bool ledCapsLock() {
 }
 
 }  // namespace
+
+// Reads the XKB lock-state notifications of our own display connection as they arrive.
+struct SystemKeyboardState::Watcher {
+    std::unique_ptr<QSocketNotifier> notifier;
+};
+
+SystemKeyboardState::SystemKeyboardState() : m_watcher(std::make_unique<Watcher>()) {}
+
+SystemKeyboardState::~SystemKeyboardState() = default;
+
+void SystemKeyboardState::watch(std::function<void()> changed) {
+    Display* display = xkbDisplay();
+    if (!display || m_watcher->notifier) {
+        return;
+    }
+    XkbSelectEventDetails(display, XkbUseCoreKbd, XkbStateNotify, XkbModifierLockMask,
+                          XkbModifierLockMask);
+    XFlush(display);
+    m_watcher->notifier =
+        std::make_unique<QSocketNotifier>(ConnectionNumber(display), QSocketNotifier::Read);
+    QObject::connect(m_watcher->notifier.get(), &QSocketNotifier::activated,
+                     [display, changed = std::move(changed)] {
+                         bool any = false;
+                         while (XPending(display) > 0) {
+                             XEvent event;
+                             XNextEvent(display, &event);
+                             any = true;
+                         }
+                         if (any) {
+                             changed();
+                         }
+                     });
+}
 
 bool SystemKeyboardState::capsLockEnabled() const {
     const int xkb = xkbCapsLock();
