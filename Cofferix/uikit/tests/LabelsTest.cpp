@@ -78,9 +78,11 @@ TEST(BuildVersionLabel, ShowsBuildAloneWithoutAVersion) {
     const QString before = QCoreApplication::applicationVersion();
     QCoreApplication::setApplicationVersion({});
     BuildVersionLabel bare;
+    bare.setObjectName(QStringLiteral("buildWithoutVersion"));
     EXPECT_EQ(bare.text(), QStringLiteral("Build: "));
     QCoreApplication::setApplicationVersion(QStringLiteral("412"));
     BuildVersionLabel numbered;
+    numbered.setObjectName(QStringLiteral("buildWithVersion"));
     EXPECT_EQ(numbered.text(), QStringLiteral("Build: 412"));
     EXPECT_EQ(numbered.font().pixelSize(), 16);
     EXPECT_EQ(numbered.font().weight(), QFont::Bold);

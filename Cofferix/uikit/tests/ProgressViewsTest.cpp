@@ -52,7 +52,9 @@ TEST(CircularProgressView, UnknownProgressDrawsNothing) {
             ASSERT_EQ(image.pixelColor(x, y).alpha(), 0);
         }
     }
-    EXPECT_EQ(CircularProgressView().color(), Palette::white40());
+    CircularProgressView fresh;
+    fresh.setObjectName(QStringLiteral("freshProgress"));
+    EXPECT_EQ(fresh.color(), Palette::white40());
 }
 
 // In a 20 x 20 view the ring lies in (2, 2, 16, 16) around (10, 10), radius 8.

@@ -75,7 +75,9 @@ TEST(WindowWithoutToolbar, HidesAnyToolbarAndTakesTheDarkLook) {
     window.setObjectName(QStringLiteral("panelWindow"));
     auto* toolbar = window.addToolBar(QStringLiteral("tools"));
     toolbar->setObjectName(QStringLiteral("tools"));
-    window.configure(new QWidget);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("panelContent"));
+    window.configure(content);
     window.resize(200, 100);
     EXPECT_TRUE(toolbar->isHidden());
     const QImage image = uikit::testing::render(window);
