@@ -140,7 +140,7 @@ TEST_F(OverlayFixture, ATransparentOverlayDrawsNothingButStillSwallowsClicks) {
     const QImage shown = uikit::testing::render(screen);
     overlay->hide();
     overlay->finishAnimation();
-    EXPECT_EQ(shown.pixelColor(5, 5), uikit::testing::render(screen).pixelColor(5, 5));
+    EXPECT_PIXEL(shown, 5, 5, uikit::testing::render(screen).pixelColor(5, 5));
     // The spinner sits 25 below the centre.
     EXPECT_EQ(overlay->progressIndicator()->geometry().center().y(), 100 + 25 - 1);
 }
