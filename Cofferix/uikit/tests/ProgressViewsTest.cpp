@@ -30,7 +30,8 @@ TEST_P(PieEndAngle, GrowsClockwiseFromTwelveOclock) {
 INSTANTIATE_TEST_SUITE_P(Percents, PieEndAngle,
                          ::testing::Values(PieCase{0, 90}, PieCase{1, 87}, PieCase{25, 0},
                                            PieCase{50, -90}, PieCase{75, -180}, PieCase{99, -266},
-                                           PieCase{100, -266}));
+                                           PieCase{100, -266}),
+                         [](const auto& info) { return std::to_string(info.param.percent); });
 
 namespace {
 
