@@ -1,12 +1,13 @@
 #include "nodefs/FileSystemConnector.h"
 
+#include <cxxabi.h>
+
 #include <cerrno>
 #include <cstring>
 #include <typeinfo>
 
-#include <cxxabi.h>
-
 #include "fuse/Log.h"
+#include "fuse/Server.h"
 
 namespace nodefs {
 
@@ -60,7 +61,9 @@ FileSystemConnector::FileSystemConnector(std::shared_ptr<Node> root, const Optio
 
 FileSystemConnector::~FileSystemConnector() = default;
 
-void FileSystemConnector::SetDebug(bool debug) { m_debug = debug; }
+void FileSystemConnector::SetDebug(bool debug) {
+    m_debug = debug;
+}
 
 std::shared_ptr<Inode> FileSystemConnector::toInode(uint64_t nodeId) {
     if (nodeId == fuse::kRootId) {
@@ -241,10 +244,10 @@ std::shared_ptr<OpenedFile> FileSystemConnector::unregisterFileHandle(uint64_t h
     return rec;
 }
 
-#define CX_RESOLVE(var, id)   \
-    auto var = toInode(id);   \
-    if (!var) {               \
-        return ENOENT;        \
+#define CX_RESOLVE(var, id) \
+    auto var = toInode(id); \
+    if (!var) {             \
+        return ENOENT;      \
     }
 
 Status FileSystemConnector::Access(Cancel c, const fuse::AccessIn& in) {
@@ -252,8 +255,7 @@ Status FileSystemConnector::Access(Cancel c, const fuse::AccessIn& in) {
     return n->node()->Access(in.Mask, makeContext(in.hdr, c));
 }
 
-Status FileSystemConnector::CopyFileRange(Cancel, const fuse::CopyFileRangeIn&,
-                                          uint32_t& written) {
+Status FileSystemConnector::CopyFileRange(Cancel, const fuse::CopyFileRangeIn&, uint32_t& written) {
     written = 0;
     return ENOSYS;
 }
@@ -300,7 +302,9 @@ Status FileSystemConnector::Fsync(Cancel, const fuse::FsyncIn& in) {
     return f->Fsync(static_cast<int>(in.FsyncFlags));
 }
 
-Status FileSystemConnector::FsyncDir(Cancel, const fuse::FsyncIn&) { return ENOSYS; }
+Status FileSystemConnector::FsyncDir(Cancel, const fuse::FsyncIn&) {
+    return ENOSYS;
+}
 
 Status FileSystemConnector::GetAttr(Cancel c, const fuse::GetAttrIn& in, fuse::AttrOut& out) {
     CX_RESOLVE(n, in.hdr.NodeId);
@@ -339,6 +343,7 @@ Status FileSystemConnector::GetXAttr(Cancel c, const fuse::InHeader& h, std::str
 
 void FileSystemConnector::Init(fuse::Server* server) {
     m_server = server;
+    m_keepCache = server != nullptr && (server->GrantedFlags() & fuse::CAP_AUTO_INVAL_DATA) != 0;
     m_rootNode->node()->OnMount(this);
 }
 
@@ -355,8 +360,8 @@ Status FileSystemConnector::Link(Cancel c, const fuse::LinkIn& in, std::string_v
     return finishCreate(st, child, out, ctx);
 }
 
-Status FileSystemConnector::ListXAttr(Cancel c, const fuse::InHeader& h,
-                                      std::span<std::byte> dest, uint32_t& size) {
+Status FileSystemConnector::ListXAttr(Cancel c, const fuse::InHeader& h, std::span<std::byte> dest,
+                                      uint32_t& size) {
     CX_RESOLVE(n, h.NodeId);
     std::vector<std::string> names;
     const Status st = n->node()->ListXAttr(names, makeContext(h, c));
@@ -412,6 +417,12 @@ Status FileSystemConnector::Open(Cancel c, const fuse::OpenIn& in, fuse::OpenOut
     }
     auto [h, rec] = registerFileHandle(n.get(), nullptr, std::move(file), in.Flags);
     out.OpenFlags = rec ? rec->FuseFlags : 0;
+    // Every change of content goes through this mount and so through the kernel's page
+    // cache; a change it did not see shows in size or time, on which the kernel drops the
+    // pages by itself. So an open keeps what is cached.
+    if (rec && m_keepCache) {
+        out.OpenFlags |= fuse::FOPEN_KEEP_CACHE;
+    }
     out.Fh = h;
     return fuse::OK;
 }
@@ -444,8 +455,7 @@ Status FileSystemConnector::ReadDir(Cancel c, const fuse::ReadIn& in, fuse::DirE
     return f->dir->ReadDir(c, in, out);
 }
 
-Status FileSystemConnector::ReadDirPlus(Cancel c, const fuse::ReadIn& in,
-                                        fuse::DirEntryList& out) {
+Status FileSystemConnector::ReadDirPlus(Cancel c, const fuse::ReadIn& in, fuse::DirEntryList& out) {
     auto f = getOpenedFile(in.Fh);
     if (!f || !f->dir) {
         return EBADF;
@@ -480,8 +490,7 @@ void FileSystemConnector::ReleaseDir(const fuse::ReleaseIn& in) {
     }
 }
 
-Status FileSystemConnector::RemoveXAttr(Cancel c, const fuse::InHeader& h,
-                                        std::string_view attr) {
+Status FileSystemConnector::RemoveXAttr(Cancel c, const fuse::InHeader& h, std::string_view attr) {
     CX_RESOLVE(n, h.NodeId);
     return n->node()->RemoveXAttr(attr, makeContext(h, c));
 }
@@ -503,8 +512,7 @@ Status FileSystemConnector::Rename(Cancel c, const fuse::RenameIn& in, std::stri
     if (oldParent->mount() != newParent->mount()) {
         return EXDEV;
     }
-    return oldParent->node()->Rename(oldName, newParent->node(), newName,
-                                     makeContext(in.hdr, c));
+    return oldParent->node()->Rename(oldName, newParent->node(), newName, makeContext(in.hdr, c));
 }
 
 Status FileSystemConnector::Rmdir(Cancel c, const fuse::InHeader& h, std::string_view name) {
@@ -613,8 +621,8 @@ Status FileSystemConnector::Write(Cancel c, const fuse::WriteIn& in,
                                   std::span<const std::byte> data, uint32_t& written) {
     CX_RESOLVE(n, in.hdr.NodeId);
     auto f = getOpenedFile(in.Fh);
-    return n->node()->Write(f.get(), data, static_cast<int64_t>(in.Offset),
-                            makeContext(in.hdr, c), written);
+    return n->node()->Write(f.get(), data, static_cast<int64_t>(in.Offset), makeContext(in.hdr, c),
+                            written);
 }
 
 Status ConnectorDir::fill(fuse::RawFileSystem::Cancel cancel, const fuse::ReadIn& in) {

@@ -33,8 +33,7 @@ public:
 
     // The raw interface.
     fuse::Status Access(Cancel, const fuse::AccessIn& in) override;
-    fuse::Status CopyFileRange(Cancel, const fuse::CopyFileRangeIn& in,
-                               uint32_t& written) override;
+    fuse::Status CopyFileRange(Cancel, const fuse::CopyFileRangeIn& in, uint32_t& written) override;
     fuse::Status Create(Cancel, const fuse::CreateIn& in, std::string_view name,
                         fuse::CreateOut& out) override;
     fuse::Status Fallocate(Cancel, const fuse::FallocateIn& in) override;
@@ -105,6 +104,7 @@ private:
 
     bool m_debug = false;
     fuse::Server* m_server = nullptr;
+    bool m_keepCache = false;  // opens keep the page cache: the kernel checks it on its own
     PortableHandleMap m_inodeMap;
     std::shared_ptr<Inode> m_rootNode;
     std::unique_ptr<FileSystemMount> m_mount;

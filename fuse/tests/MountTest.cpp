@@ -200,7 +200,8 @@ TEST_F(MountTest, TruncateUtimensAndStatfs) {
     ASSERT_EQ(stat(backing("t").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 
-    struct statfs sf {}, plain {};
+    struct statfs sf {
+    }, plain{};
     ASSERT_EQ(statfs(m_mnt.c_str(), &sf), 0);
     ASSERT_EQ(statfs(m_backing.c_str(), &plain), 0);
     EXPECT_EQ(sf.f_blocks, plain.f_blocks);
@@ -215,7 +216,8 @@ TEST_F(MountTest, HardLinkNeedsClientInodes) {
     mount(&s);
     writeFile(mnt("orig"), "same");
     ASSERT_EQ(link(mnt("orig").c_str(), mnt("other").c_str()), 0);
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     ASSERT_EQ(stat(mnt("orig").c_str(), &a), 0);
     ASSERT_EQ(stat(mnt("other").c_str(), &b), 0);
     EXPECT_EQ(a.st_ino, b.st_ino);
@@ -347,6 +349,75 @@ TEST_F(MountTest, SecurityLabelsAnsweredWithoutFileSystemCall) {
     EXPECT_EQ(counting.labelCalls.load(), 0);
 }
 
+// Attribute reads of "slow*" take a while; counts how many run at once.
+class SlowAttrFs : public fusetest::LoopbackFileSystem {
+public:
+    using LoopbackFileSystem::LoopbackFileSystem;
+    fuse::Status GetAttr(const std::string& path, fuse::Attr& out,
+                         const fuse::Context& ctx) override {
+        if (path.rfind("slow", 0) != 0) {
+            return LoopbackFileSystem::GetAttr(path, out, ctx);
+        }
+        const int now = ++running;
+        for (int seen = maxRunning.load();
+             now > seen && !maxRunning.compare_exchange_weak(seen, now);) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        --running;
+        return LoopbackFileSystem::GetAttr(path, out, ctx);
+    }
+    std::atomic<int> running{0};
+    std::atomic<int> maxRunning{0};
+};
+
+int countThreadsNamed(const std::string& name) {
+    int n = 0;
+    for (const auto& t : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(t.path() / "comm");
+        std::string c;
+        std::getline(comm, c);
+        n += c == name ? 1 : 0;
+    }
+    return n;
+}
+
+// Requests run side by side on a few loops, however many callers wait.
+TEST_F(MountTest, ConcurrentRequestsRunOnABoundedSetOfLoops) {
+    SlowAttrFs slow(m_backing);
+    fusetest::ScopedMount::Settings s;
+    s.mount.Name = "fusetest";
+    s.node.EntryTimeout = std::chrono::seconds(10);
+    s.node.AttrTimeout = std::chrono::nanoseconds(0);  // every stat asks the server
+    fusetest::ScopedMount m(&slow, m_mnt, s);
+    ASSERT_TRUE(m.mounted()) << m.error();
+    constexpr int kCallers = 48;
+    for (int i = 0; i < kCallers; ++i) {
+        writeFile(backing("slow" + std::to_string(i)), "x");
+    }
+    std::atomic<int> failures{0};
+    std::atomic<int> maxLoops{0};
+    std::vector<std::thread> callers;
+    for (int i = 0; i < kCallers; ++i) {
+        callers.emplace_back([&, path = mnt("slow" + std::to_string(i))] {
+            for (int k = 0; k < 3; ++k) {
+                struct stat st {};
+                failures += stat(path.c_str(), &st) == 0 && st.st_size == 1 ? 0 : 1;
+                const int loops = countThreadsNamed("cx-fuse-loop");
+                for (int seen = maxLoops.load();
+                     loops > seen && !maxLoops.compare_exchange_weak(seen, loops);) {
+                }
+            }
+        });
+    }
+    for (auto& t : callers) {
+        t.join();
+    }
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_GE(slow.maxRunning.load(), 2);
+    EXPECT_LE(maxLoops.load(), 16);
+    EXPECT_LE(slow.maxRunning.load(), 16);
+}
+
 TEST_F(MountTest, DebugTraceLogsRequestsAndReplies) {
     std::mutex mu;
     std::vector<std::string> lines;
@@ -366,7 +437,8 @@ TEST_F(MountTest, DebugTraceLogsRequestsAndReplies) {
     fuse::SetLogSink(std::move(old));
     bool rx = false, tx = false;
     for (const auto& l : lines) {
-        rx = rx || (l.rfind("rx ", 0) == 0 && l.find(": LOOKUP i1 [\"absent\"] 7b") != std::string::npos);
+        rx = rx ||
+             (l.rfind("rx ", 0) == 0 && l.find(": LOOKUP i1 [\"absent\"] 7b") != std::string::npos);
         tx = tx || (l.rfind("tx ", 0) == 0 && l.find(":     2=") != std::string::npos);
     }
     EXPECT_TRUE(rx);

@@ -27,7 +27,16 @@ constexpr std::string_view kXattrPrefix = "user.lockerfs.";
 // No such flag on Linux, but a request may carry the bit; the system call would refuse it.
 constexpr int kXattrNoSecurity = 0x0008;
 
-int filterXattrSetFlags(int flags) { return flags & ~kXattrNoSecurity; }
+int filterXattrSetFlags(int flags) {
+    return flags & ~kXattrNoSecurity;
+}
+
+// Security labels and access-control lists: the volume enforces neither, so it stores none.
+// Reads answer "no such attribute" without touching the disk (every ls -l and every write
+// asks for them) and sets are refused, so the quick answers always hold.
+bool isUnenforcedAttribute(std::string_view name) {
+    return name.starts_with("security.") || name.starts_with("system.posix_acl_");
+}
 
 ByteView asBytes(std::span<const std::byte> v) {
     return {reinterpret_cast<const uint8_t*>(v.data()), v.size()};
@@ -49,7 +58,7 @@ cryptfs::Result<std::string> FS::decryptXattrName(const std::string& stored) con
         return {"", cryptfs::Error::Sys(EINVAL)};
     }
     return m_nameTransform.DecryptName(stored.substr(kXattrPrefix.size()),
-                                    AsBytes(nt::xattrNameIV));
+                                       AsBytes(nt::xattrNameIV));
 }
 
 std::vector<std::byte> FS::encryptXattrValue(std::span<const std::byte> value) const {
@@ -92,6 +101,9 @@ static fuse::Status openForXattrChange(FS& fs, const std::string& path, sc::Uniq
 
 fuse::Status FS::GetXAttr(const std::string& path, const std::string& name,
                           std::vector<std::byte>& value, const fuse::Context&) {
+    if (isUnenforcedAttribute(name)) {
+        return ENODATA;
+    }
     const std::string cName = encryptXattrName(name);
     sc::UniqueFd fd;
     if (auto st = openBackingFile(path, O_RDONLY | O_NONBLOCK, fd); !st.Ok()) {
@@ -112,6 +124,9 @@ fuse::Status FS::GetXAttr(const std::string& path, const std::string& name,
 
 fuse::Status FS::SetXAttr(const std::string& path, const std::string& name,
                           std::span<const std::byte> value, int flags, const fuse::Context&) {
+    if (isUnenforcedAttribute(name)) {
+        return EOPNOTSUPP;
+    }
     const std::string cName = encryptXattrName(name);
     const std::vector<std::byte> stored = encryptXattrValue(value);
     sc::UniqueFd fd;
@@ -127,6 +142,9 @@ fuse::Status FS::SetXAttr(const std::string& path, const std::string& name,
 
 fuse::Status FS::RemoveXAttr(const std::string& path, const std::string& name,
                              const fuse::Context&) {
+    if (isUnenforcedAttribute(name)) {
+        return ENODATA;
+    }
     const std::string cName = encryptXattrName(name);
     sc::UniqueFd fd;
     if (auto st = openForXattrChange(*this, path, fd); !st.Ok()) {
@@ -162,6 +180,9 @@ fuse::Status FS::ListXAttr(const std::string& path, std::vector<std::string>& na
             tlog::warnLog.Printf("ListXAttr: invalid xattr name {}: {}", tlog::Quote(cName), err);
             reportMitigatedCorruption(cName);
             continue;
+        }
+        if (isUnenforcedAttribute(name)) {
+            continue;  // stored by an older version; unreachable now
         }
         plain.push_back(std::move(name));
     }

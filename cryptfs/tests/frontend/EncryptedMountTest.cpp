@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -142,6 +143,64 @@ TEST_F(EncryptedMount, FileContentThroughTheKernel) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), data.substr(0, 5000));
     ASSERT_EQ(::rename(mnt("f").c_str(), mnt("g").c_str()), 0);
     EXPECT_EQ(fs::file_size(mnt("g")), 5000u);
+}
+
+// Opens keep the kernel's page cache; every change through the volume must still show at once
+// through every other descriptor, in this process and in others, and reach the cipher folder
+// by the time fsync returns.
+TEST_F(EncryptedMount, WritesShowThroughOtherDescriptorsAndProcesses) {
+    if (!HaveFileHandle()) {
+        GTEST_SKIP() << "the encrypted file handle is not built";
+    }
+    const std::string path = mnt("shared");
+    const std::string first(10000, 'a');
+    const int writer = ::open(path.c_str(), O_CREAT | O_RDWR, 0644);
+    ASSERT_GE(writer, 0) << std::strerror(errno);
+    ASSERT_EQ(::pwrite(writer, first.data(), first.size(), 0), 10000);
+    ASSERT_EQ(::fsync(writer), 0);
+    EXPECT_EQ(fs::file_size(m_locker.cipherAbs("shared")), 18 + 10000 + 3 * 32u);
+
+    const int reader = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    std::string got(10000, '\0');
+    ASSERT_EQ(::pread(reader, got.data(), got.size(), 0), 10000);  // now in the page cache
+    EXPECT_EQ(got, first);
+
+    ASSERT_EQ(::pwrite(writer, "XYZ", 3, 4095), 3);
+    ASSERT_EQ(::pread(reader, got.data(), got.size(), 0), 10000);
+    EXPECT_EQ(got.substr(4094, 5), "aXYZa");
+
+    // Another process writes through its own descriptor; a new open here sees it.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        const bool ok = fd >= 0 && ::pwrite(fd, "child", 5, 9000) == 5 && ::close(fd) == 0;
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const int again = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(again, 0);
+    ASSERT_EQ(::pread(again, got.data(), got.size(), 0), 10000);
+    EXPECT_EQ(got.substr(9000, 5), "child");
+    ASSERT_EQ(::pread(reader, got.data(), got.size(), 0), 10000);
+    EXPECT_EQ(got.substr(9000, 5), "child");
+
+    // Growing the file through one descriptor shows its new size through the other.
+    ASSERT_EQ(::pwrite(writer, "end", 3, 20000), 3);
+    ASSERT_EQ(::fsync(writer), 0);
+    EXPECT_EQ(fs::file_size(m_locker.cipherAbs("shared")), 18 + 20003 + 5 * 32u);
+    struct stat st {};
+    ASSERT_EQ(::fstat(reader, &st), 0);
+    EXPECT_EQ(st.st_size, 20003);
+    char tail[3];
+    ASSERT_EQ(::pread(reader, tail, 3, 20000), 3);
+    EXPECT_EQ(std::string(tail, 3), "end");
+    for (int fd : {writer, reader, again}) {
+        ::close(fd);
+    }
 }
 
 TEST_F(EncryptedMount, StatfsAndUtimes) {
