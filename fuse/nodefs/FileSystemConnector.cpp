@@ -1,7 +1,9 @@
 #include "nodefs/FileSystemConnector.h"
 
 #include <cxxabi.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <typeinfo>
@@ -132,7 +134,26 @@ Status FileSystemConnector::Lookup(Cancel cancel, const fuse::InHeader& h, std::
 }
 
 void FileSystemConnector::Forget(uint64_t nodeId, uint64_t nlookup) {
+    if (forget(nodeId, nlookup)) {
+        // Most of what the kernel knew is gone (a tree was removed or the caches dropped):
+        // give the freed memory back instead of keeping it for the process's life.
+        ::malloc_trim(0);
+    }
+}
+
+bool FileSystemConnector::forget(uint64_t nodeId, uint64_t nlookup) {
     std::lock_guard lock(m_lookupLock);
+    forgetLocked(nodeId, nlookup);
+    const auto known = static_cast<uint64_t>(m_inodeMap.Count());
+    m_peakKnown = std::max(m_peakKnown, known);
+    if (m_peakKnown - known < kTrimAfterForgotten || known > m_peakKnown / 2) {
+        return false;
+    }
+    m_peakKnown = known;
+    return true;
+}
+
+void FileSystemConnector::forgetLocked(uint64_t nodeId, uint64_t nlookup) {
     if (nodeId == fuse::kRootId) {
         m_rootNode->node()->OnUnmount();
         return;

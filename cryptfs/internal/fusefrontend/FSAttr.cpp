@@ -113,8 +113,8 @@ fuse::Status FS::wrapOpened(sc::UniqueFd fd, uint32_t flags, std::shared_ptr<nod
     return fuse::OK;
 }
 
-fuse::Status FS::Open(const std::string& path, uint32_t flags,
-                      std::shared_ptr<nodefs::File>& file, const fuse::Context&) {
+fuse::Status FS::Open(const std::string& path, uint32_t flags, std::shared_ptr<nodefs::File>& file,
+                      const fuse::Context&) {
     std::shared_lock hold(m_openWriteOnlyLock);
     BackingDir bd;
     if (auto st = openBackingDir(path, bd); !st.Ok()) {
@@ -230,8 +230,7 @@ fuse::Status FS::Chmod(const std::string& path, uint32_t mode, const fuse::Conte
     return sc::FchmodatNofollow(bd.dirfd.get(), bd.cName, mode);
 }
 
-fuse::Status FS::Chown(const std::string& path, uint32_t uid, uint32_t gid,
-                       const fuse::Context&) {
+fuse::Status FS::Chown(const std::string& path, uint32_t uid, uint32_t gid, const fuse::Context&) {
     BackingDir bd;
     if (auto st = openBackingDir(path, bd); !st.Ok()) {
         return st;
@@ -287,12 +286,9 @@ fuse::Status FS::Access(const std::string& path, uint32_t mode, const fuse::Cont
 }
 
 std::optional<fuse::StatfsOut> FS::StatFs(const std::string&) {
-    sc::UniqueFd root(::open(m_args.Cipherdir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!root) {
-        return std::nullopt;
-    }
+    // Every path on the volume is on the cipher folder's file system: one call, no descriptor.
     struct statvfs st {};
-    if (::fstatvfs(root.get(), &st) != 0) {
+    if (::statvfs(m_args.Cipherdir.c_str(), &st) != 0) {
         return std::nullopt;
     }
     return StatfsFromStatvfs(st);
