@@ -294,8 +294,10 @@ Status FileSystemConnector::Create(Cancel c, const fuse::CreateIn& in, std::stri
     if (!child) {
         return EIO;
     }
-    childLookup(out.EntryOut, child, ctx);
+    // Registered first, so that the entry's attributes come from the new handle itself
+    // rather than from a second walk down the path.
     auto [h, rec] = registerFileHandle(child.get(), nullptr, std::move(file), in.Flags);
+    childLookup(out.EntryOut, child, ctx);
     out.OpenOut.OpenFlags = rec ? rec->FuseFlags : 0;
     out.OpenOut.Fh = h;
     return fuse::OK;

@@ -109,7 +109,9 @@ fuse::Status FS::wrapOpened(sc::UniqueFd fd, uint32_t flags, std::shared_ptr<nod
             return st;
         }
     }
-    file = std::move(f);
+    // Writes reach the cipher file before they return, so a close has nothing to hand on:
+    // the kernel is told to skip the FLUSH round trip.
+    file = std::make_shared<nodefs::WithFlags>(std::move(f), "", fuse::FOPEN_NOFLUSH, flags);
     return fuse::OK;
 }
 

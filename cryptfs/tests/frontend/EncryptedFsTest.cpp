@@ -528,12 +528,18 @@ void asOrdinaryUser(const std::string& cipherdir, F body) {
     t.join();
 }
 
+// The test handle behind the flags the front end adds for the kernel.
+CipherFdFile* cipherFdFile(const std::shared_ptr<nodefs::File>& f) {
+    auto* flagged = dynamic_cast<nodefs::WithFlags*>(f.get());
+    return dynamic_cast<CipherFdFile*>(flagged != nullptr ? flagged->file.get() : f.get());
+}
+
 TEST_F(EncryptedFs, WriteOnlyFileOfOwnerWithoutReadIsOpenedReadWrite) {
     create("wo", 0200);
     asOrdinaryUser(m_locker.cipherdir(), [&] {
         std::shared_ptr<nodefs::File> f;
         ASSERT_EQ(fs().Open("wo", O_WRONLY, f, m_ctx), OK);
-        auto* cf = dynamic_cast<CipherFdFile*>(f.get());
+        auto* cf = cipherFdFile(f);
         ASSERT_NE(cf, nullptr);
         EXPECT_EQ(::fcntl(cf->fd(), F_GETFL) & O_ACCMODE, O_RDWR);
         f->Release();
@@ -546,8 +552,12 @@ TEST_F(EncryptedFs, OpenPassesMangledFlagsToTheCipherFile) {
     create("f");
     std::shared_ptr<nodefs::File> f;
     ASSERT_EQ(fs().Open("f", O_WRONLY | O_APPEND, f, m_ctx), OK);
-    auto* cf = dynamic_cast<CipherFdFile*>(f.get());
+    auto* cf = cipherFdFile(f);
     ASSERT_NE(cf, nullptr);
+    // Writes are on the cipher file when they return: a close needs no FLUSH.
+    auto* flagged = dynamic_cast<nodefs::WithFlags*>(f.get());
+    ASSERT_NE(flagged, nullptr);
+    EXPECT_EQ(flagged->FuseFlags & fuse::FOPEN_NOFLUSH, fuse::FOPEN_NOFLUSH);
     const int fl = ::fcntl(cf->fd(), F_GETFL);
     EXPECT_EQ(fl & O_ACCMODE, O_RDWR);
     EXPECT_EQ(fl & O_APPEND, 0);
