@@ -14,7 +14,9 @@ std::span<std::byte> outBuffer(Server& s, Request& r, size_t size) {
     return r.bufferPoolOutputBuf.span();
 }
 
-std::string_view name0(const Request& r) { return r.filenames[0]; }
+std::string_view name0(const Request& r) {
+    return r.filenames[0];
+}
 
 bool isSecurityLabel(std::string_view name) {
     return name == "security.capability" || name == "system.posix_acl_default" ||
@@ -37,9 +39,10 @@ void doInit(Server& s, Request& r) {
         return;
     }
     const MountOptions& o = s.Options();
-    // Only what the kernel offered; never READDIRPLUS or ATOMIC_O_TRUNC, and never bits 29
-    // to 31, which mean other things to Linux than to the original peer.
-    uint32_t want = CAP_ASYNC_READ | CAP_BIG_WRITES | CAP_PARALLEL_DIROPS;
+    // Only what the kernel offered; never ATOMIC_O_TRUNC, and never bits 29 to 31, which mean
+    // other things to Linux than to the original peer. Listings with attributes save a lookup
+    // per entry; their records are always written in the kernel's full layout.
+    uint32_t want = CAP_ASYNC_READ | CAP_BIG_WRITES | CAP_PARALLEL_DIROPS | CAP_READDIRPLUS;
     if (o.EnableLocks) {
         want |= CAP_POSIX_LOCKS | CAP_FLOCK_LOCKS;
     }
@@ -92,8 +95,8 @@ void doBatchForget(Server& s, Request& r) {
         ForgetOne f;
         std::memcpy(&f, r.arg.data() + i * sizeof f, sizeof f);
         if (s.Options().Debug) {
-            Log("doBatchForget: rx {} {}/{}: FORGET i{} {{Nlookup={}}}", r.inHeader().Unique,
-                i + 1, in.Count, f.NodeId, f.Nlookup);
+            Log("doBatchForget: rx {} {}/{}: FORGET i{} {{Nlookup={}}}", r.inHeader().Unique, i + 1,
+                in.Count, f.NodeId, f.Nlookup);
         }
         if (f.NodeId == kPollNodeId) {
             continue;
@@ -116,8 +119,8 @@ void doReadlink(Server& s, Request& r) {
 }
 
 void doSymlink(Server& s, Request& r) {
-    r.status = s.FileSystem()->Symlink(r.cancel.get(), r.inHeader(), r.filenames[1],
-                                       r.filenames[0], r.out<EntryOut>());
+    r.status = s.FileSystem()->Symlink(r.cancel.get(), r.inHeader(), r.filenames[1], r.filenames[0],
+                                       r.out<EntryOut>());
 }
 
 void doMknod(Server& s, Request& r) {
@@ -145,8 +148,8 @@ void doRename(Server& s, Request& r) {
 }
 
 void doRename2(Server& s, Request& r) {
-    r.status = s.FileSystem()->Rename(r.cancel.get(), r.in<RenameIn>(), r.filenames[0],
-                                      r.filenames[1]);
+    r.status =
+        s.FileSystem()->Rename(r.cancel.get(), r.in<RenameIn>(), r.filenames[0], r.filenames[1]);
 }
 
 void doLink(Server& s, Request& r) {
@@ -162,8 +165,8 @@ void doOpenDir(Server& s, Request& r) {
 }
 
 void doCreate(Server& s, Request& r) {
-    r.status = s.FileSystem()->Create(r.cancel.get(), r.in<CreateIn>(), name0(r),
-                                      r.out<CreateOut>());
+    r.status =
+        s.FileSystem()->Create(r.cancel.get(), r.in<CreateIn>(), name0(r), r.out<CreateOut>());
 }
 
 void doRead(Server& s, Request& r) {
@@ -292,11 +295,17 @@ void doReadDirPlus(Server& s, Request& r) {
     r.flatData = list.bytes();
 }
 
-void doInterrupt(Server& s, Request& r) { s.interrupt(r); }
+void doInterrupt(Server& s, Request& r) {
+    s.interrupt(r);
+}
 
-void doDestroy(Server&, Request& r) { r.status = OK; }
+void doDestroy(Server&, Request& r) {
+    r.status = OK;
+}
 
-void doIoctl(Server&, Request& r) { r.status = ENOSYS; }
+void doIoctl(Server&, Request& r) {
+    r.status = ENOSYS;
+}
 
 void doFallocate(Server& s, Request& r) {
     r.status = s.FileSystem()->Fallocate(r.cancel.get(), r.in<FallocateIn>());
@@ -306,6 +315,8 @@ void doLseek(Server& s, Request& r) {
     r.status = s.FileSystem()->Lseek(r.cancel.get(), r.in<LseekIn>(), r.out<LseekOut>());
 }
 
-void doNotifyReply(Server& s, Request& r) { s.notifyReply(r); }
+void doNotifyReply(Server& s, Request& r) {
+    s.notifyReply(r);
+}
 
 }  // namespace fuse

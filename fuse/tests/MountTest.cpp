@@ -418,6 +418,53 @@ TEST_F(MountTest, ConcurrentRequestsRunOnABoundedSetOfLoops) {
     EXPECT_LE(slow.maxRunning.load(), 16);
 }
 
+// A listing carries each entry's attributes, so stat after readdir needs no lookup.
+TEST_F(MountTest, ListingWithAttributesSparesTheLookups) {
+    for (int i = 0; i < 50; ++i) {
+        writeFile(backing("f" + std::to_string(i)), std::string(static_cast<size_t>(i), 'x'));
+        chmod(backing("f" + std::to_string(i)).c_str(), i % 2 ? 0600 : 0644);
+    }
+    fs::create_directories(backing("sub"));
+    std::mutex mu;
+    std::vector<std::string> lines;
+    auto old = fuse::SetLogSink([&](std::string_view l) {
+        std::lock_guard lock(mu);
+        lines.emplace_back(l);
+    });
+    fusetest::ScopedMount::Settings s;
+    s.mount.Name = "fusetest";
+    s.mount.Debug = true;
+    s.node.EntryTimeout = std::chrono::seconds(10);
+    s.node.AttrTimeout = std::chrono::seconds(10);
+    {
+        fusetest::ScopedMount m(m_fs.get(), m_mnt, s);
+        ASSERT_TRUE(m.mounted()) << m.error();
+        std::set<std::string> seen;
+        for (const auto& e : fs::directory_iterator(m_mnt)) {
+            const std::string name = e.path().filename().string();
+            seen.insert(name);
+            struct stat st {};
+            ASSERT_EQ(lstat(e.path().c_str(), &st), 0) << name;
+            if (name == "sub") {
+                EXPECT_TRUE(S_ISDIR(st.st_mode));
+                continue;
+            }
+            const int i = std::stoi(name.substr(1));
+            EXPECT_EQ(st.st_size, i) << name;
+            EXPECT_EQ(st.st_mode & 0777, i % 2 ? 0600u : 0644u) << name;
+        }
+        EXPECT_EQ(seen.size(), 51u);
+    }
+    fuse::SetLogSink(std::move(old));
+    int plus = 0, lookups = 0;
+    for (const auto& l : lines) {
+        plus += l.find(": READDIRPLUS ") != std::string::npos && l.rfind("rx ", 0) == 0;
+        lookups += l.find(": LOOKUP ") != std::string::npos && l.rfind("rx ", 0) == 0;
+    }
+    EXPECT_GT(plus, 0);
+    EXPECT_EQ(lookups, 0);
+}
+
 TEST_F(MountTest, DebugTraceLogsRequestsAndReplies) {
     std::mutex mu;
     std::vector<std::string> lines;

@@ -205,14 +205,14 @@ TEST_P(InitNegotiation, GrantsOnlyOfferedSupportedBits) {
     EXPECT_EQ(out.MaxReadAhead, 131072u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InitNegotiation,
-    testing::Values(InitCase{"all", 0xFFFFFFFF, false, false, 0x41021},
-                    InitCase{"locks", 0xFFFFFFFF, true, false, 0x41423},
-                    InitCase{"explicit", 0xFFFFFFFF, false, true, 0x2040021},
-                    InitCase{"none", 0, true, false, 0},
-                    InitCase{"readdirplusOnly", 0x2000 | 0x8 | 0xE0000000, false, false, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, InitNegotiation,
+                         testing::Values(InitCase{"all", 0xFFFFFFFF, false, false, 0x43021},
+                                         InitCase{"locks", 0xFFFFFFFF, true, false, 0x43423},
+                                         InitCase{"explicit", 0xFFFFFFFF, false, true, 0x2042021},
+                                         InitCase{"none", 0, true, false, 0},
+                                         InitCase{"readdirplusOnly", 0x2000 | 0x8 | 0xE0000000,
+                                                  false, false, 0x2000}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProtocolTest, ReadAheadCappedByOption) {
     fuse::MountOptions o;

@@ -74,8 +74,12 @@ TEST(DirEntryListTest, LookupEntryReservesClearedEntryOut) {
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(reinterpret_cast<std::byte*>(e), buf.data());
     EXPECT_EQ(e->NodeId, 0u);
-    EXPECT_EQ(list.bytes().size(), 120u + 24u + 8u);
-    EXPECT_EQ(headAt(list.bytes(), 120).Ino, 3u);
+    // The kernel's full entry record, whatever the agreed minor: its tail is zero.
+    EXPECT_EQ(list.bytes().size(), 128u + 24u + 8u);
+    for (size_t i = sizeof(fuse::EntryOut); i < 128; ++i) {
+        EXPECT_EQ(buf[i], std::byte{0}) << i;
+    }
+    EXPECT_EQ(headAt(list.bytes(), 128).Ino, 3u);
 }
 
 TEST(TypesTest, UtimeToTimespec) {
@@ -109,8 +113,7 @@ TEST(TypesTest, AttrTraceText) {
     a.Ino = 42;
     a.Mtime = 2;
     a.Mtimensec = 500'000'000;
-    EXPECT_EQ(a.String(),
-              "{M0100644 SZ=12 L=1 1000:100 8 0:42 A 0.000000 M 2.500000 C 0.000000}");
+    EXPECT_EQ(a.String(), "{M0100644 SZ=12 L=1 1000:100 8 0:42 A 0.000000 M 2.500000 C 0.000000}");
     fuse::AttrOut out;
     out.AttrValid = 1;
     EXPECT_EQ(out.String().rfind("{tA=1s {M00 SZ=0 ", 0), 0u) << out.String();
