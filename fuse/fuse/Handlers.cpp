@@ -9,8 +9,10 @@
 namespace fuse {
 namespace {
 
+// A buffer for the reply data of a request that names its size: never above what the
+// negotiated limits let the kernel ask for, whatever the request says.
 std::span<std::byte> outBuffer(Server& s, Request& r, size_t size) {
-    s.allocOut(r, size);
+    s.allocOut(r, std::min(size, s.MaxReplySize()));
     return r.bufferPoolOutputBuf.span();
 }
 
@@ -65,6 +67,7 @@ void doInit(Server& s, Request& r) {
     if (out.Minor > in.Minor) {
         out.Minor = in.Minor;
     }
+    s.setProtocolMinor(out.Minor);
     if (out.Minor <= 22) {
         r.handlerCopy = *r.handler;
         r.handlerCopy.OutputSize = kInitOutSentSize;

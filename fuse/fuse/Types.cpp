@@ -1,10 +1,11 @@
 #include "fuse/Types.h"
 
-#include <fmt/format.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include <fmt/format.h>
 
 #include "fuse/Log.h"
 
@@ -71,18 +72,11 @@ bool DirEntryList::Add(size_t prefix, std::string_view name, uint64_t ino, uint3
     return true;
 }
 
-// The kernel reads every entry of a listing with attributes in its largest layout, whatever
-// minor was agreed: an entry record of 128 bytes whose attributes end in block size and flags.
-// A shorter record is followed by zeros for those.
-inline constexpr size_t kDirentPlusEntrySize = 128;
-static_assert(sizeof(EntryOut) <= kDirentPlusEntrySize);
-
 EntryOut* DirEntryList::AddDirLookupEntry(const DirEntry& e) {
     const size_t at = m_len;
-    if (!Add(kDirentPlusEntrySize, e.Name, e.Ino, e.Mode)) {
+    if (!Add(sizeof(EntryOut), e.Name, e.Ino, e.Mode)) {
         return nullptr;
     }
-    std::memset(m_storage.data() + at, 0, kDirentPlusEntrySize);
     auto* out = new (m_storage.data() + at) EntryOut{};
     return out;
 }
@@ -113,8 +107,7 @@ ReadResult ReadResult::FromFd(int fd, int64_t off, size_t size) {
 
 std::pair<std::span<const std::byte>, Status> ReadResult::Bytes(std::span<std::byte> buf) const {
     switch (m_kind) {
-        case Kind::None:
-            return {{}, OK};
+        case Kind::None: return {{}, OK};
         case Kind::Data:
             // Owned bytes live in m_owned; a moved-from view would dangle, so re-derive it.
             return {m_owned.empty() ? m_view : std::span<const std::byte>(m_owned), OK};
@@ -135,19 +128,14 @@ std::pair<std::span<const std::byte>, Status> ReadResult::Bytes(std::span<std::b
 
 size_t ReadResult::Size() const {
     switch (m_kind) {
-        case Kind::None:
-            return 0;
-        case Kind::Data:
-            return m_owned.empty() ? m_view.size() : m_owned.size();
-        case Kind::Fd:
-            return m_size;
+        case Kind::None: return 0;
+        case Kind::Data: return m_owned.empty() ? m_view.size() : m_owned.size();
+        case Kind::Fd: return m_size;
     }
     return 0;
 }
 
-Owner CurrentOwner() {
-    return Owner{getuid(), getgid()};
-}
+Owner CurrentOwner() { return Owner{getuid(), getgid()}; }
 
 timespec UtimeToTimespec(const std::optional<Time>& t) {
     if (!t) {
