@@ -476,6 +476,26 @@ TEST_F(MountTest, ConcurrentRequestsRunOnABoundedSetOfLoops) {
     EXPECT_LE(slow.maxRunning.load(), 16);
 }
 
+// The server's log lines while it lives.
+class LogCapture {
+public:
+    LogCapture()
+        : m_old(fuse::SetLogSink([this](std::string_view l) {
+              std::lock_guard lock(m_mu);
+              m_lines.emplace_back(l);
+          })) {}
+    ~LogCapture() { fuse::SetLogSink(std::move(m_old)); }
+    std::vector<std::string> lines() {
+        std::lock_guard lock(m_mu);
+        return m_lines;
+    }
+
+private:
+    std::mutex m_mu;
+    std::vector<std::string> m_lines;
+    fuse::LogSink m_old;
+};
+
 // A listing carries each entry's attributes, so stat after readdir needs no lookup.
 TEST_F(MountTest, ListingWithAttributesSparesTheLookups) {
     for (int i = 0; i < 50; ++i) {
@@ -483,12 +503,7 @@ TEST_F(MountTest, ListingWithAttributesSparesTheLookups) {
         chmod(backing("f" + std::to_string(i)).c_str(), i % 2 ? 0600 : 0644);
     }
     fs::create_directories(backing("sub"));
-    std::mutex mu;
-    std::vector<std::string> lines;
-    auto old = fuse::SetLogSink([&](std::string_view l) {
-        std::lock_guard lock(mu);
-        lines.emplace_back(l);
-    });
+    LogCapture log;
     fusetest::ScopedMount::Settings s;
     s.mount.Name = "fusetest";
     s.mount.Debug = true;
@@ -513,9 +528,8 @@ TEST_F(MountTest, ListingWithAttributesSparesTheLookups) {
         }
         EXPECT_EQ(seen.size(), 51u);
     }
-    fuse::SetLogSink(std::move(old));
     int plus = 0, lookups = 0;
-    for (const auto& l : lines) {
+    for (const auto& l : log.lines()) {
         plus += l.find(": READDIRPLUS ") != std::string::npos && l.rfind("rx ", 0) == 0;
         lookups += l.find(": LOOKUP ") != std::string::npos && l.rfind("rx ", 0) == 0;
     }
@@ -524,12 +538,7 @@ TEST_F(MountTest, ListingWithAttributesSparesTheLookups) {
 }
 
 TEST_F(MountTest, DebugTraceLogsRequestsAndReplies) {
-    std::mutex mu;
-    std::vector<std::string> lines;
-    auto old = fuse::SetLogSink([&](std::string_view l) {
-        std::lock_guard lock(mu);
-        lines.emplace_back(l);
-    });
+    LogCapture log;
     fusetest::ScopedMount::Settings s;
     s.mount.Name = "fusetest";
     s.mount.Debug = true;
@@ -539,9 +548,8 @@ TEST_F(MountTest, DebugTraceLogsRequestsAndReplies) {
         struct stat st {};
         EXPECT_EQ(stat(mnt("absent").c_str(), &st), -1);
     }
-    fuse::SetLogSink(std::move(old));
     bool rx = false, tx = false;
-    for (const auto& l : lines) {
+    for (const auto& l : log.lines()) {
         rx = rx ||
              (l.rfind("rx ", 0) == 0 && l.find(": LOOKUP i1 [\"absent\"] 7b") != std::string::npos);
         tx = tx || (l.rfind("tx ", 0) == 0 && l.find(":     2=") != std::string::npos);
