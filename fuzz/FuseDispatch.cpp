@@ -2,9 +2,9 @@
 // pair that stands in for /dev/fuse, against a file system held in memory.
 //
 // Input: four bytes of INIT flags, then requests, each a 16-bit little-endian length and that
-// many bytes of request (header and body). The harness plays a correct kernel where the
-// server may rely on one: it fills in Length and Unique, names only nodes it was given (the
-// header's node id picks one of them), keeps sizes within what it negotiated, and forgets no
+// many bytes of request (header and body), up to 64 requests. The harness plays a correct kernel
+// where the server may rely on one: it fills in Length and Unique, names only nodes it was given
+// (the header's node id picks one of them), keeps sizes within what it negotiated, and forgets no
 // more lookups than it received. Everything else comes from the input.
 
 #include <poll.h>
@@ -223,7 +223,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Nodes nodes;
     uint64_t unique = 1;
     size_t pos = 4;
-    while (pos + 2 <= size) {
+    // Every request is a round trip to a worker thread; longer inputs add little but time.
+    for (int count = 0; count < 64 && pos + 2 <= size; ++count) {
         size_t len = data[pos] | (static_cast<size_t>(data[pos + 1]) << 8);
         pos += 2;
         len = std::min(len, size - pos);
