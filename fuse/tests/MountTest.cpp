@@ -774,6 +774,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, StaleMount,
                                          StaleCase{"CrashedServer", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A mount this process serves is no leftover, whatever its type.
+TEST_F(MountTest, HealingLeavesOurOwnLiveMountAlone) {
+    mount();
+    writeFile(backing("f"), "live");
+    EXPECT_EQ(fuse::HealStaleMount(m_mnt, "fusetest"), 0);
+    EXPECT_EQ(fuse::HealStaleMount(m_mnt + "/", "fusetest"), 0);
+    EXPECT_EQ(readFile(mnt("f")), "live");
+}
+
 TEST(MountInfo, ReadsMountPointsTypesAndConnections) {
     char tmpl[] = "/tmp/mountinfo-XXXXXX";
     const int fd = mkstemp(tmpl);

@@ -32,8 +32,8 @@ protected:
     void SetUp() override {
         m_mountPoint = m_dir / "mnt";
         fusetest::ScopedMount::Settings s;
-        s.node.EntryTimeout = std::chrono::seconds(1);
-        s.node.AttrTimeout = std::chrono::seconds(1);
+        s.node.EntryTimeout = m_cacheTimeout;
+        s.node.AttrTimeout = m_cacheTimeout;
         s.mount.FsName = "lockerfs-test";
         s.mount.Name = "lockerfs";
         s.path.ClientInodes = true;  // hard links
@@ -51,6 +51,7 @@ protected:
         return out;
     }
 
+    std::chrono::seconds m_cacheTimeout{1};  // how long the kernel keeps entries and attributes
     TestDir m_dir;
     Locker m_locker{EncryptedFileFactory()};
     std::string m_mountPoint;
@@ -278,6 +279,9 @@ struct PlantedFifo {
 class FifoInCipherFolder : public EncryptedMount,
                            public ::testing::WithParamInterface<PlantedFifo> {
 public:
+    // The kernel must still hold a replaced cipher file as the regular file it was.
+    FifoInCipherFolder() { m_cacheTimeout = std::chrono::seconds(60); }
+
     std::string path(const std::string& rel) const { return mnt(rel); }
     std::set<std::string> list(const std::string& rel) const { return ls(rel); }
     std::string cipherPath(const std::string& plain) { return m_locker.cipherPath(plain); }
@@ -321,7 +325,7 @@ const PlantedFifo kFifoCases[] = {
     {"CipherFile",
      [](FifoInCipherFolder& t) {
          createFile(t.path("f"));
-         // The kernel now holds "f" as a regular file for the entry timeout.
+         // The kernel now holds "f" as a regular file.
          EXPECT_EQ(statErrno(t.path("f")), 0);
          return t.cipherPath("f");
      },
