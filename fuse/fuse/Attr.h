@@ -113,6 +113,7 @@ inline constexpr uint32_t FOPEN_KEEP_CACHE = 0x2;
 inline constexpr uint32_t FOPEN_NONSEEKABLE = 0x4;
 inline constexpr uint32_t FOPEN_CACHE_DIR = 0x8;
 inline constexpr uint32_t FOPEN_STREAM = 0x10;
+inline constexpr uint32_t FOPEN_NOFLUSH = 0x20;  // close sends no FLUSH
 
 // Reply to CREATE (144 bytes; 136 below minor 9).
 struct CreateOut {

@@ -41,9 +41,10 @@ void doInit(Server& s, Request& r) {
         return;
     }
     const MountOptions& o = s.Options();
-    // Only what the kernel offered; never READDIRPLUS or ATOMIC_O_TRUNC, and never bits 29
-    // to 31, which mean other things to Linux than to the original peer.
-    uint32_t want = CAP_ASYNC_READ | CAP_BIG_WRITES | CAP_PARALLEL_DIROPS;
+    // Only what the kernel offered; never ATOMIC_O_TRUNC, and never bits 29 to 31, which mean
+    // other things to Linux than to the original peer. Listings with attributes save a lookup
+    // per entry; their records are always written in the kernel's full layout.
+    uint32_t want = CAP_ASYNC_READ | CAP_BIG_WRITES | CAP_PARALLEL_DIROPS | CAP_READDIRPLUS;
     if (o.EnableLocks) {
         want |= CAP_POSIX_LOCKS | CAP_FLOCK_LOCKS;
     }

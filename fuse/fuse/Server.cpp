@@ -1,6 +1,8 @@
 #include "fuse/Server.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/mount.h>
 #include <sys/uio.h>
@@ -42,7 +44,18 @@ std::string cleanPath(const std::string& p) {
 
 }  // namespace
 
-Server::Server(RawFileSystem* fs, MountOptions opts) : m_fileSystem(fs), m_opts(std::move(opts)) {}
+Server::Server(RawFileSystem* fs, MountOptions opts) : m_fileSystem(fs), m_opts(std::move(opts)) {
+    m_maxLoops = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 4u, 16u));
+}
+
+// Loops wait in poll, so a stop request is seen; a read that finds the request gone (taken
+// back by the kernel) must not block either.
+static void setNonBlocking(int fd) {
+    const int fl = fcntl(fd, F_GETFL);
+    if (fl >= 0) {
+        fcntl(fd, F_SETFL, fl | O_NONBLOCK);
+    }
+}
 
 static MountOptions normalise(RawFileSystem* fs, const MountOptions* opts) {
     MountOptions o;
@@ -72,6 +85,7 @@ std::unique_ptr<Server> Server::ForDevice(RawFileSystem* fs, int fd, const Mount
                                           std::string& error) {
     std::unique_ptr<Server> s(new Server(fs, normalise(fs, opts)));
     s->m_mountFd = fd;
+    setNonBlocking(fd);
     s->m_wakeFd = eventfd(0, EFD_CLOEXEC);
     const Status st = s->handleInit();
     if (!st.Ok()) {
@@ -110,6 +124,7 @@ std::unique_ptr<Server> Server::NewServer(RawFileSystem* fs, const std::string& 
     }
     s->m_mountPoint = mp;
     s->m_mountFd = fd;
+    setNonBlocking(fd);
     s->m_wakeFd = eventfd(0, EFD_CLOEXEC);
     {
         std::lock_guard lock(registryMu());
@@ -142,14 +157,8 @@ Server::~Server() {
             registry().erase(it);
         }
     }
-    {
-        std::lock_guard lock(m_taskMu);
-        m_stopWorkers = true;
-    }
-    m_taskCv.notify_all();
-    for (auto& t : m_workers) {
-        t.join();
-    }
+    Stop();
+    joinLoops();
     {
         std::lock_guard lock(m_writeMu);
         if (m_mountFd >= 0) {
@@ -184,10 +193,6 @@ Status Server::handleInit() {
         return st;
     }
     // The INIT reply must reach the kernel before any other request is read.
-    {
-        std::lock_guard lock(m_taskMu);
-        ++m_pendingTasks;
-    }
     const uint32_t op = req->inHeader().Opcode;
     req->parse();
     if (req->status.Ok() && op == OP_INIT && req->handler && req->handler->Func) {
@@ -201,10 +206,6 @@ Status Server::handleInit() {
     const Status replyStatus = req->status;
     const Status wst = write(*req);
     returnRequest(req);
-    {
-        std::lock_guard lock(m_taskMu);
-        --m_pendingTasks;
-    }
     if (!wst.Ok()) {
         return wst;
     }
@@ -246,25 +247,29 @@ Status Server::readRequest(Request*& out) {
         buf->capacity = buf->size = size;
     }
     ssize_t n;
-    for (;;) {
-        pollfd fds[2] = {{m_mountFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-        const int pr = poll(fds, m_wakeFd >= 0 ? 2 : 1, -1);
-        if (pr < 0 && errno == EINTR) {
-            continue;
-        }
-        if (pr > 0 && m_wakeFd >= 0 && (fds[1].revents & POLLIN)) {
-            n = -1;
-            errno = ENODEV;
+    int err = 0;
+    {
+        std::lock_guard readLock(m_readMu);
+        for (;;) {
+            pollfd fds[2] = {{m_mountFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+            const int pr = poll(fds, m_wakeFd >= 0 ? 2 : 1, -1);
+            if (pr < 0 && errno == EINTR) {
+                continue;
+            }
+            if (pr > 0 && m_wakeFd >= 0 && (fds[1].revents & POLLIN)) {
+                n = -1;
+                err = ENODEV;
+                break;
+            }
+            n = read(m_mountFd, buf->data.get(), buf->size);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+                continue;
+            }
+            err = n < 0 ? errno : 0;
             break;
         }
-        n = read(m_mountFd, buf->data.get(), buf->size);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        break;
     }
     if (n < 0) {
-        const int err = errno;
         std::lock_guard lock(m_reqMu);
         m_reqPool.push_back(req);
         m_readPool.push_back(std::move(buf));
@@ -308,7 +313,15 @@ void Server::readLoop() {
         Request* req = nullptr;
         const Status st = readRequest(req);
         if (st.Ok()) {
-            submit(req);
+            bool idleLeft;
+            {
+                std::lock_guard lock(m_reqMu);
+                idleLeft = m_reqReaders > 0;
+            }
+            if (!idleLeft && m_loops.load() < m_maxLoops) {
+                startLoop();
+            }
+            handleRequest(req);
             continue;
         }
         if (st == ENOENT) {
@@ -341,9 +354,9 @@ void Server::Serve() {
         m_loopsCv.wait(lock, [this] { return m_loops.load() == 0; });
     }
     ForgetOwnConnection(m_connection.exchange(0));
-    // Replies of requests still running must not reach a reused descriptor number: wait for
-    // them before closing the device.
-    waitTasksDone();
+    // Every loop finishes its request before it ends, so no reply can reach a reused
+    // descriptor number once the device is closed.
+    joinLoops();
     {
         std::lock_guard lock(m_writeMu);
         if (m_mountFd >= 0) {
@@ -377,43 +390,24 @@ void Server::Stop() {
     }
 }
 
-void Server::submit(Request* req) {
-    std::unique_lock lock(m_taskMu);
-    m_tasks.push_back(req);
-    ++m_pendingTasks;
-    if (m_tasks.size() > static_cast<size_t>(m_idleWorkers)) {
-        m_workers.emplace_back([this] { workerMain(); });
-    } else {
-        lock.unlock();
-        m_taskCv.notify_one();
-    }
+void Server::startLoop() {
+    ++m_loops;
+    std::lock_guard lock(m_threadsMu);
+    m_threads.emplace_back([this] {
+        pthread_setname_np(pthread_self(), "cx-fuse-loop");
+        readLoop();
+    });
 }
 
-void Server::workerMain() {
-    std::unique_lock lock(m_taskMu);
-    for (;;) {
-        if (m_tasks.empty()) {
-            ++m_idleWorkers;
-            m_taskCv.wait(lock, [this] { return !m_tasks.empty() || m_stopWorkers; });
-            --m_idleWorkers;
-            if (m_tasks.empty()) {
-                return;  // stopping
-            }
-        }
-        Request* req = m_tasks.front();
-        m_tasks.pop_front();
-        lock.unlock();
-        handleRequest(req);
-        lock.lock();
-        if (--m_pendingTasks == 0) {
-            m_tasksDoneCv.notify_all();
-        }
+void Server::joinLoops() {
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard lock(m_threadsMu);
+        threads.swap(m_threads);
     }
-}
-
-void Server::waitTasksDone() {
-    std::unique_lock lock(m_taskMu);
-    m_tasksDoneCv.wait(lock, [this] { return m_pendingTasks == 0; });
+    for (auto& t : threads) {
+        t.join();
+    }
 }
 
 void Server::handleRequest(Request* req) {
@@ -618,6 +612,11 @@ void Server::storeKernelSettings(const InitIn& in, uint32_t granted) {
     if (in.Minor >= 13) {
         m_canSplice = false;
     }
+}
+
+uint32_t Server::GrantedFlags() {
+    std::lock_guard lock(m_reqMu);
+    return m_kernelSettings.Flags;
 }
 
 std::error_code Server::Unmount() {

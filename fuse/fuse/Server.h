@@ -4,7 +4,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -73,6 +72,8 @@ public:
     void interrupt(Request& req);
     void notifyReply(Request& req);
     void storeKernelSettings(const InitIn& in, uint32_t granted);
+    // The capabilities granted to the kernel at INIT.
+    [[nodiscard]] uint32_t GrantedFlags();
     void setProtocolMinor(uint32_t minor) { m_protocolMinor = minor; }
     // The minor version agreed with the kernel: the record layouts of every later request.
     [[nodiscard]] uint32_t ProtocolMinor() const { return m_protocolMinor; }
@@ -90,9 +91,8 @@ private:
     void returnRequest(Request* req);
     Request* takeRequest();
     void readLoop();
-    void submit(Request* req);
-    void workerMain();
-    void waitTasksDone();
+    void startLoop();
+    void joinLoops();
 
     std::string m_mountPoint;
     mutable std::mutex m_mountPointMu;
@@ -132,15 +132,14 @@ private:
     std::condition_variable m_loopsCv;
     std::mutex m_requestProcessingMu;
 
-    // Tasks: one worker per concurrent request, reused; grows when all are busy.
-    std::mutex m_taskMu;
-    std::condition_variable m_taskCv;
-    std::condition_variable m_tasksDoneCv;
-    std::deque<Request*> m_tasks;
-    std::vector<std::thread> m_workers;
-    int m_idleWorkers = 0;
-    int m_pendingTasks = 0;
-    bool m_stopWorkers = false;
+    // Read loops: each reads a request and handles it on its own thread, so a request costs
+    // no hand-off. A loop is added when the last idle one takes a request, up to a bound
+    // near the core count. One loop at a time waits on the device (m_readMu), so a request
+    // wakes one thread.
+    std::mutex m_readMu;
+    std::mutex m_threadsMu;
+    std::vector<std::thread> m_threads;
+    int m_maxLoops = 1;
 };
 
 // Whether a server of this process serves the (absolute) mount point.

@@ -1,12 +1,15 @@
 #include "nodefs/FileSystemConnector.h"
 
 #include <cxxabi.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <typeinfo>
 
 #include "fuse/Log.h"
+#include "fuse/Server.h"
 
 namespace nodefs {
 
@@ -60,7 +63,9 @@ FileSystemConnector::FileSystemConnector(std::shared_ptr<Node> root, const Optio
 
 FileSystemConnector::~FileSystemConnector() = default;
 
-void FileSystemConnector::SetDebug(bool debug) { m_debug = debug; }
+void FileSystemConnector::SetDebug(bool debug) {
+    m_debug = debug;
+}
 
 std::shared_ptr<Inode> FileSystemConnector::toInode(uint64_t nodeId) {
     if (nodeId == fuse::kRootId) {
@@ -129,7 +134,26 @@ Status FileSystemConnector::Lookup(Cancel cancel, const fuse::InHeader& h, std::
 }
 
 void FileSystemConnector::Forget(uint64_t nodeId, uint64_t nlookup) {
+    if (forget(nodeId, nlookup)) {
+        // Most of what the kernel knew is gone (a tree was removed or the caches dropped):
+        // give the freed memory back instead of keeping it for the process's life.
+        ::malloc_trim(0);
+    }
+}
+
+bool FileSystemConnector::forget(uint64_t nodeId, uint64_t nlookup) {
     std::lock_guard lock(m_lookupLock);
+    forgetLocked(nodeId, nlookup);
+    const auto known = static_cast<uint64_t>(m_inodeMap.Count());
+    m_peakKnown = std::max(m_peakKnown, known);
+    if (m_peakKnown - known < kTrimAfterForgotten || known > m_peakKnown / 2) {
+        return false;
+    }
+    m_peakKnown = known;
+    return true;
+}
+
+void FileSystemConnector::forgetLocked(uint64_t nodeId, uint64_t nlookup) {
     if (nodeId == fuse::kRootId) {
         m_rootNode->node()->OnUnmount();
         return;
@@ -241,10 +265,10 @@ std::shared_ptr<OpenedFile> FileSystemConnector::unregisterFileHandle(uint64_t h
     return rec;
 }
 
-#define CX_RESOLVE(var, id)   \
-    auto var = toInode(id);   \
-    if (!var) {               \
-        return ENOENT;        \
+#define CX_RESOLVE(var, id) \
+    auto var = toInode(id); \
+    if (!var) {             \
+        return ENOENT;      \
     }
 
 Status FileSystemConnector::Access(Cancel c, const fuse::AccessIn& in) {
@@ -252,8 +276,7 @@ Status FileSystemConnector::Access(Cancel c, const fuse::AccessIn& in) {
     return n->node()->Access(in.Mask, makeContext(in.hdr, c));
 }
 
-Status FileSystemConnector::CopyFileRange(Cancel, const fuse::CopyFileRangeIn&,
-                                          uint32_t& written) {
+Status FileSystemConnector::CopyFileRange(Cancel, const fuse::CopyFileRangeIn&, uint32_t& written) {
     written = 0;
     return ENOSYS;
 }
@@ -271,8 +294,10 @@ Status FileSystemConnector::Create(Cancel c, const fuse::CreateIn& in, std::stri
     if (!child) {
         return EIO;
     }
-    childLookup(out.EntryOut, child, ctx);
+    // Registered first, so that the entry's attributes come from the new handle itself
+    // rather than from a second walk down the path.
     auto [h, rec] = registerFileHandle(child.get(), nullptr, std::move(file), in.Flags);
+    childLookup(out.EntryOut, child, ctx);
     out.OpenOut.OpenFlags = rec ? rec->FuseFlags : 0;
     out.OpenOut.Fh = h;
     return fuse::OK;
@@ -300,7 +325,9 @@ Status FileSystemConnector::Fsync(Cancel, const fuse::FsyncIn& in) {
     return f->Fsync(static_cast<int>(in.FsyncFlags));
 }
 
-Status FileSystemConnector::FsyncDir(Cancel, const fuse::FsyncIn&) { return ENOSYS; }
+Status FileSystemConnector::FsyncDir(Cancel, const fuse::FsyncIn&) {
+    return ENOSYS;
+}
 
 Status FileSystemConnector::GetAttr(Cancel c, const fuse::GetAttrIn& in, fuse::AttrOut& out) {
     CX_RESOLVE(n, in.hdr.NodeId);
@@ -339,6 +366,7 @@ Status FileSystemConnector::GetXAttr(Cancel c, const fuse::InHeader& h, std::str
 
 void FileSystemConnector::Init(fuse::Server* server) {
     m_server = server;
+    m_keepCache = server != nullptr && (server->GrantedFlags() & fuse::CAP_AUTO_INVAL_DATA) != 0;
     m_rootNode->node()->OnMount(this);
 }
 
@@ -355,8 +383,8 @@ Status FileSystemConnector::Link(Cancel c, const fuse::LinkIn& in, std::string_v
     return finishCreate(st, child, out, ctx);
 }
 
-Status FileSystemConnector::ListXAttr(Cancel c, const fuse::InHeader& h,
-                                      std::span<std::byte> dest, uint32_t& size) {
+Status FileSystemConnector::ListXAttr(Cancel c, const fuse::InHeader& h, std::span<std::byte> dest,
+                                      uint32_t& size) {
     CX_RESOLVE(n, h.NodeId);
     std::vector<std::string> names;
     const Status st = n->node()->ListXAttr(names, makeContext(h, c));
@@ -412,6 +440,12 @@ Status FileSystemConnector::Open(Cancel c, const fuse::OpenIn& in, fuse::OpenOut
     }
     auto [h, rec] = registerFileHandle(n.get(), nullptr, std::move(file), in.Flags);
     out.OpenFlags = rec ? rec->FuseFlags : 0;
+    // Every change of content goes through this mount and so through the kernel's page
+    // cache; a change it did not see shows in size or time, on which the kernel drops the
+    // pages by itself. So an open keeps what is cached.
+    if (rec && m_keepCache) {
+        out.OpenFlags |= fuse::FOPEN_KEEP_CACHE;
+    }
     out.Fh = h;
     return fuse::OK;
 }
@@ -444,8 +478,7 @@ Status FileSystemConnector::ReadDir(Cancel c, const fuse::ReadIn& in, fuse::DirE
     return f->dir->ReadDir(c, in, out);
 }
 
-Status FileSystemConnector::ReadDirPlus(Cancel c, const fuse::ReadIn& in,
-                                        fuse::DirEntryList& out) {
+Status FileSystemConnector::ReadDirPlus(Cancel c, const fuse::ReadIn& in, fuse::DirEntryList& out) {
     auto f = getOpenedFile(in.Fh);
     if (!f || !f->dir) {
         return EBADF;
@@ -480,8 +513,7 @@ void FileSystemConnector::ReleaseDir(const fuse::ReleaseIn& in) {
     }
 }
 
-Status FileSystemConnector::RemoveXAttr(Cancel c, const fuse::InHeader& h,
-                                        std::string_view attr) {
+Status FileSystemConnector::RemoveXAttr(Cancel c, const fuse::InHeader& h, std::string_view attr) {
     CX_RESOLVE(n, h.NodeId);
     return n->node()->RemoveXAttr(attr, makeContext(h, c));
 }
@@ -614,8 +646,8 @@ Status FileSystemConnector::Write(Cancel c, const fuse::WriteIn& in,
                                   std::span<const std::byte> data, uint32_t& written) {
     CX_RESOLVE(n, in.hdr.NodeId);
     auto f = getOpenedFile(in.Fh);
-    return n->node()->Write(f.get(), data, static_cast<int64_t>(in.Offset),
-                            makeContext(in.hdr, c), written);
+    return n->node()->Write(f.get(), data, static_cast<int64_t>(in.Offset), makeContext(in.hdr, c),
+                            written);
 }
 
 Status ConnectorDir::fill(fuse::RawFileSystem::Cancel cancel, const fuse::ReadIn& in) {

@@ -33,8 +33,7 @@ public:
 
     // The raw interface.
     fuse::Status Access(Cancel, const fuse::AccessIn& in) override;
-    fuse::Status CopyFileRange(Cancel, const fuse::CopyFileRangeIn& in,
-                               uint32_t& written) override;
+    fuse::Status CopyFileRange(Cancel, const fuse::CopyFileRangeIn& in, uint32_t& written) override;
     fuse::Status Create(Cancel, const fuse::CreateIn& in, std::string_view name,
                         fuse::CreateOut& out) override;
     fuse::Status Fallocate(Cancel, const fuse::FallocateIn& in) override;
@@ -90,6 +89,8 @@ public:
 
 private:
     std::shared_ptr<Inode> toInode(uint64_t nodeId);
+    bool forget(uint64_t nodeId, uint64_t nlookup);  // true: time to give memory back
+    void forgetLocked(uint64_t nodeId, uint64_t nlookup);
     std::pair<uint64_t, uint64_t> lookupUpdate(const std::shared_ptr<Inode>& inode);
     void childLookup(fuse::EntryOut& out, const std::shared_ptr<Inode>& child,
                      const fuse::Context& ctx);
@@ -105,10 +106,13 @@ private:
 
     bool m_debug = false;
     fuse::Server* m_server = nullptr;
+    bool m_keepCache = false;  // opens keep the page cache: the kernel checks it on its own
     PortableHandleMap m_inodeMap;
     std::shared_ptr<Inode> m_rootNode;
     std::unique_ptr<FileSystemMount> m_mount;
     std::mutex m_lookupLock;
+    uint64_t m_peakKnown = 0;  // most inodes known since memory was last given back
+    static constexpr uint64_t kTrimAfterForgotten = 1024;
 };
 
 // The directory stream of one directory handle.

@@ -407,13 +407,138 @@ TEST_F(MountTest, SecurityLabelsAnsweredWithoutFileSystemCall) {
     EXPECT_EQ(counting.labelCalls.load(), 0);
 }
 
+// Attribute reads of "slow*" take a while; counts how many run at once.
+class SlowAttrFs : public fusetest::LoopbackFileSystem {
+public:
+    using LoopbackFileSystem::LoopbackFileSystem;
+    fuse::Status GetAttr(const std::string& path, fuse::Attr& out,
+                         const fuse::Context& ctx) override {
+        if (path.rfind("slow", 0) != 0) {
+            return LoopbackFileSystem::GetAttr(path, out, ctx);
+        }
+        const int now = ++running;
+        for (int seen = maxRunning.load();
+             now > seen && !maxRunning.compare_exchange_weak(seen, now);) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        --running;
+        return LoopbackFileSystem::GetAttr(path, out, ctx);
+    }
+    std::atomic<int> running{0};
+    std::atomic<int> maxRunning{0};
+};
+
+int countThreadsNamed(const std::string& name) {
+    int n = 0;
+    for (const auto& t : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(t.path() / "comm");
+        std::string c;
+        std::getline(comm, c);
+        n += c == name ? 1 : 0;
+    }
+    return n;
+}
+
+// Requests run side by side on a few loops, however many callers wait.
+TEST_F(MountTest, ConcurrentRequestsRunOnABoundedSetOfLoops) {
+    SlowAttrFs slow(m_backing);
+    fusetest::ScopedMount::Settings s;
+    s.mount.Name = "fusetest";
+    s.node.EntryTimeout = std::chrono::seconds(10);
+    s.node.AttrTimeout = std::chrono::nanoseconds(0);  // every stat asks the server
+    fusetest::ScopedMount m(&slow, m_mnt, s);
+    ASSERT_TRUE(m.mounted()) << m.error();
+    constexpr int kCallers = 48;
+    for (int i = 0; i < kCallers; ++i) {
+        writeFile(backing("slow" + std::to_string(i)), "x");
+    }
+    std::atomic<int> failures{0};
+    std::atomic<int> maxLoops{0};
+    std::vector<std::thread> callers;
+    for (int i = 0; i < kCallers; ++i) {
+        callers.emplace_back([&, path = mnt("slow" + std::to_string(i))] {
+            for (int k = 0; k < 3; ++k) {
+                struct stat st {};
+                failures += stat(path.c_str(), &st) == 0 && st.st_size == 1 ? 0 : 1;
+                const int loops = countThreadsNamed("cx-fuse-loop");
+                for (int seen = maxLoops.load();
+                     loops > seen && !maxLoops.compare_exchange_weak(seen, loops);) {
+                }
+            }
+        });
+    }
+    for (auto& t : callers) {
+        t.join();
+    }
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_GE(slow.maxRunning.load(), 2);
+    EXPECT_LE(maxLoops.load(), 16);
+    EXPECT_LE(slow.maxRunning.load(), 16);
+}
+
+// The server's log lines while it lives.
+class LogCapture {
+public:
+    LogCapture()
+        : m_old(fuse::SetLogSink([this](std::string_view l) {
+              std::lock_guard lock(m_mu);
+              m_lines.emplace_back(l);
+          })) {}
+    ~LogCapture() { fuse::SetLogSink(std::move(m_old)); }
+    std::vector<std::string> lines() {
+        std::lock_guard lock(m_mu);
+        return m_lines;
+    }
+
+private:
+    std::mutex m_mu;
+    std::vector<std::string> m_lines;
+    fuse::LogSink m_old;
+};
+
+// A listing carries each entry's attributes, so stat after readdir needs no lookup.
+TEST_F(MountTest, ListingWithAttributesSparesTheLookups) {
+    for (int i = 0; i < 50; ++i) {
+        writeFile(backing("f" + std::to_string(i)), std::string(static_cast<size_t>(i), 'x'));
+        chmod(backing("f" + std::to_string(i)).c_str(), i % 2 ? 0600 : 0644);
+    }
+    fs::create_directories(backing("sub"));
+    LogCapture log;
+    fusetest::ScopedMount::Settings s;
+    s.mount.Name = "fusetest";
+    s.mount.Debug = true;
+    s.node.EntryTimeout = std::chrono::seconds(10);
+    s.node.AttrTimeout = std::chrono::seconds(10);
+    {
+        fusetest::ScopedMount m(m_fs.get(), m_mnt, s);
+        ASSERT_TRUE(m.mounted()) << m.error();
+        std::set<std::string> seen;
+        for (const auto& e : fs::directory_iterator(m_mnt)) {
+            const std::string name = e.path().filename().string();
+            seen.insert(name);
+            struct stat st {};
+            ASSERT_EQ(lstat(e.path().c_str(), &st), 0) << name;
+            if (name == "sub") {
+                EXPECT_TRUE(S_ISDIR(st.st_mode));
+                continue;
+            }
+            const int i = std::stoi(name.substr(1));
+            EXPECT_EQ(st.st_size, i) << name;
+            EXPECT_EQ(st.st_mode & 0777, i % 2 ? 0600u : 0644u) << name;
+        }
+        EXPECT_EQ(seen.size(), 51u);
+    }
+    int plus = 0, lookups = 0;
+    for (const auto& l : log.lines()) {
+        plus += l.find(": READDIRPLUS ") != std::string::npos && l.rfind("rx ", 0) == 0;
+        lookups += l.find(": LOOKUP ") != std::string::npos && l.rfind("rx ", 0) == 0;
+    }
+    EXPECT_GT(plus, 0);
+    EXPECT_EQ(lookups, 0);
+}
+
 TEST_F(MountTest, DebugTraceLogsRequestsAndReplies) {
-    std::mutex mu;
-    std::vector<std::string> lines;
-    auto old = fuse::SetLogSink([&](std::string_view l) {
-        std::lock_guard lock(mu);
-        lines.emplace_back(l);
-    });
+    LogCapture log;
     fusetest::ScopedMount::Settings s;
     s.mount.Name = "fusetest";
     s.mount.Debug = true;
@@ -423,9 +548,8 @@ TEST_F(MountTest, DebugTraceLogsRequestsAndReplies) {
         struct stat st {};
         EXPECT_EQ(stat(mnt("absent").c_str(), &st), -1);
     }
-    fuse::SetLogSink(std::move(old));
     bool rx = false, tx = false;
-    for (const auto& l : lines) {
+    for (const auto& l : log.lines()) {
         rx = rx ||
              (l.rfind("rx ", 0) == 0 && l.find(": LOOKUP i1 [\"absent\"] 7b") != std::string::npos);
         tx = tx || (l.rfind("tx ", 0) == 0 && l.find(":     2=") != std::string::npos);

@@ -109,19 +109,21 @@ fuse::Status FS::wrapOpened(sc::UniqueFd fd, uint32_t flags, std::shared_ptr<nod
             return st;
         }
     }
-    file = std::move(f);
+    // Writes reach the cipher file before they return, so a close has nothing to hand on:
+    // the kernel is told to skip the FLUSH round trip.
+    file = std::make_shared<nodefs::WithFlags>(std::move(f), "", fuse::FOPEN_NOFLUSH, flags);
     return fuse::OK;
 }
 
-fuse::Status FS::Open(const std::string& path, uint32_t flags,
-                      std::shared_ptr<nodefs::File>& file, const fuse::Context&) {
+fuse::Status FS::Open(const std::string& path, uint32_t flags, std::shared_ptr<nodefs::File>& file,
+                      const fuse::Context&) {
     std::shared_lock hold(m_openWriteOnlyLock);
     BackingDir bd;
     if (auto st = openBackingDir(path, bd); !st.Ok()) {
         return st;
     }
     const int newFlags = mangleOpenFlags(flags);
-    auto fd = sc::Openat(bd.dirfd.get(), bd.cName, newFlags, 0);
+    auto fd = sc::OpenatRegular(bd.dirfd.get(), bd.cName, newFlags);
     if (fd.ok()) {
         return wrapOpened(std::move(fd.value), flags, file);
     }
@@ -142,7 +144,7 @@ fuse::Status FS::Open(const std::string& path, uint32_t flags,
 fuse::Status FS::openWriteOnlyFile(int dirfd, const std::string& cName, int newFlags,
                                    uint32_t origFlags, std::shared_lock<std::shared_mutex>& hold,
                                    std::shared_ptr<nodefs::File>& file) {
-    auto woFd = sc::Openat(dirfd, cName, O_WRONLY | O_NOFOLLOW, 0);
+    auto woFd = sc::OpenatRegular(dirfd, cName, O_WRONLY);
     if (!woFd.ok()) {
         return woFd.err;
     }
@@ -166,7 +168,7 @@ fuse::Status FS::openWriteOnlyFile(int dirfd, const std::string& cName, int newF
                                  std::strerror(err));
             result = err;
         } else {
-            auto rwFd = sc::Openat(dirfd, cName, newFlags, 0);
+            auto rwFd = sc::OpenatRegular(dirfd, cName, newFlags);
             if (::fchmod(woFd.value.get(), perms) != 0) {
                 tlog::warnLog.Printf("openWriteOnlyFile: reverting permissions failed: {}",
                                      std::strerror(errno));
@@ -230,8 +232,7 @@ fuse::Status FS::Chmod(const std::string& path, uint32_t mode, const fuse::Conte
     return sc::FchmodatNofollow(bd.dirfd.get(), bd.cName, mode);
 }
 
-fuse::Status FS::Chown(const std::string& path, uint32_t uid, uint32_t gid,
-                       const fuse::Context&) {
+fuse::Status FS::Chown(const std::string& path, uint32_t uid, uint32_t gid, const fuse::Context&) {
     BackingDir bd;
     if (auto st = openBackingDir(path, bd); !st.Ok()) {
         return st;
@@ -287,12 +288,9 @@ fuse::Status FS::Access(const std::string& path, uint32_t mode, const fuse::Cont
 }
 
 std::optional<fuse::StatfsOut> FS::StatFs(const std::string&) {
-    sc::UniqueFd root(::open(m_args.Cipherdir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!root) {
-        return std::nullopt;
-    }
+    // Every path on the volume is on the cipher folder's file system: one call, no descriptor.
     struct statvfs st {};
-    if (::fstatvfs(root.get(), &st) != 0) {
+    if (::statvfs(m_args.Cipherdir.c_str(), &st) != 0) {
         return std::nullopt;
     }
     return StatfsFromStatvfs(st);

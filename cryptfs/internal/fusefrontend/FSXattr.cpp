@@ -27,7 +27,16 @@ constexpr std::string_view kXattrPrefix = "user.lockerfs.";
 // No such flag on Linux, but a request may carry the bit; the system call would refuse it.
 constexpr int kXattrNoSecurity = 0x0008;
 
-int filterXattrSetFlags(int flags) { return flags & ~kXattrNoSecurity; }
+int filterXattrSetFlags(int flags) {
+    return flags & ~kXattrNoSecurity;
+}
+
+// Security labels and access-control lists: the volume enforces neither, so it stores none.
+// Reads answer "no such attribute" without touching the disk (every ls -l and every write
+// asks for them) and sets are refused, so the quick answers always hold.
+bool isUnenforcedAttribute(std::string_view name) {
+    return name.starts_with("security.") || name.starts_with("system.posix_acl_");
+}
 
 ByteView asBytes(std::span<const std::byte> v) {
     return {reinterpret_cast<const uint8_t*>(v.data()), v.size()};
@@ -49,7 +58,7 @@ cryptfs::Result<std::string> FS::decryptXattrName(const std::string& stored) con
         return {"", cryptfs::Error::Sys(EINVAL)};
     }
     return m_nameTransform.DecryptName(stored.substr(kXattrPrefix.size()),
-                                    AsBytes(nt::xattrNameIV));
+                                       AsBytes(nt::xattrNameIV));
 }
 
 std::vector<std::byte> FS::encryptXattrValue(std::span<const std::byte> value) const {
@@ -82,20 +91,26 @@ cryptfs::Result<std::vector<std::byte>> FS::decryptXattrValue(
 }
 
 // Opens the cipher entry for changing its attributes: write-only, or read-only for a directory.
+// A symbolic link (the no-follow open answers ELOOP) holds no attributes, as on a local disk:
+// changing one is EPERM.
 static fuse::Status openForXattrChange(FS& fs, const std::string& path, sc::UniqueFd& fd) {
     auto st = fs.openBackingFile(path, O_WRONLY | O_NONBLOCK, fd);
     if (st.code() == EISDIR) {
         st = fs.openBackingFile(path, O_RDONLY | O_NONBLOCK | O_DIRECTORY, fd);
     }
-    return st;
+    return st.code() == ELOOP ? fuse::Status(EPERM) : st;
 }
 
 fuse::Status FS::GetXAttr(const std::string& path, const std::string& name,
                           std::vector<std::byte>& value, const fuse::Context&) {
+    if (isUnenforcedAttribute(name)) {
+        return ENODATA;
+    }
     const std::string cName = encryptXattrName(name);
     sc::UniqueFd fd;
     if (auto st = openBackingFile(path, O_RDONLY | O_NONBLOCK, fd); !st.Ok()) {
-        return st;
+        // A symbolic link has no attributes; tools such as ls ask every entry.
+        return st.code() == ELOOP ? fuse::Status(ENODATA) : st;
     }
     auto stored = sc::Fgetxattr(fd.get(), cName);
     if (!stored.ok()) {
@@ -112,6 +127,9 @@ fuse::Status FS::GetXAttr(const std::string& path, const std::string& name,
 
 fuse::Status FS::SetXAttr(const std::string& path, const std::string& name,
                           std::span<const std::byte> value, int flags, const fuse::Context&) {
+    if (isUnenforcedAttribute(name)) {
+        return EOPNOTSUPP;
+    }
     const std::string cName = encryptXattrName(name);
     const std::vector<std::byte> stored = encryptXattrValue(value);
     sc::UniqueFd fd;
@@ -127,6 +145,9 @@ fuse::Status FS::SetXAttr(const std::string& path, const std::string& name,
 
 fuse::Status FS::RemoveXAttr(const std::string& path, const std::string& name,
                              const fuse::Context&) {
+    if (isUnenforcedAttribute(name)) {
+        return ENODATA;
+    }
     const std::string cName = encryptXattrName(name);
     sc::UniqueFd fd;
     if (auto st = openForXattrChange(*this, path, fd); !st.Ok()) {
@@ -162,6 +183,9 @@ fuse::Status FS::ListXAttr(const std::string& path, std::vector<std::string>& na
             tlog::warnLog.Printf("ListXAttr: invalid xattr name {}: {}", tlog::Quote(cName), err);
             reportMitigatedCorruption(cName);
             continue;
+        }
+        if (isUnenforcedAttribute(name)) {
+            continue;  // stored by an older version; unreachable now
         }
         plain.push_back(std::move(name));
     }

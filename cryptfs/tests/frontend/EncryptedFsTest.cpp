@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -12,10 +13,9 @@
 #include <fstream>
 #include <thread>
 
-#include <sys/fsuid.h>
-
 #include "FrontendFixture.h"
 #include "internal/fusefrontend/OpenFlags.h"
+#include "internal/nametransform/NameTransform.h"
 #include "internal/tlog/Log.h"
 
 namespace cryptfs::testing {
@@ -115,7 +115,8 @@ TEST_F(EncryptedFs, BackingDirOfRootAndOfMissingEntries) {
     fusefrontend::FS::BackingDir bd;
     ASSERT_EQ(fs().openBackingDir("", bd), OK);
     EXPECT_EQ(bd.cName, ".");
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     ASSERT_EQ(::fstat(bd.dirfd.get(), &a), 0);
     ASSERT_EQ(::stat(m_locker.cipherdir().c_str(), &b), 0);
     EXPECT_EQ(a.st_ino, b.st_ino);
@@ -264,13 +265,51 @@ TEST_F(EncryptedFs, XattrFlagWithoutLinuxMeaningIsDropped) {
     EXPECT_EQ(fs().SetXAttr("f", "user.k", ToBytes("v"), 0x0008, m_ctx), OK);
 }
 
+// Labels and access-control lists are enforced by nobody on the volume: never stored, read as
+// absent without a look at the disk, and hidden when an older version stored one.
+class UnenforcedXattr : public EncryptedFs, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnenforcedXattr, IsRefusedAndReadsAsAbsent) {
+    const std::string name = GetParam();
+    create("f");
+    EXPECT_EQ(fs().SetXAttr("f", name, ToBytes("v"), 0, m_ctx), EOPNOTSUPP);
+    const std::string cipher = m_locker.cipherAbs("f");
+    EXPECT_EQ(::listxattr(cipher.c_str(), nullptr, 0), 0);
+    std::vector<std::byte> value;
+    EXPECT_EQ(fs().GetXAttr("f", name, value, m_ctx), ENODATA);
+    // No disk access: even a missing entry answers so.
+    EXPECT_EQ(fs().GetXAttr("missing", name, value, m_ctx), ENODATA);
+    EXPECT_EQ(fs().RemoveXAttr("f", name, m_ctx), ENODATA);
+
+    const std::string stored =
+        "user.lockerfs." + m_locker.names().EncryptName(name, AsBytes(nametransform::xattrNameIV));
+    ASSERT_EQ(::setxattr(cipher.c_str(), stored.c_str(), "", 0, 0), 0);
+    ASSERT_EQ(fs().SetXAttr("f", "user.kept", ToBytes("v"), 0, m_ctx), OK);
+    std::vector<std::string> names;
+    ASSERT_EQ(fs().ListXAttr("f", names, m_ctx), OK);
+    EXPECT_EQ(names, std::vector<std::string>{"user.kept"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UnenforcedXattr,
+                         ::testing::Values("security.capability", "security.selinux",
+                                           "system.posix_acl_access", "system.posix_acl_default"),
+                         [](const auto& info) {
+                             std::string n = info.param;
+                             std::replace(n.begin(), n.end(), '.', '_');
+                             return n;
+                         });
+
+// As on a local disk: a link holds no attributes and takes none.
 TEST_F(EncryptedFs, XattrsOfSymbolicLinks) {
     ASSERT_EQ(fs().Symlink("t", "l", m_ctx), OK);
     std::vector<std::string> names{"stale"};
     EXPECT_EQ(fs().ListXAttr("l", names, m_ctx), OK);
     EXPECT_TRUE(names.empty());
     std::vector<std::byte> value;
-    EXPECT_EQ(fs().GetXAttr("l", "user.k", value, m_ctx), ELOOP);
+    EXPECT_EQ(fs().GetXAttr("l", "user.k", value, m_ctx), ENODATA);
+    EXPECT_EQ(fs().GetXAttr("l", "security.selinux", value, m_ctx), ENODATA);
+    EXPECT_EQ(fs().SetXAttr("l", "user.k", ToBytes("v"), 0, m_ctx), EPERM);
+    EXPECT_EQ(fs().RemoveXAttr("l", "user.k", m_ctx), EPERM);
 }
 
 TEST_F(EncryptedFs, LongNameCreatesNameFileAndFailedCreationRemovesIt) {
@@ -407,12 +446,12 @@ TEST_P(DamagedIv, AnswersForEveryPathBelow) {
     EXPECT_EQ(fs().Create("d/g", O_WRONLY | O_CREAT, 0644, f, m_ctx), GetParam().want);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DamagedIv,
-    ::testing::Values(IvCase{"Missing", "", ENOENT}, IvCase{"Short", std::string(15, 'x'), EIO},
-                      IvCase{"Long", std::string(17, 'x'), EIO},
-                      IvCase{"AllZero", std::string(16, '\0'), EIO}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedIv,
+                         ::testing::Values(IvCase{"Missing", "", ENOENT},
+                                           IvCase{"Short", std::string(15, 'x'), EIO},
+                                           IvCase{"Long", std::string(17, 'x'), EIO},
+                                           IvCase{"AllZero", std::string(16, '\0'), EIO}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EncryptedFs, UndecryptableNamesAreLeftOutAndLogged) {
     create("good");
@@ -447,6 +486,25 @@ TEST_F(EncryptedFs, CorruptedLongNameFileIsLeftOutOfListings) {
     EXPECT_NE(warn.text().find("Could not read .name"), std::string::npos);
 }
 
+// A name file copied beside another entry would make one name list twice: its content must
+// hash to the entry's name.
+TEST_F(EncryptedFs, NameFileNotMatchingItsHashIsLeftOut) {
+    const std::string name(200, 'h');
+    create(name);
+    const std::string real = m_locker.cipherPath(name);
+    const std::string planted = "cofferix.longname." + std::string(43, 'A');
+    fs::copy_file(m_locker.cipherdir() + "/" + real, m_locker.cipherdir() + "/" + planted);
+    fs::copy_file(m_locker.cipherdir() + "/" + real + ".name",
+                  m_locker.cipherdir() + "/" + planted + ".name");
+    WarnCapture warn;
+    std::vector<std::string> names;
+    ASSERT_EQ(list("", names), OK);
+    EXPECT_EQ(names, std::vector<std::string>{name});
+    EXPECT_NE(warn.text().find("does not match"), std::string::npos) << warn.text();
+    EXPECT_TRUE(fs().DecryptPath(planted).err.failed());
+    EXPECT_EQ(fs().DecryptPath(real).value, name);
+}
+
 // Runs body on a thread of its own whose file-system identity is an ordinary user owning the
 // cipher folder, so that file modes apply even when the tests run as root.
 template <class F>
@@ -470,12 +528,18 @@ void asOrdinaryUser(const std::string& cipherdir, F body) {
     t.join();
 }
 
+// The test handle behind the flags the front end adds for the kernel.
+CipherFdFile* cipherFdFile(const std::shared_ptr<nodefs::File>& f) {
+    auto* flagged = dynamic_cast<nodefs::WithFlags*>(f.get());
+    return dynamic_cast<CipherFdFile*>(flagged != nullptr ? flagged->file.get() : f.get());
+}
+
 TEST_F(EncryptedFs, WriteOnlyFileOfOwnerWithoutReadIsOpenedReadWrite) {
     create("wo", 0200);
     asOrdinaryUser(m_locker.cipherdir(), [&] {
         std::shared_ptr<nodefs::File> f;
         ASSERT_EQ(fs().Open("wo", O_WRONLY, f, m_ctx), OK);
-        auto* cf = dynamic_cast<CipherFdFile*>(f.get());
+        auto* cf = cipherFdFile(f);
         ASSERT_NE(cf, nullptr);
         EXPECT_EQ(::fcntl(cf->fd(), F_GETFL) & O_ACCMODE, O_RDWR);
         f->Release();
@@ -488,8 +552,12 @@ TEST_F(EncryptedFs, OpenPassesMangledFlagsToTheCipherFile) {
     create("f");
     std::shared_ptr<nodefs::File> f;
     ASSERT_EQ(fs().Open("f", O_WRONLY | O_APPEND, f, m_ctx), OK);
-    auto* cf = dynamic_cast<CipherFdFile*>(f.get());
+    auto* cf = cipherFdFile(f);
     ASSERT_NE(cf, nullptr);
+    // Writes are on the cipher file when they return: a close needs no FLUSH.
+    auto* flagged = dynamic_cast<nodefs::WithFlags*>(f.get());
+    ASSERT_NE(flagged, nullptr);
+    EXPECT_EQ(flagged->FuseFlags & fuse::FOPEN_NOFLUSH, fuse::FOPEN_NOFLUSH);
     const int fl = ::fcntl(cf->fd(), F_GETFL);
     EXPECT_EQ(fl & O_ACCMODE, O_RDWR);
     EXPECT_EQ(fl & O_APPEND, 0);
@@ -501,20 +569,21 @@ TEST_F(EncryptedFs, OpenWithTruncateTruncatesThroughTheHandle) {
     writeFile(m_locker.cipherAbs("f"), std::string(100, 'c'));
     int truncates = 0;
     int cipherFlags = -1;
-    Locker locker([&](syscallcompat::UniqueFd fd, fusefrontend::FS&,
-                      std::shared_ptr<nodefs::File>& out) {
-        cipherFlags = ::fcntl(fd.get(), F_GETFL);
-        struct Counting : CipherFdFile {
-            Counting(syscallcompat::UniqueFd fd, int& n) : CipherFdFile(std::move(fd)), m_n(n) {}
-            fuse::Status Truncate(uint64_t size) override {
-                ++m_n;
-                return CipherFdFile::Truncate(size);
-            }
-            int& m_n;
-        };
-        out = std::make_shared<Counting>(std::move(fd), truncates);
-        return fuse::Status(fuse::OK);
-    });
+    Locker locker(
+        [&](syscallcompat::UniqueFd fd, fusefrontend::FS&, std::shared_ptr<nodefs::File>& out) {
+            cipherFlags = ::fcntl(fd.get(), F_GETFL);
+            struct Counting : CipherFdFile {
+                Counting(syscallcompat::UniqueFd fd, int& n)
+                    : CipherFdFile(std::move(fd)), m_n(n) {}
+                fuse::Status Truncate(uint64_t size) override {
+                    ++m_n;
+                    return CipherFdFile::Truncate(size);
+                }
+                int& m_n;
+            };
+            out = std::make_shared<Counting>(std::move(fd), truncates);
+            return fuse::Status(fuse::OK);
+        });
     std::shared_ptr<nodefs::File> f;
     ASSERT_EQ(locker.fs().Create("g", O_WRONLY | O_CREAT | O_TRUNC, 0644, f, m_ctx), OK);
     f->Release();

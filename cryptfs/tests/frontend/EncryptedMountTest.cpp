@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <set>
 
 #include "FrontendFixture.h"
@@ -30,8 +32,8 @@ protected:
     void SetUp() override {
         m_mountPoint = m_dir / "mnt";
         fusetest::ScopedMount::Settings s;
-        s.node.EntryTimeout = std::chrono::seconds(1);
-        s.node.AttrTimeout = std::chrono::seconds(1);
+        s.node.EntryTimeout = m_cacheTimeout;
+        s.node.AttrTimeout = m_cacheTimeout;
         s.mount.FsName = "lockerfs-test";
         s.mount.Name = "lockerfs";
         s.path.ClientInodes = true;  // hard links
@@ -49,6 +51,7 @@ protected:
         return out;
     }
 
+    std::chrono::seconds m_cacheTimeout{1};  // how long the kernel keeps entries and attributes
     TestDir m_dir;
     Locker m_locker{EncryptedFileFactory()};
     std::string m_mountPoint;
@@ -174,6 +177,64 @@ TEST_F(EncryptedMount, FileContentThroughTheKernel) {
     EXPECT_EQ(fs::file_size(mnt("g")), 5000u);
 }
 
+// Opens keep the kernel's page cache; every change through the volume must still show at once
+// through every other descriptor, in this process and in others, and reach the cipher folder
+// by the time fsync returns.
+TEST_F(EncryptedMount, WritesShowThroughOtherDescriptorsAndProcesses) {
+    if (!HaveFileHandle()) {
+        GTEST_SKIP() << "the encrypted file handle is not built";
+    }
+    const std::string path = mnt("shared");
+    const std::string first(10000, 'a');
+    const int writer = ::open(path.c_str(), O_CREAT | O_RDWR, 0644);
+    ASSERT_GE(writer, 0) << std::strerror(errno);
+    ASSERT_EQ(::pwrite(writer, first.data(), first.size(), 0), 10000);
+    ASSERT_EQ(::fsync(writer), 0);
+    EXPECT_EQ(fs::file_size(m_locker.cipherAbs("shared")), 18 + 10000 + 3 * 32u);
+
+    const int reader = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    std::string got(10000, '\0');
+    ASSERT_EQ(::pread(reader, got.data(), got.size(), 0), 10000);  // now in the page cache
+    EXPECT_EQ(got, first);
+
+    ASSERT_EQ(::pwrite(writer, "XYZ", 3, 4095), 3);
+    ASSERT_EQ(::pread(reader, got.data(), got.size(), 0), 10000);
+    EXPECT_EQ(got.substr(4094, 5), "aXYZa");
+
+    // Another process writes through its own descriptor; a new open here sees it.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        const bool ok = fd >= 0 && ::pwrite(fd, "child", 5, 9000) == 5 && ::close(fd) == 0;
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const int again = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(again, 0);
+    ASSERT_EQ(::pread(again, got.data(), got.size(), 0), 10000);
+    EXPECT_EQ(got.substr(9000, 5), "child");
+    ASSERT_EQ(::pread(reader, got.data(), got.size(), 0), 10000);
+    EXPECT_EQ(got.substr(9000, 5), "child");
+
+    // Growing the file through one descriptor shows its new size through the other.
+    ASSERT_EQ(::pwrite(writer, "end", 3, 20000), 3);
+    ASSERT_EQ(::fsync(writer), 0);
+    EXPECT_EQ(fs::file_size(m_locker.cipherAbs("shared")), 18 + 20003 + 5 * 32u);
+    struct stat st {};
+    ASSERT_EQ(::fstat(reader, &st), 0);
+    EXPECT_EQ(st.st_size, 20003);
+    char tail[3];
+    ASSERT_EQ(::pread(reader, tail, 3, 20000), 3);
+    EXPECT_EQ(std::string(tail, 3), "end");
+    for (int fd : {writer, reader, again}) {
+        ::close(fd);
+    }
+}
+
 TEST_F(EncryptedMount, StatfsAndUtimes) {
     struct statvfs st {};
     ASSERT_EQ(::statvfs(m_mountPoint.c_str(), &st), 0);
@@ -186,6 +247,118 @@ TEST_F(EncryptedMount, StatfsAndUtimes) {
     ASSERT_EQ(::stat(mnt("d").c_str(), &s), 0);
     EXPECT_EQ(s.st_mtim.tv_sec, 2000);
 }
+
+// Symbolic links answer as on a local disk: `ls -l` asks every entry for its attributes.
+TEST_F(EncryptedMount, LinksHaveNoExtendedAttributes) {
+    ASSERT_EQ(::symlink("target", mnt("l").c_str()), 0);
+    char buf[64];
+    EXPECT_EQ(::lgetxattr(mnt("l").c_str(), "security.selinux", buf, sizeof buf), -1);
+    EXPECT_EQ(errno, ENODATA);
+    EXPECT_EQ(::lgetxattr(mnt("l").c_str(), "user.tag", buf, sizeof buf), -1);
+    EXPECT_EQ(errno, ENODATA);
+    EXPECT_EQ(::llistxattr(mnt("l").c_str(), buf, sizeof buf), 0);
+    EXPECT_EQ(::lsetxattr(mnt("l").c_str(), "user.tag", "v", 1, 0), -1);
+    EXPECT_EQ(errno, EPERM);
+    if (::geteuid() == 0) {  // reaches the file system: the kernel lets root set trusted.*
+        EXPECT_EQ(::lsetxattr(mnt("l").c_str(), "trusted.tag", "v", 1, 0), -1);
+        EXPECT_EQ(errno, EPERM);
+    }
+}
+
+// A FIFO planted in the cipher folder where the file system expects a regular file.
+class FifoInCipherFolder;
+struct PlantedFifo {
+    const char* name;
+    // Prepares the locker through the mount and returns the cipher path to replace.
+    std::string (*prepare)(FifoInCipherFolder& t);
+    // The operation through the mount; returns the errno it ended with (0: success).
+    int (*operation)(FifoInCipherFolder& t);
+    int wantErrno;
+};
+
+class FifoInCipherFolder : public EncryptedMount,
+                           public ::testing::WithParamInterface<PlantedFifo> {
+public:
+    // The kernel must still hold a replaced cipher file as the regular file it was.
+    FifoInCipherFolder() { m_cacheTimeout = std::chrono::seconds(60); }
+
+    std::string path(const std::string& rel) const { return mnt(rel); }
+    std::set<std::string> list(const std::string& rel) const { return ls(rel); }
+    std::string cipherPath(const std::string& plain) { return m_locker.cipherPath(plain); }
+};
+
+int errnoOf(int rc) {
+    return rc == 0 ? 0 : errno;
+}
+
+int statErrno(const std::string& path) {
+    struct stat st {};
+    return errnoOf(::stat(path.c_str(), &st));
+}
+
+void createFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+    EXPECT_GE(fd, 0) << path << ": " << std::strerror(errno);
+    ::close(fd);
+}
+
+const std::string kLongName(190, 'L');
+
+const PlantedFifo kFifoCases[] = {
+    {"RootIvFile", [](FifoInCipherFolder&) { return std::string("_locker.diriv"); },
+     [](FifoInCipherFolder& t) { return statErrno(t.path("x")); }, EIO},
+    {"FolderIvFile",
+     [](FifoInCipherFolder& t) {
+         EXPECT_EQ(::mkdir(t.path("d").c_str(), 0755), 0);
+         return t.cipherPath("d") + "/_locker.diriv";
+     },
+     [](FifoInCipherFolder& t) { return statErrno(t.path("d/x")); }, EIO},
+    {"LongNameFile",
+     [](FifoInCipherFolder& t) {
+         createFile(t.path(kLongName));
+         createFile(t.path("ok"));
+         return t.cipherPath(kLongName) + ".name";
+     },
+     // The entry is left out; the rest of the folder lists.
+     [](FifoInCipherFolder& t) { return t.list("") == std::set<std::string>{"ok"} ? 0 : EBADMSG; },
+     0},
+    {"CipherFile",
+     [](FifoInCipherFolder& t) {
+         createFile(t.path("f"));
+         // The kernel now holds "f" as a regular file.
+         EXPECT_EQ(statErrno(t.path("f")), 0);
+         return t.cipherPath("f");
+     },
+     [](FifoInCipherFolder& t) {
+         int fd = ::open(t.path("f").c_str(), O_RDONLY);
+         return fd >= 0 ? errnoOf(::close(fd)) : errno;
+     },
+     EIO},
+};
+
+TEST_P(FifoInCipherFolder, IsRefusedWithoutWaiting) {
+    const std::string fifo = m_locker.cipherdir() + "/" + GetParam().prepare(*this);
+    ASSERT_FALSE(HasFailure());
+    std::error_code ec;
+    fs::permissions(fifo, fs::perms::owner_all, ec);
+    ASSERT_TRUE(fs::remove(fifo)) << fifo;
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    m_locker.fs().dirCache().Clear();
+
+    auto result = std::async(std::launch::async, [this] { return GetParam().operation(*this); });
+    if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the server waits in open on the planted FIFO";
+        // Let the waiting open through (a writer appears and leaves), so the mount can end.
+        while (result.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+            ::close(::open(fifo.c_str(), O_RDWR | O_NONBLOCK));
+        }
+        return;
+    }
+    EXPECT_EQ(result.get(), GetParam().wantErrno) << std::strerror(GetParam().wantErrno);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FifoInCipherFolder, ::testing::ValuesIn(kFifoCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace cryptfs::testing

@@ -1,0 +1,563 @@
+// A mounted locker against a plain folder on the same disk, in interleaved rounds: each round
+// runs every workload on both, and each figure is the plain folder's time over the locker's
+// (1.0 = as fast as plain). Runs as root: it drops the page cache between phases. It also
+// checks that what fsync and sync returned for is in the cipher folder.
+//
+//   cofferix_volume_bench [--rounds N] [--quick] [--only NAME[,NAME...]] [SCRATCH_FOLDER]
+//
+// SCRATCH_FOLDER (default /var/tmp/cofferix-volume-bench) must be on a disk, not tmpfs.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/mount.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "include/lockerfs.h"
+#include "tools/MountInfo.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr size_t kChunk = 1u << 20;
+constexpr uint64_t kBlock = 4096;
+constexpr uint64_t kCipherHeader = 18;
+constexpr uint64_t kCipherOverhead = 32;
+
+struct Sizes {
+    size_t seqBytes = 256u << 20;
+    size_t writerBytes = 256u << 20;
+    int randomReads = 2000;
+    int smallFiles = 5000;
+    int smallFolders = 110;
+    int lsFiles = 10000;
+    int latencyCalls = 2000;
+};
+
+[[noreturn]] void die(const std::string& what) {
+    std::fprintf(stderr, "volume bench: %s: %s\n", what.c_str(), std::strerror(errno));
+    std::exit(1);
+}
+
+[[noreturn]] void fail(const std::string& what) {
+    std::fprintf(stderr, "volume bench: %s\n", what.c_str());
+    std::exit(1);
+}
+
+double seconds(const std::function<void()>& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void dropCaches() {
+    ::sync();
+    std::ofstream out("/proc/sys/vm/drop_caches");
+    out << "3\n";
+    out.close();
+    if (!out)
+        die("drop_caches");
+}
+
+void run(const std::string& command) {
+    const int rc = std::system(command.c_str());
+    if (rc != 0)
+        fail("command failed (" + std::to_string(rc) + "): " + command);
+}
+
+uint64_t cipherSize(uint64_t plain) {
+    if (plain == 0)
+        return 0;
+    return kCipherHeader + plain + kCipherOverhead * ((plain + kBlock - 1) / kBlock);
+}
+
+// Regular files below a cipher folder, with their sizes (control files left out).
+std::multiset<uint64_t> cipherFileSizes(const std::string& folder) {
+    std::multiset<uint64_t> sizes;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("_locker.", 0) == 0 || !e.is_regular_file())
+            continue;
+        sizes.insert(e.file_size());
+    }
+    return sizes;
+}
+
+std::string quote(const std::string& path) {
+    return "'" + path + "'";
+}
+
+// ---- workloads, each on one folder ----
+
+void writeFile(const std::string& path, size_t bytes, const std::vector<char>& chunk,
+               const std::function<void()>& afterFsync) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        die("open " + path);
+    for (size_t done = 0; done < bytes; done += chunk.size())
+        if (::write(fd, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size()))
+            die("write " + path);
+    if (::fsync(fd) != 0)
+        die("fsync " + path);
+    if (afterFsync)
+        afterFsync();
+    ::close(fd);
+}
+
+void readFile(const std::string& path, size_t bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        die("open " + path);
+    std::vector<char> buf(kChunk);
+    size_t total = 0;
+    ssize_t n;
+    while ((n = ::read(fd, buf.data(), buf.size())) > 0)
+        total += static_cast<size_t>(n);
+    if (total != bytes)
+        fail("short read of " + path);
+    ::close(fd);
+}
+
+void randomReads(const std::string& path, size_t bytes, int count) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        die("open " + path);
+    std::mt19937_64 rng(42);
+    char buf[4096];
+    for (int i = 0; i < count; ++i) {
+        const auto off = static_cast<off_t>(rng() % (bytes / sizeof buf) * sizeof buf);
+        if (::pread(fd, buf, sizeof buf, off) != static_cast<ssize_t>(sizeof buf))
+            die("pread " + path);
+    }
+    ::close(fd);
+}
+
+void createTree(const std::string& dir, const Sizes& z) {
+    const std::string content(1024, 'x');
+    for (int f = 0; f < z.smallFolders; ++f)
+        if (::mkdir((dir + "/d" + std::to_string(f)).c_str(), 0755) != 0)
+            die("mkdir");
+    for (int i = 0; i < z.smallFiles; ++i) {
+        const std::string p =
+            dir + "/d" + std::to_string(i % z.smallFolders) + "/f" + std::to_string(i);
+        const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || ::write(fd, content.data(), content.size()) != 1024)
+            die("create " + p);
+        ::close(fd);
+    }
+    ::sync();
+}
+
+size_t walkTree(const std::string& dir) {
+    size_t count = 0;
+    std::vector<std::string> todo{dir};
+    while (!todo.empty()) {
+        const std::string d = todo.back();
+        todo.pop_back();
+        DIR* h = ::opendir(d.c_str());
+        if (h == nullptr)
+            die("opendir " + d);
+        while (dirent* e = ::readdir(h)) {
+            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+                continue;
+            const std::string p = d + "/" + e->d_name;
+            struct stat st {};
+            if (::lstat(p.c_str(), &st) != 0)
+                die("lstat " + p);
+            ++count;
+            if (S_ISDIR(st.st_mode))
+                todo.push_back(p);
+        }
+        ::closedir(h);
+    }
+    return count;
+}
+
+void removeTree(const std::string& dir) {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    if (ec)
+        fail("remove " + dir + ": " + ec.message());
+    ::sync();
+}
+
+void parallelWriters(const std::string& dir, size_t bytes, const std::vector<char>& chunk) {
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 4; ++w)
+        writers.emplace_back(
+            [&, w] { writeFile(dir + "/writer" + std::to_string(w), bytes, chunk, nullptr); });
+    for (auto& t : writers)
+        t.join();
+}
+
+void makeEmptyFiles(const std::string& dir, int count) {
+    fs::create_directories(dir);
+    for (int i = 0; i < count; ++i) {
+        const std::string p = dir + "/entry-" + std::to_string(i);
+        const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0)
+            die("create " + p);
+        ::close(fd);
+    }
+}
+
+// Median time of one call, in seconds.
+double medianCall(int calls, const std::function<void()>& call) {
+    std::vector<double> times;
+    times.reserve(static_cast<size_t>(calls));
+    for (int i = 0; i < calls; ++i)
+        times.push_back(seconds(call));
+    std::nth_element(times.begin(), times.begin() + calls / 2, times.end());
+    return times[static_cast<size_t>(calls / 2)];
+}
+
+// ---- process figures: threads and memory of this process, which serves the locker ----
+
+long statusField(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const size_t len = std::strlen(key);
+    while (std::getline(in, line))
+        if (line.compare(0, len, key) == 0)
+            return std::atol(line.c_str() + len);
+    return -1;
+}
+
+class ThreadSampler {
+public:
+    ThreadSampler()
+        : m_thread([this] {
+              while (!m_stop.load()) {
+                  m_max = std::max(m_max.load(), statusField("Threads:"));
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+          }) {}
+    ~ThreadSampler() {
+        m_stop = true;
+        m_thread.join();
+    }
+    long max() const { return m_max.load(); }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<long> m_max{0};
+    std::thread m_thread;
+};
+
+// ---- figures ----
+
+struct Measure {
+    std::string name;
+    std::string target;                 // printed as the aim
+    std::vector<double> plain, locker;  // seconds per round
+    bool absolute = false;              // per-call latency: print times, not only the ratio
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+class Locker {
+public:
+    Locker(std::string cipher, std::string mnt)
+        : m_cipher(std::move(cipher)), m_mnt(std::move(mnt)) {
+        std::vector<uint8_t> key(32);
+        if (::getrandom(key.data(), key.size(), 0) != 32)
+            die("getrandom");
+        m_serve = std::async(std::launch::async, [this, key]() mutable {
+            return mountLockerfs(m_cipher.data(), static_cast<int64_t>(m_cipher.size()),
+                                 m_mnt.data(), static_cast<int64_t>(m_mnt.size()), "", 0, "Bench",
+                                 5, 0, key.data(), 32, 32, 1, "", 0, 0);
+        });
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (!lockerfs_tools::isLockerMounted(m_mnt)) {
+            if (m_serve.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready ||
+                Clock::now() > deadline)
+                fail("the locker did not mount");
+        }
+    }
+    ~Locker() {
+        for (int i = 0;
+             i < 50 && unmountLockerfsSoft(m_mnt.data(), static_cast<int64_t>(m_mnt.size())) != 0;
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (m_serve.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            unmountLockerfsForce(m_mnt.data(), static_cast<int64_t>(m_mnt.size()));
+            ::umount2(m_mnt.c_str(), MNT_DETACH);
+        }
+        m_serve.wait();
+    }
+    Locker(const Locker&) = delete;
+    Locker& operator=(const Locker&) = delete;
+
+private:
+    std::string m_cipher, m_mnt;
+    std::future<int32_t> m_serve;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = 7;
+    bool quick = false;
+    std::set<std::string> only;
+    std::string base = "/var/tmp/cofferix-volume-bench";
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--rounds" && i + 1 < argc) {
+            rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--quick") {
+            quick = true;
+        } else if (a == "--only" && i + 1 < argc) {
+            std::stringstream list(argv[++i]);
+            for (std::string n; std::getline(list, n, ',');)
+                only.insert(n);
+        } else if (!a.empty() && a[0] != '-') {
+            base = fs::absolute(a).string();
+        } else {
+            std::fprintf(stderr,
+                         "usage: %s [--rounds N] [--quick] [--only NAME,...] [SCRATCH_FOLDER]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    if (::geteuid() != 0)
+        fail("run as root: the page cache is dropped between phases");
+    Sizes z;
+    if (quick) {
+        z.seqBytes = z.writerBytes = 64u << 20;
+        z.randomReads = 500;
+        z.smallFiles = 1000;
+        z.lsFiles = 2000;
+        z.latencyCalls = 500;
+        if (rounds == 7)
+            rounds = 3;
+    }
+
+    fs::remove_all(base);
+    const std::string plain = base + "/plain";
+    const std::string cipher = base + "/cipher";
+    const std::string mnt = base + "/mnt";
+    fs::create_directories(plain);
+    fs::create_directories(cipher);
+    fs::create_directories(mnt);
+    struct statfs sf {};
+    if (::statfs(base.c_str(), &sf) == 0 && sf.f_type == 0x01021994 /* tmpfs */)
+        fail(base + " is on tmpfs; give a folder on a disk");
+
+    // The header tree to unpack, packed once outside both sides.
+    const std::string tarball = base + "/headers.tar";
+    const bool wantTar = only.empty() || only.count("tar");
+    if (wantTar)
+        run("tar -cf " + quote(tarball) + " -C /usr include 2>/dev/null");
+
+    std::vector<char> chunk(kChunk);
+    std::mt19937 rng(1);
+    for (auto& c : chunk)
+        c = static_cast<char>(rng());
+
+    const long threadsBefore = statusField("Threads:");
+    Locker locker(cipher, mnt);
+    ThreadSampler sampler;
+    std::vector<Measure> measures;
+    auto measure = [&](const std::string& name, const std::string& target,
+                       bool absolute = false) -> Measure* {
+        if (!only.empty() && !only.count(name))
+            return nullptr;
+        for (auto& m : measures)
+            if (m.name == name)
+                return &m;
+        measures.push_back({name, target, {}, {}, absolute});
+        return &measures.back();
+    };
+    const auto want = [&](const std::string& name) { return only.empty() || only.count(name) > 0; };
+
+    for (int round = 0; round < rounds; ++round) {
+        // Alternate which side goes first, so that neither always meets a warmer machine.
+        const bool lockerFirst = round % 2 == 1;
+        for (int side = 0; side < 2; ++side) {
+            const bool isLocker = (side == 0) == lockerFirst;
+            const std::string root = isLocker ? mnt : plain;
+            auto add = [&](const std::string& name, const std::string& target, double t,
+                           bool absolute = false) {
+                if (Measure* m = measure(name, target, absolute))
+                    (isLocker ? m->locker : m->plain).push_back(t);
+            };
+            const std::string big = root + "/big";
+            const bool needBig =
+                want("seqwrite") || want("coldread") || want("warmread") || want("randread");
+            if (needBig) {
+                const double t = seconds([&] {
+                    writeFile(big, z.seqBytes, chunk, [&] {
+                        if (!isLocker)
+                            return;
+                        // fsync returned: the whole file is in the cipher folder.
+                        const auto sizes = cipherFileSizes(cipher);
+                        if (sizes.empty() || *sizes.rbegin() != cipherSize(z.seqBytes))
+                            fail("after fsync the cipher file is not complete");
+                    });
+                });
+                add("seqwrite", ">= 0.60", t);
+                dropCaches();
+                add("coldread", ">= 0.70", seconds([&] { readFile(big, z.seqBytes); }));
+                add("warmread", ">= 0.50", seconds([&] { readFile(big, z.seqBytes); }));
+                dropCaches();
+                add("randread", ">= 0.80",
+                    seconds([&] { randomReads(big, z.seqBytes, z.randomReads); }));
+                if (::unlink(big.c_str()) != 0)
+                    die("unlink " + big);
+            }
+            const std::string tree = root + "/tree";
+            if (want("create") || want("walk") || want("remove")) {
+                fs::create_directories(tree);
+                ::sync();
+                add("create", ">= 0.25", seconds([&] { createTree(tree, z); }));
+                if (isLocker) {
+                    // sync returned: every small file is whole in the cipher folder.
+                    const auto sizes = cipherFileSizes(cipher);
+                    if (sizes.count(cipherSize(1024)) != static_cast<size_t>(z.smallFiles))
+                        fail("after sync the cipher folder lacks small files");
+                }
+                dropCaches();
+                size_t entries = 0;
+                add("walk", ">= 0.35", seconds([&] { entries = walkTree(tree); }));
+                if (entries != static_cast<size_t>(z.smallFiles + z.smallFolders))
+                    fail("walk found " + std::to_string(entries) + " entries");
+                add("remove", ">= 0.80", seconds([&] { removeTree(tree); }));
+            }
+            if (want("writers")) {
+                add("writers", ">= 0.80",
+                    seconds([&] { parallelWriters(root, z.writerBytes, chunk); }));
+                for (int w = 0; w < 4; ++w)
+                    ::unlink((root + "/writer" + std::to_string(w)).c_str());
+                ::sync();
+            }
+            if (wantTar) {
+                const std::string dest = root + "/unpacked";
+                fs::create_directories(dest);
+                ::sync();
+                add("tar", "time <= 4x (>= 0.25)", seconds([&] {
+                        run("tar -xf " + quote(tarball) + " -C " + quote(dest));
+                        ::sync();
+                    }));
+                removeTree(dest);
+            }
+            if (want("ls")) {
+                const std::string dir = root + "/listing";
+                makeEmptyFiles(dir, z.lsFiles);
+                dropCaches();
+                add("ls", "< 1 s", seconds([&] { run("ls -l " + quote(dir) + " > /dev/null"); }),
+                    true);
+                removeTree(dir);
+            }
+            if (want("statfs") || want("chmod") || want("getxattr")) {
+                const std::string file = root + "/probe";
+                writeFile(file, 0, chunk, nullptr);
+                add("statfs", "< 50 us",
+                    medianCall(z.latencyCalls,
+                               [&] {
+                                   struct statvfs sv {};
+                                   if (::statvfs(root.c_str(), &sv) != 0)
+                                       die("statvfs");
+                               }),
+                    true);
+                int flip = 0;
+                add("chmod", "< 50 us",
+                    medianCall(z.latencyCalls,
+                               [&] {
+                                   if (::chmod(file.c_str(), (flip++ & 1) ? 0600 : 0644) != 0)
+                                       die("chmod");
+                               }),
+                    true);
+                add("getxattr", "< 50 us",
+                    medianCall(z.latencyCalls,
+                               [&] {
+                                   char v[64];
+                                   if (::getxattr(file.c_str(), "user.cofferix-bench", v,
+                                                  sizeof v) >= 0 ||
+                                       errno != ENODATA)
+                                       die("getxattr");
+                               }),
+                    true);
+                ::unlink(file.c_str());
+            }
+        }
+        std::fprintf(stderr, "round %d of %d done\n", round + 1, rounds);
+    }
+
+    // Threads and memory of the serving process around 10,000 files created and removed.
+    long rssStart = 0, rssFull = 0, rssEnd = 0;
+    if (only.empty() || only.count("memory")) {
+        ::malloc_trim(0);
+        rssStart = statusField("VmRSS:");
+        makeEmptyFiles(mnt + "/memory", 10000);
+        walkTree(mnt + "/memory");
+        rssFull = statusField("VmRSS:");
+        removeTree(mnt + "/memory");
+        dropCaches();  // the kernel forgets the removed inodes
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        rssEnd = statusField("VmRSS:");
+    }
+
+    double load[3] = {0, 0, 0};
+    ::getloadavg(load, 3);
+    std::printf("\n%d rounds; load average %.2f %.2f %.2f; %u cores\n\n", rounds, load[0], load[1],
+                load[2], std::thread::hardware_concurrency());
+    std::printf("%-10s %8s %8s %8s   %-22s %12s %12s\n", "measure", "ratio", "min", "max", "aim",
+                "plain", "locker");
+    for (const auto& m : measures) {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < std::min(m.plain.size(), m.locker.size()); ++i)
+            ratios.push_back(m.plain[i] / m.locker[i]);
+        std::sort(ratios.begin(), ratios.end());
+        const auto fmtTime = [&](double t) {
+            char b[32];
+            if (t < 1e-3)
+                std::snprintf(b, sizeof b, "%.1f us", t * 1e6);
+            else
+                std::snprintf(b, sizeof b, "%.3f s", t);
+            return std::string(b);
+        };
+        std::printf("%-10s %8.3f %8.3f %8.3f   %-22s %12s %12s\n", m.name.c_str(), median(ratios),
+                    ratios.front(), ratios.back(), m.target.c_str(),
+                    fmtTime(median(m.plain)).c_str(), fmtTime(median(m.locker)).c_str());
+    }
+    std::printf("\nthreads: %ld before the mount, at most %ld while serving\n", threadsBefore,
+                sampler.max());
+    if (rssStart > 0)
+        std::printf(
+            "memory (RSS): %ld KiB at start, %ld KiB with 10,000 files, %ld KiB after "
+            "removing them\n",
+            rssStart, rssFull, rssEnd);
+    std::fflush(stdout);
+    fs::remove_all(plain);
+    fs::remove(tarball);
+    return 0;
+}
