@@ -121,8 +121,8 @@ std::vector<IconPreview> downloadIcons(const cxuuid::CloudFileID& objectId,
     const auto stored = downloadDirect(objectId, cxutil::Progress::create(), std::move(api));
     const auto key = cxcrypto::Aes256Key::fromBytes(std::as_bytes(std::span(reference.key)));
     cxcrypto::aesgcm::DataTagPair input;
-    input.data.resize(stored.size());
-    std::memcpy(input.data.data(), stored.data(), stored.size());
+    const auto* bytes = reinterpret_cast<const std::byte*>(stored.data());
+    input.data.assign(bytes, bytes + stored.size());
     std::memcpy(input.tag.data(), reference.tag.data(), input.tag.size());
     const auto plain =
         cxcrypto::aesgcm::decrypt256(key, std::as_bytes(std::span(reference.iv)), input);
