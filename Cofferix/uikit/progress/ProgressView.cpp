@@ -25,16 +25,22 @@ ProgressView::ProgressView(std::optional<qreal> centerYOffset, bool isTransparen
     m_progressIndicator->setObjectName(QStringLiteral("progressIndicator"));
     setGraphicsEffect(m_opacity);
     m_fade->setDuration(kFadeMs);
+    // Once faded out it leaves the screen, so it never stands in front of anything.
+    connect(m_fade, &QPropertyAnimation::finished, this, [this] {
+        if (!m_visible) {
+            QWidget::hide();
+        }
+    });
     m_visible = false;
     m_progressIndicator->stopAnimation();
     visibilityAnimation();
     pinToParent();
-    QWidget::show();  // present but faded out; clicks pass through while hidden
 }
 
 void ProgressView::show() {
     m_visible = true;
     m_progressIndicator->startAnimation();
+    QWidget::show();
     visibilityAnimation();
 }
 

@@ -52,4 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Corners, RoundedCornersPathTest,
                                            CornerCase{MinXMinYCorner, false, false, true, false},
                                            CornerCase{MaxXMinYCorner, false, false, false, true},
                                            CornerCase{MinXMaxYCorner, true, false, false, false},
-                                           CornerCase{MaxXMaxYCorner, false, true, false, false}));
+                                           CornerCase{MaxXMaxYCorner, false, true, false, false}),
+                         [](const auto& info) {
+                             return "mask" + std::to_string(info.param.corners);
+                         });

@@ -43,7 +43,12 @@ INSTANTIATE_TEST_SUITE_P(Counts, PluralSuffix,
                                            PluralCase{0, "Decline these: Acme, Globex?"},
                                            PluralCase{2, "Decline these: Acme, Globex?"},
                                            PluralCase{21, "Decline these: Acme, Globex?"},
-                                           PluralCase{-1, "Decline these: Acme, Globex?"}));
+                                           PluralCase{-1, "Decline these: Acme, Globex?"}),
+                         [](const auto& info) {
+                             const int count = info.param.count;
+                             return count < 0 ? "minus" + std::to_string(-count)
+                                              : std::to_string(count);
+                         });
 
 TEST_F(TableFixture, AMissingKeyYieldsTheSuffixedKeyItself) {
     EXPECT_EQ(pluralLocalizedString(QStringLiteral("absent"), 3, {QStringLiteral("x")}),

@@ -44,7 +44,8 @@ TEST_P(LockerCheckboxSize, KeepsTheProportionsOfAFourteenPixelBox) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LockerCheckboxSize,
                          ::testing::Values(SizeCase{0, 3, 1.5}, SizeCase{14, 3, 1.5},
-                                           SizeCase{28, 6, 3}));
+                                           SizeCase{28, 6, 3}),
+                         [](const auto& info) { return "side" + std::to_string(info.param.side); });
 
 TEST(LockerCheckbox, ModesFromRawValues) {
     EXPECT_EQ(LockerCheckbox::modeFromRawValue(2), LockerCheckbox::Mode::Disabled);

@@ -30,7 +30,8 @@ TEST_P(PieEndAngle, GrowsClockwiseFromTwelveOclock) {
 INSTANTIATE_TEST_SUITE_P(Percents, PieEndAngle,
                          ::testing::Values(PieCase{0, 90}, PieCase{1, 87}, PieCase{25, 0},
                                            PieCase{50, -90}, PieCase{75, -180}, PieCase{99, -266},
-                                           PieCase{100, -266}));
+                                           PieCase{100, -266}),
+                         [](const auto& info) { return std::to_string(info.param.percent); });
 
 namespace {
 
@@ -140,7 +141,7 @@ TEST_F(OverlayFixture, ATransparentOverlayDrawsNothingButStillSwallowsClicks) {
     const QImage shown = uikit::testing::render(screen);
     overlay->hide();
     overlay->finishAnimation();
-    EXPECT_EQ(shown.pixelColor(5, 5), uikit::testing::render(screen).pixelColor(5, 5));
+    EXPECT_PIXEL(shown, 5, 5, uikit::testing::render(screen).pixelColor(5, 5));
     // The spinner sits 25 below the centre.
     EXPECT_EQ(overlay->progressIndicator()->geometry().center().y(), 100 + 25 - 1);
 }

@@ -63,7 +63,8 @@ TEST_P(LockerTextFieldCellTest, PlacesTheTextAtEightAndCentresTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Rects, LockerTextFieldCellTest,
     ::testing::Values(CellCase{QRectF(0, 0, 200, 30), 17, QRectF(8, 6.5, 185, 17)},
-                      CellCase{QRectF(10, 4, 200, 30), 17, QRectF(8, 10.5, 185, 17)}));
+                      CellCase{QRectF(10, 4, 200, 30), 17, QRectF(8, 10.5, 185, 17)}),
+    [](const auto& info) { return std::string(info.index == 0 ? "atOrigin" : "offset"); });
 
 TEST(LockerTextField, ClickGivesTheActiveLookAndReturnTheInactiveOne) {
     FieldWindow w;
