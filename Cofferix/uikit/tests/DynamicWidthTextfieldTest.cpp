@@ -99,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RenameCase{"Photos/", false, "Photos", "...", ""},
                       RenameCase{"Photos/", false, "Photos", " Trips.", "Trips"},
                       RenameCase{"Report.pdf", false, "Report", "...", ""},
-                      RenameCase{"Report.pdf", false, "Report", "", ""}));
+                      RenameCase{"Report.pdf", false, "Report", "", ""}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(DynamicWidthTextfieldTest, AForbiddenCharacterKeepsEditingAndTellsTheDelegate) {
     const QUrl item = make(QStringLiteral("Report.pdf"));
@@ -180,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
     Names, Shortening,
     ::testing::Values(ShorteningCase{"Abcdefghi", false}, ShorteningCase{"Short", false},
                       ShorteningCase{"Quarterly-financial-report-final-version-2.pdf", true},
-                      ShorteningCase{"Holiday photos from the trip to the seaside.jpeg", true}));
+                      ShorteningCase{"Holiday photos from the trip to the seaside.jpeg", true}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(DynamicWidthTextfieldTest, AOneLineFieldIsNeverShortened) {
     m_field.resize(40, m_field.fontMetrics().height());

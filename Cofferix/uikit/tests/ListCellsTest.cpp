@@ -107,7 +107,12 @@ TEST_P(RadioCellSelection, OnlyTheSelectedOptionIsOn) {
 
 INSTANTIATE_TEST_SUITE_P(InAndOutOfRange, RadioCellSelection,
                          ::testing::Values(RadioCase{1, 1}, RadioCase{0, 0}, RadioCase{3, -1},
-                                           RadioCase{-1, -1}));
+                                           RadioCase{-1, -1}),
+                         [](const auto& info) {
+                             const int selected = info.param.selected;
+                             return selected < 0 ? std::string("none")
+                                                 : "selected" + std::to_string(selected);
+                         });
 
 TEST(RadioCell, ASecondConfigureKeepsOnlyTheNewButtons) {
     RadioCell cell;

@@ -102,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Distances, IconSizeSnapping,
                          ::testing::Values(SnapCase{1.5, false, true}, SnapCase{-1.5, false, true},
                                            SnapCase{2, false, true}, SnapCase{3, true, false},
                                            SnapCase{-4, true, false}, SnapCase{10, true, true},
-                                           SnapCase{10, false, false}, SnapCase{0, false, true}));
+                                           SnapCase{10, false, false}, SnapCase{0, false, true}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(SliderCell, TheLastMarkIsNotScanned) {
     SliderCell cell(SliderCellType::iconResize);
