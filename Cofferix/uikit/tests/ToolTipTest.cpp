@@ -45,3 +45,17 @@ TEST(ToolTipViewController, APrimaryButtonWithoutCallbackDoesNothing) {
     hint.primaryButton()->click();
     EXPECT_EQ(secondary, 0);
 }
+
+TEST(ToolTipViewController, ReturnPressesTheProminentButtonOnly) {
+    int primary = 0;
+    int secondary = 0;
+    ToolTipViewController hint(ToolTip{QStringLiteral("T"), QStringLiteral("S"),
+                                       QStringLiteral("Next"), QStringLiteral("Skip"),
+                                       [&primary] { ++primary; }, [&secondary] { ++secondary; }});
+    hint.show();
+    hint.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&hint));
+    QTest::keyClick(&hint, Qt::Key_Return);
+    EXPECT_EQ(primary, 1);
+    EXPECT_EQ(secondary, 0);
+}
