@@ -2,6 +2,7 @@
 
 #include "cxcrypto/Helper.h"
 #include "cxcrypto/Symmetric.h"
+#include "cxexception/ZkApiException.h"
 #include "cxjson/Keys.h"
 #include "cxjson/Writer.h"
 #include "cxuuid/Uuid.h"
@@ -144,9 +145,14 @@ create_items create_items::create(const identity_data& identity,
                              input.encrypted_item_private_key, input.item_signature);
     std::optional<KeyPair> secretPair;
     if (input.secret_public_key) {
-        secretPair = decrypt_item_keypair(
-            identity.get_secret_decryption_keypair(), *input.secret_public_key,
-            input.encrypted_secret_private_key.value_or(""), input.secret_signature.value_or(""));
+        // Without its key text or signature nothing can be verified.
+        if (!input.encrypted_secret_private_key || !input.secret_signature) {
+            throw ZkApiException(ZkApiException::SignatureValidationFailed,
+                                 "Signature validation failed");
+        }
+        secretPair =
+            decrypt_item_keypair(identity.get_secret_decryption_keypair(), *input.secret_public_key,
+                                 *input.encrypted_secret_private_key, *input.secret_signature);
     }
     return create(identity, plain, itemPair, secretPair, input.folder_id);
 }
