@@ -97,27 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                      }}),
     [](const auto& info) { return info.param.name; });
 
-// The identity as the service keeps it, made with libsodium alone.
-input_identity_data_encrypted encryptedIdentity(const RawPair& pair, const std::string& password,
-                                                unsigned long long operations, std::size_t memory) {
-    std::vector<unsigned char> salt(16);
-    randombytes_buf(salt.data(), salt.size());
-    std::vector<unsigned char> key(32);
-    EXPECT_EQ(crypto_pwhash(key.data(), key.size(), password.data(), password.size(), salt.data(),
-                            operations, memory, crypto_pwhash_ALG_ARGON2ID13),
-              0);
-    const std::string encrypted = encryptXChaCha(key, pair.secretKey);
-    return {kIdentityId,
-            kIdentityKeyId,
-            password,
-            toB64(salt),
-            toB64(pair.publicKey),
-            encrypted,
-            sign(pair.secretKey, encrypted)};
-}
-
 input_identity_data_encrypted cheapIdentity(const RawPair& pair, const std::string& password) {
-    return encryptedIdentity(pair, password, kTestCost.operations, kTestCost.memoryBytes);
+    return encryptedInput(pair, password, kTestCost.operations, kTestCost.memoryBytes);
 }
 
 TEST(EncryptedIdentity, TheRightPasswordGivesThePairWhosePublicKeyWasGiven) {
@@ -133,7 +114,7 @@ TEST(EncryptedIdentity, TheRightPasswordGivesThePairWhosePublicKeyWasGiven) {
 TEST(EncryptedIdentity, TheStoredCostIsArgon2idAtThreePassesAnd256MiB) {
     const RawPair pair = newSigningPair();
     const identity_data identity =
-        identity_data::from_encrypted(encryptedIdentity(pair, "pw", 3, 268435456), std::nullopt);
+        identity_data::from_encrypted(encryptedInput(pair, "pw", 3, 268435456), std::nullopt);
     EXPECT_EQ(raw(identity.keypair.privateKey), pair.secretKey);
 }
 

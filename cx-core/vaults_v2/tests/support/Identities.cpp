@@ -1,5 +1,9 @@
 #include "support/Identities.h"
 
+#include <sodium.h>
+
+#include <stdexcept>
+
 namespace vaultstest {
 
 using namespace zkapi::vaults_v2::identity;
@@ -28,6 +32,26 @@ identity_data TestIdentity::data() const {
 
 TestIdentity personalIdentity() {
     return TestIdentity{newSigningPair()};
+}
+
+input_identity_data_encrypted encryptedInput(const RawPair& pair, const std::string& password,
+                                             unsigned long long operations,
+                                             std::size_t memoryBytes) {
+    std::vector<unsigned char> salt(crypto_pwhash_SALTBYTES);
+    randombytes_buf(salt.data(), salt.size());
+    std::vector<unsigned char> key(32);
+    if (crypto_pwhash(key.data(), key.size(), password.data(), password.size(), salt.data(),
+                      operations, memoryBytes, crypto_pwhash_ALG_ARGON2ID13) != 0) {
+        throw std::runtime_error("crypto_pwhash");
+    }
+    const std::string sealed = encryptXChaCha(key, pair.secretKey);
+    return {kIdentityId,
+            kIdentityKeyId,
+            password,
+            toB64(salt),
+            toB64(pair.publicKey),
+            sealed,
+            sign(pair.secretKey, sealed)};
 }
 
 TestIdentity businessIdentity() {

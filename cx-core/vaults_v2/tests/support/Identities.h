@@ -29,6 +29,11 @@ struct TestIdentity {
 };
 
 TestIdentity personalIdentity();
+// The identity as the service keeps it, made with libsodium alone: the secret key encrypted
+// under an Argon2id key of the password and signed by the identity key.
+zkapi::vaults_v2::identity::input_identity_data_encrypted encryptedInput(
+    const RawPair& pair, const std::string& password, unsigned long long operations,
+    std::size_t memoryBytes);
 TestIdentity businessIdentity();
 
 }  // namespace vaultstest
