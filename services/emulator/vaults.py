@@ -159,7 +159,8 @@ def _key_entry(db, key_id, sharer_key_id, fields, acls, now):
     """A key entry as listings show it: the grant as sent plus who holds and who gave it."""
     holder = _identity_by_key_id(db, key_id)
     sharer = _identity_by_key_id(db, sharer_key_id)
-    entry = {k: fields[k] for k in _KEY_MEMBERS if fields.get(k) is not None}
+    entry = {"dek_info": "XChaCha20-Poly1305-IETF", "version": "1.2.0"}  # a grant's defaults
+    entry.update({k: fields[k] for k in _KEY_MEMBERS if fields.get(k) is not None})
     entry.update({
         "email": holder["email"], "identity_key_id": key_id, "public_key": holder["public_key"],
         "user_id": holder["number"], "sharer_email": sharer["email"],
