@@ -12,6 +12,14 @@ elseif(NOT COFFERIX_SANITIZE STREQUAL "")
   message(FATAL_ERROR "COFFERIX_SANITIZE must be empty, 'address' or 'thread'")
 endif()
 
+# The fuzzer build (clang, build-fuzz): every library with coverage for libFuzzer, ASan, UBSan.
+option(COFFERIX_FUZZ "Build the libFuzzer targets under fuzz/ (clang only)" OFF)
+if(COFFERIX_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Warnings per target, never directory-wide.
 function(cx_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)

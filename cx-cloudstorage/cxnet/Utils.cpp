@@ -2,15 +2,39 @@
 
 #include <algorithm>
 #include <cctype>
-#include <regex>
+#include <string_view>
 
 namespace cxnet {
 
+namespace {
+
+// Host characters; every one of them is also a path character.
+bool isHostChar(char c) {
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    return alnum || std::string_view("-@:%._+~#=").find(c) != std::string_view::npos;
+}
+
+bool isPathChar(char c) {
+    return isHostChar(c) || std::string_view("(),?&/").find(c) != std::string_view::npos;
+}
+
+}  // namespace
+
+// The language of ^https?://(www\.)?[host]{2,256}[path]*$ in one pass: host characters are path
+// characters too, so the text after the scheme must hold at least two characters, begin with two
+// host characters ("www." included) and continue with path characters only. A backtracking
+// matcher recursed once per character here and overflowed the stack on long pre-signed URLs.
 bool isValidUrl(const std::string& url) {
-    static const std::regex pattern(
-        R"(^(http(s)?:\/\/)(www\.)?[-a-zA-Z0-9@:%._\+~#=]{2,256}[-a-zA-Z0-9()@:%_\+.,~#?&//=]*$)",
-        std::regex::ECMAScript | std::regex::optimize);
-    return std::regex_match(url, pattern);
+    std::string_view rest = url;
+    if (rest.starts_with("https://")) {
+        rest.remove_prefix(8);
+    } else if (rest.starts_with("http://")) {
+        rest.remove_prefix(7);
+    } else {
+        return false;
+    }
+    return rest.size() >= 2 && isHostChar(rest[0]) && isHostChar(rest[1]) &&
+           std::all_of(rest.begin(), rest.end(), isPathChar);
 }
 
 std::string makeFullUrl(std::string_view base, std::optional<std::string_view> path) {

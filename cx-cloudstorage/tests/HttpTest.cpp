@@ -24,9 +24,9 @@ TEST(AuthData, BearerLineHasNoBlankAfterTheColon) {
 }
 
 TEST(FormatHeaders, CallerLinesThenContentTypeThenAuthorization) {
-    EXPECT_THAT(formatHeaders(ContentType::Json, AuthData{AuthType::Bearer, "t"}, {"X-A: 1"}),
-                ElementsAre("X-A: 1", "Content-Type: application/json",
-                            "Authorization: Bearer token:t"));
+    EXPECT_THAT(
+        formatHeaders(ContentType::Json, AuthData{AuthType::Bearer, "t"}, {"X-A: 1"}),
+        ElementsAre("X-A: 1", "Content-Type: application/json", "Authorization: Bearer token:t"));
     EXPECT_THAT(formatHeaders(ContentType::None, AuthData{AuthType::Bearer, "t"}, {}),
                 ElementsAre("Authorization: Bearer token:t"));
     EXPECT_THAT(formatHeaders(ContentType::OctetStream, AuthData{AuthType::Bearer, ""}, {}),
@@ -70,12 +70,23 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"http://127.0.0.1:8443/", true},
                       UrlCase{"https://www.example.com", true},
                       UrlCase{"HTTPS://storage.example.com/v1", false},
-                      UrlCase{"ftp://storage.example.com/v1", false},
-                      UrlCase{"https://a", false},
+                      UrlCase{"ftp://storage.example.com/v1", false}, UrlCase{"https://a", false},
                       UrlCase{"https://storage.example.com/a b", false},
                       UrlCase{"https://storage.example.com/a;b", false},
                       UrlCase{"https://storage.example.com/[x]", false},
+                      UrlCase{"https://www.", true}, UrlCase{"https://a(b", false},
+                      UrlCase{"https://ab(c)", true},
+                      UrlCase{"https://storage.example.com/\xc3\xa9", false},
                       UrlCase{"storage.example.com/v1", false}, UrlCase{"", false}));
+
+// Service-supplied next-page and pre-signed URLs, and 200-id delete queries, run long.
+TEST(ValidUrlLong, MegabyteUrlIsCheckedWithoutRecursion) {
+    std::string url = "https://storage.example.com/v1/uploaded-objects?object_ids=";
+    url.append(1 << 20, 'a');
+    EXPECT_TRUE(isValidUrl(url));
+    url.back() = ' ';
+    EXPECT_FALSE(isValidUrl(url));
+}
 
 TEST(RequestInfo, InvalidUrlRaisesWithTheUrl) {
     try {
@@ -159,15 +170,15 @@ TEST(MultiResponse, ConstructedWithACount) {
 }
 
 TEST(FindHeaderValue, FinalBlockAnyCase) {
-    const std::vector<std::string> lines{"HTTP/1.1 100 Continue\r\n", "ETag: \"early\"\r\n", "\r\n",
-                                         "HTTP/1.1 200 OK\r\n",       "etag: \"abc\"\r\n",
-                                         "ETag: \"second\"\r\n",      "\r\n"};
+    const std::vector<std::string> lines{
+        "HTTP/1.1 100 Continue\r\n", "ETag: \"early\"\r\n",  "\r\n", "HTTP/1.1 200 OK\r\n",
+        "etag: \"abc\"\r\n",         "ETag: \"second\"\r\n", "\r\n"};
     EXPECT_EQ(findHeaderValue(lines, "ETag"), "\"abc\"");
     EXPECT_EQ(findHeaderValue(lines, "ETAG"), "\"abc\"");
     EXPECT_EQ(findHeaderValue(lines, "Location"), std::nullopt);
-    EXPECT_EQ(findHeaderValue({"HTTP/2 200\r\n", "content-length: 0\r\n", "\r\n"},
-                              "Content-Length"),
-              "0");
+    EXPECT_EQ(
+        findHeaderValue({"HTTP/2 200\r\n", "content-length: 0\r\n", "\r\n"}, "Content-Length"),
+        "0");
     EXPECT_EQ(findHeaderValue({}, "ETag"), std::nullopt);
     EXPECT_EQ(findHeaderValue({"HTTP/1.1 200 OK\r\n", "X-ETag: no\r\n"}, "ETag"), std::nullopt);
 }

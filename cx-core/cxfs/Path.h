@@ -79,7 +79,7 @@ public:
     // The last element as a name; empty for "/" and for the empty relative path.
     template <typename Self = Derived>
         requires(!std::is_same_v<Self, Filename>)
-    Self::Name filename() const {
+    typename Self::Name filename() const {
         return typename Self::Name(detail::lastElement(utf8()));
     }
 

@@ -7,6 +7,9 @@ folder; state in <state>/emulator.sqlite. Endpoints so far:
   GET  /_emulator/requests?path_prefix=&since=
                                             the request log (tokens masked)
   POST /_emulator/tokens                    {"token","user_id"[,"email"]}: registers a token
+  POST|GET|DELETE /_emulator/faults[/<id>]  fault rules per path, user and attempt (app.py)
+  /v1/..., /storage/..., /_emulator/cloudstorage/...
+                                            the cloud-storage service (cloudstorage.py)
   *    /test/echo[/...]                     the request as received (method, headers, body)
   *    /test/status/<code>[/...][?body=]    answers that status (a 3xx with a Location)
   *    /test/stall?seconds=&phase=          silent before the status line or mid-body

@@ -1,4 +1,4 @@
-"""Endpoints for tests and scripts: health, the request log, access tokens."""
+"""Endpoints for tests and scripts: health, the request log, access tokens, fault rules."""
 
 import re
 
@@ -36,3 +36,23 @@ def add_token(app, request):
         raise HttpError(400, "'email' must be a string")
     app.state.add_token(token, user_id, email)
     return Response.json({"user_id": user_id, "email": email}, 201)
+
+
+@router.route({"POST"}, r"/_emulator/faults")
+def add_fault(app, request):
+    """Adds a fault rule (see app.FaultRule); answers it with its id."""
+    return Response.json(app.faults.add(request.json()), 201)
+
+
+@router.route({"GET"}, r"/_emulator/faults")
+def list_faults(app, request):
+    """The rules with the number of requests each has matched so far."""
+    return Response.json({"faults": app.faults.list()})
+
+
+@router.route({"DELETE"}, r"/_emulator/faults(?:/([0-9]+))?")
+def remove_faults(app, request):
+    """Removes one rule, or every rule of `user_id`, or every rule."""
+    rule_id = request.match.group(1)
+    app.faults.remove(int(rule_id) if rule_id else None, request.params.get("user_id"))
+    return Response(204)

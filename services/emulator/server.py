@@ -10,6 +10,7 @@ asked for a 3xx status sends one.
 import hashlib
 import http.server
 import json
+import os
 import re
 import socket
 import socketserver
@@ -18,7 +19,9 @@ import sys
 import threading
 import urllib.parse
 
-MAX_BODY = 256 * 1024 * 1024
+MAX_BODY = 256 * 1024 * 1024  # bodies read into memory (API calls)
+MAX_STREAMED_BODY = 5 * 1000 ** 3 + 1  # bodies streamed to disk (object parts)
+LOGGED_BODY = 1024 * 1024  # API bodies up to this size are kept as text in the request log
 
 
 class HttpError(Exception):
@@ -43,6 +46,9 @@ class Request:
         self.body = body
         self.match = match
         self.user = None  # (user id, email) once authenticated
+        self.owner = None  # user id behind a pre-signed URL, named by its route
+        self.stream = None  # BodyStream of routes that read their body themselves
+        self.overrides = {}  # service values a fault rule replaces (quota, page size, ...)
 
     def header(self, name):
         """First value of a header, names compared without case (HTTP/2 sends lower case)."""
@@ -72,12 +78,34 @@ class Request:
 
 
 class Response:
-    def __init__(self, status=200, body=b"", headers=None, content_type=None):
+    def __init__(self, status=200, body=b"", headers=None, content_type=None, file=None):
         self.status = status
         self.body = body if isinstance(body, bytes) else body.encode("utf-8")
         self.headers = list(headers or [])
+        self.file = file  # path of a body streamed from disk instead of `body`
         if content_type:
             self.headers.insert(0, ("Content-Type", content_type))
+
+    def body_size(self):
+        return os.path.getsize(self.file) if self.file else len(self.body)
+
+    def body_pieces(self, limit=None):
+        """The body in pieces of at most 1 MiB, cut after `limit` bytes when given."""
+        left = self.body_size() if limit is None else limit
+        if not self.file:
+            yield self.body[:left]
+            return
+        with open(self.file, "rb") as f:
+            while left > 0:
+                piece = f.read(min(left, 1 << 20))
+                if not piece:
+                    return
+                left -= len(piece)
+                yield piece
+
+    @staticmethod
+    def from_file(path, content_type="application/octet-stream", headers=None):
+        return Response(200, b"", headers, content_type, file=path)
 
     @staticmethod
     def json(value, status=200, headers=None):
@@ -96,26 +124,37 @@ class Takeover:
         self.run = run
 
 
+class Route:
+    def __init__(self, func, stream_body, owner):
+        self.func = func
+        self.stream_body = stream_body  # the handler reads request.stream itself
+        self.owner = owner  # (app, request) -> user id of a request without token, or None
+
+
 class Router:
     def __init__(self):
         self._routes = []
 
-    def route(self, methods, pattern):
-        """Decorator: `methods` is a set of method names or None for any method."""
+    def route(self, methods, pattern, stream_body=False, owner=None):
+        """Decorator: `methods` is a set of method names or None for any method.
+
+        `stream_body` routes get the body as request.stream (object bodies of any size, never
+        held in memory); `owner` names the user of requests that carry no token (pre-signed
+        URLs), so that fault rules scoped to a user match them."""
         compiled = re.compile(pattern + r"\Z")
 
         def register(func):
-            self._routes.append((methods, compiled, func))
+            self._routes.append((methods, compiled, Route(func, stream_body, owner)))
             return func
         return register
 
     def find(self, method, path):
         allowed = False
-        for methods, pattern, func in self._routes:
+        for methods, pattern, route in self._routes:
             match = pattern.match(path)
             if match:
                 if methods is None or method in methods:
-                    return func, match
+                    return route, match
                 allowed = True
         if allowed:
             raise HttpError(405, "method not allowed")
@@ -135,6 +174,121 @@ def _masked_headers(headers):
             value = "Bearer token:***" if value.startswith("Bearer token:") else "***"
         result.append([name, value])
     return result
+
+
+def _masked_query(query):
+    """The query for the request log, with the signature of pre-signed URLs masked."""
+    if "signature=" not in query:
+        return query
+    return "&".join("signature=***" if part.startswith("signature=") else part
+                    for part in query.split("&"))
+
+
+class BodyStream:
+    """The request body, sized by Content-Length or sent chunked, read once and in order.
+
+    Counts and digests what passes (the request log keeps size and SHA-256 of every body);
+    `kept` holds the bytes only when read with read_all."""
+
+    def __init__(self, rfile, headers):
+        self._rfile = rfile
+        self.size = 0
+        self.sha256 = hashlib.sha256()
+        self.kept = b""
+        self._chunked = (headers.get("Transfer-Encoding") or "").lower() == "chunked"
+        self._left_in_chunk = 0
+        self.finished = False
+        self.length = None
+        if not self._chunked:
+            length = headers.get("Content-Length")
+            if length is None:
+                self.length = 0
+            else:
+                try:
+                    self.length = int(length)
+                except ValueError:
+                    raise HttpError(400, "invalid Content-Length")
+                if self.length < 0:
+                    raise HttpError(400, "invalid Content-Length")
+            self._left_in_chunk = self.length
+            self.finished = self.length == 0
+
+    def _next_chunk(self):
+        line = self._rfile.readline(1024)
+        try:
+            size = int(line.split(b";")[0].strip(), 16)
+        except ValueError:
+            raise HttpError(400, "invalid chunk size")
+        if size == 0:
+            while self._rfile.readline(65537) not in (b"\r\n", b"\n", b""):
+                pass
+            self.finished = True
+        self._left_in_chunk = size
+
+    def read(self, n=1 << 20):
+        """Up to n bytes; b"" at the end. A body cut short raises ConnectionError."""
+        while not self.finished and self._left_in_chunk == 0:
+            if not self._chunked:
+                self.finished = True
+                break
+            self._next_chunk()
+        if self.finished and self._left_in_chunk == 0:
+            return b""
+        data = self._rfile.read(min(n, self._left_in_chunk))
+        if not data:
+            raise ConnectionError("body cut short")
+        self._left_in_chunk -= len(data)
+        self.size += len(data)
+        self.sha256.update(data)
+        if self._left_in_chunk == 0:
+            if self._chunked:
+                self._rfile.readline(3)
+            else:
+                self.finished = True
+        return data
+
+    def read_all(self, limit):
+        if self.length is not None and self.length > limit:
+            raise HttpError(413, "body too large")
+        parts = []
+        while True:
+            piece = self.read()
+            if not piece:
+                break
+            if self.size > limit:
+                raise HttpError(413, "body too large")
+            parts.append(piece)
+        self.kept = b"".join(parts)
+        return self.kept
+
+    def drain(self, limit):
+        """Reads and drops what is left of a body of at most `limit` more bytes; True once the
+        body has been read to its end (so the connection can serve the next request)."""
+        try:
+            while not self.finished:
+                if self.length is not None and self.length - self.size > limit:
+                    return False
+                before = self.size
+                if not self.read() and not self.finished:
+                    return False
+                limit -= self.size - before
+                if limit < 0:
+                    return False
+        except (HttpError, ConnectionError, OSError):
+            return False
+        return True
+
+    def copy_to(self, f, limit):
+        """Writes the whole body to the file object; 413 beyond `limit` bytes."""
+        if self.length is not None and self.length > limit:
+            raise HttpError(413, "body too large")
+        while True:
+            piece = self.read()
+            if not piece:
+                return self.size
+            if self.size > limit:
+                raise HttpError(413, "body too large")
+            f.write(piece)
 
 
 class _Handler(http.server.BaseHTTPRequestHandler):
@@ -164,54 +318,28 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         except (socket.timeout, ConnectionError, ssl.SSLError):
             self.close_connection = True
 
-    def _read_body(self):
-        if (self.headers.get("Transfer-Encoding") or "").lower() == "chunked":
-            parts, total = [], 0
-            while True:
-                line = self.rfile.readline(1024)
-                try:
-                    size = int(line.split(b";")[0].strip(), 16)
-                except ValueError:
-                    raise HttpError(400, "invalid chunk size")
-                if size == 0:
-                    while self.rfile.readline(65537) not in (b"\r\n", b"\n", b""):
-                        pass
-                    break
-                total += size
-                if total > MAX_BODY:
-                    raise HttpError(413, "body too large")
-                parts.append(self.rfile.read(size))
-                self.rfile.readline(3)
-            return b"".join(parts)
-        length = self.headers.get("Content-Length")
-        if length is None:
-            return b""
-        try:
-            size = int(length)
-        except ValueError:
-            raise HttpError(400, "invalid Content-Length")
-        if size < 0:
-            raise HttpError(400, "invalid Content-Length")
-        if size > MAX_BODY:
-            raise HttpError(413, "body too large")
-        body = self.rfile.read(size)
-        if len(body) != size:
-            raise ConnectionError("body cut short")
-        return body
-
     def _dispatch(self):
         server = self.server
         headers = list(self.headers.items())
         request = None
-        body = b""
+        stream = None
+        fault = None
         try:
-            body = self._read_body()
-            request = Request(self.command, self.path, self.request_version, headers, body, None)
-            func, request.match = server.router.find(self.command, request.path)
-            result = func(server.app, request)
+            stream = BodyStream(self.rfile, self.headers)
+            request = Request(self.command, self.path, self.request_version, headers, b"", None)
+            route, request.match = server.router.find(self.command, request.path)
+            if route.stream_body:
+                request.stream = stream
+            else:
+                request.body = stream.read_all(MAX_BODY)
+            request.owner = route.owner(server.app, request) if route.owner else None
+            fault = server.app.faults.take(server.app, request)
+            result = fault.before(request) if fault else None
+            if result is None:
+                result = route.func(server.app, request)
+                if fault:
+                    result = fault.after(result)
         except HttpError as e:
-            if request is None:
-                self.close_connection = True  # the body was not read to its end
             result = error_response(e.status, e.message)
         except ConnectionError:
             raise
@@ -219,13 +347,26 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             print(f"emulator: {self.command} {self.path.split('?')[0]} failed: {e!r}",
                   file=sys.stderr)
             result = error_response(500, "internal emulator error")
+        if stream is None or not stream.drain(LOGGED_BODY):
+            self.close_connection = True  # the body was not read to its end
 
         split = urllib.parse.urlsplit(self.path)
+        body_text = None
+        if stream and request is not None and request.stream is None \
+                and len(stream.kept) <= LOGGED_BODY:
+            try:
+                body_text = stream.kept.decode("utf-8")
+            except UnicodeDecodeError:
+                body_text = None
         entry = {
-            "method": self.command, "path": split.path, "query": split.query,
+            "method": self.command, "path": split.path, "query": _masked_query(split.query),
             "version": self.request_version, "headers": _masked_headers(headers),
-            "body_size": len(body), "body_sha256": hashlib.sha256(body).hexdigest(),
-            "user_id": request.user[0] if request and request.user else None,
+            "body_size": stream.size if stream else 0,
+            "body_sha256": (stream.sha256 if stream else hashlib.sha256()).hexdigest(),
+            "body": body_text,
+            # pre-signed requests carry no token: their route names the user behind them
+            "user_id": (request.user[0] if request.user else server.app.user_of(request))
+            if request else None,
             "status": result.status,
         }
         # Logged before answering, so a test that got its answer finds the entry.
@@ -250,10 +391,11 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         for name, value in response.headers:
             self.send_header(name, value)
         if "content-length" not in names:
-            self.send_header("Content-Length", str(len(response.body)))
+            self.send_header("Content-Length", str(response.body_size()))
         self.end_headers()
         if self.command != "HEAD":
-            self.wfile.write(response.body)
+            for piece in response.body_pieces():
+                self.wfile.write(piece)
 
 
 class EmulatorServer(socketserver.ThreadingMixIn, http.server.HTTPServer):

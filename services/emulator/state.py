@@ -34,10 +34,19 @@ CREATE TABLE IF NOT EXISTS request_log (
     body_size    INTEGER NOT NULL,
     body_sha256  TEXT NOT NULL,
     user_id      TEXT,
-    status       INTEGER NOT NULL
+    status       INTEGER NOT NULL,
+    body         TEXT
 );
 CREATE INDEX IF NOT EXISTS request_log_path ON request_log(path);
 """
+
+
+_MODULE_SCHEMAS = []
+
+
+def register_schema(sql):
+    """Tables of a service module, created with the emulator's own when the state opens."""
+    _MODULE_SCHEMAS.append(sql)
 
 
 class State:
@@ -51,6 +60,8 @@ class State:
         self._db.execute("PRAGMA journal_mode=WAL")
         self._db.execute("PRAGMA foreign_keys=ON")
         self._db.executescript(_SCHEMA)
+        for sql in _MODULE_SCHEMAS:
+            self._db.executescript(sql)
 
     def close(self):
         with self._lock:
@@ -65,6 +76,23 @@ class State:
     def _run(self, sql, params=()):
         with self._lock:
             return self._db.execute(sql, params).fetchall()
+
+    def query(self, sql, params=()):
+        """Rows of one statement; values always go in as parameters."""
+        return self._run(sql, params)
+
+    def transaction(self, work):
+        """Runs work(execute) in one transaction, execute(sql, params) giving the rows; the
+        transaction is rolled back when work raises."""
+        with self._lock:
+            self._db.execute("BEGIN IMMEDIATE")
+            try:
+                result = work(lambda sql, params=(): self._db.execute(sql, params).fetchall())
+                self._db.execute("COMMIT")
+                return result
+            except BaseException:
+                self._db.execute("ROLLBACK")
+                raise
 
     # users and tokens
 
@@ -99,21 +127,21 @@ class State:
         with self._lock:
             cur = self._db.execute(
                 "INSERT INTO request_log(time, method, path, query, version, headers, body_size, "
-                "body_sha256, user_id, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                "body_sha256, user_id, status, body) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                 (time.time(), entry["method"], entry["path"], entry["query"], entry["version"],
                  json.dumps(entry["headers"]), entry["body_size"], entry["body_sha256"],
-                 entry["user_id"], entry["status"]))
+                 entry["user_id"], entry["status"], entry.get("body")))
             return cur.lastrowid
 
     def requests(self, path_prefix="", since=0):
         # A prefix match without LIKE, so '%' and '_' in a path mean themselves.
         rows = self._run(
             "SELECT id, time, method, path, query, version, headers, body_size, body_sha256, "
-            "user_id, status FROM request_log "
+            "user_id, status, body FROM request_log "
             "WHERE id > ? AND substr(path, 1, length(?)) = ? ORDER BY id",
             (since, path_prefix, path_prefix))
         keys = ("id", "time", "method", "path", "query", "version", "headers", "body_size",
-                "body_sha256", "user_id", "status")
+                "body_sha256", "user_id", "status", "body")
         result = []
         for row in rows:
             item = dict(zip(keys, row))

@@ -6,24 +6,28 @@ and for business users an organisation with its root-folder keys. Tests seed bot
 every signature it is sent against the keys it knows, and who may read or write which item.
 
 Choices where the client's contract leaves the service open:
-- Listings are pages of 100 items (a test may set a user's page size), oldest item first;
+- Listings are pages of 100 items (a test may seed a user's page size), oldest item first;
   "pages" is the number of pages, 0 for an empty listing, and "page" echoes the page asked for.
 - A value version is the UTC time text with microseconds of the write, unique per item.
 - 403 for a listing of another identity, for writes to an item the caller holds no key of
   or holds only a read-only key of; 404 for an unknown item; 409 for a stale value version;
   400 for a malformed body or a signature that does not verify.
+- A tree item filed in a folder item makes that folder a cloud locker of its creator, for the
+  cloud-storage side.
+Fault rules (/_emulator/faults) may override a listing's "page" and "pages", or answer it with
+a "raw_body" that is not JSON.
 """
 
 import base64
 import datetime
 import json
-import threading
 
 from nacl.exceptions import BadSignatureError
 from nacl.signing import VerifyKey
 
 from .app import router
 from .server import HttpError, Response
+from .state import register_schema
 
 _PATH = r"/v2/users/identities/items"
 _TYPES = ("item", "folder", "option")
@@ -37,8 +41,7 @@ CREATE TABLE IF NOT EXISTS vaults_identities (
     identity_key_id TEXT NOT NULL UNIQUE,
     public_key      TEXT NOT NULL,
     organization    TEXT,
-    page_size       INTEGER NOT NULL DEFAULT 100,
-    listing_fault   TEXT
+    page_size       INTEGER NOT NULL DEFAULT 100
 );
 CREATE TABLE IF NOT EXISTS vaults_items (
     seq        INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -54,14 +57,8 @@ CREATE TABLE IF NOT EXISTS vaults_keys (
     doc             TEXT NOT NULL,
     PRIMARY KEY (item_id, identity_key_id)
 );
-CREATE TABLE IF NOT EXISTS vaults_cloud_lockers (
-    locker_id TEXT PRIMARY KEY,
-    user_id   TEXT NOT NULL
-);
 """
-
-_schema_lock = threading.Lock()
-_schema_ready = set()
+register_schema(_SCHEMA)
 
 # Members of a created item that the service keeps as sent.
 _ITEM_MEMBERS = ("item_id", "value", "value_version", "encrypted_value_key", "type", "public_key",
@@ -75,12 +72,6 @@ _KEY_MEMBERS = ("encrypted_item_private_key", "item_signature", "sharer_signatur
 
 
 def _db(app):
-    """The state connection, with this module's tables made once per state."""
-    with _schema_lock:
-        if id(app.state) not in _schema_ready:
-            with app.state.locked() as db:
-                db.executescript(_SCHEMA)
-            _schema_ready.add(id(app.state))
     return app.state.locked()
 
 
@@ -131,14 +122,14 @@ def _identity(app, request):
     user_id, email = app.authenticate(request)
     with _db(app) as db:
         row = db.execute("SELECT identity_id, identity_key_id, public_key, organization, "
-                         "page_size, listing_fault, rowid FROM vaults_identities "
+                         "page_size, rowid FROM vaults_identities "
                          "WHERE user_id = ?", (user_id,)).fetchone()
     if row is None:
         raise HttpError(403, "the user has no identity")
     return {"user_id": user_id, "email": email, "identity_id": row[0], "identity_key_id": row[1],
             "public_key": base64.b64decode(row[2]), "public_key_b64": row[2],
             "organization": json.loads(row[3]) if row[3] else None, "page_size": row[4],
-            "listing_fault": json.loads(row[5]) if row[5] else None, "number": row[6]}
+            "number": row[5]}
 
 
 def _identity_by_key_id(db, key_id):
@@ -225,9 +216,10 @@ def _create(app, request, identity):
             db.execute("INSERT INTO vaults_keys(item_id, identity_key_id, doc) VALUES (?, ?, ?)",
                        (item_id, key_id, json.dumps(entry)))
             if folder_id is not None and item["type"] == "item":
-                # A folder that gets a tree item is a cloud locker of its creator.
-                db.execute("INSERT OR IGNORE INTO vaults_cloud_lockers(locker_id, user_id) "
-                           "VALUES (?, ?)", (folder_id, identity["user_id"]))
+                # A folder that gets a tree item is a cloud locker of its creator: the
+                # cloud-storage side now serves its objects to that user.
+                db.execute("INSERT INTO cs_lockers(locker_id, user_id) VALUES (?, ?) "
+                           "ON CONFLICT(locker_id) DO NOTHING", (folder_id, identity["user_id"]))
             db.execute("COMMIT")
         except Exception:
             db.execute("ROLLBACK")
@@ -306,10 +298,11 @@ def _list(app, request, identity):
                 "SELECT doc FROM vaults_keys WHERE item_id = ? ORDER BY rowid", (item_id,))]
             item["pending_shares"] = []
             items.append(item)
+    if "raw_body" in request.overrides:  # a success whose body is not JSON
+        return Response(200, request.overrides["raw_body"], content_type="text/plain")
     answer = {"items": items, "page": page, "pages": pages}
-    fault = identity["listing_fault"]
-    if fault:
-        answer.update(fault)  # a test's forced "page" / "pages"
+    # A fault rule may answer another page number or page count.
+    answer.update({k: request.overrides[k] for k in ("page", "pages") if k in request.overrides})
     return Response.json(answer)
 
 
@@ -323,22 +316,13 @@ def items(app, request):
     return _write(app, request, identity, request.method == "DELETE")
 
 
-def cloud_locker_owner(app, locker_id):
-    """The user whose cloud locker this is, or None (for the cloud-storage side)."""
-    with _db(app) as db:
-        row = db.execute("SELECT user_id FROM vaults_cloud_lockers WHERE locker_id = ?",
-                         (locker_id,)).fetchone()
-    return row[0] if row else None
-
-
 # Test control.
 
 @router.route({"POST"}, r"/_emulator/vaults/identities")
 def seed_identity(app, request):
     """{"user_id", "identity_id", "identity_key_id", "public_key" (Base64 of 32 bytes),
     optional "organization": {"organization_key_id", "root_folder_id", ... public keys},
-    optional "page_size", optional "listing_fault": {"page"?, "pages"?}}. The user must
-    hold a token already."""
+    optional "page_size"}. The user must hold a token already."""
     body = request.json()
     if not isinstance(body, dict):
         raise HttpError(400, "expected a JSON object")
@@ -350,20 +334,17 @@ def seed_identity(app, request):
     page_size = body.get("page_size", _DEFAULT_PAGE_SIZE)
     if not isinstance(page_size, int) or page_size < 1:
         raise HttpError(400, "'page_size' must be a positive number")
-    fault = body.get("listing_fault")
     with _db(app) as db:
         if db.execute("SELECT 1 FROM users WHERE id = ?", (user_id,)).fetchone() is None:
             raise HttpError(404, "no such user")
         db.execute(
             "INSERT INTO vaults_identities(user_id, identity_id, identity_key_id, public_key, "
-            "organization, page_size, listing_fault) VALUES (?, ?, ?, ?, ?, ?, ?) "
+            "organization, page_size) VALUES (?, ?, ?, ?, ?, ?) "
             "ON CONFLICT(user_id) DO UPDATE SET identity_id = excluded.identity_id, "
             "identity_key_id = excluded.identity_key_id, public_key = excluded.public_key, "
-            "organization = excluded.organization, page_size = excluded.page_size, "
-            "listing_fault = excluded.listing_fault",
+            "organization = excluded.organization, page_size = excluded.page_size",
             (user_id, _text(body, "identity_id"), _text(body, "identity_key_id"),
-             body["public_key"], json.dumps(organization) if organization else None, page_size,
-             json.dumps(fault) if fault else None))
+             body["public_key"], json.dumps(organization) if organization else None, page_size))
     return Response.json({"user_id": user_id}, 201)
 
 

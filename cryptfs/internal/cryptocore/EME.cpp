@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "internal/cryptocore/KeyMemory.h"
 #include "internal/tlog/Log.h"
 
 namespace cryptfs::cryptocore {
@@ -33,7 +34,9 @@ void xorBlock(uint8_t* out, const uint8_t* a, const uint8_t* b) {
 // AES-256 in ECB over whole blocks, one direction, with its own key schedule.
 class Ecb {
 public:
-    Ecb(ByteView key, bool encrypt) : m_ctx(EVP_CIPHER_CTX_new()) {
+    Ecb(ByteView key, bool encrypt) {
+        KeyMemoryScope keyMemory;
+        m_ctx = EVP_CIPHER_CTX_new();
         if (m_ctx == nullptr ||
             EVP_CipherInit_ex(m_ctx, EVP_aes_256_ecb(), nullptr, key.data(), nullptr,
                               encrypt ? 1 : 0) != 1 ||
@@ -54,7 +57,7 @@ public:
     }
 
 private:
-    EVP_CIPHER_CTX* m_ctx;
+    EVP_CIPHER_CTX* m_ctx = nullptr;
 };
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include <openssl/kdf.h>
 #include <openssl/params.h>
 
+#include "internal/cryptocore/KeyMemory.h"
 #include "internal/tlog/Log.h"
 
 namespace cryptfs::cryptocore {
 
 SecretBytes HkdfSha256(ByteView ikm, ByteView salt, ByteView info, size_t length) {
     SecretBytes out(length);
+    KeyMemoryScope keyMemory;  // the context copies the master key
     EVP_KDF* kdf = EVP_KDF_fetch(nullptr, "HKDF", nullptr);
     EVP_KDF_CTX* ctx = kdf != nullptr ? EVP_KDF_CTX_new(kdf) : nullptr;
     EVP_KDF_free(kdf);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "internal/cryptocore/KeyMemory.h"
 #include "internal/tlog/Log.h"
 
 namespace cryptfs::siv_aead {
@@ -29,6 +30,7 @@ struct Ctx {
     EVP_CIPHER* cipher = nullptr;
     EVP_CIPHER_CTX* ctx = nullptr;
     Ctx(ByteView key, bool encrypt) {
+        cryptocore::KeyMemoryScope keyMemory;
         cipher = EVP_CIPHER_fetch(nullptr, cipherName(key.size()), nullptr);
         ctx = EVP_CIPHER_CTX_new();
         if (cipher == nullptr || ctx == nullptr ||

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "internal/cryptocore/KeyMemory.h"
 #include "internal/tlog/Log.h"
 
 namespace cryptfs::stupidgcm {
@@ -41,6 +42,8 @@ struct StupidGCM::CtxPool {
                 return ctx;
             }
         }
+        // The keyed context holds the key schedule: made on pages left out of core dumps.
+        cryptocore::KeyMemoryScope keyMemory;
         EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
         if (ctx == nullptr) {
             tlog::Fatal("EVP_CIPHER_CTX_new failed");

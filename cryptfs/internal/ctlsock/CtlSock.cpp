@@ -183,6 +183,24 @@ bool decodeRequest(std::string_view bytes, Request& req, std::string& error)
     return take("EncryptPath", req.encryptPath) && take("DecryptPath", req.decryptPath);
 }
 
+// A socket file that a killed process of this user left behind makes bind fail with "Address
+// already in use". Only such a file goes: a socket of ours that refuses connections. Anything
+// else (another user's file, a live socket, not a socket) stays, and bind reports it.
+void removeStaleSocket(const sockaddr_un& addr) {
+    struct stat st {};
+    if (::lstat(addr.sun_path, &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid())
+        return;
+    int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0)
+        return;
+    const bool refused =
+        ::connect(probe, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0 &&
+        errno == ECONNREFUSED;
+    ::close(probe);
+    if (refused && ::unlink(addr.sun_path) == 0)
+        tlog::warnLog.Printf("ctlsock: removed stale socket {}", addr.sun_path);
+}
+
 } // namespace
 
 std::string SanitizePath(std::string_view path)
@@ -260,6 +278,7 @@ int Listen(const std::string& pathIn, std::string& error)
         return -1;
     }
 
+    removeStaleSocket(addr);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         error = std::string("socket: ") + std::strerror(errno);

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "internal/contentenc/ContentEnc.h"
 #include "internal/fusefrontend/Names.h"
@@ -143,21 +142,21 @@ cryptfs::Result<std::string> FS::decryptPathAt(int dirfd, const std::string& cip
     for (size_t i = 0; i < parts.size(); ++i) {
         auto [iv, ivErr] = nametransform::ReadDirIVAt(cur);
         if (ivErr.failed()) {
-            std::printf("ReadDirIV: %s\n", fmt::format("{}", ivErr).c_str());
+            tlog::warnLog.Printf("ReadDirIV: {}", ivErr);
             return {"", ivErr};
         }
         std::string cName = parts[i];
         if (nametransform::IsLongContent(cName)) {
-            auto [longName, err] = nametransform::ReadLongNameAt(cur, cName);
+            auto [longName, err] = readLongName(cur, cName);
             if (err.failed()) {
-                std::printf("ReadLongName: %s\n", fmt::format("{}", err).c_str());
+                tlog::warnLog.Printf("ReadLongName: {}", err);
                 return {"", err};
             }
             cName = longName;
         }
         auto [name, err] = m_nameTransform.DecryptName(cName, iv);
         if (err.failed()) {
-            std::printf("DecryptName: %s\n", fmt::format("{}", err).c_str());
+            tlog::warnLog.Printf("DecryptName: {}", err);
             return {"", err};
         }
         plainPath = plainPath.empty() ? name : plainPath + "/" + name;
@@ -171,6 +170,19 @@ cryptfs::Result<std::string> FS::decryptPathAt(int dirfd, const std::string& cip
         }
     }
     return {plainPath, {}};
+}
+
+cryptfs::Result<std::string> FS::readLongName(int dirfd, const std::string& longName) const {
+    auto [content, err] = nametransform::ReadLongNameAt(dirfd, longName);
+    if (err.failed()) {
+        return {"", err};
+    }
+    // A name file copied or planted beside another entry would list that entry twice.
+    if (m_nameTransform.HashLongName(content) != longName) {
+        return {"",
+                cryptfs::Error::Text("ReadLongName: content does not match the hash in the name")};
+    }
+    return {std::move(content), {}};
 }
 
 fuse::Status FS::createUnderName(int dirfd, const std::string& cName, const std::string& path,

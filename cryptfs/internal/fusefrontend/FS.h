@@ -126,6 +126,8 @@ public:
 
 private:
     cryptfs::Result<std::string> decryptPathAt(int dirfd, const std::string& cipherPath);
+    // The encrypted name kept in longName's name file, refused unless it hashes to longName.
+    cryptfs::Result<std::string> readLongName(int dirfd, const std::string& longName) const;
     // Creates an entry under cName with create(); when cName is a long name its name file is
     // written first and removed again if the creation fails.
     fuse::Status createUnderName(int dirfd, const std::string& cName, const std::string& path,

@@ -121,7 +121,7 @@ fuse::Status FS::Open(const std::string& path, uint32_t flags,
         return st;
     }
     const int newFlags = mangleOpenFlags(flags);
-    auto fd = sc::Openat(bd.dirfd.get(), bd.cName, newFlags, 0);
+    auto fd = sc::OpenatRegular(bd.dirfd.get(), bd.cName, newFlags);
     if (fd.ok()) {
         return wrapOpened(std::move(fd.value), flags, file);
     }
@@ -142,7 +142,7 @@ fuse::Status FS::Open(const std::string& path, uint32_t flags,
 fuse::Status FS::openWriteOnlyFile(int dirfd, const std::string& cName, int newFlags,
                                    uint32_t origFlags, std::shared_lock<std::shared_mutex>& hold,
                                    std::shared_ptr<nodefs::File>& file) {
-    auto woFd = sc::Openat(dirfd, cName, O_WRONLY | O_NOFOLLOW, 0);
+    auto woFd = sc::OpenatRegular(dirfd, cName, O_WRONLY);
     if (!woFd.ok()) {
         return woFd.err;
     }
@@ -166,7 +166,7 @@ fuse::Status FS::openWriteOnlyFile(int dirfd, const std::string& cName, int newF
                                  std::strerror(err));
             result = err;
         } else {
-            auto rwFd = sc::Openat(dirfd, cName, newFlags, 0);
+            auto rwFd = sc::OpenatRegular(dirfd, cName, newFlags);
             if (::fchmod(woFd.value.get(), perms) != 0) {
                 tlog::warnLog.Printf("openWriteOnlyFile: reverting permissions failed: {}",
                                      std::strerror(errno));

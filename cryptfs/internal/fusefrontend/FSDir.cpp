@@ -230,7 +230,7 @@ fuse::Status FS::OpenDir(const std::string& path, std::vector<fuse::DirEntry>& e
             continue;
         }
         if (type == nt::LongNameContent) {
-            auto [longName, err] = nt::ReadLongNameAt(dir.value.get(), cName);
+            auto [longName, err] = readLongName(dir.value.get(), cName);
             if (err.failed()) {
                 tlog::warnLog.Printf("OpenDir {}: invalid entry {}: Could not read .name: {}",
                                      tlog::Quote(bd.cName), tlog::Quote(cName), err);

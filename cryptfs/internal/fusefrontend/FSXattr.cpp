@@ -82,12 +82,14 @@ cryptfs::Result<std::vector<std::byte>> FS::decryptXattrValue(
 }
 
 // Opens the cipher entry for changing its attributes: write-only, or read-only for a directory.
+// A symbolic link (the no-follow open answers ELOOP) holds no attributes, as on a local disk:
+// changing one is EPERM.
 static fuse::Status openForXattrChange(FS& fs, const std::string& path, sc::UniqueFd& fd) {
     auto st = fs.openBackingFile(path, O_WRONLY | O_NONBLOCK, fd);
     if (st.code() == EISDIR) {
         st = fs.openBackingFile(path, O_RDONLY | O_NONBLOCK | O_DIRECTORY, fd);
     }
-    return st;
+    return st.code() == ELOOP ? fuse::Status(EPERM) : st;
 }
 
 fuse::Status FS::GetXAttr(const std::string& path, const std::string& name,
@@ -95,7 +97,8 @@ fuse::Status FS::GetXAttr(const std::string& path, const std::string& name,
     const std::string cName = encryptXattrName(name);
     sc::UniqueFd fd;
     if (auto st = openBackingFile(path, O_RDONLY | O_NONBLOCK, fd); !st.Ok()) {
-        return st;
+        // A symbolic link has no attributes; tools such as ls ask every entry.
+        return st.code() == ELOOP ? fuse::Status(ENODATA) : st;
     }
     auto stored = sc::Fgetxattr(fd.get(), cName);
     if (!stored.ok()) {

@@ -10,15 +10,16 @@
 #include "internal/cryptocore/Random.h"
 #include "internal/nametransform/FileAt.h"
 #include "internal/nametransform/NameTransform.h"
+#include "internal/syscallcompat/SyscallCompat.h"
 
 namespace cryptfs::nametransform {
 
 Result<Bytes> ReadDirIVAt(int dirfd) {
-    const std::string name(DirIVFilename);
-    const int fd = ::openat(dirfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return {{}, Error::Sys(errno)};
+    auto file = syscallcompat::OpenatRegular(dirfd, std::string(DirIVFilename), O_RDONLY);
+    if (!file.ok()) {
+        return {{}, Error::Sys(file.err)};
     }
+    const int fd = file.value.get();
     // One byte more than wanted, so that a longer file is noticed.
     Bytes iv(DirIVLen + 1);
     ssize_t n;
@@ -26,7 +27,7 @@ Result<Bytes> ReadDirIVAt(int dirfd) {
         n = ::read(fd, iv.data(), iv.size());
     } while (n < 0 && errno == EINTR);
     const int readErrno = errno;
-    ::close(fd);
+    file.value.reset();
     if (n < 0) {
         return {{}, Error::Text("read failed: " + Error::Sys(readErrno).Message())};
     }

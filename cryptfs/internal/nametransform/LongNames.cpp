@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "internal/syscallcompat/SyscallCompat.h"
 #include "internal/tlog/Log.h"
 
 namespace cryptfs::nametransform {
@@ -25,10 +26,11 @@ bool IsLongContent(std::string_view cipherName) {
 
 Result<std::string> ReadLongNameAt(int dirfd, std::string_view longName) {
     const std::string name = std::string(longName) + std::string(LongNameSuffix);
-    const int fd = ::openat(dirfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return {{}, Error::Sys(errno)};
+    auto file = syscallcompat::OpenatRegular(dirfd, name, O_RDONLY);
+    if (!file.ok()) {
+        return {{}, Error::Sys(file.err)};
     }
+    const int fd = file.value.get();
     std::string buf(LongNameMaxContent + 1, '\0');
     size_t have = 0;
     while (have < buf.size()) {
@@ -37,16 +39,14 @@ Result<std::string> ReadLongNameAt(int dirfd, std::string_view longName) {
             if (errno == EINTR) {
                 continue;
             }
-            Error err = Error::Sys(errno);
-            ::close(fd);
-            return {{}, err};
+            return {{}, Error::Sys(errno)};
         }
         if (n == 0) {
             break;
         }
         have += static_cast<size_t>(n);
     }
-    ::close(fd);
+    file.value.reset();
     if (have == 0) {
         return {{}, Error::Text("ReadLongName: empty file")};
     }

@@ -112,6 +112,30 @@ SysResult<UniqueFd> Openat(int dirfd, const std::string& name, int flags, mode_t
     return {UniqueFd(fd), 0};
 }
 
+SysResult<UniqueFd> OpenatRegular(int dirfd, const std::string& name, int flags) {
+    auto r = Openat(dirfd, name, (flags & ~O_CREAT) | O_NONBLOCK | O_NOFOLLOW, 0);
+    if (!r.ok()) {
+        // ENXIO: a FIFO without a reader opened for writing, or a socket.
+        return {UniqueFd(), r.err == ENXIO ? EIO : r.err};
+    }
+    struct stat st {};
+    if (::fstat(r.value.get(), &st) != 0) {
+        return {UniqueFd(), errno};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        tlog::warnLog.Printf("{}: not a regular file (mode {:#o}), refused", tlog::Quote(name),
+                             st.st_mode);
+        return {UniqueFd(), EIO};
+    }
+    if ((flags & O_NONBLOCK) == 0) {
+        const int fl = ::fcntl(r.value.get(), F_GETFL);
+        if (fl < 0 || ::fcntl(r.value.get(), F_SETFL, fl & ~O_NONBLOCK) != 0) {
+            return {UniqueFd(), errno};
+        }
+    }
+    return r;
+}
+
 SysResult<UniqueFd> OpenDirNofollow(const std::string& baseDir, const std::string& relPath) {
     if (baseDir.empty() || baseDir[0] != '/') {
         tlog::warnLog.Printf("BUG: OpenDirNofollow called with relative baseDir={}", tlog::Quote(baseDir));

@@ -42,6 +42,12 @@ inline constexpr int kOpenWriteMask = O_WRONLY | O_RDWR | O_APPEND | O_CREAT | O
 // (both with a warning). Returns the new descriptor.
 [[nodiscard]] SysResult<UniqueFd> Openat(int dirfd, const std::string& name, int flags, mode_t mode);
 
+// Opens an existing regular file relative to dirfd with flags (no O_CREAT), never waiting:
+// the open runs with O_NONBLOCK, which is cleared again unless flags asked for it, so a FIFO
+// or device planted in the cipher folder cannot hold the calling thread. Anything that is not
+// a regular file gives EIO, with a warning naming it.
+[[nodiscard]] SysResult<UniqueFd> OpenatRegular(int dirfd, const std::string& name, int flags);
+
 // Opens baseDir/relPath as a directory, one component at a time, never following a link in
 // relPath (links inside baseDir itself are followed). baseDir must be absolute, relPath
 // relative; otherwise EINVAL.

@@ -264,13 +264,17 @@ TEST_F(EncryptedFs, XattrFlagWithoutLinuxMeaningIsDropped) {
     EXPECT_EQ(fs().SetXAttr("f", "user.k", ToBytes("v"), 0x0008, m_ctx), OK);
 }
 
+// As on a local disk: a link holds no attributes and takes none.
 TEST_F(EncryptedFs, XattrsOfSymbolicLinks) {
     ASSERT_EQ(fs().Symlink("t", "l", m_ctx), OK);
     std::vector<std::string> names{"stale"};
     EXPECT_EQ(fs().ListXAttr("l", names, m_ctx), OK);
     EXPECT_TRUE(names.empty());
     std::vector<std::byte> value;
-    EXPECT_EQ(fs().GetXAttr("l", "user.k", value, m_ctx), ELOOP);
+    EXPECT_EQ(fs().GetXAttr("l", "user.k", value, m_ctx), ENODATA);
+    EXPECT_EQ(fs().GetXAttr("l", "security.selinux", value, m_ctx), ENODATA);
+    EXPECT_EQ(fs().SetXAttr("l", "user.k", ToBytes("v"), 0, m_ctx), EPERM);
+    EXPECT_EQ(fs().RemoveXAttr("l", "user.k", m_ctx), EPERM);
 }
 
 TEST_F(EncryptedFs, LongNameCreatesNameFileAndFailedCreationRemovesIt) {
@@ -445,6 +449,25 @@ TEST_F(EncryptedFs, CorruptedLongNameFileIsLeftOutOfListings) {
     ASSERT_EQ(list("", names), OK);
     EXPECT_EQ(names, std::vector<std::string>{"ok"});
     EXPECT_NE(warn.text().find("Could not read .name"), std::string::npos);
+}
+
+// A name file copied beside another entry would make one name list twice: its content must
+// hash to the entry's name.
+TEST_F(EncryptedFs, NameFileNotMatchingItsHashIsLeftOut) {
+    const std::string name(200, 'h');
+    create(name);
+    const std::string real = m_locker.cipherPath(name);
+    const std::string planted = "cofferix.longname." + std::string(43, 'A');
+    fs::copy_file(m_locker.cipherdir() + "/" + real, m_locker.cipherdir() + "/" + planted);
+    fs::copy_file(m_locker.cipherdir() + "/" + real + ".name",
+                  m_locker.cipherdir() + "/" + planted + ".name");
+    WarnCapture warn;
+    std::vector<std::string> names;
+    ASSERT_EQ(list("", names), OK);
+    EXPECT_EQ(names, std::vector<std::string>{name});
+    EXPECT_NE(warn.text().find("does not match"), std::string::npos) << warn.text();
+    EXPECT_TRUE(fs().DecryptPath(planted).err.failed());
+    EXPECT_EQ(fs().DecryptPath(real).value, name);
 }
 
 // Runs body on a thread of its own whose file-system identity is an ordinary user owning the

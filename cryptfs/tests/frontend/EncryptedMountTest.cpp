@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <set>
 
 #include "FrontendFixture.h"
@@ -156,6 +157,115 @@ TEST_F(EncryptedMount, StatfsAndUtimes) {
     ASSERT_EQ(::stat(mnt("d").c_str(), &s), 0);
     EXPECT_EQ(s.st_mtim.tv_sec, 2000);
 }
+
+// Symbolic links answer as on a local disk: `ls -l` asks every entry for its attributes.
+TEST_F(EncryptedMount, LinksHaveNoExtendedAttributes) {
+    ASSERT_EQ(::symlink("target", mnt("l").c_str()), 0);
+    char buf[64];
+    EXPECT_EQ(::lgetxattr(mnt("l").c_str(), "security.selinux", buf, sizeof buf), -1);
+    EXPECT_EQ(errno, ENODATA);
+    EXPECT_EQ(::lgetxattr(mnt("l").c_str(), "user.tag", buf, sizeof buf), -1);
+    EXPECT_EQ(errno, ENODATA);
+    EXPECT_EQ(::llistxattr(mnt("l").c_str(), buf, sizeof buf), 0);
+    EXPECT_EQ(::lsetxattr(mnt("l").c_str(), "user.tag", "v", 1, 0), -1);
+    EXPECT_EQ(errno, EPERM);
+    if (::geteuid() == 0) {  // reaches the file system: the kernel lets root set trusted.*
+        EXPECT_EQ(::lsetxattr(mnt("l").c_str(), "trusted.tag", "v", 1, 0), -1);
+        EXPECT_EQ(errno, EPERM);
+    }
+}
+
+// A FIFO planted in the cipher folder where the file system expects a regular file.
+class FifoInCipherFolder;
+struct PlantedFifo {
+    const char* name;
+    // Prepares the locker through the mount and returns the cipher path to replace.
+    std::string (*prepare)(FifoInCipherFolder& t);
+    // The operation through the mount; returns the errno it ended with (0: success).
+    int (*operation)(FifoInCipherFolder& t);
+    int wantErrno;
+};
+
+class FifoInCipherFolder : public EncryptedMount,
+                           public ::testing::WithParamInterface<PlantedFifo> {
+public:
+    std::string path(const std::string& rel) const { return mnt(rel); }
+    std::set<std::string> list(const std::string& rel) const { return ls(rel); }
+    std::string cipherPath(const std::string& plain) { return m_locker.cipherPath(plain); }
+};
+
+int errnoOf(int rc) {
+    return rc == 0 ? 0 : errno;
+}
+
+int statErrno(const std::string& path) {
+    struct stat st {};
+    return errnoOf(::stat(path.c_str(), &st));
+}
+
+void createFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+    EXPECT_GE(fd, 0) << path << ": " << std::strerror(errno);
+    ::close(fd);
+}
+
+const std::string kLongName(190, 'L');
+
+const PlantedFifo kFifoCases[] = {
+    {"RootIvFile", [](FifoInCipherFolder&) { return std::string("_locker.diriv"); },
+     [](FifoInCipherFolder& t) { return statErrno(t.path("x")); }, EIO},
+    {"FolderIvFile",
+     [](FifoInCipherFolder& t) {
+         EXPECT_EQ(::mkdir(t.path("d").c_str(), 0755), 0);
+         return t.cipherPath("d") + "/_locker.diriv";
+     },
+     [](FifoInCipherFolder& t) { return statErrno(t.path("d/x")); }, EIO},
+    {"LongNameFile",
+     [](FifoInCipherFolder& t) {
+         createFile(t.path(kLongName));
+         createFile(t.path("ok"));
+         return t.cipherPath(kLongName) + ".name";
+     },
+     // The entry is left out; the rest of the folder lists.
+     [](FifoInCipherFolder& t) { return t.list("") == std::set<std::string>{"ok"} ? 0 : EBADMSG; },
+     0},
+    {"CipherFile",
+     [](FifoInCipherFolder& t) {
+         createFile(t.path("f"));
+         // The kernel now holds "f" as a regular file for the entry timeout.
+         EXPECT_EQ(statErrno(t.path("f")), 0);
+         return t.cipherPath("f");
+     },
+     [](FifoInCipherFolder& t) {
+         int fd = ::open(t.path("f").c_str(), O_RDONLY);
+         return fd >= 0 ? errnoOf(::close(fd)) : errno;
+     },
+     EIO},
+};
+
+TEST_P(FifoInCipherFolder, IsRefusedWithoutWaiting) {
+    const std::string fifo = m_locker.cipherdir() + "/" + GetParam().prepare(*this);
+    ASSERT_FALSE(HasFailure());
+    std::error_code ec;
+    fs::permissions(fifo, fs::perms::owner_all, ec);
+    ASSERT_TRUE(fs::remove(fifo)) << fifo;
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    m_locker.fs().dirCache().Clear();
+
+    auto result = std::async(std::launch::async, [this] { return GetParam().operation(*this); });
+    if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the server waits in open on the planted FIFO";
+        // Let the waiting open through (a writer appears and leaves), so the mount can end.
+        while (result.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+            ::close(::open(fifo.c_str(), O_RDWR | O_NONBLOCK));
+        }
+        return;
+    }
+    EXPECT_EQ(result.get(), GetParam().wantErrno) << std::strerror(GetParam().wantErrno);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FifoInCipherFolder, ::testing::ValuesIn(kFifoCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace cryptfs::testing

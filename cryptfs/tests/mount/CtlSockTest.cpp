@@ -1,19 +1,19 @@
-#include "internal/ctlsock/CtlSock.h"
-
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <csignal>
-#include <cstring>
-#include <filesystem>
-#include <string>
-
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "internal/ctlsock/CtlSock.h"
 
 namespace ctlsock = cryptfs::ctlsock;
 namespace fs = std::filesystem;
@@ -266,6 +266,65 @@ TEST(CtlSockListen, StoppingTheServerRemovesTheSocketSoItCanBeReused)
     }
     EXPECT_FALSE(fs::exists(dir / "sock"));
     fs::remove_all(dir);
+}
+
+// What a process killed while listening leaves behind: the socket file, with nobody on it.
+void leaveStaleSocket(const fs::path& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof(addr.sun_path) - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0)
+        << std::strerror(errno);
+    ::close(fd);
+    ASSERT_TRUE(fs::is_socket(path));
+}
+
+class CtlSockStale : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        fs::permissions(m_dir, fs::perms::owner_all);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    fs::path m_dir = fs::current_path() / ("ctlsock-stale-" + std::to_string(::getpid()));
+    fs::path m_sock = m_dir / "sock";
+    PrefixTranslator m_translator;
+};
+
+TEST_F(CtlSockStale, OwnSocketWithoutListenerIsReplaced) {
+    leaveStaleSocket(m_sock);
+    std::string err;
+    int fd = ctlsock::Listen(m_sock.string(), err);
+    ASSERT_GE(fd, 0) << err;
+    ctlsock::Server server(fd, m_translator);
+}
+
+TEST_F(CtlSockStale, LiveSocketIsKept) {
+    std::string err;
+    int fd = ctlsock::Listen(m_sock.string(), err);
+    ASSERT_GE(fd, 0) << err;
+    ctlsock::Server server(fd, m_translator);
+    EXPECT_EQ(ctlsock::Listen(m_sock.string(), err), -1);
+    EXPECT_NE(err.find("Address already in use"), std::string::npos) << err;
+    EXPECT_TRUE(fs::is_socket(m_sock));
+}
+
+TEST_F(CtlSockStale, OtherFilesAreKept) {
+    std::ofstream(m_sock) << "not a socket";
+    std::string err;
+    EXPECT_EQ(ctlsock::Listen(m_sock.string(), err), -1);
+    EXPECT_TRUE(fs::is_regular_file(m_sock));
+    fs::remove(m_sock);
+    if (::geteuid() != 0)
+        return;  // only root can hand a socket file to another user
+    leaveStaleSocket(m_sock);
+    ASSERT_EQ(::lchown(m_sock.c_str(), 54321, 54321), 0);
+    EXPECT_EQ(ctlsock::Listen(m_sock.string(), err), -1);
+    EXPECT_TRUE(fs::is_socket(m_sock)) << "another user's socket was removed";
 }
 
 }  // namespace

@@ -63,10 +63,12 @@ std::vector<std::string> formatHeaders(std::optional<ContentType> contentType,
 
 RequestInfo::RequestInfo(RequestType type, std::string_view url,
                          std::optional<std::vector<std::string>> headerLines)
-    : requestType(type), url(url), headers(headerLines ? std::move(*headerLines) : decltype(headers){}) {
+    : requestType(type),
+      url(url),
+      headers(headerLines ? std::move(*headerLines) : decltype(headers){}) {
     if (!isValidUrl(this->url)) {
-        throw CxNetException(CxNetException::InvalidUrl,
-                             "Failed to validate provided URL: " + this->url);
+        throw CxNetException(CxNetException::InvalidUrl, "Failed to validate provided URL: " +
+                                                             std::string(withoutQuery(this->url)));
     }
 }
 

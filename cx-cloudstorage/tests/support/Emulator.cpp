@@ -67,10 +67,10 @@ std::string Emulator::urlOf(std::string_view path) const {
 }
 
 nlohmann::json Emulator::requests(std::string_view pathPrefix) const {
-    const cxnet::Request request(
-        cxnet::http::RequestInfo(cxnet::http::RequestType::Get,
-                                 urlOf("/_emulator/requests?path_prefix=" + std::string(pathPrefix))),
-        nullptr, 0, false, settings());
+    const cxnet::Request request(cxnet::http::RequestInfo(cxnet::http::RequestType::Get,
+                                                          urlOf("/_emulator/requests?path_prefix=" +
+                                                                std::string(pathPrefix))),
+                                 nullptr, 0, false, settings());
     return bodyJson(request.sendRequest())["requests"];
 }
 
@@ -83,6 +83,30 @@ void Emulator::addToken(const std::string& token, const std::string& userId) con
     if (response.responseCode != 201) {
         throw std::runtime_error("emulator refused the token");
     }
+}
+
+nlohmann::json Emulator::control(std::string_view path, const nlohmann::json& body) const {
+    const cxnet::Request request(
+        cxnet::http::RequestInfo(cxnet::http::RequestType::Post, urlOf(path)), nullptr, 0, false,
+        settings());
+    const auto response = request.sendRequest(body.dump());
+    EXPECT_LT(response.responseCode / 100, 3) << path << ": " << response.body.value_or("");
+    return response.body && !response.body->empty() ? nlohmann::json::parse(*response.body)
+                                                    : nlohmann::json();
+}
+
+nlohmann::json Emulator::controlGet(std::string_view path) const {
+    const cxnet::Request request(
+        cxnet::http::RequestInfo(cxnet::http::RequestType::Get, urlOf(path)), nullptr, 0, false,
+        settings());
+    return bodyJson(request.sendRequest());
+}
+
+void Emulator::controlDelete(std::string_view path) const {
+    const cxnet::Request request(
+        cxnet::http::RequestInfo(cxnet::http::RequestType::Delete, urlOf(path)), nullptr, 0, false,
+        settings());
+    EXPECT_EQ(request.sendRequest().responseCode, 204) << path;
 }
 
 std::string uniquePath(std::string_view prefix) {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
@@ -30,6 +29,12 @@ public:
     nlohmann::json requests(std::string_view pathPrefix) const;
     // Registers an access token for a user.
     void addToken(const std::string& token, const std::string& userId) const;
+    // POSTs the JSON to a control path ("/_emulator/..."); returns the answer's JSON, and fails
+    // the test unless the status is 2xx.
+    nlohmann::json control(std::string_view path, const nlohmann::json& body) const;
+    // GET or DELETE of a control path.
+    nlohmann::json controlGet(std::string_view path) const;
+    void controlDelete(std::string_view path) const;
 
 private:
     Emulator();

@@ -164,12 +164,27 @@ TEST(VaultsApi, EmptyOrOnePageListingMakesOneRequest) {
 }
 
 TEST(VaultsApi, PageThatDoesNotAdvanceStopsThePaging) {
-    User user(json{{"page_size", 1}, {"listing_fault", {{"page", 0}, {"pages", 3}}}});
+    User user(json{{"page_size", 1}});
+    post("/_emulator/faults", {{"method", "GET"},
+                               {"path", kItemsPath},
+                               {"user_id", user.userId},
+                               {"overrides", {{"page", 0}, {"pages", 3}}}});
     createLocker(user, "A");
     createLocker(user, "B");
     const auto items = user.api->fetchPagedItems(user.account, {zkapi::item_type::folder});
     EXPECT_EQ(items.items.size(), 1u);
     EXPECT_EQ(user.requests().size(), 3u);  // two creations, one listing
+}
+
+TEST(VaultsApi, SuccessWithABodyThatIsNotJsonIsRefused) {
+    User user;
+    post("/_emulator/faults", {{"method", "GET"},
+                               {"path", kItemsPath},
+                               {"user_id", user.userId},
+                               {"overrides", {{"raw_body", "<html>busy</html>"}}}});
+    EXPECT_CX_THROW(user.api->fetchPagedItems(user.account, {zkapi::item_type::folder}),
+                    CxCoreException, 2006,
+                    "Response contains invalid JSON string: <html>busy</html>");
 }
 
 TEST(VaultsApi, ResolveRefusesUnknownLockersAndTheFirstTreeItemWins) {

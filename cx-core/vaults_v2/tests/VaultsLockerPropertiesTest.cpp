@@ -5,7 +5,7 @@
 #include "cxjson/CxJsonException.h"
 #include "support/ExpectThrow.h"
 #include "support/ItemDocuments.h"
-#include "vaults/ServiceUrls.h"
+#include "cxcs/CloudStorageApi.h"
 #include "vaults/VaultsLockerProperties.h"
 
 namespace {
@@ -39,7 +39,7 @@ TEST(VaultsLockerProperties, CreateDrawsFreshKeys) {
 TEST(VaultsLockerProperties, CloudLockerSurvivesWriteAndRead) {
     const auto created = VaultsLockerProperties::create("Photos", kLockerId, {3, 1, 2}, true, 1);
     const auto doc = write(created);
-    EXPECT_EQ(doc["shard_url"], std::string(cxcore::vaults_v2::kCloudStorageProdUrl));
+    EXPECT_EQ(doc["shard_url"], std::string(cxcs::kProdUrl));
     const auto back = read(doc);
     EXPECT_TRUE(back.remote);
     EXPECT_EQ(back.configVersion, (cxutil::Version{3, 1, 2}));

@@ -7,7 +7,7 @@
 #include "cxjson/Keys.h"
 #include "cxjson/Writer.h"
 #include "vaults/JsonFields.h"
-#include "vaults/ServiceUrls.h"
+#include "cxcs/CloudStorageApi.h"
 
 namespace cxcore::vaults_v2 {
 
@@ -95,7 +95,7 @@ void to_json(nlohmann::json& json, const VaultsLockerProperties& properties) {
     json[std::string(locker::kConfigVersionKey)] =
         (properties.remote ? properties.configVersion : kLocalConfigVersion).toString();
     json[std::string(item::kDeprecatedShardUrlKey)] =
-        properties.remote ? std::string(kCloudStorageProdUrl) : std::string();
+        properties.remote ? std::string(cxcs::kProdUrl) : std::string();
     json[std::string(locker::kCryptoVersionKey)] = properties.cryptoVersion;
     json[std::string(locker::kMarkedForDeletionKey)] = properties.markedForDeletion;
 }

@@ -13,7 +13,9 @@ std::string_view toString(NodeType type) noexcept {
     return type == NodeType::directory ? kDirectory : kFile;
 }
 
-bool nodeTypeExist(std::string_view text) noexcept { return text == kFile || text == kDirectory; }
+bool nodeTypeExist(std::string_view text) noexcept {
+    return text == kFile || text == kDirectory;
+}
 
 NodeType toNodeType(std::string_view text) {
     if (text == kFile) {

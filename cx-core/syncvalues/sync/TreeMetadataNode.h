@@ -7,6 +7,7 @@
 
 #include "cxfs/Path.h"
 #include "sync/FileKey.h"
+#include "sync/IconsReference.h"
 #include "sync/NodeType.h"
 #include "sync/Types.h"
 
@@ -32,24 +33,6 @@ struct TreeMetadataNode {
                                             std::int64_t modtime, bool isDeleted);
 
     friend bool operator==(const TreeMetadataNode&, const TreeMetadataNode&) = default;
-};
-
-// Where a locker's encrypted icons object lies in cloud storage and how to open it.
-struct IconsReference {
-    RemoteUrl url;
-    std::array<std::uint8_t, 32> key{};
-    std::array<std::uint8_t, 16> iv{};
-    std::array<std::uint8_t, 16> tag{};
-
-    IconsReference() = default;
-    IconsReference(RemoteUrl u, const std::array<std::uint8_t, 32>& k,
-                   const std::array<std::uint8_t, 16>& i, const std::array<std::uint8_t, 16>& t)
-        : url(std::move(u)), key(k), iv(i), tag(t) {}
-    IconsReference(const IconsReference&) = default;
-    IconsReference(IconsReference&&) = default;
-    IconsReference& operator=(const IconsReference&) = default;
-    IconsReference& operator=(IconsReference&&) = default;
-    ~IconsReference();
 };
 
 }  // namespace cxsync
