@@ -11,6 +11,7 @@
 #include "support/Emulator.h"
 #include "support/ExpectThrow.h"
 #include "support/Sodium.h"
+#include "tree/TreeMetadata.h"
 #include "vaults/VaultsApi.h"
 #include "zkapi/item/ItemKeys.h"
 
@@ -104,6 +105,8 @@ TEST(VaultsApi, CreatesResolvesAndUpdatesALocker) {
     EXPECT_EQ(pair.lockerData.role, cxcore::ShareRole::owner);
     EXPECT_FALSE(pair.treeItem);
     EXPECT_FALSE(pair.tree);
+    EXPECT_CX_THROW(owner.api->resolveVaultsV2LockerTreeAndData(owner.account, id), CxCoreException,
+                    2004, "Tree item of VaultsV2 Json not initialized (Locker is not initialized)");
 
     owner.api->createTreeItem(owner.account, pair.lockerData.item, rootOnlyTree());
     pair = owner.api->resolveVaultsV2Pair(owner.account, id);
@@ -115,8 +118,9 @@ TEST(VaultsApi, CreatesResolvesAndUpdatesALocker) {
     const cxfs::RelativePath docs("docs");
     bigger.tree.emplace(docs, cxsync::TreeMetadataNode::createDirectory(
                                   docs, cxuuid::NodeID(cxuuid::makeUuidV4()), 5, false));
-    const auto version =
-        owner.api->updateTreeItem(owner.account, pair.lockerData.item, *pair.treeItem, bigger);
+    const auto stale =
+        cxcore::TreeMetadata::fromVaults(bigger, pair.lockerData.item, *pair.treeItem);
+    const auto version = owner.api->updateTreeItem(owner.account, stale);
     EXPECT_NE(version, pair.treeItem->valueVersion);
     const auto again = owner.api->resolveVaultsV2Pair(owner.account, id);
     EXPECT_EQ(again.tree->tree, bigger.tree);
@@ -124,11 +128,15 @@ TEST(VaultsApi, CreatesResolvesAndUpdatesALocker) {
 
     // The tree item read before the update is stale now.
     try {
-        owner.api->updateTreeItem(owner.account, pair.lockerData.item, *pair.treeItem, bigger);
+        owner.api->updateTreeItem(owner.account, stale);
         ADD_FAILURE() << "a stale update went through";
     } catch (const cxnet::CxNetException& e) {
         EXPECT_EQ(e.errorCode(), 504409u);
     }
+
+    const auto [metadata, data] = owner.api->resolveVaultsV2LockerTreeAndData(owner.account, id);
+    EXPECT_EQ(metadata.getEtag().get(), version);
+    EXPECT_EQ(metadata.getSyncTree()->getNativeTree(), bigger.tree);
 
     auto renamed = again.lockerData.properties;
     renamed.name = "Pictures";
@@ -259,8 +267,9 @@ TEST(VaultsApi, LockerSharedReadOnlyOpensForASecondIdentity) {
 
     // A read-only holder's write is refused by the service.
     try {
-        reader.api->updateTreeItem(reader.account, seen.lockerData.item, *seen.treeItem,
-                                   rootOnlyTree());
+        reader.api->updateTreeItem(
+            reader.account,
+            cxcore::TreeMetadata::fromVaults(rootOnlyTree(), seen.lockerData.item, *seen.treeItem));
         ADD_FAILURE() << "a read-only write went through";
     } catch (const cxnet::CxNetException& e) {
         EXPECT_EQ(e.errorCode(), 504403u);

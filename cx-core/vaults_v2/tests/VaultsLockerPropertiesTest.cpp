@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "cxcrypto/CryptoException.h"
+#include "cxcs/CloudStorageApi.h"
 #include "cxexception/CxCoreException.h"
 #include "cxjson/CxJsonException.h"
 #include "support/ExpectThrow.h"
 #include "support/ItemDocuments.h"
-#include "cxcs/CloudStorageApi.h"
 #include "vaults/VaultsLockerProperties.h"
 
 namespace {

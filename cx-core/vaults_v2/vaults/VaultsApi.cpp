@@ -9,6 +9,7 @@
 #include "cxjson/Keys.h"
 #include "cxjson/Writer.h"
 #include "cxlog/Log.h"
+#include "tree/TreeMetadata.h"
 #include "vaults/ServiceUrls.h"
 #include "zkapi/item/ItemKeys.h"
 #include "zkapi/payload/Payload.h"
@@ -222,11 +223,12 @@ std::string VaultsApi::updateLockerItem(const std::shared_ptr<Account>& account,
 }
 
 std::string VaultsApi::updateTreeItem(const std::shared_ptr<Account>& account,
-                                      const VaultsItem& lockerItem, const VaultsItem& treeItem,
-                                      const VaultsTree& tree) const {
+                                      const cxcore::TreeMetadata& metadata) const {
+    const auto& lockerItem = metadata.lockerItem();
     cxlog::log(cxlog::Level::debug, kLog, "Update tree item '{}'",
                cxuuid::toString(lockerItem.itemId));
-    return putValue(account, lockerItem, treeItem, compactBytes(toJson(tree)));
+    return putValue(account, lockerItem, metadata.treeItem(),
+                    compactBytes(toJson(metadata.toVaultsTree())));
 }
 
 std::string VaultsApi::putValue(const std::shared_ptr<Account>& account, const VaultsItem& keyedBy,
@@ -298,6 +300,22 @@ VaultsV2Pair VaultsApi::resolveVaultsV2Pair(const std::shared_ptr<Account>& acco
                         lockerId.toString()));
     }
     return pair;
+}
+
+std::pair<cxcore::TreeMetadata, VaultsLockerData> VaultsApi::resolveVaultsV2LockerTreeAndData(
+    const std::shared_ptr<Account>& account, const cxuuid::LockerID& lockerId) const {
+    cxlog::log(cxlog::Level::debug, kLog, "Resolve Vaults V2 tree metadata '{}'",
+               lockerId.toString());
+    auto pair = resolveVaultsV2Pair(account, lockerId);
+    if (!pair.treeItem || !pair.tree) {
+        throw CxCoreException(
+            CxCoreException::TreeItemNotInitialized,
+            "Tree item of VaultsV2 Json not initialized (Locker is not initialized)");
+    }
+    auto metadata =
+        cxcore::TreeMetadata::fromVaults(*pair.tree, pair.lockerData.item, *pair.treeItem);
+    metadata.updateETag(pair.treeItem->valueVersion);
+    return {std::move(metadata), std::move(pair.lockerData)};
 }
 
 }  // namespace cxcore::vaults_v2

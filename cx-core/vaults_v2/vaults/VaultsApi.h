@@ -13,7 +13,8 @@
 
 namespace cxcore {
 class Account;
-}
+class TreeMetadata;
+}  // namespace cxcore
 
 namespace cxcore::vaults_v2 {
 
@@ -59,13 +60,17 @@ public:
     virtual std::string updateLockerItem(const std::shared_ptr<Account>& account,
                                          const VaultsItem& lockerItem,
                                          const VaultsLockerProperties& properties) const;
-    // The tree item's new value version; the tree item is sealed with the locker's key pair.
+    // Writes the metadata's tree into its tree item, sealed with the locker item's key pair;
+    // returns the tree item's new value version.
     virtual std::string updateTreeItem(const std::shared_ptr<Account>& account,
-                                       const VaultsItem& lockerItem, const VaultsItem& treeItem,
-                                       const VaultsTree& tree) const;
+                                       const cxcore::TreeMetadata& metadata) const;
     // 2002 when no folder item has the locker id; the first matching tree item wins.
     virtual VaultsV2Pair resolveVaultsV2Pair(const std::shared_ptr<Account>& account,
                                              const cxuuid::LockerID& lockerId) const;
+    // The locker's tree metadata (its etag the tree item's value version) and locker data;
+    // 2004 when the locker has no tree item yet.
+    virtual std::pair<cxcore::TreeMetadata, VaultsLockerData> resolveVaultsV2LockerTreeAndData(
+        const std::shared_ptr<Account>& account, const cxuuid::LockerID& lockerId) const;
 
     // The base client's status check, then 2006 for a body that is present but not JSON.
     void handleResponse(const cxnet::client::payload& request,

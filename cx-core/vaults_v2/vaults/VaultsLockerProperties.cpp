@@ -2,12 +2,12 @@
 
 #include "cxcrypto/Identity.h"
 #include "cxcrypto/Symmetric.h"
+#include "cxcs/CloudStorageApi.h"
 #include "cxjson/CxJsonException.h"
 #include "cxjson/Json.h"
 #include "cxjson/Keys.h"
 #include "cxjson/Writer.h"
 #include "vaults/JsonFields.h"
-#include "cxcs/CloudStorageApi.h"
 
 namespace cxcore::vaults_v2 {
 
