@@ -195,6 +195,16 @@ TEST(VaultsApi, SuccessWithABodyThatIsNotJsonIsRefused) {
                     "Response contains invalid JSON string: <html>busy</html>");
 }
 
+TEST(VaultsApi, LockerValueNamingAnotherItemIsRefused) {
+    User owner;
+    const auto id = cxuuid::LockerID(cxuuid::makeUuidV4());
+    const auto other = cxuuid::LockerID(cxuuid::makeUuidV4());
+    owner.api->createFolderItem(owner.account, id,
+                                VaultsLockerProperties::create("Moved", other, {3, 0, 0}, true, 1));
+    EXPECT_CX_THROW(owner.api->resolveVaultsV2Pair(owner.account, id), CxCoreException, 2020,
+                    "Locker value of item " + id.toString() + " names another item");
+}
+
 TEST(VaultsApi, ResolveRefusesUnknownLockersAndTheFirstTreeItemWins) {
     User owner;
     const auto missing = cxuuid::LockerID(cxuuid::makeUuidV4());

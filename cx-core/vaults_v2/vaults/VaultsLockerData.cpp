@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "cxcrypto/BaseKey.h"
 #include "cxexception/CxCoreException.h"
 #include "zkapi/item/ItemKeys.h"
 
@@ -25,7 +26,12 @@ VaultsLockerData VaultsLockerData::fromEncryptedItem(
     const zkapi::vaults_v2::identity::identity_data& identity, const VaultsItem& item) {
     nlohmann::json json;
     to_json(json, item);
-    const auto plain = zkapi::vaults_v2::item::get_decrypted_item_value(identity, json);
+    auto plain = zkapi::vaults_v2::item::get_decrypted_item_value(identity, json);
+    // The plain value holds the locker's keys: wiped however the reading ends.
+    struct Wipe {
+        std::vector<std::byte>& bytes;
+        ~Wipe() { cxcrypto::detail::secureZero(bytes.data(), bytes.size()); }
+    } wipe{plain};
     VaultsLockerProperties properties;
     try {
         const auto document = nlohmann::json::parse(
