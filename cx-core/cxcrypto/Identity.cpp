@@ -64,6 +64,15 @@ KeyPair KeyPair::generatePair() {
     return pair;
 }
 
+bool KeyPair::isConsistent() const noexcept {
+    KeyPair derived;
+    if (crypto_sign_seed_keypair(raw(derived.publicKey.data()), raw(derived.privateKey.data()),
+                                 raw(privateKey.data())) != 0) {
+        return false;
+    }
+    return derived.publicKey == publicKey && derived.privateKey == privateKey;
+}
+
 x25519::KeyPair KeyPair::toX25519Keypair() const {
     return ed25519::toX25519Keypair(*this);
 }

@@ -35,6 +35,10 @@ struct KeyPair {
     static KeyPair fromBase64(std::string_view publicKey, std::string_view privateKey);
     static KeyPair generatePair();
 
+    // True when the secret key's seed yields the public key and the secret key's second half
+    // holds that same public key. Never throws.
+    bool isConsistent() const noexcept;
+
     x25519::KeyPair toX25519Keypair() const;
     X25519PublicKey toX25519PublicKey() const;
     X25519PrivateKey toX25519PrivateKey() const;

@@ -1,6 +1,7 @@
 #include "cxfs/FileOperations.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,6 +116,21 @@ void rename(const AbsolutePath& source, const AbsolutePath& destination) {
             fmt::format("Failed to rename file or directory from '{}' to '{}'. Reason: '{}.",
                         source, destination, ec.message()));
     }
+}
+
+bool renameNoReplace(const AbsolutePath& source, const AbsolutePath& destination) {
+    if (::renameat2(AT_FDCWD, source.native().c_str(), AT_FDCWD, destination.native().c_str(),
+                    RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    const int error = errno;
+    if (error == EEXIST) {
+        return false;
+    }
+    throw FilesystemException(
+        FilesystemException::RenameFailed,
+        fmt::format("Failed to rename file or directory from '{}' to '{}'. Reason: '{}.", source,
+                    destination, detail::systemText(error)));
 }
 
 bool remove(const AbsolutePath& path) {

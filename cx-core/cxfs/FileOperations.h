@@ -37,6 +37,11 @@ void copy(const AbsolutePath& source, const AbsolutePath& destination,
 // is replaced. Raises RenameFailed (60), also across volumes.
 void rename(const AbsolutePath& source, const AbsolutePath& destination);
 
+// Renames unless something (a dangling link included) is at the destination: false then, and
+// nothing changes. Raises RenameFailed (60) for every other failure, also on a file system that
+// cannot rename without replacing.
+[[nodiscard]] bool renameNoReplace(const AbsolutePath& source, const AbsolutePath& destination);
+
 // Removes a file, a symbolic link or an empty folder; false when nothing was there. Raises
 // RemoveFailed (61).
 bool remove(const AbsolutePath& path);

@@ -3,6 +3,7 @@
 Every query takes its values as parameters; no request text is ever put into SQL.
 """
 
+import contextlib
 import json
 import os
 import sqlite3
@@ -65,6 +66,12 @@ class State:
     def close(self):
         with self._lock:
             self._db.close()
+
+    @contextlib.contextmanager
+    def locked(self):
+        """The connection under the state lock, for a service module's own tables."""
+        with self._lock:
+            yield self._db
 
     def _run(self, sql, params=()):
         with self._lock:

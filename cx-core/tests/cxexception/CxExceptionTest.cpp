@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "cxexception/CxCoreException.h"
 #include "cxexception/CxException.h"
+#include "cxexception/ZkApiException.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -64,6 +66,25 @@ TEST(CxException, CopiesKeepEverything) {
 
 TEST(CxException, BeforeLoggingIsSetUpNothingIsWrittenAndNothingFails) {
     EXPECT_NO_THROW(cxexception::CxException(3, 1, std::string("early"), cxlog::Level::error));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CoreExceptions, VaultsAndCoreCategoriesFormTheirCodes) {
+    const zkapi::ZkApiException signature(zkapi::ZkApiException::SignatureValidationFailed,
+                                          "Signature validation failed");
+    EXPECT_EQ(signature.errorCode(), 302000u);
+    EXPECT_STREQ(signature.what(), "Error 03-02000: Signature validation failed");
+    const zkapi::ZkApiException bare(zkapi::ZkApiException::InvalidRecoveryKeySize);
+    EXPECT_STREQ(bare.what(), "Error 03-01000: ");
+    const cxcore::CxCoreException token(cxcore::CxCoreException::MissingToken,
+                                        "Token wasn't provided");
+    EXPECT_EQ(token.errorCode(), 701004u);
+    EXPECT_STREQ(token.what(), "Error 07-01004: Token wasn't provided");
+    const cxexception::CxException& base = token;
+    EXPECT_EQ(base.errorCategory(), 7);
 }
 
 }  // namespace

@@ -123,6 +123,18 @@ TEST_F(FileOperations, RenameReplacesAFileAndRefusesAFullFolder) {
     }
 }
 
+TEST_F(FileOperations, RenameNoReplaceLeavesATakenNameAlone) {
+    const auto source = m_scratch.writeFile("a", "new");
+    const auto taken = m_scratch.writeFile("b", "old");
+    EXPECT_FALSE(renameNoReplace(source, taken));
+    EXPECT_EQ(cxtest::readFile(taken.native()), "old");
+    std::filesystem::create_symlink("nowhere", (m_scratch / "dangling").native());
+    EXPECT_FALSE(renameNoReplace(source, m_scratch / "dangling"));
+    EXPECT_TRUE(renameNoReplace(source, m_scratch / "c"));
+    EXPECT_EQ(cxtest::readFile((m_scratch / "c").native()), "new");
+    EXPECT_EQ(failureOf([&] { (void)renameNoReplace(source, m_scratch / "d"); }), E::RenameFailed);
+}
+
 TEST_F(FileOperations, RenameOfAMissingSourceFails) {
     EXPECT_EQ(failureOf([&] { rename(m_scratch / "missing", m_scratch / "b"); }),
               E::RenameFailed);

@@ -272,6 +272,17 @@ std::vector<FileRecord> Journal::get_file_records_below_path(const cxfs::Relativ
     return allRows<FileRecord>(statement, readFileRecord);
 }
 
+std::vector<FileRecord> Journal::get_child_file_records(const cxfs::RelativePath& path) const {
+    std::lock_guard lock(m_mutex);
+    if (path.empty()) {
+        auto statement = m_connection->statement(sql::kTopLevelFileRecords);
+        return allRows<FileRecord>(statement, readFileRecord);
+    }
+    auto statement = m_connection->statement(sql::kChildFileRecords);
+    statement->bind(1, path.unixString());
+    return allRows<FileRecord>(statement, readFileRecord);
+}
+
 void Journal::set_file_record(const FileRecord& record) {
     std::lock_guard lock(m_mutex);
     store(*m_connection, record);

@@ -56,6 +56,9 @@ public:
     // root) every record, each directory directly followed by everything below it.
     virtual std::vector<FileRecord> get_file_records_below_path(
         const cxfs::RelativePath& path) const;
+    // The records directly below `path` (for the empty path, the top-level ones), in no
+    // particular order.
+    virtual std::vector<FileRecord> get_child_file_records(const cxfs::RelativePath& path) const;
     // Inserts or replaces the record of the same path. Throws SQLite::Exception with
     // SQLITE_CONSTRAINT, storing nothing, when another path's record holds the same path hash.
     virtual void set_file_record(const FileRecord& record);

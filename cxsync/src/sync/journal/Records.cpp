@@ -1,6 +1,11 @@
 #include "sync/journal/Records.h"
 
+#include <fmt/format.h>
+
 #include <utility>
+
+#include "cxcrypto/Helper.h"
+#include "sync/CloudFileId.h"
 
 namespace cxsync::journal {
 
@@ -21,6 +26,17 @@ FileRecord FileRecord::createFile(cxfs::RelativePath path, cxuuid::NodeID node_i
                                   Sha1 checksum, RemoteUrl url) {
     return FileRecord(std::move(path), node_id, file_size, inode, mod_time, NodeType::file,
                       std::move(checksum), std::move(url));
+}
+
+std::string FileRecord::toString() const {
+    return fmt::format(
+        "FileRecord(path: '{}', node_id: '{}', file_size: '{}', inode: '{}', mod_time: '{}', "
+        "file_type: '{}', checksum: '{}', url: '{}')",
+        cxfs::toUtf8(path.native()), node_id.toString(), file_size.get(), inode.get(), mod_time,
+        cxsync::toString(file_type),
+        checksum ? cxcrypto::helper::toBase64(std::span<const std::byte>(checksum->span()))
+                 : std::string(),
+        url ? cxsync::toString(*url) : std::string());
 }
 
 }  // namespace cxsync::journal

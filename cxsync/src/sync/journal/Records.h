@@ -29,6 +29,10 @@ struct FileRecord {
     static FileRecord createFile(cxfs::RelativePath path, cxuuid::NodeID node_id,
                                  FileSize file_size, LocalFileId inode, std::int64_t mod_time,
                                  Sha1 checksum, RemoteUrl url);
+
+    // "FileRecord(path: '..', node_id: '..', file_size: '..', inode: '..', mod_time: '..',
+    // file_type: '..', checksum: '<Base64>', url: '..')"; absent values are empty.
+    std::string toString() const;
 };
 
 // A path that ended in a conflict.

@@ -26,6 +26,12 @@ inline constexpr const char* kFileRecordByLocalId = CX_FILE_RECORD_SELECT " WHER
 inline constexpr const char* kFileRecordByNodeId = CX_FILE_RECORD_SELECT " WHERE fileid=?1";
 // 1 path (not empty)
 inline constexpr const char* kFileRecordsBelowPath = CX_FILE_RECORD_SELECT " WHERE " CX_BELOW_PATH;
+// 1 path (not empty): the rows directly below it.
+inline constexpr const char* kChildFileRecords = CX_FILE_RECORD_SELECT
+    " WHERE " CX_BELOW_PATH " AND instr(substr(path, length(?1) + 2), '/') = 0";
+// The rows directly below the locker root.
+inline constexpr const char* kTopLevelFileRecords =
+    CX_FILE_RECORD_SELECT " WHERE path != '' AND instr(path, '/') = 0";
 // Every directory's row comes directly before the rows below it: with a plain order by path,
 // "a.txt" would fall between "a" and "a/x".
 inline constexpr const char* kAllFileRecords = CX_FILE_RECORD_SELECT " ORDER BY path||'/' ASC";

@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "cxjson/Writer.h"
+
+namespace {
+
+TEST(JsonWriter, WritesCompactSortedUtf8) {
+    nlohmann::json object = nlohmann::json::object();
+    object["zeta"] = 1;
+    object["Alpha"] = "grüße";
+    object["alpha"] = nlohmann::json::array({true, nullptr});
+    object["_"] = nlohmann::json::object({{"b", 2}, {"a", 1}});
+    EXPECT_EQ(cxjson::toCompactString(object),
+              R"({"Alpha":"grüße","_":{"a":1,"b":2},"alpha":[true,null],"zeta":1})");
+}
+
+TEST(JsonWriter, RefusesTextThatIsNotUtf8) {
+    const nlohmann::json object = {{"bad", std::string("\xff")}};
+    EXPECT_THROW(cxjson::toCompactString(object), nlohmann::json::type_error);
+}
+
+TEST(JsonWriter, BytesAsPaddedBase64AndUuidsInLowerCase) {
+    nlohmann::json object = nlohmann::json::object();
+    const std::byte bytes[] = {std::byte{0xfb}, std::byte{0xff}};
+    cxjson::putBase64(object, "b", bytes);
+    cxjson::putBase64(object, "e", {});
+    cxjson::putUuid(object, "u", cxuuid::fromString("0F8FAD5B-D9CB-469F-A165-70867728950E"));
+    cxjson::putOptional(object, "none", std::optional<int>());
+    cxjson::putOptional(object, "some", std::optional<int>(0));
+    EXPECT_EQ(cxjson::toCompactString(object),
+              R"({"b":"+/8=","e":"","some":0,"u":"0f8fad5b-d9cb-469f-a165-70867728950e"})");
+}
+
+}  // namespace

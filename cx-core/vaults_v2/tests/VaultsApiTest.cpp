@@ -1,0 +1,304 @@
+// The vaults client against the local emulator's items endpoint.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "account/Account.h"
+#include "cxexception/CxCoreException.h"
+#include "cxnet/CxNetException.h"
+#include "cxnet/Request.h"
+#include "support/Emulator.h"
+#include "support/ExpectThrow.h"
+#include "support/Sodium.h"
+#include "tree/TreeMetadata.h"
+#include "vaults/VaultsApi.h"
+#include "zkapi/item/ItemKeys.h"
+
+namespace {
+
+using cxcore::CxCoreException;
+using cxcore::vaults_v2::VaultsApi;
+using cxcore::vaults_v2::VaultsItem;
+using cxcore::vaults_v2::VaultsLockerProperties;
+using cxcore::vaults_v2::VaultsTree;
+using nlohmann::json;
+
+const std::string kItemsPath = "/v2/users/identities/items";
+
+json post(const std::string& path, const json& body) {
+    const auto& emulator = cxtest::Emulator::instance();
+    const cxnet::Request request(
+        cxnet::http::RequestInfo(cxnet::http::RequestType::Post, emulator.urlOf(path)), nullptr, 0,
+        false, emulator.settings());
+    const auto response = request.sendRequest(body.dump());
+    EXPECT_EQ(response.responseCode, 201) << path << ": " << response.body.value_or("");
+    return cxtest::bodyJson(response);
+}
+
+// A signed-in user with a fresh identity, and the client of that user.
+struct User {
+    explicit User(json extra = json::object()) {
+        const auto& emulator = cxtest::Emulator::instance();
+        const auto userId = cxuuid::toString(cxuuid::makeUuidV4());
+        token = "token-" + cxuuid::toString(cxuuid::makeUuidV4());
+        emulator.addToken(token, userId);
+        keys = vaultstest::newSigningPair();
+        zkapi::vaults_v2::identity::input_identity_data_b64 input{
+            cxuuid::toString(cxuuid::makeUuidV4()), cxuuid::toString(cxuuid::makeUuidV4()),
+            vaultstest::toB64(keys.publicKey), vaultstest::toB64(keys.secretKey)};
+        json seed = {{"user_id", userId},
+                     {"identity_id", input.identity_id},
+                     {"identity_key_id", input.identity_key_id},
+                     {"public_key", input.public_key_b64}};
+        seed.update(extra);
+        post("/_emulator/vaults/identities", seed);
+        this->userId = userId;
+        keyId = input.identity_key_id;
+        account = std::make_shared<cxcore::Account>(
+            cxcore::Account::SessionInfo(token, emulator.url(), emulator.url()),
+            zkapi::vaults_v2::identity::identity_data::from_base64(input, std::nullopt));
+        api = std::make_unique<VaultsApi>(
+            cxnet::http::AuthData{cxnet::http::AuthType::Bearer, token}, emulator.url());
+        api->setTransferSettings(emulator.settings());
+    }
+
+    // The requests this user sent to the items endpoint.
+    std::vector<json> requests() const {
+        std::vector<json> mine;
+        for (const auto& entry : cxtest::Emulator::instance().requests(kItemsPath)) {
+            if (entry["user_id"] == userId) {
+                mine.push_back(entry);
+            }
+        }
+        return mine;
+    }
+
+    std::string token;
+    std::string userId;
+    std::string keyId;
+    vaultstest::RawPair keys;
+    std::shared_ptr<cxcore::Account> account;
+    std::unique_ptr<VaultsApi> api;
+};
+
+VaultsTree rootOnlyTree(const char* rootId = "11111111-1111-4111-8111-111111111111") {
+    VaultsTree tree;
+    const cxfs::RelativePath root;
+    tree.tree.emplace(root, cxsync::TreeMetadataNode::createDirectory(
+                                root, cxuuid::NodeID::fromString(rootId), 0, false));
+    return tree;
+}
+
+cxuuid::LockerID createLocker(const User& user, const std::string& name) {
+    const auto id = cxuuid::LockerID(cxuuid::makeUuidV4());
+    user.api->createFolderItem(user.account, id,
+                               VaultsLockerProperties::create(name, id, {3, 0, 0}, true, 1));
+    return id;
+}
+
+TEST(VaultsApi, CreatesResolvesAndUpdatesALocker) {
+    User owner;
+    const auto id = createLocker(owner, "Photos");
+    auto pair = owner.api->resolveVaultsV2Pair(owner.account, id);
+    EXPECT_EQ(pair.lockerData.properties.name, std::optional<std::string>("Photos"));
+    EXPECT_EQ(pair.lockerData.role, cxcore::ShareRole::owner);
+    EXPECT_FALSE(pair.treeItem);
+    EXPECT_FALSE(pair.tree);
+    EXPECT_CX_THROW(owner.api->resolveVaultsV2LockerTreeAndData(owner.account, id), CxCoreException,
+                    2004, "Tree item of VaultsV2 Json not initialized (Locker is not initialized)");
+
+    owner.api->createTreeItem(owner.account, pair.lockerData.item, rootOnlyTree());
+    pair = owner.api->resolveVaultsV2Pair(owner.account, id);
+    ASSERT_TRUE(pair.treeItem && pair.tree);
+    EXPECT_EQ(pair.tree->tree, rootOnlyTree().tree);
+    EXPECT_EQ(pair.treeItem->itemKey->folderId, std::optional(id.bytes()));
+
+    auto bigger = rootOnlyTree();
+    const cxfs::RelativePath docs("docs");
+    bigger.tree.emplace(docs, cxsync::TreeMetadataNode::createDirectory(
+                                  docs, cxuuid::NodeID(cxuuid::makeUuidV4()), 5, false));
+    const auto stale =
+        cxcore::TreeMetadata::fromVaults(bigger, pair.lockerData.item, *pair.treeItem);
+    const auto version = owner.api->updateTreeItem(owner.account, stale);
+    EXPECT_NE(version, pair.treeItem->valueVersion);
+    const auto again = owner.api->resolveVaultsV2Pair(owner.account, id);
+    EXPECT_EQ(again.tree->tree, bigger.tree);
+    EXPECT_EQ(again.treeItem->valueVersion, version);
+
+    // The tree item read before the update is stale now.
+    try {
+        owner.api->updateTreeItem(owner.account, stale);
+        ADD_FAILURE() << "a stale update went through";
+    } catch (const cxnet::CxNetException& e) {
+        EXPECT_EQ(e.errorCode(), 504409u);
+    }
+
+    const auto [metadata, data] = owner.api->resolveVaultsV2LockerTreeAndData(owner.account, id);
+    EXPECT_EQ(metadata.getEtag().get(), version);
+    EXPECT_EQ(metadata.getSyncTree()->getNativeTree(), bigger.tree);
+
+    auto renamed = again.lockerData.properties;
+    renamed.name = "Pictures";
+    const auto lockerVersion =
+        owner.api->updateLockerItem(owner.account, again.lockerData.item, renamed);
+    EXPECT_NE(lockerVersion, again.lockerData.item.valueVersion);
+    EXPECT_EQ(owner.api->resolveVaultsV2Pair(owner.account, id).lockerData.properties.name,
+              std::optional<std::string>("Pictures"));
+}
+
+TEST(VaultsApi, ListsEveryPageInOrder) {
+    User user(json{{"page_size", 1}});
+    std::vector<cxuuid::LockerID> ids;
+    for (int i = 0; i < 3; ++i) {
+        ids.push_back(createLocker(user, "L" + std::to_string(i)));
+    }
+    const auto before = user.requests().size();
+    const auto items = user.api->fetchPagedItems(user.account, {zkapi::item_type::folder});
+    ASSERT_EQ(items.items.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(items.items[i].itemId, ids[i].bytes());
+    }
+    EXPECT_EQ(user.requests().size() - before, 3u);
+}
+
+TEST(VaultsApi, EmptyOrOnePageListingMakesOneRequest) {
+    User user;
+    EXPECT_TRUE(user.api->fetchPagedItems(user.account, {zkapi::item_type::folder}).items.empty());
+    EXPECT_EQ(user.requests().size(), 1u);
+    createLocker(user, "One");
+    EXPECT_EQ(user.api->fetchPagedItems(user.account, {zkapi::item_type::folder}).items.size(), 1u);
+    EXPECT_EQ(user.requests().size(), 3u);  // the listing, the creation, the listing
+}
+
+TEST(VaultsApi, PageThatDoesNotAdvanceStopsThePaging) {
+    User user(json{{"page_size", 1}});
+    post("/_emulator/faults", {{"method", "GET"},
+                               {"path", kItemsPath},
+                               {"user_id", user.userId},
+                               {"overrides", {{"page", 0}, {"pages", 3}}}});
+    createLocker(user, "A");
+    createLocker(user, "B");
+    const auto items = user.api->fetchPagedItems(user.account, {zkapi::item_type::folder});
+    EXPECT_EQ(items.items.size(), 1u);
+    EXPECT_EQ(user.requests().size(), 3u);  // two creations, one listing
+}
+
+TEST(VaultsApi, SuccessWithABodyThatIsNotJsonIsRefused) {
+    User user;
+    post("/_emulator/faults", {{"method", "GET"},
+                               {"path", kItemsPath},
+                               {"user_id", user.userId},
+                               {"overrides", {{"raw_body", "<html>busy</html>"}}}});
+    EXPECT_CX_THROW(user.api->fetchPagedItems(user.account, {zkapi::item_type::folder}),
+                    CxCoreException, 2006,
+                    "Response contains invalid JSON string: <html>busy</html>");
+}
+
+TEST(VaultsApi, LockerValueNamingAnotherItemIsRefused) {
+    User owner;
+    const auto id = cxuuid::LockerID(cxuuid::makeUuidV4());
+    const auto other = cxuuid::LockerID(cxuuid::makeUuidV4());
+    owner.api->createFolderItem(owner.account, id,
+                                VaultsLockerProperties::create("Moved", other, {3, 0, 0}, true, 1));
+    EXPECT_CX_THROW(owner.api->resolveVaultsV2Pair(owner.account, id), CxCoreException, 2020,
+                    "Locker value of item " + id.toString() + " names another item");
+}
+
+TEST(VaultsApi, ResolveRefusesUnknownLockersAndTheFirstTreeItemWins) {
+    User owner;
+    const auto missing = cxuuid::LockerID(cxuuid::makeUuidV4());
+    EXPECT_CX_THROW(owner.api->resolveVaultsV2Pair(owner.account, missing), CxCoreException, 2002,
+                    "Locker with id: " + missing.toString() + " not found");
+
+    const auto id = createLocker(owner, "Two trees");
+    const auto pair = owner.api->resolveVaultsV2Pair(owner.account, id);
+    owner.api->createTreeItem(owner.account, pair.lockerData.item,
+                              rootOnlyTree("22222222-2222-4222-8222-222222222222"));
+    owner.api->createTreeItem(owner.account, pair.lockerData.item,
+                              rootOnlyTree("33333333-3333-4333-8333-333333333333"));
+    const auto resolved = owner.api->resolveVaultsV2Pair(owner.account, id);
+    EXPECT_EQ(resolved.tree->tree, rootOnlyTree("22222222-2222-4222-8222-222222222222").tree);
+}
+
+TEST(VaultsApi, DeleteWithoutOwnKeySendsNothing) {
+    User owner;
+    const auto id = createLocker(owner, "Gone");
+    auto item = owner.api->resolveVaultsV2Pair(owner.account, id).lockerData.item;
+    const auto sent = owner.requests().size();
+    auto keyless = item;
+    keyless.itemKey.reset();
+    EXPECT_CX_THROW(owner.api->deleteItem(owner.account, keyless), CxCoreException, 2020,
+                    "You don't have access to this VaultsV2 item");
+    EXPECT_EQ(owner.requests().size(), sent);
+
+    owner.api->deleteItem(owner.account, item);
+    EXPECT_TRUE(
+        owner.api->fetchPagedItems(owner.account, {zkapi::item_type::folder}).items.empty());
+}
+
+// Grants the item to the reader as its owner would, read-only.
+void shareReadOnly(const User& owner, const User& reader, const VaultsItem& keyedBy,
+                   const VaultsItem& item) {
+    const auto ownerIdentity = owner.account->getIdentityData();
+    json keyedJson;
+    to_json(keyedJson, keyedBy);
+    const auto pair = zkapi::vaults_v2::item::get_item_key_from_json(ownerIdentity, keyedJson);
+    const std::vector<unsigned char> itemSecret(
+        reinterpret_cast<const unsigned char*>(pair.privateKey.data()),
+        reinterpret_cast<const unsigned char*>(pair.privateKey.data()) + 64);
+    const auto sealed = vaultstest::sealFor(reader.keys.publicKey, itemSecret);
+    post("/_emulator/vaults/shares",
+         {{"item_id", cxuuid::toString(item.itemId)},
+          {"identity_key_id", reader.keyId},
+          {"sharer_identity_key_id", owner.keyId},
+          {"encrypted_item_private_key", sealed},
+          {"item_signature", vaultstest::sign(itemSecret, sealed)},
+          {"sharer_signature", vaultstest::sign(owner.keys.secretKey, sealed)},
+          {"acls", {"readonly"}}});
+}
+
+TEST(VaultsApi, LockerSharedReadOnlyOpensForASecondIdentity) {
+    User owner;
+    User reader;
+    const auto id = createLocker(owner, "Shared");
+    const auto created = owner.api->resolveVaultsV2Pair(owner.account, id);
+    owner.api->createTreeItem(owner.account, created.lockerData.item, rootOnlyTree());
+    const auto pair = owner.api->resolveVaultsV2Pair(owner.account, id);
+    shareReadOnly(owner, reader, pair.lockerData.item, pair.lockerData.item);
+    shareReadOnly(owner, reader, pair.lockerData.item, *pair.treeItem);
+
+    const auto seen = reader.api->resolveVaultsV2Pair(reader.account, id);
+    EXPECT_EQ(seen.lockerData.role, cxcore::ShareRole::readonly);
+    EXPECT_TRUE(seen.lockerData.properties.volumeKey.get() ==
+                pair.lockerData.properties.volumeKey.get());
+    ASSERT_TRUE(seen.tree);
+    EXPECT_EQ(seen.tree->tree, rootOnlyTree().tree);
+
+    // A read-only holder's write is refused by the service.
+    try {
+        reader.api->updateTreeItem(
+            reader.account,
+            cxcore::TreeMetadata::fromVaults(rootOnlyTree(), seen.lockerData.item, *seen.treeItem));
+        ADD_FAILURE() << "a read-only write went through";
+    } catch (const cxnet::CxNetException& e) {
+        EXPECT_EQ(e.errorCode(), 504403u);
+    }
+}
+
+TEST(VaultsApi, ListingOfAnotherIdentityIsRefused) {
+    User user;
+    User other;
+    // The account of one user with the other's token: the service sees a foreign identity.
+    VaultsApi api(cxnet::http::AuthData{cxnet::http::AuthType::Bearer, other.token},
+                  cxtest::Emulator::instance().url());
+    api.setTransferSettings(cxtest::Emulator::instance().settings());
+    try {
+        api.fetchPagedItems(user.account, {zkapi::item_type::folder});
+        ADD_FAILURE() << "a foreign listing went through";
+    } catch (const cxnet::CxNetException& e) {
+        EXPECT_EQ(e.errorCode(), 504403u);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "cxcrypto/CryptoException.h"
+#include "cxexception/CxCoreException.h"
+#include "cxjson/CxJsonException.h"
+#include "support/ExpectThrow.h"
+#include "support/ItemDocuments.h"
+#include "support/LogCapture.h"
+#include "vaults/VaultsTree.h"
+
+namespace {
+
+using cxcore::CxCoreException;
+using cxcore::vaults_v2::VaultsTree;
+using nlohmann::json;
+
+constexpr const char* kRootId = "11111111-1111-4111-8111-111111111111";
+constexpr const char* kDirId = "22222222-2222-4222-8222-222222222222";
+constexpr const char* kFileId = "33333333-3333-4333-8333-333333333333";
+constexpr const char* kCloudId = "44444444-4444-4444-8444-444444444444";
+const std::string kChecksum = "SHA1:" + std::string(40, 'a');
+
+json directory(const std::string& path, const char* id) {
+    return {{"type", "directory"}, {"id", id},  {"path", path},   {"modtime", 1700000000},
+            {"isDeleted", false},  {"size", 0}, {"checksum", ""}, {"url", ""},
+            {"key", ""},           {"iv", ""},  {"tag", ""}};
+}
+
+json file(const std::string& path, const char* id) {
+    return {{"type", "file"},
+            {"id", id},
+            {"path", path},
+            {"modtime", 1700000001},
+            {"isDeleted", false},
+            {"size", 1234},
+            {"checksum", kChecksum},
+            {"url", kCloudId},
+            {"key", vaultstest::b64OfSize(32)},
+            {"iv", vaultstest::b64OfSize(16)},
+            {"tag", vaultstest::b64OfSize(16)}};
+}
+
+json document(json nodes) {
+    return {{"version", "2.0.0"}, {"tree", std::move(nodes)}};
+}
+
+json sample() {
+    return document(
+        {directory("", kRootId), directory("docs", kDirId), file("docs/a.txt", kFileId)});
+}
+
+VaultsTree read(const json& doc) {
+    VaultsTree tree;
+    from_json(doc, tree);
+    return tree;
+}
+
+struct InvalidCase {
+    std::string name;
+    std::function<json()> make;
+    std::uint32_t type;
+    std::string message;
+    bool jsonError = false;
+};
+
+class InvalidTree : public testing::TestWithParam<InvalidCase> {};
+
+TEST_P(InvalidTree, FailsWithTheRuleThatBreaksFirst) {
+    const auto& c = GetParam();
+    if (c.jsonError) {
+        EXPECT_CX_THROW(read(c.make()), cxjson::CxJsonException, c.type, c.message);
+    } else {
+        EXPECT_CX_THROW(read(c.make()), CxCoreException, c.type, c.message);
+    }
+}
+
+const std::string kVersionText = "Invalid tree metadata version. decoded: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, InvalidTree,
+    testing::Values(
+        InvalidCase{"version_two_numbers",
+                    [] {
+                        auto d = sample();
+                        d["version"] = "2.0";
+                        return d;
+                    },
+                    2038, kVersionText + "2.0, expected: 2.0.0 or 3.0.0"},
+        InvalidCase{"version_minor",
+                    [] {
+                        auto d = sample();
+                        d["version"] = "2.1.0";
+                        return d;
+                    },
+                    2038, kVersionText + "2.1.0, expected: 2.0.0 or 3.0.0"},
+        InvalidCase{"version_four",
+                    [] {
+                        auto d = sample();
+                        d["version"] = "4.0.0";
+                        return d;
+                    },
+                    2038, kVersionText + "4.0.0, expected: 2.0.0 or 3.0.0"},
+        InvalidCase{"version_letter",
+                    [] {
+                        auto d = sample();
+                        d["version"] = "v2.0.0";
+                        return d;
+                    },
+                    2038, kVersionText + "v2.0.0, expected: 2.0.0 or 3.0.0"},
+        InvalidCase{"tree_missing",
+                    [] {
+                        return json{{"version", "2.0.0"}};
+                    },
+                    1072, "tree field is missing", true},
+        InvalidCase{"tree_object", [] { return document(json::object()); }, 1000,
+                    "Invalid datatype for key tree. Expected datatype array", true},
+        InvalidCase{"node_not_object",
+                    [] {
+                        return document({directory("", kRootId), 5});
+                    },
+                    2010, "Invalid tree node object"},
+        InvalidCase{"node_type",
+                    [] {
+                        auto root = directory("", kRootId);
+                        root["type"] = "link";
+                        return document({root});
+                    },
+                    2011, "Invalid type: link. Available types: file, directory"},
+        InvalidCase{"duplicate_path_before_parent_check",
+                    [] {
+                        return document({directory("x/y", kDirId), directory("x/y", kFileId)});
+                    },
+                    2013, "Duplicate node found: x/y"},
+        InvalidCase{"no_parent",
+                    [] {
+                        return document({directory("", kRootId), file("a/b", kFileId)});
+                    },
+                    2015, "Directory tree is not valid, there is a node a/b without parent"},
+        InvalidCase{"no_root_fails_on_first_node",
+                    [] { return document({directory("docs", kDirId)}); }, 2015,
+                    "Directory tree is not valid, there is a node docs without parent"},
+        InvalidCase{"file_with_child",
+                    [] {
+                        return document(
+                            {directory("", kRootId), file("a", kFileId), directory("a/b", kDirId)});
+                    },
+                    2017, "File node a has children a/b"},
+        InvalidCase{"root_file", [] { return document({file("", kRootId)}); }, 2017,
+                    "File node  has children "},
+        InvalidCase{"duplicate_id",
+                    [] {
+                        return document({directory("", kRootId), directory("a", kDirId),
+                                         directory("b", kDirId)});
+                    },
+                    2019, std::string("Detected duplicate node id ") + kDirId},
+        InvalidCase{"empty_tree", [] { return document(json::array()); }, 2018,
+                    "Tree root node doesn't exist"},
+        InvalidCase{"file_without_path",
+                    [] {
+                        auto f = file("a", kFileId);
+                        f.erase("path");
+                        return document({directory("", kRootId), f});
+                    },
+                    1053, "path field is missing", true}),
+    [](const testing::TestParamInfo<InvalidCase>& info) { return info.param.name; });
+
+TEST(VaultsTree, RootOnlyTreeReadsAndWritesBackUnchanged) {
+    auto root = directory("", kRootId);
+    const auto doc = document({root});
+    json written;
+    to_json(written, read(doc));
+    EXPECT_EQ(written, doc);
+
+    root.erase("path");
+    const auto tree = read(document({root}));
+    ASSERT_EQ(tree.tree.size(), 1u);
+    EXPECT_TRUE(tree.tree.begin()->first.empty());
+}
+
+TEST(VaultsTree, RoundTripKeepsFilesUrlsAndIcons) {
+    auto doc = sample();
+    auto legacy = file("docs/old.bin", "55555555-5555-4555-8555-555555555555");
+    legacy["url"] = "lockers/abc/objects/old.bin";
+    doc["tree"].push_back(legacy);
+    doc["version"] = "3.0.0";
+    doc["icons"] = {{"url", kCloudId},
+                    {"key", vaultstest::b64OfSize(32)},
+                    {"iv", vaultstest::b64OfSize(16)},
+                    {"tag", vaultstest::b64OfSize(16)}};
+    const auto tree = read(doc);
+    EXPECT_EQ(tree.version, (cxutil::Version{3, 0, 0}));
+    const auto& node = tree.tree.at(cxfs::RelativePath("docs/old.bin"));
+    EXPECT_EQ(std::get<std::string>(*node.url), "lockers/abc/objects/old.bin");
+    EXPECT_TRUE(std::holds_alternative<cxuuid::CloudFileID>(
+        *tree.tree.at(cxfs::RelativePath("docs/a.txt")).url));
+    json written;
+    to_json(written, tree);
+    // The tree array is written in path order, which is the order the sample lists it in.
+    auto expected = doc;
+    std::sort(expected["tree"].begin(), expected["tree"].end(),
+              [](const json& a, const json& b) { return a["path"] < b["path"]; });
+    EXPECT_EQ(written, expected);
+}
+
+TEST(VaultsTree, NullOrMissingIconsMeanNoneAndAreLeftOut) {
+    auto doc = sample();
+    doc["icons"] = nullptr;
+    const auto tree = read(doc);
+    EXPECT_FALSE(tree.icons);
+    json written;
+    to_json(written, tree);
+    EXPECT_FALSE(written.contains("icons"));
+}
+
+TEST(VaultsTree, ChecksumIsWrittenBackInCanonicalForm) {
+    auto doc = sample();
+    doc["tree"][2]["checksum"] = std::string(40, 'A');
+    json written;
+    to_json(written, read(doc));
+    EXPECT_EQ(written["tree"][2]["checksum"], kChecksum);
+}
+
+TEST(VaultsTree, DirectoryIgnoresFileMembers) {
+    auto doc = sample();
+    doc["tree"][1]["size"] = 99;
+    doc["tree"][1]["checksum"] = "junk";
+    doc["tree"][1]["key"] = 12;
+    json written;
+    to_json(written, read(doc));
+    EXPECT_EQ(written["tree"][1], directory("docs", kDirId));
+}
+
+TEST(VaultsTree, DotPathIsRefusedOnWrite) {
+    cxtest::LogCapture log({"treemetadata"});
+    auto tree = read(sample());
+    auto node = tree.tree.at(cxfs::RelativePath("docs/a.txt"));
+    node.path = cxfs::RelativePath("docs/.hidden");
+    node.id = cxuuid::NodeID::fromString("66666666-6666-4666-8666-666666666666");
+    tree.tree.emplace(node.path, node);
+    json written;
+    EXPECT_CX_THROW(to_json(written, tree), CxCoreException, 2022,
+                    "Serialized tree hasn't passed validity checks: mismatch has been detected "
+                    "between serialized and deserialized tree");
+    EXPECT_NE(log.text().find("Deserialized tree differs from input tree at 'docs/\u2024hidden'"),
+              std::string::npos);
+}
+
+TEST(VaultsTree, KeyOtherThanNodePathIsRefusedOnWrite) {
+    auto tree = read(sample());
+    auto node = tree.tree.at(cxfs::RelativePath("docs"));
+    tree.tree.erase(cxfs::RelativePath("docs"));
+    tree.tree.emplace(cxfs::RelativePath("other"), node);
+    json written;
+    EXPECT_THROW(to_json(written, tree), CxCoreException);
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#include "vaults/VaultsLockerData.h"
+
+#include <fmt/format.h>
+
+#include "cxcrypto/BaseKey.h"
+#include "cxexception/CxCoreException.h"
+#include "zkapi/item/ItemKeys.h"
+
+namespace cxcore::vaults_v2 {
+
+namespace {
+
+ShareRole ownRole(const VaultsItem& item) {
+    if (!item.itemKey || item.itemKey->itemAcls.empty()) {
+        throw CxCoreException(CxCoreException::MissingShareRole, "Share role not provided");
+    }
+    return item.itemKey->itemAcls.front();
+}
+
+}  // namespace
+
+VaultsLockerData::VaultsLockerData(VaultsLockerProperties properties, VaultsItem item)
+    : properties(std::move(properties)), item(std::move(item)), role(ownRole(this->item)) {}
+
+VaultsLockerData VaultsLockerData::fromEncryptedItem(
+    const zkapi::vaults_v2::identity::identity_data& identity, const VaultsItem& item) {
+    nlohmann::json json;
+    to_json(json, item);
+    auto plain = zkapi::vaults_v2::item::get_decrypted_item_value(identity, json);
+    // The plain value holds the locker's keys: wiped however the reading ends.
+    struct Wipe {
+        std::vector<std::byte>& bytes;
+        ~Wipe() { cxcrypto::detail::secureZero(bytes.data(), bytes.size()); }
+    } wipe{plain};
+    VaultsLockerProperties properties;
+    try {
+        const auto document = nlohmann::json::parse(
+            reinterpret_cast<const char*>(plain.data()),
+            reinterpret_cast<const char*>(plain.data()) + plain.size(), nullptr, true, false);
+        from_json(document, properties);
+    } catch (const nlohmann::json::exception&) {
+        throw CxCoreException(
+            CxCoreException::FailedToParseJson,
+            fmt::format("JSON conversion error after locker decryption for locker: {}",
+                        cxuuid::toString(item.itemId)));
+    }
+    // The value signature covers the value only: a value copied from another of the user's
+    // items would open here as well, and would lend this item another locker's keys.
+    if (properties.lockerId.bytes() != item.itemId) {
+        throw CxCoreException(CxCoreException::LockerAccessNotAllowed,
+                              fmt::format("Locker value of item {} names another item",
+                                          cxuuid::toString(item.itemId)));
+    }
+    return VaultsLockerData(std::move(properties), item);
+}
+
+}  // namespace cxcore::vaults_v2

@@ -1,0 +1,278 @@
+#include "vaults/VaultsTree.h"
+
+#include <fmt/format.h>
+
+#include <unordered_set>
+
+#include "cxcrypto/Hash.h"
+#include "cxcrypto/Helper.h"
+#include "cxexception/CxCoreException.h"
+#include "cxjson/Json.h"
+#include "cxjson/Keys.h"
+#include "cxlog/Log.h"
+#include "sync/NodeType.h"
+
+namespace cxsync {
+
+namespace keys = cxjson::keys::treemetadatanode;
+using cxcore::CxCoreException;
+using cxjson::getValue;
+
+namespace {
+
+// The location of an encrypted object, in a file node and in the icons object.
+constexpr std::string_view kUrlKey = "url";
+
+RemoteUrl readUrl(const nlohmann::json& json) {
+    auto text = getValue<std::string>(json, kUrlKey);
+    try {
+        return cxuuid::CloudFileID::fromString(text);
+    } catch (const cxuuid::UuidException&) {
+        return text;  // an object stored by an older release, named by its path
+    }
+}
+
+std::string urlText(const RemoteUrl& url) {
+    if (const auto* id = std::get_if<cxuuid::CloudFileID>(&url)) {
+        return id->toString();
+    }
+    return std::get<std::string>(url);
+}
+
+template <std::size_t N>
+std::array<std::uint8_t, N> readFixed(const nlohmann::json& json, std::string_view key) {
+    return cxcrypto::helper::fromBase64<std::array<std::uint8_t, N>>(
+        getValue<std::string>(json, key));
+}
+
+template <std::size_t N>
+std::string base64(const std::array<std::uint8_t, N>& bytes) {
+    return cxcrypto::helper::toBase64(std::as_bytes(std::span(bytes)));
+}
+
+}  // namespace
+
+void from_json(const nlohmann::json& json, TreeMetadataNode& node) {
+    const auto typeText = getValue<std::string>(json, keys::kTypeKey);
+    if (!nodeTypeExist(typeText)) {
+        throw CxCoreException(
+            CxCoreException::InvalidTreeType,
+            fmt::format("Invalid type: {}. Available types: file, directory", typeText));
+    }
+    const auto type = toNodeType(typeText);
+    cxfs::RelativePath path;
+    if (json.contains(keys::kPathKey)) {
+        path = cxfs::convertPath(json.at(keys::kPathKey).get<std::string>());
+    } else if (type == NodeType::file) {
+        throw cxjson::CxJsonException(cxjson::keys::errorCodeForKey(keys::kPathKey),
+                                      fmt::format("{} field is missing", keys::kPathKey));
+    }
+    const auto id = cxuuid::NodeID::fromString(getValue<std::string>(json, keys::kIdKey));
+    const auto modtime = getValue<std::int64_t>(json, keys::kModtimeKey);
+    const bool deleted = cxjson::getOptionalValue<bool>(json, keys::kIsDeletedKey).value_or(false);
+    if (type == NodeType::directory) {
+        node = TreeMetadataNode::createDirectory(std::move(path), id, modtime, deleted);
+        return;
+    }
+    auto url = readUrl(json);
+    const FileSize size(getValue<std::uint64_t>(json, keys::kSizeKey));
+    const auto checksum =
+        cxcrypto::sha1::parseSha1Prefix(getValue<std::string>(json, keys::kChecksumKey));
+    FileKey fileKey(readFixed<32>(json, keys::kKeyKey), readFixed<16>(json, keys::kIvKey),
+                    readFixed<16>(json, keys::kTagKey));
+    node = TreeMetadataNode::createFile(std::move(path), id, size, modtime, checksum,
+                                        std::move(url), std::move(fileKey), deleted);
+}
+
+void to_json(nlohmann::json& json, const TreeMetadataNode& node) {
+    json = nlohmann::json::object();
+    json[std::string(keys::kTypeKey)] = std::string(toString(node.type));
+    json[std::string(keys::kIdKey)] = node.id.toString();
+    json[std::string(keys::kPathKey)] = node.path.unixString();
+    json[std::string(keys::kSizeKey)] = node.size.get();
+    json[std::string(keys::kModtimeKey)] = node.modtime;
+    json[std::string(keys::kChecksumKey)] =
+        node.checksum ? cxcrypto::sha1::addSha1Prefix(*node.checksum) : std::string();
+    json[std::string(keys::kKeyKey)] = node.fileKey ? base64(node.fileKey->key) : std::string();
+    json[std::string(keys::kIvKey)] = node.fileKey ? base64(node.fileKey->iv) : std::string();
+    json[std::string(keys::kTagKey)] = node.fileKey ? base64(node.fileKey->tag) : std::string();
+    json[std::string(kUrlKey)] = node.url ? urlText(*node.url) : std::string();
+    json[std::string(keys::kIsDeletedKey)] = node.isDeleted;
+}
+
+void from_json(const nlohmann::json& json, IconsReference& icons) {
+    auto url = readUrl(json);
+    icons = IconsReference(std::move(url), readFixed<32>(json, keys::kKeyKey),
+                           readFixed<16>(json, keys::kIvKey), readFixed<16>(json, keys::kTagKey));
+}
+
+void to_json(nlohmann::json& json, const IconsReference& icons) {
+    json = nlohmann::json::object();
+    json[std::string(kUrlKey)] = urlText(icons.url);
+    json[std::string(keys::kKeyKey)] = base64(icons.key);
+    json[std::string(keys::kIvKey)] = base64(icons.iv);
+    json[std::string(keys::kTagKey)] = base64(icons.tag);
+}
+
+}  // namespace cxsync
+
+namespace cxcore::vaults_v2 {
+
+namespace treekeys = cxjson::keys::treemetadata;
+using cxsync::NodeType;
+
+namespace {
+
+constexpr std::string_view kExpectedVersions = "2.0.0 or 3.0.0";
+
+[[noreturn]] void fail(CxCoreException::ErrorCodes code, std::string message) {
+    throw CxCoreException(code, std::move(message));
+}
+
+// The first node in map order whose parent is `path`. The root counts as a child of itself:
+// a root that is a file is refused with itself named twice.
+const cxsync::TreeMetadataNode* firstChild(const NodeMap& tree, const cxfs::RelativePath& path) {
+    if (path.empty()) {
+        for (const auto& [key, node] : tree) {
+            if (key.parent().empty()) {
+                return &node;
+            }
+        }
+        return nullptr;
+    }
+    // Everything below "p" lies in the range of texts that begin with "p/"; "p/\x01" is the
+    // lowest such text a name can make (names hold no zero byte).
+    const auto prefix = path.utf8() + "/";
+    for (auto it = tree.lower_bound(cxfs::RelativePath(prefix + "\x01"));
+         it != tree.end() && it->first.utf8().starts_with(prefix); ++it) {
+        if (it->first.parent() == path) {
+            return &it->second;
+        }
+    }
+    return nullptr;
+}
+
+bool climbsUp(const std::string& text) {
+    return text.starts_with("../") || text.find("/../") != std::string::npos;
+}
+
+void validate(const NodeMap& tree) {
+    std::unordered_set<cxuuid::NodeID> ids;
+    ids.reserve(tree.size());
+    for (const auto& [path, node] : tree) {
+        if (!tree.contains(path.parent())) {
+            fail(CxCoreException::TreeNodeHasNoParent,
+                 fmt::format("Directory tree is not valid, there is a node {} without parent",
+                             path));
+        }
+        if (climbsUp(path.unixString())) {
+            fail(CxCoreException::TreeNodeHasParentReference,
+                 fmt::format("Path {} has reference to parent nodes", path.unixString()));
+        }
+        if (node.type == NodeType::file) {
+            if (const auto* child = firstChild(tree, path)) {
+                fail(CxCoreException::TreeFileNodeHasChildren,
+                     fmt::format("File node {} has children {}", path, child->path));
+            }
+        }
+        if (!ids.insert(node.id).second) {
+            fail(CxCoreException::TreeMetadataContainsDuplicateNodeId,
+                 fmt::format("Detected duplicate node id {}", node.id.toString()));
+        }
+    }
+    if (!tree.contains(cxfs::RelativePath())) {
+        fail(CxCoreException::TreeRootNodeDoesNotExist, "Tree root node doesn't exist");
+    }
+}
+
+}  // namespace
+
+NodeMap deserializeNodeTree(const nlohmann::json& json) {
+    if (!json.is_array()) {
+        fail(CxCoreException::TreeIsNotArrayOfNodes,
+             "Invalid JSON tree object. Tree object must be an array of nodes");
+    }
+    NodeMap tree;
+    for (const auto& element : json) {
+        if (!element.is_object()) {
+            fail(CxCoreException::TreeNodeIsNotAnObject, "Invalid tree node object");
+        }
+        cxsync::TreeMetadataNode node;
+        from_json(element, node);
+        auto path = node.path;
+        const auto [at, inserted] = tree.try_emplace(std::move(path), std::move(node));
+        if (!inserted) {
+            fail(CxCoreException::DuplicateNodePathDetected,
+                 fmt::format("Duplicate node found: {}", at->first));
+        }
+    }
+    validate(tree);
+    return tree;
+}
+
+nlohmann::json serializeNodeTree(const NodeMap& tree) {
+    auto array = nlohmann::json::array();
+    array.get_ref<nlohmann::json::array_t&>().reserve(tree.size());
+    for (const auto& entry : tree) {
+        nlohmann::json element;
+        to_json(element, entry.second);
+        array.push_back(std::move(element));
+    }
+    const auto readBack = deserializeNodeTree(array);
+    if (readBack.size() == tree.size() &&
+        std::equal(readBack.begin(), readBack.end(), tree.begin())) {
+        return array;
+    }
+    for (const auto& [path, node] : readBack) {
+        const auto it = tree.find(path);
+        if (it == tree.end() || !(it->second == node)) {
+            cxlog::log(cxlog::Level::error, "treemetadata",
+                       "Deserialized tree differs from input tree at '{}'", path);
+        }
+    }
+    fail(CxCoreException::SerializedTreeMetadataMismatch,
+         "Serialized tree hasn't passed validity checks: mismatch has been detected between "
+         "serialized and deserialized tree");
+}
+
+void from_json(const nlohmann::json& json, VaultsTree& tree) {
+    const auto versionText = cxjson::getValue<std::string>(json, treekeys::kVersionKey);
+    const auto version = cxutil::Version::parse(versionText);
+    if (!version) {
+        fail(CxCoreException::InvalidTreeMetadataVersion,
+             fmt::format("Invalid tree metadata version. decoded: {}, expected: {}", versionText,
+                         kExpectedVersions));
+    }
+    if ((version->major != 2 && version->major != 3) || version->minor != 0 ||
+        version->patch != 0) {
+        fail(CxCoreException::InvalidTreeMetadataVersion,
+             fmt::format("Invalid tree metadata version. decoded: {}, expected: {}",
+                         version->toString(), kExpectedVersions));
+    }
+    // The node array is read in place: a copy of a large tree's document costs as much as
+    // reading it.
+    if (!json.contains(treekeys::kTreeKey) || !json.at(treekeys::kTreeKey).is_array()) {
+        cxjson::getArray(json, treekeys::kTreeKey);  // raises the missing or wrong-type error
+    }
+    const auto& nodes = json.at(treekeys::kTreeKey);
+    tree.tree = deserializeNodeTree(nodes);
+    tree.version = *version;
+    const auto icons = json.find(treekeys::kIconsKey);
+    if (icons != json.end() && !icons->is_null()) {
+        cxsync::IconsReference reference;
+        from_json(cxjson::getObject(json, treekeys::kIconsKey), reference);
+        tree.icons = std::move(reference);
+    }
+}
+
+void to_json(nlohmann::json& json, const VaultsTree& tree) {
+    auto nodes = serializeNodeTree(tree.tree);
+    json = nlohmann::json::object();
+    json[std::string(treekeys::kTreeKey)] = std::move(nodes);
+    json[std::string(treekeys::kVersionKey)] = tree.version.toString();
+    if (tree.icons) {
+        to_json(json[std::string(treekeys::kIconsKey)], *tree.icons);
+    }
+}
+
+}  // namespace cxcore::vaults_v2

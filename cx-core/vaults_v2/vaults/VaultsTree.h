@@ -1,0 +1,44 @@
+#pragma once
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "cxfs/Path.h"
+#include "cxutil/Version.h"
+#include "sync/TreeMetadataNode.h"
+
+// The plain value of a locker's tree item: every node of the locker's folder tree, the tree
+// format version and the reference to the locker's encrypted icons object.
+//
+// Reading validates the whole tree and raises, rule by rule: CxCoreException 2038 (version),
+// 2009 and 2010 (shapes), 2011 (node type), 2013 (two nodes at one path), then per node in path
+// order 2015 (no parent), 2016 (a path climbing up), 2017 (a node below a file), 2019 (two nodes
+// with one id), and 2018 (no root); the cxjson, cxcrypto and cxuuid errors of the members.
+// Writing reads its own output back and raises the same errors, or 2022 when the read-back
+// tree differs (a path element beginning with ".", a map key that is not its node's path), so
+// a tree that would not read back identically is never written.
+namespace cxcore::vaults_v2 {
+
+using NodeMap = std::map<cxfs::RelativePath, cxsync::TreeMetadataNode>;
+
+struct VaultsTree {
+    NodeMap tree;
+    std::optional<cxsync::IconsReference> icons;
+    cxutil::Version version{2, 0, 0};
+};
+
+NodeMap deserializeNodeTree(const nlohmann::json& json);
+nlohmann::json serializeNodeTree(const NodeMap& tree);
+
+void from_json(const nlohmann::json& json, VaultsTree& tree);
+void to_json(nlohmann::json& json, const VaultsTree& tree);
+
+}  // namespace cxcore::vaults_v2
+
+namespace cxsync {
+void from_json(const nlohmann::json& json, TreeMetadataNode& node);
+void to_json(nlohmann::json& json, const TreeMetadataNode& node);
+void from_json(const nlohmann::json& json, IconsReference& icons);
+void to_json(nlohmann::json& json, const IconsReference& icons);
+}  // namespace cxsync

@@ -1,0 +1,114 @@
+#include "zkapi/identity/IdentityData.h"
+
+#include "cxcrypto/Helper.h"
+#include "cxexception/ZkApiException.h"
+#include "zkapi/internal/SecretBytes.h"
+
+namespace zkapi::vaults_v2::identity {
+namespace {
+
+using cxcrypto::Ed25519PrivateKey;
+using cxcrypto::Ed25519PublicKey;
+using cxcrypto::Ed25519Signature;
+using cxcrypto::ed25519::KeyPair;
+
+void requireConsistent(const KeyPair& pair) {
+    if (!pair.isConsistent()) {
+        throw ZkApiException(ZkApiException::SignatureValidationFailed,
+                             "Signature validation failed");
+    }
+}
+
+Ed25519PublicKey decodePublicKey(std::string_view text) {
+    return Ed25519PublicKey(cxcrypto::helper::fromBase64<Ed25519PublicKey::Array>(text));
+}
+
+}  // namespace
+
+b2b_data b2b_data::from_base64(const input_b2b_data_b64& input) {
+    return b2b_data{
+        input.organization_key_id,
+        decodePublicKey(input.organization_public_key_b64),
+        decodePublicKey(input.organization_secret_public_key_b64),
+        input.root_folder_id,
+        KeyPair::fromBase64(input.root_folder_public_key_b64, input.root_folder_private_key_b64),
+        KeyPair::fromBase64(input.root_folder_secret_public_key_b64,
+                            input.root_folder_secret_private_key_b64),
+    };
+}
+
+identity_data identity_data::from_base64(input_identity_data_b64 input,
+                                         std::optional<input_b2b_data_b64> b2b) {
+    std::optional<b2b_data> organisation;
+    if (b2b) {
+        organisation = b2b_data::from_base64(*b2b);
+    }
+    KeyPair pair = KeyPair::fromBase64(input.public_key_b64, input.private_key_b64);
+    requireConsistent(pair);
+    return identity_data{pair, std::move(input.identity_id), std::move(input.identity_key_id),
+                         std::move(organisation)};
+}
+
+identity_data identity_data::from_encrypted(input_identity_data_encrypted input,
+                                            std::optional<input_b2b_data_b64> b2b,
+                                            cxcrypto::argon2id::Cost cost) {
+    std::optional<b2b_data> organisation;
+    if (b2b) {
+        organisation = b2b_data::from_base64(*b2b);
+    }
+    KeyPair pair = decrypt_and_validate_identity_keypair(
+        input.master_password, input.salt_b64, input.public_key_b64,
+        input.encrypted_private_key_b64, input.private_signature_b64, cost);
+    return identity_data{pair, std::move(input.identity_id), std::move(input.identity_key_id),
+                         std::move(organisation)};
+}
+
+const KeyPair& identity_data::itemKeypair() const {
+    return b2b ? b2b->root_folder_keypair : keypair;
+}
+
+const KeyPair& identity_data::secretKeypair() const {
+    return b2b ? b2b->root_folder_secret_keypair : keypair;
+}
+
+cxcrypto::X25519PublicKey identity_data::get_item_encryption_key() const {
+    return itemKeypair().toX25519PublicKey();
+}
+
+cxcrypto::X25519PublicKey identity_data::get_secret_encryption_key() const {
+    return secretKeypair().toX25519PublicKey();
+}
+
+cxcrypto::x25519::KeyPair identity_data::get_item_decryption_keypair() const {
+    return itemKeypair().toX25519Keypair();
+}
+
+cxcrypto::x25519::KeyPair identity_data::get_secret_decryption_keypair() const {
+    return secretKeypair().toX25519Keypair();
+}
+
+KeyPair decrypt_and_validate_identity_keypair(std::string_view master_password,
+                                              std::string_view salt_b64,
+                                              std::string_view public_key_b64,
+                                              std::string_view encrypted_private_key_b64,
+                                              std::string_view private_signature_b64,
+                                              cxcrypto::argon2id::Cost cost) {
+    const Ed25519PublicKey publicKey = decodePublicKey(public_key_b64);
+    const Ed25519Signature signature(
+        cxcrypto::helper::fromBase64<Ed25519Signature::Array>(private_signature_b64));
+    if (!cxcrypto::signature::isStringSignatureValid(publicKey, encrypted_private_key_b64,
+                                                     signature)) {
+        throw ZkApiException(ZkApiException::SignatureValidationFailed,
+                             "Signature validation failed");
+    }
+    const cxcrypto::Argon2Salt salt(
+        cxcrypto::helper::fromBase64<cxcrypto::Argon2Salt::Array>(salt_b64));
+    const cxcrypto::XChaCha20Key key = cxcrypto::argon2id::derive(master_password, salt, cost);
+    const auto encrypted = cxcrypto::helper::fromBase64(encrypted_private_key_b64);
+    KeyPair pair{publicKey, internal::takeKey<Ed25519PrivateKey>(
+                                cxcrypto::xchacha20::decrypt(key, encrypted))};
+    requireConsistent(pair);
+    return pair;
+}
+
+}  // namespace zkapi::vaults_v2::identity

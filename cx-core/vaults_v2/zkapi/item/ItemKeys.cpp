@@ -1,0 +1,118 @@
+#include "zkapi/item/ItemKeys.h"
+
+#include <optional>
+#include <string>
+
+#include "cxcrypto/Helper.h"
+#include "cxcrypto/Symmetric.h"
+#include "cxexception/ZkApiException.h"
+#include "cxjson/Keys.h"
+#include "zkapi/Utils.h"
+#include "zkapi/internal/SecretBytes.h"
+
+namespace zkapi::vaults_v2::item {
+namespace {
+
+namespace keys = cxjson::keys::item;
+using cxcrypto::Ed25519PrivateKey;
+using cxcrypto::Ed25519PublicKey;
+using cxcrypto::Ed25519Signature;
+using cxcrypto::ed25519::KeyPair;
+
+Ed25519PublicKey decodePublicKey(std::string_view text) {
+    return Ed25519PublicKey(cxcrypto::helper::fromBase64<Ed25519PublicKey::Array>(text));
+}
+
+void requireSignature(const Ed25519PublicKey& signer, std::string_view text,
+                      std::string_view signature_b64) {
+    const Ed25519Signature signature(
+        cxcrypto::helper::fromBase64<Ed25519Signature::Array>(signature_b64));
+    if (!cxcrypto::signature::isStringSignatureValid(signer, text, signature)) {
+        throw ZkApiException(ZkApiException::SignatureValidationFailed,
+                             "Signature validation failed");
+    }
+}
+
+template <typename Key>
+Key openSealed(const cxcrypto::x25519::KeyPair& recipient, std::string_view box_b64) {
+    return internal::takeKey<Key>(
+        cxcrypto::x25519::sealedBoxDecrypt(recipient, cxcrypto::helper::fromBase64(box_b64)));
+}
+
+// The public key that signed the item key for the identity.
+Ed25519PublicKey sharerPublicKey(const identity::identity_data& identity,
+                                 const nlohmann::json& item, const std::string& sharer) {
+    if (sharer == identity.identity_key_id) {
+        return identity.keypair.publicKey;
+    }
+    const nlohmann::json list = get_json(item, keys::kKeysKey);
+    if (!list.is_array()) {
+        throw ZkApiException(ZkApiException::KeyNotFound, "Keys field is not an array");
+    }
+    for (const nlohmann::json& entry : list) {
+        const auto id = entry.find(keys::kIdentityKeyIdKey);  // end() for a non-object
+        if (id != entry.end() && id->is_string() && id->get_ref<const std::string&>() == sharer) {
+            return decodePublicKey(to_string(entry, keys::kPublicKeyKey));
+        }
+    }
+    throw ZkApiException(ZkApiException::KeyNotFound,
+                         "Identity key does not match any key in list");
+}
+
+}  // namespace
+
+KeyPair decrypt_item_keypair(const cxcrypto::x25519::KeyPair& recipient,
+                             std::string_view public_key_b64,
+                             std::string_view encrypted_private_key_b64,
+                             std::string_view signature_b64) {
+    const Ed25519PublicKey publicKey = decodePublicKey(public_key_b64);
+    requireSignature(publicKey, encrypted_private_key_b64, signature_b64);
+    return KeyPair{publicKey, openSealed<Ed25519PrivateKey>(recipient, encrypted_private_key_b64)};
+}
+
+item_keypair_and_value_key decrypt_item_keypair(const cxcrypto::x25519::KeyPair& recipient,
+                                                std::string_view public_key_b64,
+                                                std::string_view encrypted_private_key_b64,
+                                                std::string_view signature_b64,
+                                                std::string_view encrypted_value_key_b64) {
+    KeyPair pair =
+        decrypt_item_keypair(recipient, public_key_b64, encrypted_private_key_b64, signature_b64);
+    cxcrypto::XChaCha20Key valueKey =
+        openSealed<cxcrypto::XChaCha20Key>(pair.toX25519Keypair(), encrypted_value_key_b64);
+    return {pair, valueKey};
+}
+
+KeyPair get_item_key_from_json(const identity::identity_data& identity,
+                               const nlohmann::json& item) {
+    const nlohmann::json itemKey = get_json(item, keys::kItemKeyKey);
+    const Ed25519PublicKey publicKey = decodePublicKey(to_string(item, keys::kPublicKeyKey));
+    const std::string sharer = to_string(itemKey, keys::kSharerIdentityKeyIdKey);
+    const Ed25519PublicKey sharerKey = sharerPublicKey(identity, item, sharer);
+    const std::string encrypted = to_string(itemKey, keys::kEncryptedItemPrivateKeyKey);
+    requireSignature(publicKey, encrypted, to_string(itemKey, keys::kItemSignatureKey));
+    requireSignature(sharerKey, encrypted, to_string(itemKey, keys::kSharerSignatureKey));
+    return KeyPair{publicKey, openSealed<Ed25519PrivateKey>(identity.get_item_decryption_keypair(),
+                                                            encrypted)};
+}
+
+std::vector<std::byte> get_decrypted_item_value(const KeyPair& keypair,
+                                                const nlohmann::json& item) {
+    const std::string value = to_string(item, keys::kValueKey);
+    requireSignature(keypair.publicKey, value, to_string(item, keys::kValueSignatureKey));
+    const cxcrypto::XChaCha20Key valueKey = openSealed<cxcrypto::XChaCha20Key>(
+        keypair.toX25519Keypair(), to_string(item, keys::kEncryptedValueKeyKey));
+    return cxcrypto::xchacha20::decrypt(valueKey, cxcrypto::helper::fromBase64(value));
+}
+
+std::vector<std::byte> get_decrypted_item_value(const identity::identity_data& identity,
+                                                const nlohmann::json& item) {
+    return get_decrypted_item_value(get_item_key_from_json(identity, item), item);
+}
+
+std::vector<std::byte> get_decrypted_folder_item_value(const identity::identity_data& identity,
+                                                       const nlohmann::json& folder_item,
+                                                       const nlohmann::json& item) {
+    return get_decrypted_item_value(get_item_key_from_json(identity, folder_item), item);
+}
+
+}  // namespace zkapi::vaults_v2::item

@@ -1,0 +1,113 @@
+#include "zkapi/item/ItemRequests.h"
+
+#include "cxcrypto/Helper.h"
+#include "cxcrypto/Symmetric.h"
+#include "cxjson/Keys.h"
+#include "cxjson/Writer.h"
+#include "zkapi/item/ItemKeys.h"
+
+namespace zkapi::vaults_v2::item {
+namespace {
+
+namespace keys = cxjson::keys::item;
+using cxcrypto::signature::signString;
+
+// A new value under the item's existing value key, signed by the item and by the writer.
+struct SignedValue {
+    std::string value;
+    cxcrypto::Ed25519Signature value_signature;
+    cxcrypto::Ed25519Signature editor_signature;
+};
+
+SignedValue reencrypt(const identity::identity_data& identity, std::string_view public_key,
+                      std::string_view encrypted_item_private_key, std::string_view item_signature,
+                      std::string_view encrypted_value_key, std::span<const std::byte> plain) {
+    const item_keypair_and_value_key keys =
+        decrypt_item_keypair(identity.get_item_decryption_keypair(), public_key,
+                             encrypted_item_private_key, item_signature, encrypted_value_key);
+    SignedValue signedValue;
+    signedValue.value =
+        cxcrypto::helper::toBase64(cxcrypto::xchacha20::encrypt(keys.value_key, plain));
+    signedValue.value_signature = signString(keys.keypair.privateKey, signedValue.value);
+    signedValue.editor_signature = signString(identity.keypair.privateKey, signedValue.value);
+    return signedValue;
+}
+
+// The members an update and a deletion share.
+template <typename Write>
+void putSignedWrite(nlohmann::json& json, const Write& write) {
+    json = nlohmann::json::object();
+    json[keys::kItemIdKey] = write.item_id;
+    json[keys::kIdentityKeyIdKey] = write.identity_key_id;
+    json[keys::kValueVersionKey] = write.value_version;
+    json[keys::kValueKey] = write.value;
+    cxjson::putBase64(json, keys::kValueSignatureKey, write.value_signature.span());
+    cxjson::putBase64(json, keys::kEditorSignatureKey, write.editor_signature.span());
+}
+
+}  // namespace
+
+update_items update_items::create(const identity::identity_data& identity,
+                                  const input_update_items& input) {
+    SignedValue signedValue =
+        reencrypt(identity, input.public_key, input.encrypted_item_private_key,
+                  input.item_signature, input.encrypted_value_key, input.value);
+    return update_items{
+        .item_id = input.item_id,
+        .identity_key_id = identity.identity_key_id,
+        .value = std::move(signedValue.value),
+        .value_version = input.value_version,
+        .value_signature = signedValue.value_signature,
+        .editor_signature = signedValue.editor_signature,
+        .version = input.version,
+    };
+}
+
+delete_items delete_items::create(const identity::identity_data& identity,
+                                  const encrypted_item& item,
+                                  const std::optional<std::string>& value_version) {
+    constexpr std::byte kDeletedValue[1] = {std::byte{0}};
+    SignedValue signedValue =
+        reencrypt(identity, item.public_key, item.encrypted_item_private_key, item.item_signature,
+                  item.encrypted_value_key, kDeletedValue);
+    return delete_items{
+        .item_id = item.item_id,
+        .identity_key_id = identity.identity_key_id,
+        .value = std::move(signedValue.value),
+        .value_version = value_version ? *value_version : get_utc_string(),
+        .value_signature = signedValue.value_signature,
+        .editor_signature = signedValue.editor_signature,
+    };
+}
+
+get_items get_items::create(const identity::identity_data& identity, const input_get_items& input) {
+    return get_items{
+        .identity_id = identity.identity_id,
+        .type = input.type,
+        .updated_at = input.updated_at,
+        .with_deleted = input.with_deleted,
+        .with_secrets = input.with_secrets,
+        .page = input.page,
+    };
+}
+
+void to_json(nlohmann::json& json, const update_items& item) {
+    putSignedWrite(json, item);
+    json[keys::kVersionKey] = item.version;
+}
+
+void to_json(nlohmann::json& json, const delete_items& item) {
+    putSignedWrite(json, item);
+}
+
+void to_json(nlohmann::json& json, const get_items& items) {
+    json = nlohmann::json::object();
+    json["identity_id"] = items.identity_id;
+    json[keys::kTypeKey] = item_types_to_str(items.type);
+    zkapi::to_json(json, keys::kUpdatedAtKey, items.updated_at);
+    zkapi::to_json(json, "with_deleted", items.with_deleted);
+    zkapi::to_json(json, "with_secrets", items.with_secrets);
+    zkapi::to_json(json, keys::kPageKey, items.page);
+}
+
+}  // namespace zkapi::vaults_v2::item

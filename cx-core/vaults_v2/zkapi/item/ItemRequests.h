@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cxcrypto/BaseKey.h"
+#include "zkapi/Utils.h"
+#include "zkapi/identity/IdentityData.h"
+
+// The records of item updates, deletions and listings, signed by the writing identity. Opening
+// an item's existing keys raises ZkApiException SignatureValidationFailed and the CryptoException
+// of the decoders and sealed boxes; the time text can raise FailedToReadTime or
+// FailedToConvertTime. Pure functions over values, safe from any thread.
+namespace zkapi::vaults_v2::item {
+
+// The current Base64 texts of an item, and its new plain value.
+struct input_update_items {
+    std::string item_id;
+    std::string public_key;
+    std::string encrypted_item_private_key;
+    std::string item_signature;
+    std::string encrypted_value_key;
+    std::vector<std::byte> value;
+    std::string value_version;
+    std::string version;
+};
+
+struct update_items {
+    std::string item_id;
+    std::string identity_key_id;
+    std::string value;  // B64(encrypt(the item's own value key, new value))
+    std::string value_version;
+    cxcrypto::Ed25519Signature value_signature;
+    cxcrypto::Ed25519Signature editor_signature;
+    std::string version;
+
+    static update_items create(const identity::identity_data& identity,
+                               const input_update_items& input);
+};
+
+// The keys of an existing item, as Base64 texts.
+struct encrypted_item {
+    std::string item_id;
+    std::string public_key;
+    std::string encrypted_item_private_key;
+    std::string item_signature;
+    std::string encrypted_value_key;
+};
+
+// A deletion is a signed overwrite of the value with one zero byte.
+struct delete_items {
+    std::string item_id;
+    std::string identity_key_id;
+    std::string value;
+    std::string value_version;
+    cxcrypto::Ed25519Signature value_signature;
+    cxcrypto::Ed25519Signature editor_signature;
+
+    // An absent value version becomes the current UTC time text.
+    static delete_items create(const identity::identity_data& identity, const encrypted_item& item,
+                               const std::optional<std::string>& value_version);
+};
+
+struct input_get_items {
+    std::vector<item_type> type;
+    std::optional<std::string> updated_at;
+    std::optional<bool> with_deleted;
+    std::optional<bool> with_secrets;
+    std::optional<std::uint32_t> page;
+};
+
+struct get_items {
+    std::string identity_id;
+    std::vector<item_type> type;
+    std::optional<std::string> updated_at;
+    std::optional<bool> with_deleted;
+    std::optional<bool> with_secrets;
+    std::optional<std::uint32_t> page;
+
+    static get_items create(const identity::identity_data& identity, const input_get_items& input);
+};
+
+// The target is replaced by the record's object; absent optionals leave no key.
+void to_json(nlohmann::json& json, const update_items& item);
+void to_json(nlohmann::json& json, const delete_items& item);
+void to_json(nlohmann::json& json, const get_items& items);
+
+}  // namespace zkapi::vaults_v2::item

@@ -1,0 +1,65 @@
+#include "support/LockerFolder.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "sync/common/HiddenDirectories.h"
+#include "sync/journal/Journal.h"
+#include "tests/mount/ScopedMount.h"
+
+namespace cxsync::test {
+
+std::string volumeName(const testing::TestParamInfo<Volume>& info) {
+    return info.param == Volume::Ext4 ? "Ext4" : "Mounted";
+}
+
+LockerFolder::LockerFolder(Volume volume) {
+    if (volume == Volume::Ext4) {
+        m_root = cxfs::AbsolutePath((m_dir / "locker").string());
+        std::filesystem::create_directories(m_root.native());
+        return;
+    }
+    m_mount = std::make_unique<lockerfs_test::ScopedMount>(
+        (m_dir / "cipher").string(), (m_dir / "mnt").string(), lockerfs_test::randomKey());
+    m_root = cxfs::AbsolutePath(m_mount->path());
+}
+
+LockerFolder::~LockerFolder() = default;
+
+cxfs::AbsolutePath LockerFolder::operator/(const std::string& relative) const {
+    return m_root / cxfs::RelativePath(relative);
+}
+
+void LockerFolder::writeFile(const std::string& relative, const std::string& content) const {
+    const auto path = *this / relative;
+    std::filesystem::create_directories(path.parent().native());
+    cxtest::writeFile(path.native(), content);
+}
+
+void LockerFolder::makeDirectory(const std::string& relative) const {
+    std::filesystem::create_directories((*this / relative).native());
+}
+
+std::shared_ptr<journal::Journal> LockerFolder::openJournal(
+    const cxuuid::LockerID& lockerId) const {
+    return std::make_shared<journal::Journal>(
+        common::createJournalsDirectory(m_root) / journal::Journal::generateDbName(lockerId),
+        lockerId);
+}
+
+bool LockerFolder::supportsNoReplaceRename() const {
+    const auto from = *this / ".probe-from";
+    const auto to = *this / ".probe-to";
+    cxtest::writeFile(from.native(), "");
+    const bool supported = ::renameat2(AT_FDCWD, from.native().c_str(), AT_FDCWD,
+                                       to.native().c_str(), RENAME_NOREPLACE) == 0;
+    std::error_code ignored;
+    std::filesystem::remove(from.native(), ignored);
+    std::filesystem::remove(to.native(), ignored);
+    return supported;
+}
+
+}  // namespace cxsync::test

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "cxfs/Path.h"
+#include "cxuuid/Uuid.h"
+#include "support/TempDir.h"
+
+namespace lockerfs_test {
+class ScopedMount;
+}
+
+namespace cxsync::journal {
+class Journal;
+}
+
+namespace cxsync::test {
+
+// Where a test's locker folder lives: a plain folder on the root disk, or the plain view of a
+// freshly mounted locker.
+enum class Volume { Ext4, Mounted };
+
+std::string volumeName(const testing::TestParamInfo<Volume>& info);
+
+// A locker folder for one test. A mounted one is always unmounted when the folder goes, also when
+// the test failed half-way.
+class LockerFolder {
+public:
+    explicit LockerFolder(Volume volume);
+    ~LockerFolder();
+    LockerFolder(const LockerFolder&) = delete;
+    LockerFolder& operator=(const LockerFolder&) = delete;
+
+    const cxfs::AbsolutePath& root() const noexcept { return m_root; }
+    cxfs::AbsolutePath operator/(const std::string& relative) const;
+
+    // Creates the file (and missing folders) with the content; the folder form creates folders.
+    void writeFile(const std::string& relative, const std::string& content) const;
+    void makeDirectory(const std::string& relative) const;
+
+    // The locker's journal where sync keeps it, in .cxsync/journals.
+    std::shared_ptr<journal::Journal> openJournal(const cxuuid::LockerID& lockerId) const;
+
+    // Whether the volume renames without replacing (renameat2 RENAME_NOREPLACE).
+    bool supportsNoReplaceRename() const;
+
+private:
+    cxtest::TempDir m_dir;
+    std::unique_ptr<lockerfs_test::ScopedMount> m_mount;
+    cxfs::AbsolutePath m_root;
+};
+
+// Value-parameterised fixtures over both volumes.
+class LockerFolderTest : public testing::TestWithParam<Volume> {
+protected:
+    LockerFolder m_folder{GetParam()};
+};
+
+}  // namespace cxsync::test

@@ -1,0 +1,382 @@
+"""The account service's identities and vaults items (/v2/users/identities/items).
+
+A user (an access token's owner) holds one identity: an id, a key id and an Ed25519 public key,
+and for business users an organisation with its root-folder keys. Tests seed both through
+/_emulator/vaults/identities. Items are stored as the client sent them; the service checks
+every signature it is sent against the keys it knows, and who may read or write which item.
+
+Choices where the client's contract leaves the service open:
+- Listings are pages of 100 items (a test may seed a user's page size), oldest item first;
+  "pages" is the number of pages, 0 for an empty listing, and "page" echoes the page asked for.
+- A value version is the UTC time text with microseconds of the write, unique per item.
+- 403 for a listing of another identity, for writes to an item the caller holds no key of
+  or holds only a read-only key of; 404 for an unknown item; 409 for a stale value version;
+  400 for a malformed body or a signature that does not verify.
+- A tree item filed in a folder item makes that folder a cloud locker of its creator, for the
+  cloud-storage side.
+Fault rules (/_emulator/faults) may override a listing's "page" and "pages", or answer it with
+a "raw_body" that is not JSON.
+"""
+
+import base64
+import datetime
+import json
+
+from nacl.exceptions import BadSignatureError
+from nacl.signing import VerifyKey
+
+from .app import router
+from .server import HttpError, Response
+from .state import register_schema
+
+_PATH = r"/v2/users/identities/items"
+_TYPES = ("item", "folder", "option")
+_ROLES = ("owner", "user", "readonly")
+_DEFAULT_PAGE_SIZE = 100
+
+_SCHEMA = """
+CREATE TABLE IF NOT EXISTS vaults_identities (
+    user_id         TEXT PRIMARY KEY,
+    identity_id     TEXT NOT NULL UNIQUE,
+    identity_key_id TEXT NOT NULL UNIQUE,
+    public_key      TEXT NOT NULL,
+    organization    TEXT,
+    page_size       INTEGER NOT NULL DEFAULT 100
+);
+CREATE TABLE IF NOT EXISTS vaults_items (
+    seq        INTEGER PRIMARY KEY AUTOINCREMENT,
+    item_id    TEXT NOT NULL UNIQUE,
+    type       TEXT NOT NULL,
+    owner      TEXT NOT NULL,
+    doc        TEXT NOT NULL,
+    deleted_at TEXT
+);
+CREATE TABLE IF NOT EXISTS vaults_keys (
+    item_id         TEXT NOT NULL,
+    identity_key_id TEXT NOT NULL,
+    doc             TEXT NOT NULL,
+    PRIMARY KEY (item_id, identity_key_id)
+);
+"""
+register_schema(_SCHEMA)
+
+# Members of a created item that the service keeps as sent.
+_ITEM_MEMBERS = ("item_id", "value", "value_version", "encrypted_value_key", "type", "public_key",
+                 "value_signature", "editor_signature", "dek_info", "version", "secret",
+                 "secret_version", "encrypted_secret_key", "secret_public_key",
+                 "secret_signature", "secret_editor_signature", "value_secret_signature",
+                 "organization_key_uuid")
+_KEY_MEMBERS = ("encrypted_item_private_key", "item_signature", "sharer_signature", "dek_info",
+                "version", "folder_id", "encrypted_secret_private_key",
+                "secret_sharer_signature", "secret_signature", "item_secret_signature")
+
+
+def _db(app):
+    return app.state.locked()
+
+
+def _now():
+    return datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M:%S.%f")
+
+
+def _next_version(previous):
+    """A time text later than `previous`, so every write gets its own value version."""
+    now = _now()
+    if previous is not None and now <= previous:
+        last = datetime.datetime.strptime(previous, "%Y-%m-%d %H:%M:%S.%f")
+        now = (last + datetime.timedelta(microseconds=1)).strftime("%Y-%m-%d %H:%M:%S.%f")
+    return now
+
+
+def _text(obj, key, optional=False):
+    value = obj.get(key)
+    if value is None and optional:
+        return None
+    if not isinstance(value, str) or not value:
+        raise HttpError(400, f"'{key}' must be a non-empty string")
+    return value
+
+
+def _b64(obj, key, size=None, optional=False):
+    text = _text(obj, key, optional)
+    if text is None:
+        return None
+    try:
+        raw = base64.b64decode(text, validate=True)
+    except ValueError:
+        raise HttpError(400, f"'{key}' is not Base64")
+    if base64.b64encode(raw).decode() != text or (size is not None and len(raw) != size):
+        raise HttpError(400, f"'{key}' is not canonical Base64 of {size or 'some'} bytes")
+    return raw
+
+
+def _verify(public_key, text, signature, what):
+    """Ed25519 over the Base64 text exactly as sent."""
+    try:
+        VerifyKey(public_key).verify(text.encode(), signature)
+    except (BadSignatureError, ValueError):
+        raise HttpError(400, f"{what} does not verify")
+
+
+def _identity(app, request):
+    user_id, email = app.authenticate(request)
+    with _db(app) as db:
+        row = db.execute("SELECT identity_id, identity_key_id, public_key, organization, "
+                         "page_size, rowid FROM vaults_identities "
+                         "WHERE user_id = ?", (user_id,)).fetchone()
+    if row is None:
+        raise HttpError(403, "the user has no identity")
+    return {"user_id": user_id, "email": email, "identity_id": row[0], "identity_key_id": row[1],
+            "public_key": base64.b64decode(row[2]), "public_key_b64": row[2],
+            "organization": json.loads(row[3]) if row[3] else None, "page_size": row[4],
+            "number": row[5]}
+
+
+def _identity_by_key_id(db, key_id):
+    row = db.execute("SELECT v.user_id, u.email, v.public_key, v.rowid FROM vaults_identities v "
+                     "JOIN users u ON u.id = v.user_id WHERE v.identity_key_id = ?",
+                     (key_id,)).fetchone()
+    return None if row is None else {"user_id": row[0], "email": row[1], "public_key": row[2],
+                                     "number": row[3]}
+
+
+def _one(body):
+    if not isinstance(body, list) or len(body) != 1 or not isinstance(body[0], dict):
+        raise HttpError(400, "expected a JSON array of one object")
+    return body[0]
+
+
+def _key_entry(db, key_id, sharer_key_id, fields, acls, now):
+    """A key entry as listings show it: the grant as sent plus who holds and who gave it."""
+    holder = _identity_by_key_id(db, key_id)
+    sharer = _identity_by_key_id(db, sharer_key_id)
+    entry = {"dek_info": "XChaCha20-Poly1305-IETF", "version": "1.2.0"}  # a grant's defaults
+    entry.update({k: fields[k] for k in _KEY_MEMBERS if fields.get(k) is not None})
+    entry.update({
+        "email": holder["email"], "identity_key_id": key_id, "public_key": holder["public_key"],
+        "user_id": holder["number"], "sharer_email": sharer["email"],
+        "sharer_identity_key_id": sharer_key_id, "sharer_user_id": sharer["number"],
+        "status": "accepted", "updated_at": now, "item_acls": acls,
+    })
+    return entry
+
+
+def _check_created(identity, item):
+    public_key = _b64(item, "public_key", 32)
+    _b64(item, "encrypted_value_key")
+    value = _text(item, "value")
+    _verify(public_key, value, _b64(item, "value_signature", 64), "value_signature")
+    _verify(identity["public_key"], value, _b64(item, "editor_signature", 64), "editor_signature")
+    if item.get("type") not in _TYPES:
+        raise HttpError(400, "'type' must be item, folder or option")
+    key = item.get("item_key")
+    if not isinstance(key, dict):
+        raise HttpError(400, "'item_key' must be an object")
+    if key.get("identity_key_id") != identity["identity_key_id"]:
+        raise HttpError(403, "an item key for another identity")
+    sealed = _text(key, "encrypted_item_private_key")
+    _verify(public_key, sealed, _b64(key, "item_signature", 64), "item_signature")
+    _verify(identity["public_key"], sealed, _b64(key, "sharer_signature", 64), "sharer_signature")
+    secret = _text(item, "secret", optional=True)
+    if secret is not None:
+        secret_key = _b64(item, "secret_public_key", 32)
+        _verify(secret_key, secret, _b64(item, "secret_signature", 64), "secret_signature")
+        _verify(identity["public_key"], secret, _b64(item, "secret_editor_signature", 64),
+                "secret_editor_signature")
+        _verify(public_key, secret, _b64(item, "value_secret_signature", 64),
+                "value_secret_signature")
+    if (identity["organization"] is None) != (item.get("organization_key_uuid") is None):
+        raise HttpError(400, "organisation keys must come exactly with a business identity")
+
+
+def _create(app, request, identity):
+    item = _one(request.json())
+    _check_created(identity, item)
+    item_id = _text(item, "item_id")
+    folder_id = item["item_key"].get("folder_id")
+    now = _now()
+    doc = {k: item[k] for k in _ITEM_MEMBERS if item.get(k) is not None}
+    doc.update({"updated_at": now, "last_used_at": now,
+                "editor_identity_key_id": identity["identity_key_id"]})
+    with _db(app) as db:
+        if db.execute("SELECT 1 FROM vaults_items WHERE item_id = ?", (item_id,)).fetchone():
+            raise HttpError(409, "an item with this id exists")
+        if folder_id is not None:
+            folder = db.execute("SELECT type FROM vaults_items WHERE item_id = ? AND "
+                                "deleted_at IS NULL", (folder_id,)).fetchone()
+            if folder is None and folder_id != (identity["organization"] or {}).get(
+                    "root_folder_id"):
+                raise HttpError(404, "no such folder")
+        key_id = identity["identity_key_id"]
+        entry = _key_entry(db, key_id, key_id, item["item_key"], ["owner"], now)
+        db.execute("BEGIN")
+        try:
+            db.execute("INSERT INTO vaults_items(item_id, type, owner, doc) VALUES (?, ?, ?, ?)",
+                       (item_id, item["type"], key_id, json.dumps(doc)))
+            db.execute("INSERT INTO vaults_keys(item_id, identity_key_id, doc) VALUES (?, ?, ?)",
+                       (item_id, key_id, json.dumps(entry)))
+            if folder_id is not None and item["type"] == "item":
+                # A folder that gets a tree item is a cloud locker of its creator: the
+                # cloud-storage side now serves its objects to that user.
+                db.execute("INSERT INTO cs_lockers(locker_id, user_id) VALUES (?, ?) "
+                           "ON CONFLICT(locker_id) DO NOTHING", (folder_id, identity["user_id"]))
+            db.execute("COMMIT")
+        except Exception:
+            db.execute("ROLLBACK")
+            raise
+    return Response.json({"item_versions": [{"item_id": item_id, "value_version":
+                                             doc.get("value_version", now),
+                                             "secret_version": doc.get("secret_version", now)}]},
+                         201)
+
+
+def _write(app, request, identity, deleting):
+    change = _one(request.json())
+    item_id = _text(change, "item_id")
+    if change.get("identity_key_id") != identity["identity_key_id"]:
+        raise HttpError(403, "a change signed for another identity")
+    value = _text(change, "value")
+    with _db(app) as db:
+        row = db.execute("SELECT doc FROM vaults_items WHERE item_id = ? AND deleted_at IS NULL",
+                         (item_id,)).fetchone()
+        if row is None:
+            raise HttpError(404, "no such item")
+        key = db.execute("SELECT doc FROM vaults_keys WHERE item_id = ? AND identity_key_id = ?",
+                         (item_id, identity["identity_key_id"])).fetchone()
+        if key is None or json.loads(key[0])["item_acls"][:1] == ["readonly"]:
+            raise HttpError(403, "no write access to this item")
+        doc = json.loads(row[0])
+        public_key = base64.b64decode(doc["public_key"])
+        _verify(public_key, value, _b64(change, "value_signature", 64), "value_signature")
+        _verify(identity["public_key"], value, _b64(change, "editor_signature", 64),
+                "editor_signature")
+        now = _now()
+        if deleting:
+            db.execute("UPDATE vaults_items SET deleted_at = ? WHERE item_id = ?", (now, item_id))
+        else:
+            if change.get("value_version") != doc.get("value_version"):
+                raise HttpError(409, "stale value_version")
+            doc.update({"value": value, "value_signature": change["value_signature"],
+                        "editor_signature": change["editor_signature"],
+                        "value_version": _next_version(doc.get("value_version")),
+                        "updated_at": now, "editor_identity_key_id": identity["identity_key_id"]})
+            if isinstance(change.get("version"), str):
+                doc["version"] = change["version"]
+            db.execute("UPDATE vaults_items SET doc = ? WHERE item_id = ?",
+                       (json.dumps(doc), item_id))
+    return Response.json({"item_versions": [{"item_id": item_id,
+                                             "value_version": doc.get("value_version", now),
+                                             "secret_version": doc.get("secret_version", now)}]})
+
+
+def _list(app, request, identity):
+    body = request.json()
+    if not isinstance(body, dict):
+        raise HttpError(400, "expected a JSON object")
+    if body.get("identity_id") != identity["identity_id"]:
+        raise HttpError(403, "a listing of another identity")
+    types = body.get("type")
+    if not isinstance(types, list) or not types or any(t not in _TYPES for t in types):
+        raise HttpError(400, "'type' must be a non-empty list of item types")
+    page = body.get("page", 1)
+    if not isinstance(page, int) or isinstance(page, bool) or page < 1:
+        raise HttpError(400, "'page' must be a number from 1")
+    size = identity["page_size"]
+    key_id = identity["identity_key_id"]
+    with _db(app) as db:
+        rows = db.execute(
+            "SELECT i.item_id, i.doc, k.doc FROM vaults_items i JOIN vaults_keys k ON "
+            "k.item_id = i.item_id AND k.identity_key_id = ? WHERE i.deleted_at IS NULL AND "
+            f"i.type IN ({','.join('?' * len(types))}) ORDER BY i.seq",
+            [key_id] + types).fetchall()
+        pages = (len(rows) + size - 1) // size
+        items = []
+        for item_id, doc, own in rows[(page - 1) * size:page * size]:
+            item = json.loads(doc)
+            item["item_key"] = json.loads(own)
+            item["keys"] = [json.loads(k) for (k,) in db.execute(
+                "SELECT doc FROM vaults_keys WHERE item_id = ? ORDER BY rowid", (item_id,))]
+            item["pending_shares"] = []
+            items.append(item)
+    if "raw_body" in request.overrides:  # a success whose body is not JSON
+        return Response(200, request.overrides["raw_body"], content_type="text/plain")
+    answer = {"items": items, "page": page, "pages": pages}
+    # A fault rule may answer another page number or page count.
+    answer.update({k: request.overrides[k] for k in ("page", "pages") if k in request.overrides})
+    return Response.json(answer)
+
+
+@router.route({"GET", "POST", "PUT", "DELETE"}, _PATH)
+def items(app, request):
+    identity = _identity(app, request)
+    if request.method == "GET":
+        return _list(app, request, identity)
+    if request.method == "POST":
+        return _create(app, request, identity)
+    return _write(app, request, identity, request.method == "DELETE")
+
+
+# Test control.
+
+@router.route({"POST"}, r"/_emulator/vaults/identities")
+def seed_identity(app, request):
+    """{"user_id", "identity_id", "identity_key_id", "public_key" (Base64 of 32 bytes),
+    optional "organization": {"organization_key_id", "root_folder_id", ... public keys},
+    optional "page_size"}. The user must hold a token already."""
+    body = request.json()
+    if not isinstance(body, dict):
+        raise HttpError(400, "expected a JSON object")
+    user_id = _text(body, "user_id")
+    _b64(body, "public_key", 32)
+    organization = body.get("organization")
+    if organization is not None and not isinstance(organization, dict):
+        raise HttpError(400, "'organization' must be an object")
+    page_size = body.get("page_size", _DEFAULT_PAGE_SIZE)
+    if not isinstance(page_size, int) or page_size < 1:
+        raise HttpError(400, "'page_size' must be a positive number")
+    with _db(app) as db:
+        if db.execute("SELECT 1 FROM users WHERE id = ?", (user_id,)).fetchone() is None:
+            raise HttpError(404, "no such user")
+        db.execute(
+            "INSERT INTO vaults_identities(user_id, identity_id, identity_key_id, public_key, "
+            "organization, page_size) VALUES (?, ?, ?, ?, ?, ?) "
+            "ON CONFLICT(user_id) DO UPDATE SET identity_id = excluded.identity_id, "
+            "identity_key_id = excluded.identity_key_id, public_key = excluded.public_key, "
+            "organization = excluded.organization, page_size = excluded.page_size",
+            (user_id, _text(body, "identity_id"), _text(body, "identity_key_id"),
+             body["public_key"], json.dumps(organization) if organization else None, page_size))
+    return Response.json({"user_id": user_id}, 201)
+
+
+@router.route({"POST"}, r"/_emulator/vaults/shares")
+def seed_share(app, request):
+    """Grants an item to another identity as its owner would: {"item_id", "identity_key_id"
+    (the recipient), "sharer_identity_key_id", "encrypted_item_private_key", "item_signature",
+    "sharer_signature", "acls", optional secret members}. The signatures are checked."""
+    body = request.json()
+    if not isinstance(body, dict):
+        raise HttpError(400, "expected a JSON object")
+    item_id = _text(body, "item_id")
+    acls = body.get("acls")
+    if not isinstance(acls, list) or not acls or any(a not in _ROLES for a in acls):
+        raise HttpError(400, "'acls' must be a non-empty list of roles")
+    with _db(app) as db:
+        row = db.execute("SELECT doc FROM vaults_items WHERE item_id = ? AND deleted_at IS NULL",
+                         (item_id,)).fetchone()
+        recipient = _identity_by_key_id(db, _text(body, "identity_key_id"))
+        sharer = _identity_by_key_id(db, _text(body, "sharer_identity_key_id"))
+        if row is None or recipient is None or sharer is None:
+            raise HttpError(404, "no such item or identity")
+        if db.execute("SELECT 1 FROM vaults_keys WHERE item_id = ? AND identity_key_id = ?",
+                      (item_id, body["sharer_identity_key_id"])).fetchone() is None:
+            raise HttpError(403, "the sharer holds no key of this item")
+        sealed = _text(body, "encrypted_item_private_key")
+        _verify(base64.b64decode(json.loads(row[0])["public_key"]), sealed,
+                _b64(body, "item_signature", 64), "item_signature")
+        _verify(base64.b64decode(sharer["public_key"]), sealed,
+                _b64(body, "sharer_signature", 64), "sharer_signature")
+        entry = _key_entry(db, body["identity_key_id"], body["sharer_identity_key_id"], body,
+                           acls, _now())
+        db.execute("INSERT OR REPLACE INTO vaults_keys(item_id, identity_key_id, doc) "
+                   "VALUES (?, ?, ?)", (item_id, body["identity_key_id"], json.dumps(entry)))
+    return Response.json({"item_id": item_id}, 201)
