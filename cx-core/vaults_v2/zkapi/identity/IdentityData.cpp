@@ -1,5 +1,10 @@
 #include "zkapi/identity/IdentityData.h"
 
+#include <algorithm>
+#include <array>
+#include <mutex>
+#include <utility>
+
 #include "cxcrypto/Helper.h"
 #include "cxexception/ZkApiException.h"
 #include "zkapi/internal/SecretBytes.h"
@@ -21,6 +26,34 @@ void requireConsistent(const KeyPair& pair) {
 
 Ed25519PublicKey decodePublicKey(std::string_view text) {
     return Ed25519PublicKey(cxcrypto::helper::fromBase64<Ed25519PublicKey::Array>(text));
+}
+
+// The X25519 form of a public key costs a point decompression and a subgroup check, about as
+// much as a signature check; every item read needs that of the same identity key. Public data
+// only: no secret is kept here.
+cxcrypto::X25519PublicKey x25519PublicOf(const Ed25519PublicKey& publicKey) {
+    using Entry = std::pair<Ed25519PublicKey, cxcrypto::X25519PublicKey>;
+    static std::mutex mutex;
+    static std::array<std::optional<Entry>, 8> recent;  // most recently used first
+    {
+        const std::lock_guard lock(mutex);
+        const auto hit = std::find_if(recent.begin(), recent.end(), [&](const auto& entry) {
+            return entry && entry->first == publicKey;
+        });
+        if (hit != recent.end()) {
+            std::rotate(recent.begin(), hit, hit + 1);
+            return recent.front()->second;
+        }
+    }
+    const cxcrypto::X25519PublicKey converted = cxcrypto::ed25519::toX25519PublicKey(publicKey);
+    const std::lock_guard lock(mutex);
+    std::rotate(recent.begin(), recent.end() - 1, recent.end());
+    recent.front() = Entry{publicKey, converted};
+    return converted;
+}
+
+cxcrypto::x25519::KeyPair x25519PairOf(const KeyPair& pair) {
+    return {x25519PublicOf(pair.publicKey), cxcrypto::ed25519::toX25519PrivateKey(pair.privateKey)};
 }
 
 }  // namespace
@@ -72,19 +105,19 @@ const KeyPair& identity_data::secretKeypair() const {
 }
 
 cxcrypto::X25519PublicKey identity_data::get_item_encryption_key() const {
-    return itemKeypair().toX25519PublicKey();
+    return x25519PublicOf(itemKeypair().publicKey);
 }
 
 cxcrypto::X25519PublicKey identity_data::get_secret_encryption_key() const {
-    return secretKeypair().toX25519PublicKey();
+    return x25519PublicOf(secretKeypair().publicKey);
 }
 
 cxcrypto::x25519::KeyPair identity_data::get_item_decryption_keypair() const {
-    return itemKeypair().toX25519Keypair();
+    return x25519PairOf(itemKeypair());
 }
 
 cxcrypto::x25519::KeyPair identity_data::get_secret_decryption_keypair() const {
-    return secretKeypair().toX25519Keypair();
+    return x25519PairOf(secretKeypair());
 }
 
 KeyPair decrypt_and_validate_identity_keypair(std::string_view master_password,
