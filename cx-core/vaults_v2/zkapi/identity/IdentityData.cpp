@@ -56,6 +56,16 @@ cxcrypto::x25519::KeyPair x25519PairOf(const KeyPair& pair) {
     return {x25519PublicOf(pair.publicKey), cxcrypto::ed25519::toX25519PrivateKey(pair.privateKey)};
 }
 
+// Decodes the organisation data first, when given, and clears its secret texts.
+std::optional<b2b_data> decodeOrganisation(std::optional<input_b2b_data_b64>& b2b) {
+    if (!b2b) {
+        return std::nullopt;
+    }
+    const internal::WipedTexts secrets{&b2b->root_folder_private_key_b64,
+                                       &b2b->root_folder_secret_private_key_b64};
+    return b2b_data::from_base64(*b2b);
+}
+
 }  // namespace
 
 b2b_data b2b_data::from_base64(const input_b2b_data_b64& input) {
@@ -72,10 +82,8 @@ b2b_data b2b_data::from_base64(const input_b2b_data_b64& input) {
 
 identity_data identity_data::from_base64(input_identity_data_b64 input,
                                          std::optional<input_b2b_data_b64> b2b) {
-    std::optional<b2b_data> organisation;
-    if (b2b) {
-        organisation = b2b_data::from_base64(*b2b);
-    }
+    const internal::WipedTexts secrets{&input.private_key_b64};
+    std::optional<b2b_data> organisation = decodeOrganisation(b2b);
     KeyPair pair = KeyPair::fromBase64(input.public_key_b64, input.private_key_b64);
     requireConsistent(pair);
     return identity_data{pair, std::move(input.identity_id), std::move(input.identity_key_id),
@@ -85,10 +93,8 @@ identity_data identity_data::from_base64(input_identity_data_b64 input,
 identity_data identity_data::from_encrypted(input_identity_data_encrypted input,
                                             std::optional<input_b2b_data_b64> b2b,
                                             cxcrypto::argon2id::Cost cost) {
-    std::optional<b2b_data> organisation;
-    if (b2b) {
-        organisation = b2b_data::from_base64(*b2b);
-    }
+    const internal::WipedTexts secrets{&input.master_password};
+    std::optional<b2b_data> organisation = decodeOrganisation(b2b);
     KeyPair pair = decrypt_and_validate_identity_keypair(
         input.master_password, input.salt_b64, input.public_key_b64,
         input.encrypted_private_key_b64, input.private_signature_b64, cost);

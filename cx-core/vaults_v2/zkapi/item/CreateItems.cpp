@@ -177,11 +177,12 @@ void to_json(nlohmann::json& json, const item_key& key) {
 void to_json(nlohmann::json& json, const organization_key& key) {
     json = nlohmann::json::object();
     json[keys::kOrganizationKeyUuidKey] = key.organization_key_uuid;
-    json["organization_encrypted_item_private_key"] = key.organization_encrypted_item_private_key;
-    json["organization_encrypted_secret_private_key"] =
+    json[keys::kOrganizationEncryptedItemPrivateKeyKey] =
+        key.organization_encrypted_item_private_key;
+    json[keys::kOrganizationEncryptedSecretPrivateKeyKey] =
         key.organization_encrypted_secret_private_key;
-    putSignature(json, "organization_item_signature", key.organization_item_signature);
-    putSignature(json, "organization_secret_signature", key.organization_secret_signature);
+    putSignature(json, keys::kOrganizationItemSignatureKey, key.organization_item_signature);
+    putSignature(json, keys::kOrganizationSecretSignatureKey, key.organization_secret_signature);
 }
 
 void to_json(nlohmann::json& json, const create_items& item) {
