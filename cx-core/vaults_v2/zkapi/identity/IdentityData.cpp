@@ -8,24 +8,22 @@
 #include "cxcrypto/Helper.h"
 #include "cxexception/ZkApiException.h"
 #include "zkapi/internal/SecretBytes.h"
+#include "zkapi/internal/Signatures.h"
 
 namespace zkapi::vaults_v2::identity {
 namespace {
 
 using cxcrypto::Ed25519PrivateKey;
 using cxcrypto::Ed25519PublicKey;
-using cxcrypto::Ed25519Signature;
 using cxcrypto::ed25519::KeyPair;
 
+using internal::decodePublicKey;
+
+// A secret key that does not belong to its public key fails like a bad signature.
 void requireConsistent(const KeyPair& pair) {
     if (!pair.isConsistent()) {
-        throw ZkApiException(ZkApiException::SignatureValidationFailed,
-                             "Signature validation failed");
+        internal::throwSignatureInvalid();
     }
-}
-
-Ed25519PublicKey decodePublicKey(std::string_view text) {
-    return Ed25519PublicKey(cxcrypto::helper::fromBase64<Ed25519PublicKey::Array>(text));
 }
 
 // The X25519 form of a public key costs a point decompression and a subgroup check, about as
@@ -133,13 +131,7 @@ KeyPair decrypt_and_validate_identity_keypair(std::string_view master_password,
                                               std::string_view private_signature_b64,
                                               cxcrypto::argon2id::Cost cost) {
     const Ed25519PublicKey publicKey = decodePublicKey(public_key_b64);
-    const Ed25519Signature signature(
-        cxcrypto::helper::fromBase64<Ed25519Signature::Array>(private_signature_b64));
-    if (!cxcrypto::signature::isStringSignatureValid(publicKey, encrypted_private_key_b64,
-                                                     signature)) {
-        throw ZkApiException(ZkApiException::SignatureValidationFailed,
-                             "Signature validation failed");
-    }
+    internal::requireSignature(publicKey, encrypted_private_key_b64, private_signature_b64);
     const cxcrypto::Argon2Salt salt(
         cxcrypto::helper::fromBase64<cxcrypto::Argon2Salt::Array>(salt_b64));
     const cxcrypto::XChaCha20Key key = cxcrypto::argon2id::derive(master_password, salt, cost);

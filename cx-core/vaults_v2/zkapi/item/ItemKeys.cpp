@@ -9,6 +9,7 @@
 #include "cxjson/Keys.h"
 #include "zkapi/Utils.h"
 #include "zkapi/internal/SecretBytes.h"
+#include "zkapi/internal/Signatures.h"
 
 namespace zkapi::vaults_v2::item {
 namespace {
@@ -16,22 +17,10 @@ namespace {
 namespace keys = cxjson::keys::item;
 using cxcrypto::Ed25519PrivateKey;
 using cxcrypto::Ed25519PublicKey;
-using cxcrypto::Ed25519Signature;
 using cxcrypto::ed25519::KeyPair;
 
-Ed25519PublicKey decodePublicKey(std::string_view text) {
-    return Ed25519PublicKey(cxcrypto::helper::fromBase64<Ed25519PublicKey::Array>(text));
-}
-
-void requireSignature(const Ed25519PublicKey& signer, std::string_view text,
-                      std::string_view signature_b64) {
-    const Ed25519Signature signature(
-        cxcrypto::helper::fromBase64<Ed25519Signature::Array>(signature_b64));
-    if (!cxcrypto::signature::isStringSignatureValid(signer, text, signature)) {
-        throw ZkApiException(ZkApiException::SignatureValidationFailed,
-                             "Signature validation failed");
-    }
-}
+using internal::decodePublicKey;
+using internal::requireSignature;
 
 // The X25519 pair of an item key pair, for opening what was sealed to the item.
 cxcrypto::x25519::KeyPair boxPairOf(const KeyPair& pair) {
