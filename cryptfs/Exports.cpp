@@ -19,6 +19,17 @@ std::string text(const char* p, int64_t len)
     return std::string(p, static_cast<size_t>(len));
 }
 
+// What the exception being handled says, for the one log line of an export that caught it.
+std::string exceptionText() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
 // Before any export can be called, descriptors 0 to 2 are made to exist.
 [[gnu::constructor]] void libraryInit()
 {
@@ -45,33 +56,43 @@ int32_t mountLockerfs(const char* cipherdir, int64_t cipherdirLen, const char* m
                                    text(volumeName, volumeNameLen), readOnly != 0, keyBytes,
                                    configVersion, text(fsBundlePath, fsBundlePathLen),
                                    cloudLocker != 0);
-    } catch (const std::exception& e) {
+    } catch (...) {
         // Nothing may unwind into the caller.
-        cryptfs::tlog::fatalLog.Printf("mount failed: {}", e.what());
+        cryptfs::tlog::fatalLog.Printf("mount failed: {}", exceptionText());
         return cryptfs::kErrFuseNewServer;
     }
 }
 
-int32_t unmountLockerfsSoft(const char* mountpoint, int64_t mountpointLen)
-{
-    std::error_code ec = fuse::UnmountSoft(text(mountpoint, mountpointLen));
-    if (ec) {
-        cryptfs::tlog::infoLog.Printf("Unmounting failed: {}", ec.message());
+int32_t unmountLockerfsSoft(const char* mountpoint, int64_t mountpointLen) {
+    try {
+        std::error_code ec = fuse::UnmountSoft(text(mountpoint, mountpointLen));
+        if (ec) {
+            cryptfs::tlog::infoLog.Printf("Unmounting failed: {}", ec.message());
+            return 1;
+        }
+        return 0;
+    } catch (...) {
+        cryptfs::tlog::infoLog.Printf("Unmounting failed: {}", exceptionText());
         return 1;
     }
-    return 0;
 }
 
-void unmountLockerfsForce(const char* mountpoint, int64_t mountpointLen)
-{
-    std::error_code ec = fuse::UnmountForce(text(mountpoint, mountpointLen));
-    if (ec)
-        cryptfs::tlog::infoLog.Printf("Unmounting failed: {}", ec.message());
+void unmountLockerfsForce(const char* mountpoint, int64_t mountpointLen) {
+    try {
+        std::error_code ec = fuse::UnmountForce(text(mountpoint, mountpointLen));
+        if (ec)
+            cryptfs::tlog::infoLog.Printf("Unmounting failed: {}", ec.message());
+    } catch (...) {
+        cryptfs::tlog::infoLog.Printf("Unmounting failed: {}", exceptionText());
+    }
 }
 
-void registerReadOperationCallback(void (*callback)(void))
-{
-    cryptfs::fusefrontend::SetReadOperationCallback(callback);
+void registerReadOperationCallback(void (*callback)(void)) {
+    try {
+        cryptfs::fusefrontend::SetReadOperationCallback(callback);
+    } catch (...) {
+        cryptfs::tlog::warnLog.Printf("registerReadOperationCallback: {}", exceptionText());
+    }
 }
 
 }  // extern "C"

@@ -1,17 +1,18 @@
 #include "Mount.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <fmt/format.h>
-
 #include "fuse/Server.h"
+#include "fuse/StaleMounts.h"
 #include "internal/contentenc/ContentEnc.h"
 #include "internal/cryptocore/CryptoCore.h"
 #include "internal/ctlsock/CtlSock.h"
@@ -25,8 +26,6 @@
 #include "internal/tlog/Log.h"
 #include "nodefs/FileSystemConnector.h"
 #include "pathfs/PathNodeFs.h"
-
-#include <malloc.h>
 
 namespace cryptfs {
 
@@ -91,6 +90,9 @@ void initDir(const std::string& cipherdir)
 
 int32_t doMount(argContainer& args, std::span<uint8_t> key, const std::string& fsBundlePath)
 {
+    // Before the mount point is looked at: a mount left there by a killed process of ours
+    // would hang the look.
+    fuse::HealStaleMount(args.mountpoint, mountName(args));
     if (int32_t rc = checkMountPoint(args); rc != kMountOk)
         return rc;
 
@@ -163,7 +165,9 @@ int32_t doMount(argContainer& args, std::span<uint8_t> key, const std::string& f
         fuse::Server::NewServer(&connector, args.mountpoint, &mountOpts, fsBundlePath, serverErr);
     if (!server) {
         tlog::fatalLog.Printf("fuse.NewServer failed: {}", trimSpace(serverErr));
-        tlog::infoLog.Printf("Maybe you should run: /Library/Filesystems/vexofs.fs/Contents/Resources/load_vexofs");
+        tlog::infoLog.Printf(
+            "Maybe FUSE is not available: check that /dev/fuse exists, or run "
+            "\"modprobe fuse\" as root");
         return kErrFuseNewServer;
     }
     server->SetDebug(args.fusedebug);

@@ -83,6 +83,8 @@ int32_t checkMountPoint(const argContainer& args);
 
 // The mount options handed to the server for these arguments.
 fuse::MountOptions mountOptions(const argContainer& args);
+// The mount's name: its file-system type is "fuse." followed by it.
+std::string mountName(const argContainer& args);
 
 // The whole mount: checks, front end, server, serving, clean-up. `key` is zeroed once the keys
 // are derived.

@@ -92,8 +92,9 @@ int32_t checkMountPoint(const argContainer& args)
     }
     struct stat st{};
     if (::stat(mnt.c_str(), &st) != 0 && errno == ENOENT) {
-        tlog::infoLog.Printf("Mountpoint {} does not exist, but should be created by VexoFS",
-                             tlog::Quote(mnt));
+        tlog::infoLog.Printf(
+            "Mountpoint {} does not exist, but should be created by the mount helper",
+            tlog::Quote(mnt));
         return kMountOk;
     }
     if (auto err = isDirEmpty(mnt)) {
@@ -101,6 +102,10 @@ int32_t checkMountPoint(const argContainer& args)
         return kErrMountPoint;
     }
     return kMountOk;
+}
+
+std::string mountName(const argContainer& args) {
+    return args.reverse ? "lockerfs-reverse" : "lockerfs";
 }
 
 fuse::MountOptions mountOptions(const argContainer& args)
@@ -131,7 +136,7 @@ fuse::MountOptions mountOptions(const argContainer& args)
                              tlog::Quote(shown));
     }
     opts.Options.push_back("fsname=" + shown);
-    opts.Name = args.reverse ? "lockerfs-reverse" : "lockerfs";
+    opts.Name = mountName(args);
     // Linux knows no volume name or icon option; the mount would be refused with them.
     if (args.ro || args.reverse)
         opts.Options.push_back("ro");

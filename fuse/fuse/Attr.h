@@ -12,7 +12,8 @@ namespace fuse {
 // Times handed to Utimens and read from attributes: nanosecond resolution, Unix epoch.
 using Time = std::chrono::time_point<std::chrono::system_clock, std::chrono::nanoseconds>;
 
-// File attributes in the kernel's 80-byte record layout (protocol 7.8 on Linux).
+// File attributes in the kernel's 88-byte record layout (Linux, minor 9 and later; minor 8
+// has the first 80 bytes).
 struct Attr {
     uint64_t Ino = 0;
     uint64_t Size = 0;
@@ -28,6 +29,8 @@ struct Attr {
     uint32_t Uid = 0;
     uint32_t Gid = 0;
     uint32_t Rdev = 0;
+    uint32_t Blksize = 0;  // 0: the kernel's default
+    uint32_t Padding = 0;
 
     [[nodiscard]] bool IsDir() const { return (Mode & 0xF000) == 0x4000; }
     [[nodiscard]] Time ModTime() const;
@@ -36,7 +39,7 @@ struct Attr {
     // Trace text: {M0%o SZ=%d L=%d %d:%d %d %d:%d A %f M %f C %f}
     [[nodiscard]] std::string String() const;
 };
-static_assert(sizeof(Attr) == 80);
+static_assert(sizeof(Attr) == 88);
 
 // File-system statistics, the kernel's 80-byte record.
 struct StatfsOut {
@@ -65,7 +68,7 @@ struct FileLock {
 };
 static_assert(sizeof(FileLock) == 24);
 
-// Reply to LOOKUP and the node-creating requests (120 bytes).
+// Reply to LOOKUP and the node-creating requests (128 bytes; 120 below minor 9).
 struct EntryOut {
     uint64_t NodeId = 0;
     uint64_t Generation = 0;
@@ -79,9 +82,9 @@ struct EntryOut {
     [[nodiscard]] Time ModTime() const { return Attr.ModTime(); }
     [[nodiscard]] std::string String() const;
 };
-static_assert(sizeof(EntryOut) == 120);
+static_assert(sizeof(EntryOut) == 128);
 
-// Reply to GETATTR and SETATTR (96 bytes).
+// Reply to GETATTR and SETATTR (104 bytes; 96 below minor 9).
 struct AttrOut {
     uint64_t AttrValid = 0;
     uint32_t AttrValidNsec = 0;
@@ -92,7 +95,7 @@ struct AttrOut {
     [[nodiscard]] Time ModTime() const { return Attr.ModTime(); }
     [[nodiscard]] std::string String() const;
 };
-static_assert(sizeof(AttrOut) == 96);
+static_assert(sizeof(AttrOut) == 104);
 
 // Reply to OPEN and OPENDIR.
 struct OpenOut {
@@ -111,7 +114,7 @@ inline constexpr uint32_t FOPEN_NONSEEKABLE = 0x4;
 inline constexpr uint32_t FOPEN_CACHE_DIR = 0x8;
 inline constexpr uint32_t FOPEN_STREAM = 0x10;
 
-// Reply to CREATE (136 bytes).
+// Reply to CREATE (144 bytes; 136 below minor 9).
 struct CreateOut {
     fuse::EntryOut EntryOut;
     fuse::OpenOut OpenOut;
@@ -120,6 +123,6 @@ struct CreateOut {
     [[nodiscard]] Time ModTime() const { return EntryOut.ModTime(); }
     [[nodiscard]] std::string String() const;
 };
-static_assert(sizeof(CreateOut) == 136);
+static_assert(sizeof(CreateOut) == 144);
 
 }  // namespace fuse

@@ -17,7 +17,7 @@ Buffer BufferPool::AllocBuffer(size_t size) {
     }
     const size_t pages = sz / page;
     Buffer b;
-    {
+    if (pages <= kMaxPooledPages) {
         std::lock_guard lock(m_mutex);
         if (m_pools.size() <= pages) {
             m_pools.resize(pages + 1);
@@ -42,11 +42,25 @@ void BufferPool::FreeBuffer(Buffer buf) {
         return;
     }
     const size_t pages = buf.capacity / page;
+    if (pages > kMaxPooledPages) {
+        return;
+    }
     std::lock_guard lock(m_mutex);
     if (m_pools.size() <= pages) {
         m_pools.resize(pages + 1);
     }
-    m_pools[pages].push_back(std::move(buf.data));
+    if (m_pools[pages].size() < kMaxPooledPerSize) {
+        m_pools[pages].push_back(std::move(buf.data));
+    }
+}
+
+size_t BufferPool::PooledBytes() const {
+    std::lock_guard lock(m_mutex);
+    size_t bytes = 0;
+    for (size_t pages = 0; pages < m_pools.size(); ++pages) {
+        bytes += m_pools[pages].size() * pages * PageSize();
+    }
+    return bytes;
 }
 
 }  // namespace fuse

@@ -18,16 +18,22 @@ struct Buffer {
     explicit operator bool() const { return data != nullptr; }
 };
 
-// Buffers of whole pages, pooled per page count. Thread-safe.
+// Buffers of whole pages, pooled per page count. Thread-safe. The pool is bounded: buffers
+// above kMaxPooledPages are never kept, and at most kMaxPooledPerSize of each size are.
 class BufferPool {
 public:
+    static constexpr size_t kMaxPooledPages = 64;
+    static constexpr size_t kMaxPooledPerSize = 64;
+
     Buffer AllocBuffer(size_t size);
     void FreeBuffer(Buffer buf);
+    // Bytes held by buffers waiting in the pool.
+    [[nodiscard]] size_t PooledBytes() const;
 
     static size_t PageSize();
 
 private:
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::vector<std::vector<std::unique_ptr<std::byte[]>>> m_pools;  // index: page count
 };
 

@@ -9,12 +9,16 @@
 namespace fuse {
 namespace {
 
+// A buffer for the reply data of a request that names its size: never above what the
+// negotiated limits let the kernel ask for, whatever the request says.
 std::span<std::byte> outBuffer(Server& s, Request& r, size_t size) {
-    s.allocOut(r, size);
+    s.allocOut(r, std::min(size, s.MaxReplySize()));
     return r.bufferPoolOutputBuf.span();
 }
 
-std::string_view name0(const Request& r) { return r.filenames[0]; }
+std::string_view name0(const Request& r) {
+    return r.filenames[0];
+}
 
 bool isSecurityLabel(std::string_view name) {
     return name == "security.capability" || name == "system.posix_acl_default" ||
@@ -62,6 +66,7 @@ void doInit(Server& s, Request& r) {
     if (out.Minor > in.Minor) {
         out.Minor = in.Minor;
     }
+    s.setProtocolMinor(out.Minor);
     if (out.Minor <= 22) {
         r.handlerCopy = *r.handler;
         r.handlerCopy.OutputSize = kInitOutSentSize;
@@ -92,8 +97,8 @@ void doBatchForget(Server& s, Request& r) {
         ForgetOne f;
         std::memcpy(&f, r.arg.data() + i * sizeof f, sizeof f);
         if (s.Options().Debug) {
-            Log("doBatchForget: rx {} {}/{}: FORGET i{} {{Nlookup={}}}", r.inHeader().Unique,
-                i + 1, in.Count, f.NodeId, f.Nlookup);
+            Log("doBatchForget: rx {} {}/{}: FORGET i{} {{Nlookup={}}}", r.inHeader().Unique, i + 1,
+                in.Count, f.NodeId, f.Nlookup);
         }
         if (f.NodeId == kPollNodeId) {
             continue;
@@ -116,8 +121,8 @@ void doReadlink(Server& s, Request& r) {
 }
 
 void doSymlink(Server& s, Request& r) {
-    r.status = s.FileSystem()->Symlink(r.cancel.get(), r.inHeader(), r.filenames[1],
-                                       r.filenames[0], r.out<EntryOut>());
+    r.status = s.FileSystem()->Symlink(r.cancel.get(), r.inHeader(), r.filenames[1], r.filenames[0],
+                                       r.out<EntryOut>());
 }
 
 void doMknod(Server& s, Request& r) {
@@ -145,8 +150,8 @@ void doRename(Server& s, Request& r) {
 }
 
 void doRename2(Server& s, Request& r) {
-    r.status = s.FileSystem()->Rename(r.cancel.get(), r.in<RenameIn>(), r.filenames[0],
-                                      r.filenames[1]);
+    r.status =
+        s.FileSystem()->Rename(r.cancel.get(), r.in<RenameIn>(), r.filenames[0], r.filenames[1]);
 }
 
 void doLink(Server& s, Request& r) {
@@ -162,8 +167,8 @@ void doOpenDir(Server& s, Request& r) {
 }
 
 void doCreate(Server& s, Request& r) {
-    r.status = s.FileSystem()->Create(r.cancel.get(), r.in<CreateIn>(), name0(r),
-                                      r.out<CreateOut>());
+    r.status =
+        s.FileSystem()->Create(r.cancel.get(), r.in<CreateIn>(), name0(r), r.out<CreateOut>());
 }
 
 void doRead(Server& s, Request& r) {
@@ -292,11 +297,17 @@ void doReadDirPlus(Server& s, Request& r) {
     r.flatData = list.bytes();
 }
 
-void doInterrupt(Server& s, Request& r) { s.interrupt(r); }
+void doInterrupt(Server& s, Request& r) {
+    s.interrupt(r);
+}
 
-void doDestroy(Server&, Request& r) { r.status = OK; }
+void doDestroy(Server&, Request& r) {
+    r.status = OK;
+}
 
-void doIoctl(Server&, Request& r) { r.status = ENOSYS; }
+void doIoctl(Server&, Request& r) {
+    r.status = ENOSYS;
+}
 
 void doFallocate(Server& s, Request& r) {
     r.status = s.FileSystem()->Fallocate(r.cancel.get(), r.in<FallocateIn>());
@@ -306,6 +317,8 @@ void doLseek(Server& s, Request& r) {
     r.status = s.FileSystem()->Lseek(r.cancel.get(), r.in<LseekIn>(), r.out<LseekOut>());
 }
 
-void doNotifyReply(Server& s, Request& r) { s.notifyReply(r); }
+void doNotifyReply(Server& s, Request& r) {
+    s.notifyReply(r);
+}
 
 }  // namespace fuse

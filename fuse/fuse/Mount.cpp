@@ -290,7 +290,7 @@ int Mount(const std::string& mountPoint, const MountOptions& opts, const std::st
         }
         if (status != 0) {
             const std::string e = exitText(status);
-            LogLine("error during unmount " + e);
+            LogLine("error during mount: the mount helper ended with " + e);
             LogLine(fmt::format("message: Mounter failed: {}. Stderr: {}, Stdout: {}", e,
                                 err, out));
         }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,22 +37,21 @@ std::array<OpHandler, OP_COUNT> buildTable() {
         bool nameOut;
     };
     const Row rows[] = {
-        {OP_LOOKUP, "LOOKUP", doLookup, 40, 120, 1, nullptr, decode<EntryOut>, false},
+        {OP_LOOKUP, "LOOKUP", doLookup, 40, 128, 1, nullptr, decode<EntryOut>, false},
         {OP_FORGET, "FORGET", doForget, 48, 0, 0, decode<ForgetIn>, nullptr, false},
-        {OP_GETATTR, "GETATTR", doGetAttr, 40, 96, 0, decode<GetAttrIn>, decode<AttrOut>, false},
-        {OP_SETATTR, "SETATTR", doSetattr, 128, 96, 0, decode<SetAttrIn>, decode<AttrOut>,
-         false},
+        {OP_GETATTR, "GETATTR", doGetAttr, 56, 104, 0, decode<GetAttrIn>, decode<AttrOut>, false},
+        {OP_SETATTR, "SETATTR", doSetattr, 128, 104, 0, decode<SetAttrIn>, decode<AttrOut>, false},
         {OP_READLINK, "READLINK", doReadlink, 40, 0, 0, nullptr, nullptr, true},
-        {OP_SYMLINK, "SYMLINK", doSymlink, 40, 120, 2, nullptr, decode<EntryOut>, false},
-        {OP_MKNOD, "MKNOD", doMknod, 48, 120, 1, decode<MknodIn>, nullptr, false},
-        {OP_MKDIR, "MKDIR", doMkdir, 48, 120, 1, decode<MkdirIn>, decode<EntryOut>, false},
+        {OP_SYMLINK, "SYMLINK", doSymlink, 40, 128, 2, nullptr, decode<EntryOut>, false},
+        {OP_MKNOD, "MKNOD", doMknod, 56, 128, 1, decode<MknodIn>, nullptr, false},
+        {OP_MKDIR, "MKDIR", doMkdir, 48, 128, 1, decode<MkdirIn>, decode<EntryOut>, false},
         {OP_UNLINK, "UNLINK", doUnlink, 40, 0, 1, nullptr, nullptr, false},
         {OP_RMDIR, "RMDIR", doRmdir, 40, 0, 1, nullptr, nullptr, false},
         {OP_RENAME, "RENAME", doRename, 48, 0, 2, decode<Rename1In>, nullptr, false},
-        {OP_LINK, "LINK", doLink, 48, 120, 1, decode<LinkIn>, decode<EntryOut>, false},
+        {OP_LINK, "LINK", doLink, 48, 128, 1, decode<LinkIn>, decode<EntryOut>, false},
         {OP_OPEN, "OPEN", doOpen, 48, 16, 0, decode<OpenIn>, decode<OpenOut>, false},
-        {OP_READ, "READ", doRead, 64, 0, 0, decode<ReadIn>, nullptr, false},
-        {OP_WRITE, "WRITE", doWrite, 64, 8, 0, decode<WriteIn>, nullptr, false},
+        {OP_READ, "READ", doRead, 80, 0, 0, decode<ReadIn>, nullptr, false},
+        {OP_WRITE, "WRITE", doWrite, 80, 8, 0, decode<WriteIn>, nullptr, false},
         {OP_STATFS, "STATFS", doStatFs, 40, 80, 0, nullptr, decode<StatfsOut>, false},
         {OP_RELEASE, "RELEASE", doRelease, 64, 0, 0, decode<ReleaseIn>, nullptr, false},
         {OP_FSYNC, "FSYNC", doFsync, 56, 0, 0, nullptr, nullptr, false},
@@ -62,14 +62,14 @@ std::array<OpHandler, OP_COUNT> buildTable() {
         {OP_FLUSH, "FLUSH", doFlush, 64, 0, 0, decode<FlushIn>, nullptr, false},
         {OP_INIT, "INIT", doInit, 56, 64, 0, decode<InitIn>, decode<InitOut>, false},
         {OP_OPENDIR, "OPENDIR", doOpenDir, 48, 16, 0, nullptr, decode<OpenOut>, false},
-        {OP_READDIR, "READDIR", doReadDir, 64, 0, 0, decode<ReadIn>, nullptr, false},
+        {OP_READDIR, "READDIR", doReadDir, 80, 0, 0, decode<ReadIn>, nullptr, false},
         {OP_RELEASEDIR, "RELEASEDIR", doReleaseDir, 64, 0, 0, decode<ReleaseIn>, nullptr, false},
         {OP_FSYNCDIR, "FSYNCDIR", doFsyncDir, 56, 0, 0, nullptr, nullptr, false},
         {OP_GETLK, "GETLK", doGetLk, 88, 24, 0, decode<LkIn>, decode<LkOut>, false},
         {OP_SETLK, "SETLK", doSetLk, 88, 0, 0, decode<LkIn>, nullptr, false},
         {OP_SETLKW, "SETLKW", doSetLkw, 88, 0, 0, decode<LkIn>, nullptr, false},
         {OP_ACCESS, "ACCESS", doAccess, 48, 0, 0, decode<AccessIn>, nullptr, false},
-        {OP_CREATE, "CREATE", doCreate, 48, 136, 1, decode<CreateIn>, decode<CreateOut>, false},
+        {OP_CREATE, "CREATE", doCreate, 56, 144, 1, decode<CreateIn>, decode<CreateOut>, false},
         {OP_INTERRUPT, "INTERRUPT", doInterrupt, 48, 0, 0, decode<InterruptIn>, nullptr, false},
         {OP_BMAP, "BMAP", nullptr, 56, 8, 0, nullptr, nullptr, false},
         {OP_DESTROY, "DESTROY", doDestroy, 40, 0, 0, nullptr, nullptr, false},
@@ -77,14 +77,14 @@ std::array<OpHandler, OP_COUNT> buildTable() {
         {OP_POLL, "POLL", nullptr, 64, 8, 0, nullptr, nullptr, false},
         {OP_NOTIFY_REPLY, "NOTIFY_REPLY", doNotifyReply, 80, 0, 0, decode<NotifyRetrieveIn>,
          nullptr, false},
-        {OP_BATCH_FORGET, "BATCH_FORGET", doBatchForget, 48, 0, 0, decode<BatchForgetIn>,
-         nullptr, false},
+        {OP_BATCH_FORGET, "BATCH_FORGET", doBatchForget, 48, 0, 0, decode<BatchForgetIn>, nullptr,
+         false},
         {OP_FALLOCATE, "FALLOCATE", doFallocate, 72, 0, 0, decode<FallocateIn>, nullptr, false},
-        {OP_READDIRPLUS, "READDIRPLUS", doReadDirPlus, 64, 0, 0, decode<ReadIn>, nullptr, false},
+        {OP_READDIRPLUS, "READDIRPLUS", doReadDirPlus, 80, 0, 0, decode<ReadIn>, nullptr, false},
         {OP_RENAME2, "RENAME2", doRename2, 56, 0, 2, decode<RenameIn>, nullptr, false},
         {OP_LSEEK, "LSEEK", doLseek, 64, 8, 0, decode<LseekIn>, decode<LseekOut>, false},
-        {OP_COPY_FILE_RANGE, "COPY_FILE_RANGE", doCopyFileRange, 96, 8, 0,
-         decode<CopyFileRangeIn>, decode<WriteOut>, false},
+        {OP_COPY_FILE_RANGE, "COPY_FILE_RANGE", doCopyFileRange, 96, 8, 0, decode<CopyFileRangeIn>,
+         decode<WriteOut>, false},
         {OP_NOTIFY_INVAL_ENTRY, "NOTIFY_INVAL_ENTRY", nullptr, 0, 16, 0, nullptr,
          decode<NotifyInvalEntryOut>, true},
         {OP_NOTIFY_INVAL_INODE, "NOTIFY_INVAL_INODE", nullptr, 0, 24, 0, nullptr,
@@ -96,6 +96,21 @@ std::array<OpHandler, OP_COUNT> buildTable() {
         {OP_NOTIFY_DELETE, "NOTIFY_DELETE", nullptr, 0, 24, 0, nullptr,
          decode<NotifyInvalDeleteOut>, true},
     };
+    // Records that grew after minor 8: attributes gained blksize at 9, GETATTR its record and
+    // READ/WRITE their lock owner at 9, MKNOD and CREATE the umask at 12.
+    struct Older {
+        uint32_t op;
+        uint32_t inSince;
+        uint32_t oldIn;
+        uint32_t outSince;
+        uint32_t oldOut;
+    };
+    const Older older[] = {
+        {OP_LOOKUP, 0, 0, 9, 120},   {OP_GETATTR, 9, 40, 9, 96}, {OP_SETATTR, 0, 0, 9, 96},
+        {OP_SYMLINK, 0, 0, 9, 120},  {OP_MKNOD, 12, 48, 9, 120}, {OP_MKDIR, 0, 0, 9, 120},
+        {OP_LINK, 0, 0, 9, 120},     {OP_READ, 9, 64, 0, 0},     {OP_WRITE, 9, 64, 0, 0},
+        {OP_CREATE, 12, 48, 9, 136}, {OP_READDIR, 9, 64, 0, 0},  {OP_READDIRPLUS, 9, 64, 0, 0},
+    };
     for (const Row& r : rows) {
         OpHandler& h = t[r.op];
         h.Name = r.name;
@@ -106,6 +121,13 @@ std::array<OpHandler, OP_COUNT> buildTable() {
         h.DecodeIn = r.decIn;
         h.DecodeOut = r.decOut;
         h.FileNameOut = r.nameOut;
+    }
+    for (const Older& o : older) {
+        OpHandler& h = t[o.op];
+        h.InputSinceMinor = o.inSince;
+        h.OldInputSize = o.oldIn;
+        h.OutputSinceMinor = o.outSince;
+        h.OldOutputSize = o.oldOut;
     }
     for (uint32_t i = 0; i < OP_COUNT; ++i) {
         if (t[i].OutputSize + sizeof(OutHeader) > kOutBufSize) {
@@ -151,22 +173,30 @@ Status parseHeader(std::span<const std::byte> buf) {
     return OK;
 }
 
-void Request::parse() {
+void Request::parse(uint32_t protocolMinor) {
     arg = inputBuf;
+    minor = protocolMinor;
     handler = GetHandler(inHeader().Opcode);
     if (handler == nullptr) {
         Log("Unknown opcode {}", inHeader().Opcode);
         status = ENOSYS;
         return;
     }
-    if (inputBuf.size() < handler->InputSize) {
+    const uint32_t inputSize = handler->InputSizeFor(minor);
+    if (inputBuf.size() < inputSize) {
         Log("Short read for {}: {}", handler->Name, hexBytes(arg));
         status = EIO;
         return;
     }
-    if (handler->InputSize > 0) {
+    if (inputSize > 0) {
         inData = inputBuf.data();
-        arg = std::span<const std::byte>(inputBuf).subspan(handler->InputSize);
+        if (inputSize < handler->InputSize) {
+            // An older kernel's shorter record: the fields it lacks read as zero.
+            std::memset(paddedInput, 0, handler->InputSize);
+            std::memcpy(paddedInput, inputBuf.data(), inputSize);
+            inData = paddedInput;
+        }
+        arg = std::span<const std::byte>(inputBuf).subspan(inputSize);
     } else {
         arg = std::span<const std::byte>(inputBuf).subspan(sizeof(InHeader));
     }
@@ -212,7 +242,12 @@ void Request::parse() {
 }
 
 std::span<const std::byte> Request::serializeHeader(size_t dataSize) {
-    size_t dataLength = handler ? handler->OutputSize : 0;
+    size_t dataLength = handler ? handler->OutputSizeFor(minor) : 0;
+    if (handler != nullptr && inHeader().Opcode == OP_CREATE && dataLength < handler->OutputSize) {
+        // Below minor 9 the open reply follows the shorter entry reply directly.
+        std::memmove(outBuf + sizeof(OutHeader) + (dataLength - sizeof(OpenOut)),
+                     outBuf + sizeof(OutHeader) + offsetof(CreateOut, OpenOut), sizeof(OpenOut));
+    }
     if (status.code() > 0) {
         dataLength = 0;
     }
@@ -241,6 +276,7 @@ void Request::clear() {
     readResult = ReadResult();
     startTime = {};
     handler = nullptr;
+    minor = kOurMinorVersion;
 }
 
 }  // namespace fuse

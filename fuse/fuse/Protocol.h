@@ -1,6 +1,7 @@
 #pragma once
 
-// Kernel protocol 7.8 records in the layout the Linux kernel uses for that version.
+// Kernel protocol records in the Linux layout of minor 23. Kernels that offer less (down to
+// minor 8) get the shorter records of their version: see OpHandler in Request.h.
 
 #include <cstdint>
 #include <string_view>
@@ -12,7 +13,8 @@ namespace fuse {
 
 inline constexpr uint32_t kKernelVersion = 7;
 inline constexpr uint32_t kMinimumMinorVersion = 8;
-inline constexpr uint32_t kOurMinorVersion = 8;
+// Minor 23 brings flagged renames (RENAME2).
+inline constexpr uint32_t kOurMinorVersion = 23;
 inline constexpr uint64_t kRootId = 1;
 inline constexpr uint64_t kPollNodeId = ~uint64_t{0};
 // Largest read and write the server negotiates.
@@ -142,9 +144,15 @@ struct ForgetOne {
     uint64_t Nlookup;
 };
 
+inline constexpr uint32_t GETATTR_FH = 0x1;
+
 struct GetAttrIn {
     InHeader hdr;
+    uint32_t GetattrFlags;
+    uint32_t Dummy;
+    uint64_t Fh;
 };
+static_assert(sizeof(GetAttrIn) == 56);
 
 struct SetAttrIn {
     InHeader hdr;
@@ -171,8 +179,10 @@ struct MknodIn {
     InHeader hdr;
     uint32_t Mode;
     uint32_t Rdev;
+    uint32_t Umask;
+    uint32_t Padding;
 };
-static_assert(sizeof(MknodIn) == 48);
+static_assert(sizeof(MknodIn) == 56);
 
 struct MkdirIn {
     InHeader hdr;
@@ -212,8 +222,10 @@ struct CreateIn {
     InHeader hdr;
     uint32_t Flags;
     uint32_t Mode;
+    uint32_t Umask;
+    uint32_t Padding;
 };
-static_assert(sizeof(CreateIn) == 48);
+static_assert(sizeof(CreateIn) == 56);
 
 struct ReadIn {
     InHeader hdr;
@@ -221,8 +233,11 @@ struct ReadIn {
     uint64_t Offset;
     uint32_t Size;
     uint32_t ReadFlags;
+    uint64_t LockOwner;
+    uint32_t Flags;
+    uint32_t Padding;
 };
-static_assert(sizeof(ReadIn) == 64);
+static_assert(sizeof(ReadIn) == 80);
 
 struct WriteIn {
     InHeader hdr;
@@ -230,8 +245,11 @@ struct WriteIn {
     uint64_t Offset;
     uint32_t Size;
     uint32_t WriteFlags;
+    uint64_t LockOwner;
+    uint32_t Flags;
+    uint32_t Padding;
 };
-static_assert(sizeof(WriteIn) == 64);
+static_assert(sizeof(WriteIn) == 80);
 
 struct ReleaseIn {
     InHeader hdr;

@@ -31,6 +31,19 @@ struct OpHandler {
     DecodeFunc DecodeOut = nullptr;
     int FileNames = 0;
     bool FileNameOut = false;
+    // Kernels below these minors send a shorter input record, or take a shorter output
+    // record, than the ones above (0: the record never changed).
+    uint32_t InputSinceMinor = 0;
+    uint32_t OldInputSize = 0;
+    uint32_t OutputSinceMinor = 0;
+    uint32_t OldOutputSize = 0;
+
+    [[nodiscard]] uint32_t InputSizeFor(uint32_t minor) const {
+        return minor < InputSinceMinor ? OldInputSize : InputSize;
+    }
+    [[nodiscard]] uint32_t OutputSizeFor(uint32_t minor) const {
+        return minor < OutputSinceMinor ? OldOutputSize : OutputSize;
+    }
 };
 
 // Row for an opcode, or null past the table.
@@ -60,13 +73,16 @@ struct Request {
     ReadResult readResult;
     std::chrono::steady_clock::time_point startTime;
     const OpHandler* handler = nullptr;
-    OpHandler handlerCopy;  // a private row (INIT sends only the head of its reply)
+    uint32_t minor = kOurMinorVersion;  // the protocol minor the request was parsed for
+    OpHandler handlerCopy;              // a private row (INIT sends only the head of its reply)
 
     std::unique_ptr<Buffer> bufferPoolInputBuf;
     Buffer bufferPoolOutputBuf;
 
     alignas(8) std::byte outBuf[kOutBufSize];
     alignas(8) std::byte smallInputBuf[kSmallInputSize];
+    // The input record of an older kernel, padded with zeros to the current record's size.
+    alignas(8) std::byte paddedInput[kSmallInputSize];
 
     [[nodiscard]] const InHeader& inHeader() const {
         return *reinterpret_cast<const InHeader*>(inputBuf.data());
@@ -81,8 +97,9 @@ struct Request {
     }
     [[nodiscard]] OutHeader& outHeader() { return *reinterpret_cast<OutHeader*>(outBuf); }
 
-    // Views the header and the input record; names; clears the output area.
-    void parse();
+    // Views the header and the input record as a kernel of protocol `minor` sends them;
+    // names; clears the output area.
+    void parse(uint32_t protocolMinor = kOurMinorVersion);
     // Fills the reply header for `dataSize` trailing bytes; returns the header+record bytes.
     std::span<const std::byte> serializeHeader(size_t dataSize);
     // Per-request fields back to empty (keeps the cancel signal and pooled buffers).

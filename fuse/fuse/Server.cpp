@@ -15,6 +15,7 @@
 #include "fuse/Log.h"
 #include "fuse/Mount.h"
 #include "fuse/Request.h"
+#include "fuse/StaleMounts.h"
 
 namespace fuse {
 namespace {
@@ -101,6 +102,8 @@ std::unique_ptr<Server> Server::NewServer(RawFileSystem* fs, const std::string& 
         }
         mp = cleanPath(cwd.string() + "/" + mp);
     }
+    // A mount left by a process of ours that was killed would block this one for good.
+    HealStaleMount(mp, s->m_opts.Name);
     const int fd = Mount(mp, s->m_opts, bundlePath, error);
     if (fd < 0) {
         return nullptr;
@@ -120,10 +123,18 @@ std::unique_ptr<Server> Server::NewServer(RawFileSystem* fs, const std::string& 
         DetachMount(mp);
         return nullptr;
     }
+    // The newest mount of our type at the mount point is this one.
+    for (const MountInfoEntry& e : ReadMountInfo()) {
+        if (e.mountPoint == mp && e.fsType == "fuse." + s->m_opts.Name) {
+            s->m_connection = e.connection;
+        }
+    }
+    RememberOwnConnection(s->m_connection);
     return s;
 }
 
 Server::~Server() {
+    ForgetOwnConnection(m_connection.exchange(0));
     {
         std::lock_guard lock(registryMu());
         auto it = registry().find(m_mountPoint);
@@ -159,7 +170,9 @@ std::string Server::MountPoint() const {
     return m_mountPoint;
 }
 
-void Server::SetDebug(bool debug) { m_opts.Debug = debug; }
+void Server::SetDebug(bool debug) {
+    m_opts.Debug = debug;
+}
 
 Status Server::handleInit() {
     const bool orig = m_singleReader;
@@ -181,7 +194,7 @@ Status Server::handleInit() {
         if (m_opts.Debug) {
             LogLine(req->InputDebug());
         }
-        req->handler->Func(*this, *req);
+        dispatch(*req);
     } else if (req->status.Ok()) {
         req->status = EIO;
     }
@@ -316,7 +329,9 @@ void Server::readLoop() {
     }
 }
 
-bool Server::loopsRunning() const { return m_loops.load() > 0; }
+bool Server::loopsRunning() const {
+    return m_loops.load() > 0;
+}
 
 void Server::Serve() {
     ++m_loops;
@@ -325,6 +340,7 @@ void Server::Serve() {
         std::unique_lock lock(m_loopsMu);
         m_loopsCv.wait(lock, [this] { return m_loops.load() == 0; });
     }
+    ForgetOwnConnection(m_connection.exchange(0));
     // Replies of requests still running must not reach a reused descriptor number: wait for
     // them before closing the device.
     waitTasksDone();
@@ -405,7 +421,7 @@ void Server::handleRequest(Request* req) {
     if (m_opts.SingleThreaded) {
         single = std::unique_lock(m_requestProcessingMu);
     }
-    req->parse();
+    req->parse(m_protocolMinor);
     if (req->handler == nullptr && req->status.Ok()) {
         req->status = ENOSYS;
     }
@@ -435,7 +451,7 @@ void Server::handleRequest(Request* req) {
             Log("Unimplemented opcode {}", req->handler->Name);
             req->status = ENOSYS;
         } else {
-            req->handler->Func(*this, *req);
+            dispatch(*req);
         }
     }
     const Status wst = write(*req);
@@ -444,6 +460,21 @@ void Server::handleRequest(Request* req) {
             OperationName(h.Opcode));
     }
     returnRequest(req);
+}
+
+void Server::dispatch(Request& req) {
+    // A file system that throws fails this one request; the mount goes on serving.
+    try {
+        req.handler->Func(*this, req);
+    } catch (...) {
+        req.status = ToStatus(std::current_exception());
+        if (req.status.Ok()) {
+            req.status = EIO;
+        }
+        req.flatData = {};
+        req.fdData.reset();
+        Log("{} failed with an exception, answered {}", req.handler->Name, req.status.String());
+    }
 }
 
 Status Server::write(Request& req) {
@@ -511,6 +542,10 @@ void Server::returnRequest(Request* req) {
         m_readPool.push_back(std::move(req->bufferPoolInputBuf));
     }
     m_reqPool.push_back(req);
+}
+
+size_t Server::MaxReplySize() const {
+    return std::max<size_t>(static_cast<size_t>(m_opts.MaxWrite), 32 * BufferPool::PageSize());
 }
 
 void Server::allocOut(Request& req, size_t size) {
@@ -590,10 +625,11 @@ std::error_code Server::Unmount() {
     if (mp.empty()) {
         return {};
     }
+    // The volume keeps serving until the detach has succeeded: a failed unmount leaves a
+    // working mount, never a dead one.
     std::error_code err;
     auto delay = std::chrono::milliseconds(0);
     for (int attempt = 0; attempt < 5; ++attempt) {
-        Stop();
         err = DetachMount(mp);
         if (!err) {
             break;
@@ -602,8 +638,10 @@ std::error_code Server::Unmount() {
         std::this_thread::sleep_for(delay);
     }
     if (err) {
+        Log("unmount of {} failed: {}", mp, err.message());
         return err;
     }
+    Stop();
     {
         std::unique_lock lock(m_loopsMu);
         m_loopsCv.wait(lock, [this] { return m_loops.load() == 0; });
@@ -613,17 +651,25 @@ std::error_code Server::Unmount() {
     return {};
 }
 
-std::error_code UnmountSoft(const std::string& mountPoint) { return SoftUnmount(mountPoint); }
+bool ServedByThisProcess(const std::string& mountPoint) {
+    std::lock_guard lock(registryMu());
+    return registry().count(cleanPath(mountPoint)) != 0;
+}
+
+std::error_code UnmountSoft(const std::string& mountPoint) {
+    return SoftUnmount(mountPoint);
+}
 
 std::error_code UnmountForce(const std::string& mountPoint) {
-    {
-        std::lock_guard lock(registryMu());
-        auto it = registry().find(cleanPath(mountPoint));
-        if (it != registry().end()) {
-            it->second->Stop();
-        }
+    if (std::error_code err = DetachMount(mountPoint)) {
+        return err;  // still mounted: its server goes on serving
     }
-    return DetachMount(mountPoint);
+    std::lock_guard lock(registryMu());
+    auto it = registry().find(cleanPath(mountPoint));
+    if (it != registry().end()) {
+        it->second->Stop();
+    }
+    return {};
 }
 
 }  // namespace fuse

@@ -52,7 +52,8 @@ public:
     // Runs the request loop on the calling thread until the file system is unmounted (or the
     // server is stopped), waits for the requests still in flight, then closes the device.
     void Serve();
-    // Forced unmount: ends the request loop, detaches the mount and waits for the loop.
+    // Forced unmount: detaches the mount (five attempts), then ends the request loop and waits
+    // for it. When every attempt fails the error is returned and the volume keeps serving.
     std::error_code Unmount();
     // Ends the request loop without touching the mount (used by forced unmounts by path).
     void Stop();
@@ -61,6 +62,10 @@ public:
     [[nodiscard]] const MountOptions& Options() const { return m_opts; }
     [[nodiscard]] std::string MountPoint() const;
     [[nodiscard]] RawFileSystem* FileSystem() const { return m_fileSystem; }
+    [[nodiscard]] const BufferPool& Buffers() const { return m_buffers; }
+    // The largest reply data a request may ask for: the kernel sends no READ above its page
+    // limit per request (32 pages unless more were negotiated) nor a write above MaxWrite.
+    [[nodiscard]] size_t MaxReplySize() const;
     void SetLatencyMap(LatencyMap* map) { m_latencies = map; }
 
     // Used by the opcode handlers.
@@ -68,6 +73,9 @@ public:
     void interrupt(Request& req);
     void notifyReply(Request& req);
     void storeKernelSettings(const InitIn& in, uint32_t granted);
+    void setProtocolMinor(uint32_t minor) { m_protocolMinor = minor; }
+    // The minor version agreed with the kernel: the record layouts of every later request.
+    [[nodiscard]] uint32_t ProtocolMinor() const { return m_protocolMinor; }
     [[nodiscard]] bool loopsRunning() const;
 
 private:
@@ -76,6 +84,8 @@ private:
     Status handleInit();
     Status readRequest(Request*& out);
     void handleRequest(Request* req);
+    // Runs the request's handler; an exception becomes the request's error status.
+    void dispatch(Request& req);
     Status write(Request& req);
     void returnRequest(Request* req);
     Request* takeRequest();
@@ -89,6 +99,7 @@ private:
     RawFileSystem* m_fileSystem;
     std::mutex m_writeMu;
     int m_mountFd = -1;
+    std::atomic<unsigned> m_connection{0};  // the kernel's number of this mount's connection
     int m_wakeFd = -1;  // eventfd that ends the read loop
     LatencyMap* m_latencies = nullptr;
     MountOptions m_opts;
@@ -113,6 +124,7 @@ private:
     };
     std::map<uint64_t, RetrieveCacheRequest*> m_retrieveTab;
 
+    std::atomic<uint32_t> m_protocolMinor{kOurMinorVersion};
     bool m_singleReader = true;
     bool m_canSplice = false;
     std::atomic<int> m_loops{0};
@@ -131,10 +143,13 @@ private:
     bool m_stopWorkers = false;
 };
 
+// Whether a server of this process serves the (absolute) mount point.
+bool ServedByThisProcess(const std::string& mountPoint);
+
 // Soft unmount: fails (EBUSY) while the volume is in use, which then keeps serving.
 std::error_code UnmountSoft(const std::string& mountPoint);
-// Forced unmount: a server of this process serving the mount point stops reading, and the
-// mount is detached even when busy, so that its Serve returns.
+// Forced unmount: the mount is detached even when busy, then a server of this process serving
+// the mount point stops reading, so that its Serve returns. A failed detach stops nothing.
 std::error_code UnmountForce(const std::string& mountPoint);
 
 }  // namespace fuse

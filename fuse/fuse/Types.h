@@ -20,6 +20,10 @@
 
 namespace fuse {
 
+// Flags of a rename, as renameat2(2) names them.
+inline constexpr uint32_t kRenameNoReplace = 0x1;
+inline constexpr uint32_t kRenameExchange = 0x2;
+
 struct Owner {
     uint32_t Uid = 0;
     uint32_t Gid = 0;

@@ -1,10 +1,10 @@
 #include "nodefs/FileSystemConnector.h"
 
+#include <cxxabi.h>
+
 #include <cerrno>
 #include <cstring>
 #include <typeinfo>
-
-#include <cxxabi.h>
 
 #include "fuse/Log.h"
 
@@ -139,7 +139,7 @@ void FileSystemConnector::Forget(uint64_t nodeId, uint64_t nlookup) {
         return;
     }
     std::unique_lock tree(inode->mount()->treeLock);
-    auto [forgotten, obj] = m_inodeMap.Forget(nodeId, static_cast<int64_t>(nlookup));
+    auto [forgotten, obj] = m_inodeMap.Forget(nodeId, nlookup);
     if (!forgotten) {
         return;
     }
@@ -488,8 +488,9 @@ Status FileSystemConnector::RemoveXAttr(Cancel c, const fuse::InHeader& h,
 
 Status FileSystemConnector::Rename(Cancel c, const fuse::RenameIn& in, std::string_view oldName,
                                    std::string_view newName) {
-    if (in.Flags != 0) {
-        return ENOSYS;
+    constexpr uint32_t known = fuse::kRenameNoReplace | fuse::kRenameExchange;
+    if ((in.Flags & ~known) != 0 || in.Flags == known) {
+        return EINVAL;
     }
     CX_RESOLVE(oldParent, in.hdr.NodeId);
     auto child = oldParent->GetChild(oldName);
@@ -503,7 +504,7 @@ Status FileSystemConnector::Rename(Cancel c, const fuse::RenameIn& in, std::stri
     if (oldParent->mount() != newParent->mount()) {
         return EXDEV;
     }
-    return oldParent->node()->Rename(oldName, newParent->node(), newName,
+    return oldParent->node()->Rename(oldName, newParent->node(), newName, in.Flags,
                                      makeContext(in.hdr, c));
 }
 

@@ -1,6 +1,7 @@
 #include "nodefs/HandleMap.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
 
 #include "fuse/Log.h"
@@ -22,17 +23,18 @@ std::shared_ptr<Handled> PortableHandleMap::Decode(uint64_t handle) const {
     return m_handles[handle];
 }
 
-std::pair<bool, std::shared_ptr<Handled>> PortableHandleMap::Forget(uint64_t handle, int64_t n) {
+std::pair<bool, std::shared_ptr<Handled>> PortableHandleMap::Forget(uint64_t handle, uint64_t n) {
     std::unique_lock lock(m_mutex);
     if (handle >= m_handles.size() || !m_handles[handle]) {
         return {false, nullptr};
     }
     std::shared_ptr<Handled> obj = m_handles[handle];
-    obj->count -= n;
-    if (obj->count < 0) {
-        fuse::Log("underflow: handle {}, count {}, object {}", handle, n, obj->count);
-        std::abort();
+    if (n > static_cast<uint64_t>(obj->count)) {
+        fuse::Log("underflow: handle {}, count {}, object {}", handle, n,
+                  obj->count - static_cast<int64_t>(std::min<uint64_t>(n, INT64_MAX)));
+        n = static_cast<uint64_t>(obj->count);
     }
+    obj->count -= static_cast<int64_t>(n);
     if (obj->count == 0) {
         m_handles[handle].reset();
         m_freeIds.push_back(handle);

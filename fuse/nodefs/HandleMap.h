@@ -23,8 +23,9 @@ public:
 
     [[nodiscard]] int Count() const;
     [[nodiscard]] std::shared_ptr<Handled> Decode(uint64_t handle) const;
-    // Lowers the count by n; at 0 the id is released. Returns (forgotten, object).
-    std::pair<bool, std::shared_ptr<Handled>> Forget(uint64_t handle, int64_t n);
+    // Lowers the count by n; at 0 the id is released. Returns (forgotten, object). A count
+    // larger than the registrations is logged and releases the id: the peer no longer holds it.
+    std::pair<bool, std::shared_ptr<Handled>> Forget(uint64_t handle, uint64_t n);
     [[nodiscard]] uint64_t Handle(const Handled& obj) const;
     [[nodiscard]] bool Has(uint64_t handle) const;
     // Raises the count of a registered object, or gives it an id (recycled last-released

@@ -59,8 +59,9 @@ public:
                               const fuse::Context& ctx, fuse::ReadResult& out) = 0;
     virtual fuse::Status Readlink(const fuse::Context& ctx, std::string& target) = 0;
     virtual fuse::Status RemoveXAttr(std::string_view attr, const fuse::Context& ctx) = 0;
-    virtual fuse::Status Rename(std::string_view oldName, Node* newParent,
-                                std::string_view newName, const fuse::Context& ctx) = 0;
+    // flags: 0, RENAME_NOREPLACE (1) or RENAME_EXCHANGE (2).
+    virtual fuse::Status Rename(std::string_view oldName, Node* newParent, std::string_view newName,
+                                uint32_t flags, const fuse::Context& ctx) = 0;
     virtual fuse::Status Rmdir(std::string_view name, const fuse::Context& ctx) = 0;
     virtual void SetInode(Inode* inode) = 0;
     virtual fuse::Status SetLk(File* file, uint64_t owner, const fuse::FileLock& lk,

@@ -26,11 +26,12 @@ Status DefaultFileSystem::GetXAttr(const std::string&, const std::string&,
 Status DefaultFileSystem::Link(const std::string&, const std::string&, const Context&) {
     return ENOSYS;
 }
-Status DefaultFileSystem::ListXAttr(const std::string&, std::vector<std::string>&,
-                                    const Context&) {
+Status DefaultFileSystem::ListXAttr(const std::string&, std::vector<std::string>&, const Context&) {
     return ENOSYS;
 }
-Status DefaultFileSystem::Mkdir(const std::string&, uint32_t, const Context&) { return ENOSYS; }
+Status DefaultFileSystem::Mkdir(const std::string&, uint32_t, const Context&) {
+    return ENOSYS;
+}
 Status DefaultFileSystem::Mknod(const std::string&, uint32_t, uint32_t, const Context&) {
     return ENOSYS;
 }
@@ -50,10 +51,12 @@ Status DefaultFileSystem::Readlink(const std::string&, std::string&, const Conte
 Status DefaultFileSystem::RemoveXAttr(const std::string&, const std::string&, const Context&) {
     return ENOSYS;
 }
-Status DefaultFileSystem::Rename(const std::string&, const std::string&, const Context&) {
+Status DefaultFileSystem::Rename(const std::string&, const std::string&, uint32_t, const Context&) {
     return ENOSYS;
 }
-Status DefaultFileSystem::Rmdir(const std::string&, const Context&) { return ENOSYS; }
+Status DefaultFileSystem::Rmdir(const std::string&, const Context&) {
+    return ENOSYS;
+}
 void DefaultFileSystem::SetDebug(bool) {}
 Status DefaultFileSystem::SetXAttr(const std::string&, const std::string&,
                                    std::span<const std::byte>, int, const Context&) {

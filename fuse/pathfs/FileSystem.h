@@ -30,8 +30,7 @@ public:
     virtual fuse::Status Chown(const std::string& path, uint32_t uid, uint32_t gid,
                                const fuse::Context& ctx) = 0;
     virtual fuse::Status Create(const std::string& path, uint32_t flags, uint32_t mode,
-                                std::shared_ptr<nodefs::File>& file,
-                                const fuse::Context& ctx) = 0;
+                                std::shared_ptr<nodefs::File>& file, const fuse::Context& ctx) = 0;
     virtual fuse::Status GetAttr(const std::string& path, fuse::Attr& out,
                                  const fuse::Context& ctx) = 0;
     virtual fuse::Status GetXAttr(const std::string& path, const std::string& name,
@@ -54,8 +53,10 @@ public:
                                   const fuse::Context& ctx) = 0;
     virtual fuse::Status RemoveXAttr(const std::string& path, const std::string& name,
                                      const fuse::Context& ctx) = 0;
+    // flags: 0, RENAME_NOREPLACE (1: fail with EEXIST when newPath exists) or
+    // RENAME_EXCHANGE (2: both exist and trade places); a flag it cannot honour: EINVAL.
     virtual fuse::Status Rename(const std::string& oldPath, const std::string& newPath,
-                                const fuse::Context& ctx) = 0;
+                                uint32_t flags, const fuse::Context& ctx) = 0;
     virtual fuse::Status Rmdir(const std::string& path, const fuse::Context& ctx) = 0;
     virtual void SetDebug(bool debug) = 0;
     // flags: XATTR_CREATE (1), XATTR_REPLACE (2).
@@ -79,8 +80,7 @@ public:
 // implemented"). Derive from it and override what the file system supports.
 class DefaultFileSystem : public FileSystem {
 public:
-    fuse::Status Access(const std::string& path, uint32_t mask,
-                        const fuse::Context& ctx) override;
+    fuse::Status Access(const std::string& path, uint32_t mask, const fuse::Context& ctx) override;
     fuse::Status Chmod(const std::string& path, uint32_t mode, const fuse::Context& ctx) override;
     fuse::Status Chown(const std::string& path, uint32_t uid, uint32_t gid,
                        const fuse::Context& ctx) override;
@@ -99,15 +99,15 @@ public:
                        const fuse::Context& ctx) override;
     void OnMount(PathNodeFs* nodeFs) override;
     void OnUnmount() override;
-    fuse::Status Open(const std::string& path, uint32_t flags,
-                      std::shared_ptr<nodefs::File>& file, const fuse::Context& ctx) override;
+    fuse::Status Open(const std::string& path, uint32_t flags, std::shared_ptr<nodefs::File>& file,
+                      const fuse::Context& ctx) override;
     fuse::Status OpenDir(const std::string& path, std::vector<fuse::DirEntry>& entries,
                          const fuse::Context& ctx) override;
     fuse::Status Readlink(const std::string& path, std::string& target,
                           const fuse::Context& ctx) override;
     fuse::Status RemoveXAttr(const std::string& path, const std::string& name,
                              const fuse::Context& ctx) override;
-    fuse::Status Rename(const std::string& oldPath, const std::string& newPath,
+    fuse::Status Rename(const std::string& oldPath, const std::string& newPath, uint32_t flags,
                         const fuse::Context& ctx) override;
     fuse::Status Rmdir(const std::string& path, const fuse::Context& ctx) override;
     void SetDebug(bool debug) override;
@@ -122,8 +122,7 @@ public:
                           const fuse::Context& ctx) override;
     fuse::Status Unlink(const std::string& path, const fuse::Context& ctx) override;
     fuse::Status Utimens(const std::string& path, const std::optional<fuse::Time>& atime,
-                         const std::optional<fuse::Time>& mtime,
-                         const fuse::Context& ctx) override;
+                         const std::optional<fuse::Time>& mtime, const fuse::Context& ctx) override;
 };
 
 }  // namespace pathfs

@@ -39,11 +39,29 @@ std::string PathNodeFs::String() const {
     return name;
 }
 
-std::shared_ptr<nodefs::Node> PathNodeFs::Root() const { return m_root; }
+std::shared_ptr<nodefs::Node> PathNodeFs::Root() const {
+    return m_root;
+}
+
+// A node cut off from the root (unlinked while open) has no path: its fallback name must never
+// reach a real entry of that name, so path operations on it answer ENOENT.
+#define CX_PATH(var, expr)        \
+    const auto var##Opt = (expr); \
+    if (!var##Opt) {              \
+        return ENOENT;            \
+    }                             \
+    const std::string& var = *var##Opt;
 
 std::string PathInode::GetPath() {
+    if (auto p = reachablePath()) {
+        return std::move(*p);
+    }
+    return ".deleted." + m_inode->String();
+}
+
+std::optional<std::string> PathInode::reachablePath() {
     if (m_inode == m_pathFs->m_root->m_inode) {
-        return {};
+        return std::string();
     }
     std::vector<std::string> names;
     names.reserve(10);
@@ -76,11 +94,15 @@ std::string PathInode::GetPath() {
     if (n == m_pathFs->m_root->m_inode) {
         return path;
     }
-    return ".deleted." + m_inode->String();
+    return std::nullopt;
 }
 
-std::string PathInode::childPath(std::string_view name) {
-    std::string p = GetPath();
+std::optional<std::string> PathInode::childPath(std::string_view name) {
+    std::optional<std::string> parent = reachablePath();
+    if (!parent) {
+        return std::nullopt;
+    }
+    const std::string& p = *parent;
     std::string_view n = name;
     while (!n.empty() && n.front() == '/') {
         n.remove_prefix(1);
@@ -98,8 +120,7 @@ std::shared_ptr<nodefs::Inode> PathInode::createChild(std::string_view name, boo
 
 void PathInode::setClientInode(uint64_t ino) {
     std::unique_lock lock(m_pathFs->m_pathLock);
-    if (ino != 0 && m_clientInode == 0 && m_pathFs->m_options.ClientInodes &&
-        !m_inode->IsDir()) {
+    if (ino != 0 && m_clientInode == 0 && m_pathFs->m_options.ClientInodes && !m_inode->IsDir()) {
         m_clientInode = ino;
         m_pathFs->m_clientInodeMap[ino] = {this, 1};
     }
@@ -162,7 +183,7 @@ std::shared_ptr<nodefs::Inode> PathInode::findChild(const fuse::Attr& attr, std:
 
 Status PathInode::Lookup(fuse::Attr& out, std::string_view name, const fuse::Context& ctx,
                          std::shared_ptr<nodefs::Inode>& child) {
-    const std::string full = childPath(name);
+    CX_PATH(full, childPath(name));
     fuse::Attr attr;
     const Status st = m_fs->GetAttr(full, attr, ctx);
     child = m_inode->GetChild(name);
@@ -195,8 +216,9 @@ Status PathInode::GetAttr(fuse::Attr& out, nodefs::File* file, const fuse::Conte
             return st;
         }
     }
+    CX_PATH(path, reachablePath());
     fuse::Attr attr;
-    const Status st = m_fs->GetAttr(GetPath(), attr, ctx);
+    const Status st = m_fs->GetAttr(path, attr, ctx);
     if (!st.Ok()) {
         return st;
     }
@@ -227,7 +249,8 @@ Status PathInode::fileFirst(nodefs::File* file, FileOp fileOp, PathOp pathOp) {
     if (!files.empty() && st != ENOSYS && st != EBADF) {
         return st;
     }
-    return pathOp(GetPath());
+    CX_PATH(path, reachablePath());
+    return pathOp(path);
 }
 
 Status PathInode::Chmod(nodefs::File* file, uint32_t perms, const fuse::Context& ctx) {
@@ -236,8 +259,7 @@ Status PathInode::Chmod(nodefs::File* file, uint32_t perms, const fuse::Context&
         [&](const std::string& p) { return m_fs->Chmod(p, perms, ctx); });
 }
 
-Status PathInode::Chown(nodefs::File* file, uint32_t uid, uint32_t gid,
-                        const fuse::Context& ctx) {
+Status PathInode::Chown(nodefs::File* file, uint32_t uid, uint32_t gid, const fuse::Context& ctx) {
     return fileFirst(
         file, [&](nodefs::File& f) { return f.Chown(uid, gid); },
         [&](const std::string& p) { return m_fs->Chown(p, uid, gid, ctx); });
@@ -257,13 +279,15 @@ Status PathInode::Utimens(nodefs::File* file, const std::optional<fuse::Time>& a
 }
 
 Status PathInode::Access(uint32_t mask, const fuse::Context& ctx) {
-    return m_fs->Access(GetPath(), mask, ctx);
+    CX_PATH(path, reachablePath());
+    return m_fs->Access(path, mask, ctx);
 }
 
 Status PathInode::Create(std::string_view name, uint32_t flags, uint32_t mode,
                          const fuse::Context& ctx, std::shared_ptr<nodefs::File>& file,
                          std::shared_ptr<nodefs::Inode>& child) {
-    const Status st = m_fs->Create(childPath(name), flags, mode, file, ctx);
+    CX_PATH(path, childPath(name));
+    const Status st = m_fs->Create(path, flags, mode, file, ctx);
     if (st.Ok()) {
         child = createChild(name, false);
     }
@@ -305,20 +329,24 @@ Status PathInode::SetLkw(nodefs::File* file, uint64_t owner, const fuse::FileLoc
 
 Status PathInode::GetXAttr(std::string_view attr, std::vector<std::byte>& value,
                            const fuse::Context& ctx) {
-    return m_fs->GetXAttr(GetPath(), std::string(attr), value, ctx);
+    CX_PATH(path, reachablePath());
+    return m_fs->GetXAttr(path, std::string(attr), value, ctx);
 }
 
 Status PathInode::ListXAttr(std::vector<std::string>& names, const fuse::Context& ctx) {
-    return m_fs->ListXAttr(GetPath(), names, ctx);
+    CX_PATH(path, reachablePath());
+    return m_fs->ListXAttr(path, names, ctx);
 }
 
 Status PathInode::RemoveXAttr(std::string_view attr, const fuse::Context& ctx) {
-    return m_fs->RemoveXAttr(GetPath(), std::string(attr), ctx);
+    CX_PATH(path, reachablePath());
+    return m_fs->RemoveXAttr(path, std::string(attr), ctx);
 }
 
 Status PathInode::SetXAttr(std::string_view attr, std::span<const std::byte> value, int flags,
                            const fuse::Context& ctx) {
-    return m_fs->SetXAttr(GetPath(), std::string(attr), value, flags, ctx);
+    CX_PATH(path, reachablePath());
+    return m_fs->SetXAttr(path, std::string(attr), value, flags, ctx);
 }
 
 Status PathInode::Link(std::string_view name, nodefs::Node* existing, const fuse::Context& ctx,
@@ -327,8 +355,9 @@ Status PathInode::Link(std::string_view name, nodefs::Node* existing, const fuse
         return ENOSYS;
     }
     auto* other = static_cast<PathInode*>(existing);
-    const std::string newPath = childPath(name);
-    Status st = m_fs->Link(other->GetPath(), newPath, ctx);
+    CX_PATH(newPath, childPath(name));
+    CX_PATH(oldPath, other->reachablePath());
+    Status st = m_fs->Link(oldPath, newPath, ctx);
     fuse::Attr attr;
     if (st.Ok()) {
         st = m_fs->GetAttr(newPath, attr, ctx);
@@ -354,7 +383,8 @@ Status PathInode::Link(std::string_view name, nodefs::Node* existing, const fuse
 
 Status PathInode::Mkdir(std::string_view name, uint32_t mode, const fuse::Context& ctx,
                         std::shared_ptr<nodefs::Inode>& child) {
-    const Status st = m_fs->Mkdir(childPath(name), mode, ctx);
+    CX_PATH(path, childPath(name));
+    const Status st = m_fs->Mkdir(path, mode, ctx);
     if (st.Ok()) {
         child = createChild(name, true);
     }
@@ -363,16 +393,18 @@ Status PathInode::Mkdir(std::string_view name, uint32_t mode, const fuse::Contex
 
 Status PathInode::Mknod(std::string_view name, uint32_t mode, uint32_t dev,
                         const fuse::Context& ctx, std::shared_ptr<nodefs::Inode>& child) {
-    const Status st = m_fs->Mknod(childPath(name), mode, dev, ctx);
+    CX_PATH(path, childPath(name));
+    const Status st = m_fs->Mknod(path, mode, dev, ctx);
     if (st.Ok()) {
         child = createChild(name, false);
     }
     return st;
 }
 
-Status PathInode::Symlink(std::string_view name, std::string_view target,
-                          const fuse::Context& ctx, std::shared_ptr<nodefs::Inode>& child) {
-    const Status st = m_fs->Symlink(std::string(target), childPath(name), ctx);
+Status PathInode::Symlink(std::string_view name, std::string_view target, const fuse::Context& ctx,
+                          std::shared_ptr<nodefs::Inode>& child) {
+    CX_PATH(path, childPath(name));
+    const Status st = m_fs->Symlink(std::string(target), path, ctx);
     if (st.Ok()) {
         child = createChild(name, false);
     }
@@ -381,7 +413,7 @@ Status PathInode::Symlink(std::string_view name, std::string_view target,
 
 Status PathInode::Open(uint32_t flags, const fuse::Context& ctx,
                        std::shared_ptr<nodefs::File>& file) {
-    const std::string p = GetPath();
+    CX_PATH(p, reachablePath());
     const Status st = m_fs->Open(p, flags, file, ctx);
     if (m_pathFs->m_debug && file) {
         file = std::make_shared<nodefs::WithFlags>(std::move(file), p, 0, 0);
@@ -390,7 +422,8 @@ Status PathInode::Open(uint32_t flags, const fuse::Context& ctx,
 }
 
 Status PathInode::OpenDir(const fuse::Context& ctx, std::vector<fuse::DirEntry>& out) {
-    return m_fs->OpenDir(GetPath(), out, ctx);
+    CX_PATH(path, reachablePath());
+    return m_fs->OpenDir(path, out, ctx);
 }
 
 Status PathInode::Read(nodefs::File* file, std::span<std::byte> dest, int64_t off,
@@ -408,25 +441,33 @@ Status PathInode::Write(nodefs::File* file, std::span<const std::byte> data, int
 }
 
 Status PathInode::Readlink(const fuse::Context& ctx, std::string& target) {
-    return m_fs->Readlink(GetPath(), target, ctx);
+    CX_PATH(path, reachablePath());
+    return m_fs->Readlink(path, target, ctx);
 }
 
 Status PathInode::Rename(std::string_view oldName, nodefs::Node* newParent,
-                         std::string_view newName, const fuse::Context& ctx) {
+                         std::string_view newName, uint32_t flags, const fuse::Context& ctx) {
     auto* np = static_cast<PathInode*>(newParent);
-    const Status st = m_fs->Rename(childPath(oldName), np->childPath(newName), ctx);
+    CX_PATH(oldPath, childPath(oldName));
+    CX_PATH(newPath, np->childPath(newName));
+    const Status st = m_fs->Rename(oldPath, newPath, flags, ctx);
     if (!st.Ok()) {
         return st;
     }
-    np->m_inode->RmChild(newName);
-    if (auto moved = m_inode->RmChild(oldName)) {
+    auto replaced = np->m_inode->RmChild(newName);
+    auto moved = m_inode->RmChild(oldName);
+    if (moved) {
         np->m_inode->AddChild(newName, moved);
+    }
+    if (replaced && (flags & fuse::kRenameExchange) != 0) {
+        m_inode->AddChild(oldName, replaced);
     }
     return fuse::OK;
 }
 
 Status PathInode::Rmdir(std::string_view name, const fuse::Context& ctx) {
-    const Status st = m_fs->Rmdir(childPath(name), ctx);
+    CX_PATH(path, childPath(name));
+    const Status st = m_fs->Rmdir(path, ctx);
     if (st.Ok()) {
         m_inode->RmChild(name);
     }
@@ -434,13 +475,19 @@ Status PathInode::Rmdir(std::string_view name, const fuse::Context& ctx) {
 }
 
 Status PathInode::Unlink(std::string_view name, const fuse::Context& ctx) {
-    const Status st = m_fs->Unlink(childPath(name), ctx);
+    CX_PATH(path, childPath(name));
+    const Status st = m_fs->Unlink(path, ctx);
     if (st.Ok()) {
         m_inode->RmChild(name);
     }
     return st;
 }
 
-std::optional<fuse::StatfsOut> PathInode::StatFs() { return m_fs->StatFs(GetPath()); }
+std::optional<fuse::StatfsOut> PathInode::StatFs() {
+    // The statistics are the volume's: a node without a path asks for the root's.
+    return m_fs->StatFs(reachablePath().value_or(std::string()));
+}
+
+#undef CX_PATH
 
 }  // namespace pathfs

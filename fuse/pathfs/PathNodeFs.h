@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
@@ -60,6 +61,7 @@ public:
     PathInode(PathNodeFs* pathFs, FileSystem* fs) : m_pathFs(pathFs), m_fs(fs) {}
 
     // "" for the root, "a/b" below it; ".deleted.node{<handle>}" when cut off from the root.
+    // That name is only for messages: path operations on such a node answer ENOENT.
     std::string GetPath();
 
     fuse::Status Access(uint32_t mask, const fuse::Context& ctx) override;
@@ -97,8 +99,8 @@ public:
                       const fuse::Context& ctx, fuse::ReadResult& out) override;
     fuse::Status Readlink(const fuse::Context& ctx, std::string& target) override;
     fuse::Status RemoveXAttr(std::string_view attr, const fuse::Context& ctx) override;
-    fuse::Status Rename(std::string_view oldName, nodefs::Node* newParent,
-                        std::string_view newName, const fuse::Context& ctx) override;
+    fuse::Status Rename(std::string_view oldName, nodefs::Node* newParent, std::string_view newName,
+                        uint32_t flags, const fuse::Context& ctx) override;
     fuse::Status Rmdir(std::string_view name, const fuse::Context& ctx) override;
     void SetInode(nodefs::Inode* inode) override { m_inode = inode; }
     fuse::Status SetLk(nodefs::File* file, uint64_t owner, const fuse::FileLock& lk,
@@ -122,7 +124,9 @@ public:
     void OnRemove(nodefs::Inode* parent, std::string_view name) override;
 
 private:
-    std::string childPath(std::string_view name);
+    // The node's path, or none when it is cut off from the root.
+    std::optional<std::string> reachablePath();
+    std::optional<std::string> childPath(std::string_view name);
     std::shared_ptr<nodefs::Inode> createChild(std::string_view name, bool isDir);
     std::shared_ptr<nodefs::Inode> findChild(const fuse::Attr& attr, std::string_view name,
                                              const std::string& fullPath);

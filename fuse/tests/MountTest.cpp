@@ -1,24 +1,37 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "fuse/Log.h"
+#include "fuse/Mount.h"
 #include "fuse/Server.h"
+#include "fuse/StaleMounts.h"
 #include "testsupport/LoopbackFileSystem.h"
 #include "testsupport/ScopedMount.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -132,6 +145,51 @@ TEST_F(MountTest, RenameUnlinkRmdir) {
     EXPECT_EQ(errno, ENOENT);
 }
 
+TEST_F(MountTest, RenameFlagsReachTheFileSystem) {
+    mount();
+    const auto rename2 = [this](const char* from, const char* to, unsigned flags) {
+        return ::renameat2(AT_FDCWD, mnt(from).c_str(), AT_FDCWD, mnt(to).c_str(), flags) == 0
+                   ? 0
+                   : errno;
+    };
+    writeFile(mnt("a"), "A");
+    writeFile(mnt("b"), "B");
+    EXPECT_EQ(rename2("a", "b", RENAME_NOREPLACE), EEXIST);
+    EXPECT_EQ(readFile(mnt("b")), "B");
+    EXPECT_EQ(rename2("a", "c", RENAME_NOREPLACE), 0);
+    EXPECT_EQ(readFile(backing("c")), "A");
+    EXPECT_EQ(rename2("b", "c", RENAME_EXCHANGE), 0);
+    EXPECT_EQ(readFile(mnt("b")), "A");
+    EXPECT_EQ(readFile(mnt("c")), "B");
+    EXPECT_EQ(rename2("b", "none", RENAME_EXCHANGE), ENOENT);
+    EXPECT_EQ(rename2("b", "c", RENAME_WHITEOUT), EINVAL);
+}
+
+// A detach that fails (here the mount point's path is gone: its parent folder, and the mount
+// with it, moved away) reports the failure and leaves the volume mounted and served.
+TEST_F(MountTest, FailedUnmountKeepsServing) {
+    const std::string parent = m_dir + "/parent", moved = m_dir + "/moved";
+    const std::string mountPoint = parent + "/mnt";
+    fs::create_directories(parent);
+    writeFile(backing("f"), "kept");
+    fusetest::ScopedMount mount(m_fs.get(), mountPoint);
+    ASSERT_TRUE(mount.mounted()) << mount.error();
+    ASSERT_EQ(::rename(parent.c_str(), moved.c_str()), 0) << std::strerror(errno);
+    struct MoveBack {
+        std::string from, to;
+        ~MoveBack() { (void)::rename(from.c_str(), to.c_str()); }
+    } moveBack{moved, parent};
+
+    EXPECT_TRUE(fuse::UnmountForce(mountPoint));
+    EXPECT_TRUE(mount.server()->Unmount());
+    EXPECT_FALSE(mount.waitServeEnded(std::chrono::milliseconds(50)));
+    EXPECT_EQ(readFile(moved + "/mnt/f"), "kept");
+
+    ASSERT_EQ(::rename(moved.c_str(), parent.c_str()), 0);
+    EXPECT_FALSE(mount.server()->Unmount());
+    EXPECT_TRUE(mount.waitServeEnded(std::chrono::seconds(10)));
+}
+
 TEST_F(MountTest, SymlinkAndReadlink) {
     mount();
     ASSERT_EQ(symlink("/some/target", mnt("link").c_str()), 0);
@@ -200,7 +258,8 @@ TEST_F(MountTest, TruncateUtimensAndStatfs) {
     ASSERT_EQ(stat(backing("t").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 
-    struct statfs sf {}, plain {};
+    struct statfs sf {
+    }, plain{};
     ASSERT_EQ(statfs(m_mnt.c_str(), &sf), 0);
     ASSERT_EQ(statfs(m_backing.c_str(), &plain), 0);
     EXPECT_EQ(sf.f_blocks, plain.f_blocks);
@@ -215,7 +274,8 @@ TEST_F(MountTest, HardLinkNeedsClientInodes) {
     mount(&s);
     writeFile(mnt("orig"), "same");
     ASSERT_EQ(link(mnt("orig").c_str(), mnt("other").c_str()), 0);
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     ASSERT_EQ(stat(mnt("orig").c_str(), &a), 0);
     ASSERT_EQ(stat(mnt("other").c_str(), &b), 0);
     EXPECT_EQ(a.st_ino, b.st_ino);
@@ -366,7 +426,8 @@ TEST_F(MountTest, DebugTraceLogsRequestsAndReplies) {
     fuse::SetLogSink(std::move(old));
     bool rx = false, tx = false;
     for (const auto& l : lines) {
-        rx = rx || (l.rfind("rx ", 0) == 0 && l.find(": LOOKUP i1 [\"absent\"] 7b") != std::string::npos);
+        rx = rx ||
+             (l.rfind("rx ", 0) == 0 && l.find(": LOOKUP i1 [\"absent\"] 7b") != std::string::npos);
         tx = tx || (l.rfind("tx ", 0) == 0 && l.find(":     2=") != std::string::npos);
     }
     EXPECT_TRUE(rx);
@@ -387,6 +448,232 @@ TEST_F(MountTest, CommaInOptionIsRefused) {
     fusetest::ScopedMount m(m_fs.get(), m_mnt, s);
     EXPECT_FALSE(m.mounted());
     EXPECT_EQ(m.error(), "found ',' in option string \"fsname=a,b\"");
+}
+
+// A process that serves its own mount and dies (kill -9, or a crash) while one of its own
+// threads waits on that mount: the crash path frees it, and the next mount at the same point
+// heals what kill -9 leaves. The serving process is this test program run again as a child.
+
+constexpr char kMountVar[] = "FUSETEST_CHILD_MOUNT";
+constexpr char kBackingVar[] = "FUSETEST_CHILD_BACKING";
+constexpr char kReadyVar[] = "FUSETEST_CHILD_READY_FD";
+constexpr char kCrashVar[] = "FUSETEST_CHILD_CRASH";
+
+// A plain folder whose "block" never answers a lookup: the request stays with the server.
+class BlockingFileSystem : public fusetest::LoopbackFileSystem {
+public:
+    BlockingFileSystem(const std::string& root, int readyFd)
+        : LoopbackFileSystem(root), m_readyFd(readyFd) {}
+    fuse::Status GetAttr(const std::string& path, fuse::Attr& out,
+                         const fuse::Context& ctx) override {
+        if (path == "block") {
+            entered = true;
+            [[maybe_unused]] ssize_t n = ::write(m_readyFd, "x", 1);
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            }
+        }
+        return LoopbackFileSystem::GetAttr(path, out, ctx);
+    }
+    std::atomic<bool> entered{false};
+
+private:
+    int m_readyFd;
+};
+
+// The child: mounts, makes a thread of its own wait on the mount, then waits to be killed or
+// crashes. Skipped when the program is not run as that child.
+TEST(StaleMountChild, ServeAndWait) {
+    const char* mnt = std::getenv(kMountVar);
+    if (mnt == nullptr) {
+        GTEST_SKIP() << "only run as the child of the stale-mount cases";
+    }
+    BlockingFileSystem fs(std::getenv(kBackingVar), std::atoi(std::getenv(kReadyVar)));
+    fusetest::ScopedMount mount(&fs, mnt);
+    ASSERT_TRUE(mount.mounted()) << mount.error();
+    std::thread([path = std::string(mnt) + "/block"] {
+        struct stat st {};
+        (void)::stat(path.c_str(), &st);
+    }).detach();
+    while (!fs.entered) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (std::getenv(kCrashVar) != nullptr) {
+        std::abort();
+    }
+    for (;;) {
+        ::pause();
+    }
+}
+
+// Aborts a connection after a while unless cancelled, so that a fault never hangs the suite.
+class AbortLater {
+public:
+    AbortLater(unsigned connection, std::chrono::seconds after)
+        : m_thread([this, connection, after] {
+              std::unique_lock lock(m_mu);
+              if (!m_cv.wait_for(lock, after, [this] { return m_cancelled; })) {
+                  (void)fuse::AbortConnection(connection);
+              }
+          }) {}
+    ~AbortLater() {
+        {
+            std::lock_guard lock(m_mu);
+            m_cancelled = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mu;
+    std::condition_variable m_cv;
+    bool m_cancelled = false;
+    std::thread m_thread;
+};
+
+struct StaleCase {
+    const char* name;
+    bool crash;
+    friend void PrintTo(const StaleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// A process of its own serves m_mnt over m_backing and dies there; see StaleMountChild.
+class StaleMount : public MountTest, public testing::WithParamInterface<StaleCase> {
+protected:
+    void TearDown() override {
+        m_mount.reset();
+        if (m_child > 0) {
+            // Whatever happened: free the child, take its mount away and reap it.
+            if (m_connection != 0) {
+                (void)fuse::AbortConnection(m_connection);
+            }
+            (void)fuse::DetachMount(m_mnt);
+            ::kill(m_child, SIGKILL);
+            ::waitpid(m_child, nullptr, 0);
+        }
+        MountTest::TearDown();
+    }
+
+    // Starts the child and waits until its thread waits on its mount.
+    void startChild(bool crash) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            env.emplace_back(*e);
+        }
+        env.push_back(std::string(kMountVar) + "=" + m_mnt);
+        env.push_back(std::string(kBackingVar) + "=" + m_backing);
+        env.push_back(std::string(kReadyVar) + "=" + std::to_string(ready[1]));
+        if (crash) {
+            env.push_back(std::string(kCrashVar) + "=1");
+        }
+        std::vector<char*> envp;
+        for (auto& e : env) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        std::string self = fs::read_symlink("/proc/self/exe").string();
+        std::string filter = "--gtest_filter=StaleMountChild.ServeAndWait";
+        char* argv[] = {self.data(), filter.data(), nullptr};
+        m_child = ::fork();
+        ASSERT_GE(m_child, 0);
+        if (m_child == 0) {
+            ::execve(argv[0], argv, envp.data());
+            ::_exit(127);
+        }
+        ::close(ready[1]);
+        pollfd p{ready[0], POLLIN, 0};
+        const bool gotReady = ::poll(&p, 1, 20000) == 1;
+        ::close(ready[0]);
+        ASSERT_TRUE(gotReady) << "the child did not come to wait on its mount";
+        for (const fuse::MountInfoEntry& e : fuse::ReadMountInfo()) {
+            if (e.mountPoint == m_mnt && e.fsType == "fuse.fusetest") {
+                m_connection = e.connection;
+            }
+        }
+        ASSERT_NE(m_connection, 0u);
+    }
+
+    // Waits (bounded) for the child to end; its wait status, or -1 when it did not.
+    int reapChild(std::chrono::seconds timeout) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        int status = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            if (::waitpid(m_child, &status, WNOHANG) == m_child) {
+                m_child = -1;
+                return status;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
+
+    pid_t m_child = -1;
+    unsigned m_connection = 0;
+};
+
+TEST_P(StaleMount, NextMountAtThePointSucceeds) {
+    startChild(GetParam().crash);
+    if (GetParam().crash) {
+        // The crash path aborted the child's own connection: it ends instead of hanging.
+        const int status = reapChild(std::chrono::seconds(10));
+        ASSERT_NE(status, -1) << "the crashed child hangs on its own mount";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+    } else {
+        ASSERT_EQ(::kill(m_child, SIGKILL), 0);
+    }
+
+    {
+        AbortLater rescue(m_connection, std::chrono::seconds(20));
+        m_mount = std::make_unique<fusetest::ScopedMount>(m_fs.get(), m_mnt);
+    }
+    ASSERT_TRUE(m_mount->mounted()) << m_mount->error();
+    std::ofstream(m_mnt + "/fresh") << "served";
+    std::ifstream in(m_backing + "/fresh");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "served");
+    int ours = 0;
+    for (const fuse::MountInfoEntry& e : fuse::ReadMountInfo()) {
+        ours += e.mountPoint == m_mnt ? 1 : 0;
+    }
+    EXPECT_EQ(ours, 1);  // the old mount is gone, not stacked under the new one
+    if (!GetParam().crash) {
+        const int status = reapChild(std::chrono::seconds(10));
+        ASSERT_NE(status, -1) << "the killed child still hangs";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StaleMount,
+                         testing::Values(StaleCase{"KilledServer", false},
+                                         StaleCase{"CrashedServer", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A mount this process serves is no leftover, whatever its type.
+TEST_F(MountTest, HealingLeavesOurOwnLiveMountAlone) {
+    mount();
+    writeFile(backing("f"), "live");
+    EXPECT_EQ(fuse::HealStaleMount(m_mnt, "fusetest"), 0);
+    EXPECT_EQ(fuse::HealStaleMount(m_mnt + "/", "fusetest"), 0);
+    EXPECT_EQ(readFile(mnt("f")), "live");
+}
+
+TEST(MountInfo, ReadsMountPointsTypesAndConnections) {
+    char tmpl[] = "/tmp/mountinfo-XXXXXX";
+    const int fd = mkstemp(tmpl);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    std::ofstream(tmpl) << "36 25 0:52 / /var/tmp/a\\040b rw,nosuid shared:1 - fuse.lockerfs "
+                           "/c rw,user_id=0\n"
+                           "37 25 8:1 / / rw - ext4 /dev/sda1 rw\n";
+    const auto entries = fuse::ReadMountInfo(tmpl);
+    ::unlink(tmpl);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].mountPoint, "/var/tmp/a b");
+    EXPECT_EQ(entries[0].fsType, "fuse.lockerfs");
+    EXPECT_EQ(entries[0].connection, 52u);
+    EXPECT_EQ(entries[1].fsType, "ext4");
 }
 
 }  // namespace

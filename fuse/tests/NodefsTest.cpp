@@ -104,13 +104,26 @@ TEST_F(NodefsTest, PathsFollowTheTree) {
     EXPECT_EQ(static_cast<pathfs::PathInode*>(m_pathFs->Root().get())->GetPath(), "");
 }
 
-TEST_F(NodefsTest, UnlinkedNodeGetsDeletedPath) {
+// An unlinked node's fallback name is only a name: a real entry of that name stays unreached.
+TEST_F(NodefsTest, UnlinkedNodeReachesNoPath) {
     build();
     m_fs.add("f", 0100644);
     fuse::EntryOut e;
     ASSERT_EQ(lookup(1, "f", e), fuse::OK);
     ASSERT_EQ(m_connector->Unlink(nullptr, header(1), "f"), fuse::OK);
-    EXPECT_EQ(node(e.NodeId)->GetPath(), ".deleted.node{" + std::to_string(e.NodeId) + "}");
+    const std::string fallback = ".deleted.node{" + std::to_string(e.NodeId) + "}";
+    EXPECT_EQ(node(e.NodeId)->GetPath(), fallback);
+
+    m_fs.add(fallback, 0100644);
+    pathfs::PathInode* n = node(e.NodeId);
+    const fuse::Context ctx;
+    EXPECT_EQ(n->Chmod(nullptr, 0600, ctx), ENOENT);
+    EXPECT_EQ(m_fs.lastChmod, "");
+    fuse::Attr a;
+    EXPECT_EQ(n->GetAttr(a, nullptr, ctx), ENOENT);
+    std::shared_ptr<nodefs::File> file;
+    EXPECT_EQ(n->Open(0, ctx, file), ENOENT);
+    EXPECT_EQ(m_fs.lastOpened, "");
 }
 
 TEST_F(NodefsTest, TypeChangeReplacesTheChild) {
@@ -211,8 +224,13 @@ TEST_F(NodefsTest, RenameOfUnknownNameAndWithFlags) {
     in.hdr = header(1);
     in.Newdir = 1;
     EXPECT_EQ(m_connector->Rename(nullptr, in, "never", "other"), ENOENT);
-    in.Flags = 1;
-    EXPECT_EQ(m_connector->Rename(nullptr, in, "never", "other"), ENOSYS);
+    in.Flags = fuse::kRenameNoReplace;
+    EXPECT_EQ(m_connector->Rename(nullptr, in, "never", "other"), ENOENT);
+    // Flags the file systems cannot honour are refused before any lookup.
+    for (const uint32_t flags : {fuse::kRenameNoReplace | fuse::kRenameExchange, 4u}) {
+        in.Flags = flags;
+        EXPECT_EQ(m_connector->Rename(nullptr, in, "never", "other"), EINVAL) << flags;
+    }
 }
 
 }  // namespace

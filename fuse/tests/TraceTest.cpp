@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +11,11 @@
 #include "fuse/Trace.h"
 
 namespace {
+
+// A request that is only a header.
+struct HeaderOnly {
+    fuse::InHeader hdr;
+};
 
 // A parsed request over `bytes` (kept alive by the fixture).
 class TraceTest : public testing::Test {
@@ -35,8 +39,7 @@ protected:
 };
 
 TEST_F(TraceTest, LookupLine) {
-    EXPECT_EQ(request(fuse::OP_LOOKUP, 7, 1, fuse::GetAttrIn{}, std::string("foo\0", 4))
-                  .InputDebug(),
+    EXPECT_EQ(request(fuse::OP_LOOKUP, 7, 1, HeaderOnly{}, std::string("foo\0", 4)).InputDebug(),
               "rx 7: LOOKUP i1 [\"foo\"] 4b");
 }
 
@@ -73,7 +76,7 @@ TEST_F(TraceTest, ReadReplyShowsFirstBytes) {
 }
 
 TEST_F(TraceTest, ReadlinkReplyShowsTarget) {
-    fuse::Request& r = request(fuse::OP_READLINK, 4, 9, fuse::GetAttrIn{});
+    fuse::Request& r = request(fuse::OP_READLINK, 4, 9, HeaderOnly{});
     const std::string target("/x/y\0\0", 6);
     r.flatData = std::as_bytes(std::span(target));
     EXPECT_EQ(r.OutputDebug(), "tx 4:     OK,  \"/x/y\"");
@@ -89,7 +92,7 @@ TEST_F(TraceTest, ErrorReplyStillShowsRecord) {
 
 TEST_F(TraceTest, ReplySizesFollowTheRecordLayouts) {
     fuse::Request& ok = request(fuse::OP_GETATTR, 6, 2, fuse::GetAttrIn{});
-    EXPECT_EQ(ok.serializeHeader(0).size(), 16u + 96u);
+    EXPECT_EQ(ok.serializeHeader(0).size(), 16u + 104u);
     ok.status = ENOENT;
     EXPECT_EQ(ok.serializeHeader(0).size(), 16u);
     fuse::GetXAttrIn get{};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fuse/Attr.h"
+#include "fuse/BufferPool.h"
 #include "fuse/Types.h"
 #include "nodefs/File.h"
 #include "pathfs/FileSystem.h"
@@ -67,6 +68,22 @@ TEST(DirEntryListTest, OffsetsContinueFromStartAndUnknownInode) {
     EXPECT_EQ(headAt(list.bytes(), 32).Ino, 9u);
 }
 
+TEST(BufferPoolTest, KeepsABoundedNumberOfBuffers) {
+    fuse::BufferPool pool;
+    std::vector<fuse::Buffer> taken;
+    for (size_t i = 0; i < 3 * fuse::BufferPool::kMaxPooledPerSize; ++i) {
+        taken.push_back(pool.AllocBuffer(4096));
+    }
+    taken.push_back(
+        pool.AllocBuffer((fuse::BufferPool::kMaxPooledPages + 1) * fuse::BufferPool::PageSize()));
+    for (auto& b : taken) {
+        pool.FreeBuffer(std::move(b));
+    }
+    const size_t page = fuse::BufferPool::PageSize();
+    const size_t pagesOf4k = (4096 + page - 1) / page;
+    EXPECT_EQ(pool.PooledBytes(), fuse::BufferPool::kMaxPooledPerSize * pagesOf4k * page);
+}
+
 TEST(DirEntryListTest, LookupEntryReservesClearedEntryOut) {
     std::vector<std::byte> buf(400, std::byte{0xAA});
     fuse::DirEntryList list(buf, 0);
@@ -74,8 +91,8 @@ TEST(DirEntryListTest, LookupEntryReservesClearedEntryOut) {
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(reinterpret_cast<std::byte*>(e), buf.data());
     EXPECT_EQ(e->NodeId, 0u);
-    EXPECT_EQ(list.bytes().size(), 120u + 24u + 8u);
-    EXPECT_EQ(headAt(list.bytes(), 120).Ino, 3u);
+    EXPECT_EQ(list.bytes().size(), 128u + 24u + 8u);
+    EXPECT_EQ(headAt(list.bytes(), 128).Ino, 3u);
 }
 
 TEST(TypesTest, UtimeToTimespec) {

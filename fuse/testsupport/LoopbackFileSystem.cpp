@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace fusetest {
 
@@ -217,8 +218,9 @@ Status LoopbackFileSystem::RemoveXAttr(const std::string& path, const std::strin
     return result(lremovexattr(full(path).c_str(), name.c_str()));
 }
 Status LoopbackFileSystem::Rename(const std::string& oldPath, const std::string& newPath,
-                                  const fuse::Context&) {
-    return result(rename(full(oldPath).c_str(), full(newPath).c_str()));
+                                  uint32_t flags, const fuse::Context&) {
+    return result(
+        renameat2(AT_FDCWD, full(oldPath).c_str(), AT_FDCWD, full(newPath).c_str(), flags));
 }
 Status LoopbackFileSystem::Rmdir(const std::string& path, const fuse::Context&) {
     return result(rmdir(full(path).c_str()));

@@ -62,7 +62,7 @@ public:
                           const fuse::Context&) override;
     fuse::Status RemoveXAttr(const std::string& path, const std::string& name,
                              const fuse::Context&) override;
-    fuse::Status Rename(const std::string& oldPath, const std::string& newPath,
+    fuse::Status Rename(const std::string& oldPath, const std::string& newPath, uint32_t flags,
                         const fuse::Context&) override;
     fuse::Status Rmdir(const std::string& path, const fuse::Context&) override;
     fuse::Status SetXAttr(const std::string& path, const std::string& name,

@@ -80,7 +80,7 @@ public:
     fuse::Status Unlink(const std::string& path, const fuse::Context& ctx) override;
     fuse::Status Link(const std::string& oldPath, const std::string& newPath,
                       const fuse::Context& ctx) override;
-    fuse::Status Rename(const std::string& oldPath, const std::string& newPath,
+    fuse::Status Rename(const std::string& oldPath, const std::string& newPath, uint32_t flags,
                         const fuse::Context& ctx) override;
 
     // Extended attributes.

@@ -3,6 +3,7 @@
 // side files need care.
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -84,15 +85,24 @@ fuse::Status FS::Link(const std::string& oldPath, const std::string& newPath,
     });
 }
 
-fuse::Status FS::Rename(const std::string& oldPath, const std::string& newPath,
+fuse::Status FS::Rename(const std::string& oldPath, const std::string& newPath, uint32_t flags,
                         const fuse::Context& ctx) {
     ScopeExit clearCache([this] { m_dirCache.Clear(); });
+    if (flags != 0 && flags != RENAME_NOREPLACE && flags != RENAME_EXCHANGE) {
+        return EINVAL;
+    }
     BackingDir from, to;
     if (auto st = openBackingDir(oldPath, from); !st.Ok()) {
         return st;
     }
     if (auto st = openBackingDir(newPath, to); !st.Ok()) {
         return st;
+    }
+    if (flags == RENAME_EXCHANGE) {
+        // A name file belongs to its stored name, not to the entry: both names stay in use, so
+        // each keeps its name file and only the entries trade places.
+        return sc::Renameat2(from.dirfd.get(), from.cName, to.dirfd.get(), to.cName,
+                             RENAME_EXCHANGE);
     }
     const bool newIsLong = nt::IsLongContent(to.cName);
     bool wroteNameFile = false;
@@ -111,10 +121,11 @@ fuse::Status FS::Rename(const std::string& oldPath, const std::string& newPath,
             return st;
         }
     }
-    tlog::debugLog.Printf("Renameat {}/{} -> {}/{}\n", from.dirfd.get(), from.cName,
-                          to.dirfd.get(), to.cName);
-    int err = sc::Renameat(from.dirfd.get(), from.cName, to.dirfd.get(), to.cName);
-    if (err == ENOTEMPTY || err == EEXIST) {
+    tlog::debugLog.Printf("Renameat {}/{} -> {}/{}\n", from.dirfd.get(), from.cName, to.dirfd.get(),
+                          to.cName);
+    int err = sc::Renameat2(from.dirfd.get(), from.cName, to.dirfd.get(), to.cName, flags);
+    // Under RENAME_NOREPLACE an existing target is the answer, never something to remove.
+    if (flags == 0 && (err == ENOTEMPTY || err == EEXIST)) {
         // The target is a directory, which on disk always holds its IV file.
         tlog::debugLog.Printf("Rename: Handling ENOTEMPTY");
         if (Rmdir(newPath, ctx).Ok()) {

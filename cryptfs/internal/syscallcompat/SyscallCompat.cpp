@@ -207,6 +207,11 @@ int Renameat(int oldDirfd, const std::string& oldName, int newDirfd, const std::
     return errOf(::renameat(oldDirfd, oldName.c_str(), newDirfd, newName.c_str()));
 }
 
+int Renameat2(int oldDirfd, const std::string& oldName, int newDirfd, const std::string& newName,
+              unsigned flags) {
+    return errOf(::renameat2(oldDirfd, oldName.c_str(), newDirfd, newName.c_str(), flags));
+}
+
 int Linkat(int oldDirfd, const std::string& oldName, int newDirfd, const std::string& newName,
            int flags) {
     return errOf(::linkat(oldDirfd, oldName.c_str(), newDirfd, newName.c_str(), flags));

@@ -68,6 +68,9 @@ inline constexpr int kOpenWriteMask = O_WRONLY | O_RDWR | O_APPEND | O_CREAT | O
 [[nodiscard]] int Unlinkat(int dirfd, const std::string& name, int flags);
 [[nodiscard]] int Renameat(int oldDirfd, const std::string& oldName, int newDirfd,
                            const std::string& newName);
+// renameat2(2): renameat with RENAME_NOREPLACE or RENAME_EXCHANGE.
+[[nodiscard]] int Renameat2(int oldDirfd, const std::string& oldName, int newDirfd,
+                            const std::string& newName, unsigned flags);
 [[nodiscard]] int Linkat(int oldDirfd, const std::string& oldName, int newDirfd,
                          const std::string& newName, int flags);
 

@@ -148,7 +148,7 @@ TEST_F(EncryptedFs, RenamedDirectoryIsNotServedFromTheCache) {
     create("a/f");
     fuse::Attr attr;
     ASSERT_EQ(fs().GetAttr("a/f", attr, m_ctx), OK);  // caches "a"
-    ASSERT_EQ(fs().Rename("a", "b", m_ctx), OK);
+    ASSERT_EQ(fs().Rename("a", "b", 0, m_ctx), OK);
     ASSERT_EQ(fs().Mkdir("a", 0755, m_ctx), OK);
     EXPECT_EQ(fs().GetAttr("a/f", attr, m_ctx), ENOENT);
     EXPECT_EQ(fs().GetAttr("b/f", attr, m_ctx), OK);
@@ -308,7 +308,7 @@ TEST_F(EncryptedFs, RenameOntoEmptyLongNamedDirectoryKeepsItsNameFile) {
     ASSERT_EQ(fs().Mkdir("src", 0755, m_ctx), OK);
     create("src/f");
     ASSERT_EQ(fs().Mkdir(target, 0755, m_ctx), OK);
-    ASSERT_EQ(fs().Rename("src", target, m_ctx), OK);
+    ASSERT_EQ(fs().Rename("src", target, 0, m_ctx), OK);
     EXPECT_EQ(countNameFiles(), 1u);
     std::vector<std::string> names;
     ASSERT_EQ(list("", names), OK);
@@ -324,10 +324,10 @@ TEST_F(EncryptedFs, FailedRenameToLongNameLeavesNoNameFile) {
     const std::string target(200, 'r');
     create(target);
     // A directory cannot replace a file.
-    EXPECT_EQ(fs().Rename("d", target, m_ctx), ENOTDIR);
+    EXPECT_EQ(fs().Rename("d", target, 0, m_ctx), ENOTDIR);
     EXPECT_EQ(countNameFiles(), 1u);  // the existing one of the file, reused and kept
-    EXPECT_EQ(fs().Rename("full", std::string(201, 'q'), m_ctx), OK);
-    EXPECT_EQ(fs().Rename("d", std::string(201, 'q'), m_ctx), ENOTEMPTY);
+    EXPECT_EQ(fs().Rename("full", std::string(201, 'q'), 0, m_ctx), OK);
+    EXPECT_EQ(fs().Rename("d", std::string(201, 'q'), 0, m_ctx), ENOTEMPTY);
     EXPECT_EQ(countNameFiles(), 2u);
 }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,35 @@ TEST_F(EncryptedMount, DirectoriesFilesAndLinksThroughTheKernel) {
     ASSERT_EQ(::unlink(mnt("moved.txt").c_str()), 0);
     EXPECT_TRUE(ls("").empty());
     EXPECT_EQ(m_locker.cipherNames(), std::vector<std::string>{"_locker.diriv"});
+}
+
+TEST_F(EncryptedMount, RenameFlagsThroughTheKernel) {
+    const auto rename2 = [this](const std::string& from, const std::string& to, unsigned flags) {
+        return ::renameat2(AT_FDCWD, mnt(from).c_str(), AT_FDCWD, mnt(to).c_str(), flags) == 0
+                   ? 0
+                   : errno;
+    };
+    const std::string longName(230, 'L');
+    ASSERT_EQ(::mkdir(mnt("dir").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(mnt("empty").c_str(), 0700), 0);
+    int fd = ::open(mnt("file").c_str(), O_CREAT | O_WRONLY, 0640);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    ASSERT_EQ(::close(fd), 0);
+
+    EXPECT_EQ(rename2("file", "free", RENAME_NOREPLACE), 0);
+    EXPECT_EQ(rename2("free", "dir", RENAME_NOREPLACE), EEXIST);
+    EXPECT_EQ(rename2("dir", "empty", RENAME_NOREPLACE), EEXIST);  // never removed to make room
+    EXPECT_EQ(rename2("free", longName, RENAME_NOREPLACE), 0);
+    EXPECT_EQ(ls(""), (std::set<std::string>{"dir", "empty", longName}));
+
+    EXPECT_EQ(rename2(longName, "dir", RENAME_EXCHANGE), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(mnt("dir").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    ASSERT_EQ(::stat(mnt(longName).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(rename2("dir", "nothing", RENAME_EXCHANGE), ENOENT);
+    EXPECT_EQ(ls(""), (std::set<std::string>{"dir", "empty", longName}));
 }
 
 TEST_F(EncryptedMount, ExtendedAttributesThroughTheKernel) {

@@ -169,22 +169,52 @@ TEST_P(PathFsContract, RenameAcrossDirectoriesAndOverExistingEntries) {
     ASSERT_EQ(fs().Mkdir("a", 0755, m_ctx), OK);
     ASSERT_EQ(fs().Mkdir("b", 0755, m_ctx), OK);
     create("a/f", 0601);
-    ASSERT_EQ(fs().Rename("a/f", "b/g", m_ctx), OK);
+    ASSERT_EQ(fs().Rename("a/f", "b/g", 0, m_ctx), OK);
     EXPECT_EQ(getattrStatus("a/f"), ENOENT);
     EXPECT_EQ(attr("b/g").Mode & 07777, 0601u);
 
     create("b/h", 0604);
-    ASSERT_EQ(fs().Rename("b/h", "b/g", m_ctx), OK);
+    ASSERT_EQ(fs().Rename("b/h", "b/g", 0, m_ctx), OK);
     EXPECT_EQ(attr("b/g").Mode & 07777, 0604u);
     EXPECT_EQ(list("b"), std::vector<std::string>{"g"});
 
     // A directory replaces an empty directory but not one with content.
     ASSERT_EQ(fs().Mkdir("a/empty", 0755, m_ctx), OK);
-    ASSERT_EQ(fs().Rename("b", "a/empty", m_ctx), OK);
+    ASSERT_EQ(fs().Rename("b", "a/empty", 0, m_ctx), OK);
     EXPECT_EQ(list("a/empty"), std::vector<std::string>{"g"});
     ASSERT_EQ(fs().Mkdir("c", 0755, m_ctx), OK);
-    EXPECT_EQ(fs().Rename("c", "a/empty", m_ctx), ENOTEMPTY);
+    EXPECT_EQ(fs().Rename("c", "a/empty", 0, m_ctx), ENOTEMPTY);
     EXPECT_EQ(list("a/empty"), std::vector<std::string>{"g"});
+}
+
+TEST_P(PathFsContract, RenameNoReplaceNeverReplacesNorRemovesTheTarget) {
+    create("a", 0601);
+    create("b", 0604);
+    EXPECT_EQ(fs().Rename("a", "b", fuse::kRenameNoReplace, m_ctx), EEXIST);
+    EXPECT_EQ(attr("b").Mode & 07777, 0604u);
+    // An empty folder in the way is the answer, not something to remove.
+    ASSERT_EQ(fs().Mkdir("d", 0755, m_ctx), OK);
+    ASSERT_EQ(fs().Mkdir("e", 0755, m_ctx), OK);
+    EXPECT_EQ(fs().Rename("d", "e", fuse::kRenameNoReplace, m_ctx), EEXIST);
+    EXPECT_EQ(list(""), (std::vector<std::string>{"a", "b", "d", "e"}));
+
+    ASSERT_EQ(fs().Rename("a", "e/c", fuse::kRenameNoReplace, m_ctx), OK);
+    EXPECT_EQ(attr("e/c").Mode & 07777, 0601u);
+    EXPECT_EQ(getattrStatus("a"), ENOENT);
+}
+
+TEST_P(PathFsContract, RenameExchangeSwapsTwoEntries) {
+    create("f", 0601);
+    ASSERT_EQ(fs().Mkdir("d", 0755, m_ctx), OK);
+    create("d/inner", 0600);
+    ASSERT_EQ(fs().Rename("f", "d", fuse::kRenameExchange, m_ctx), OK);
+    EXPECT_EQ(attr("d").Mode, S_IFREG | 0601u);
+    EXPECT_TRUE(attr("f").IsDir());
+    EXPECT_EQ(list("f"), std::vector<std::string>{"inner"});
+
+    EXPECT_EQ(fs().Rename("f", "missing", fuse::kRenameExchange, m_ctx), ENOENT);
+    EXPECT_EQ(fs().Rename("f", "d", fuse::kRenameExchange | fuse::kRenameNoReplace, m_ctx), EINVAL);
+    EXPECT_EQ(list(""), (std::vector<std::string>{"d", "f"}));
 }
 
 TEST_P(PathFsContract, RenamedFileKeepsItsContent) {
@@ -196,7 +226,7 @@ TEST_P(PathFsContract, RenamedFileKeepsItsContent) {
     uint32_t written = 0;
     ASSERT_EQ(f->Write(std::as_bytes(std::span(text)), 0, written), OK);
     f->Release();
-    ASSERT_EQ(fs().Rename("f", "a/f", m_ctx), OK);
+    ASSERT_EQ(fs().Rename("f", "a/f", 0, m_ctx), OK);
     EXPECT_EQ(readAll("a/f"), text);
     ASSERT_EQ(fs().Link("a/f", "g", m_ctx), OK);
     EXPECT_EQ(readAll("g"), text);
@@ -298,9 +328,9 @@ TEST_P(LongNames, EveryOperationWorksOnLongNames) {
     ASSERT_EQ(fs().ListXAttr(dir + "/" + file, xnames, m_ctx), OK);
     EXPECT_EQ(xnames, std::vector<std::string>{"user." + std::string(100, 'x')});
 
-    ASSERT_EQ(fs().Rename(dir + "/" + file, dir + "/short", m_ctx), OK);
+    ASSERT_EQ(fs().Rename(dir + "/" + file, dir + "/short", 0, m_ctx), OK);
     EXPECT_EQ(list(dir), std::vector<std::string>{"short"});
-    ASSERT_EQ(fs().Rename(dir + "/short", dir + "/" + other, m_ctx), OK);
+    ASSERT_EQ(fs().Rename(dir + "/short", dir + "/" + other, 0, m_ctx), OK);
     EXPECT_EQ(list(dir), std::vector<std::string>{other});
     ASSERT_EQ(fs().Link(dir + "/" + other, dir + "/" + file, m_ctx), OK);
     ASSERT_EQ(fs().Symlink(file, dir + "/" + std::string(230, 'l'), m_ctx), OK);
@@ -317,6 +347,33 @@ TEST_P(LongNames, EveryOperationWorksOnLongNames) {
     EXPECT_EQ(list(dir), std::vector<std::string>{});
     ASSERT_EQ(fs().Rmdir(dir, m_ctx), OK);
     EXPECT_EQ(list(""), std::vector<std::string>{});
+    m_impl->expectNoStrayFiles();
+}
+
+TEST_P(LongNames, RenameFlagsKeepNameFilesRight) {
+    const std::string longA(240, 'a');
+    const std::string longB(210, 'b');
+    create("short", 0601);
+    create(longA, 0640);
+    // No replacing: the existing long name and its name file stay as they were.
+    EXPECT_EQ(fs().Rename("short", longA, fuse::kRenameNoReplace, m_ctx), EEXIST);
+    EXPECT_EQ(attr(longA).Mode & 07777, 0640u);
+    ASSERT_EQ(fs().Rename("short", longB, fuse::kRenameNoReplace, m_ctx), OK);
+    EXPECT_EQ(list(""), (std::vector<std::string>{longA, longB}));
+
+    // An exchange of a long and a short name: each name keeps naming its new entry.
+    create("s", 0604);
+    ASSERT_EQ(fs().Rename(longA, "s", fuse::kRenameExchange, m_ctx), OK);
+    EXPECT_EQ(attr("s").Mode & 07777, 0640u);
+    EXPECT_EQ(attr(longA).Mode & 07777, 0604u);
+    ASSERT_EQ(fs().Rename(longA, longB, fuse::kRenameExchange, m_ctx), OK);
+    EXPECT_EQ(attr(longB).Mode & 07777, 0604u);
+    EXPECT_EQ(attr(longA).Mode & 07777, 0601u);
+    EXPECT_EQ(list(""), (std::vector<std::string>{longA, longB, "s"}));
+
+    for (const auto& n : {longA, longB, std::string("s")}) {
+        ASSERT_EQ(fs().Unlink(n, m_ctx), OK) << n.size();
+    }
     m_impl->expectNoStrayFiles();
 }
 

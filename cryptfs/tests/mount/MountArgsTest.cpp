@@ -1,13 +1,13 @@
 // The checks and option list of the mount sequence, without mounting.
-#include "Mount.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
+#include "Mount.h"
+#include "internal/tlog/Log.h"
 
 namespace fs = std::filesystem;
 
@@ -37,6 +37,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, MountPointCheck,
                                          ShadowCase{"/nx/a/b", "/nx/a/b/c", 10},
                                          ShadowCase{"/nx/a/bc", "/nx/a/b", 0},
                                          ShadowCase{"/nx/a/b", "/nx/a/bc", 0}));
+
+// The mount helper of this system creates a missing mount point; the log says so in its words.
+TEST(MountPointCheckText, MissingMountPointNamesTheMountHelper) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    cryptfs::tlog::infoLog.SetOutput(fds[1]);
+    cryptfs::argContainer args;
+    args.cipherdir = "/nx/cipher";
+    args.mountpoint = "/nx/mnt";
+    EXPECT_EQ(cryptfs::checkMountPoint(args), 0);
+    cryptfs::tlog::infoLog.SetOutput(STDERR_FILENO);
+    close(fds[1]);
+    char buf[300] = {};
+    const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0),
+              "Mountpoint \"/nx/mnt\" does not exist, but should be created by the mount helper\n");
+}
 
 TEST(IsDirEmpty, NamesTheReason)
 {

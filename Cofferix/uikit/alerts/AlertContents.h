@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace uikit {
+
+// What an alert sheet shows. An absent subtitle hides its label; an absent button title hides
+// that button (and the second button's row).
+struct AlertInformationDataProviding {
+    QString title;
+    std::optional<QString> subtitle;
+    std::optional<QString> firstButtonTitle;
+    std::optional<QString> secondButtonTitle;
+};
+
+// The situations the application reports with an alert sheet, each filled from the string table.
+struct InternetConnectionDTO : AlertInformationDataProviding {
+    InternetConnectionDTO();
+};
+struct DiskAccessNotAllowedDTO : AlertInformationDataProviding {
+    DiskAccessNotAllowedDTO();
+};
+struct RemoveInaccessibleLockerDTO : AlertInformationDataProviding {
+    RemoveInaccessibleLockerDTO();
+};
+struct UnableToSyncDTO : AlertInformationDataProviding {
+    UnableToSyncDTO();
+};
+struct InvalidCharactersDTO : AlertInformationDataProviding {
+    InvalidCharactersDTO();
+    // The characters a name may not hold, in the order the subtitle lists them.
+    static const QString& invalidFileNameCharacters();
+};
+struct InvalidLeadingOrTrailingDTO : AlertInformationDataProviding {
+    InvalidLeadingOrTrailingDTO();
+};
+
+}  // namespace uikit

@@ -1,0 +1,121 @@
+#include "uikit/alerts/AlertViewController.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "uikit/controls/LockerButton.h"
+#include "uikit/controls/LockerLabel.h"
+#include "uikit/support/KitImages.h"
+
+namespace uikit {
+
+namespace {
+
+constexpr int kIconSide = 48;
+constexpr int kPanelWidth = 260;
+constexpr int kMargin = 20;
+
+}  // namespace
+
+AlertViewController::AlertViewController()
+    : m_iconImageView(new QLabel(this)),
+      m_titleLabel(LockerLabel::makeWrapping(this)),
+      m_subtitleLabel(LockerLabel::makeWrapping(this)),
+      m_primaryButton(new LockerButton(this)),
+      m_secondaryButton(new LockerButton),
+      m_secondaryButtonRow(new QWidget(this)) {
+    setObjectName(QStringLiteral("alertViewController"));
+    m_iconImageView->setObjectName(QStringLiteral("iconImageView"));
+    m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    m_subtitleLabel->setObjectName(QStringLiteral("subtitleLabel"));
+    m_primaryButton->setObjectName(QStringLiteral("primaryButton"));
+    m_secondaryButton->setObjectName(QStringLiteral("secondaryButton"));
+    m_secondaryButtonRow->setObjectName(QStringLiteral("secondaryButtonRow"));
+
+    setAutoFillBackground(true);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, Palette::panelBackground());
+    setPalette(colors);
+    setFixedWidth(kPanelWidth);
+
+    m_iconImageView->setFixedSize(kIconSide, kIconSide);
+    m_titleLabel->setAlignment(Qt::AlignHCenter);
+    m_subtitleLabel->setAlignment(Qt::AlignHCenter);
+    m_primaryButton->setFixedHeight(kButtonHeight);
+    m_secondaryButton->setFixedHeight(kButtonHeight);
+
+    auto* rowLayout = new QVBoxLayout(m_secondaryButtonRow);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->addWidget(m_secondaryButton);
+    m_secondaryButtonRow->setFixedHeight(0);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    layout->setSpacing(10);
+    layout->addWidget(m_iconImageView, 0, Qt::AlignHCenter);
+    layout->addWidget(m_titleLabel);
+    layout->addWidget(m_subtitleLabel);
+    layout->addSpacing(6);
+    layout->addWidget(m_primaryButton);
+    layout->addWidget(m_secondaryButtonRow);
+
+    connect(m_primaryButton, &QPushButton::clicked, this, [this] { pressed(primaryButtonAction); });
+    connect(m_secondaryButton, &QPushButton::clicked, this,
+            [this] { pressed(secondaryButtonAction); });
+}
+
+LockerButtonDTO AlertViewController::firstOfTwoButtonStyle() {
+    LockerButtonDTO::Spec spec;
+    spec.fontSize = 12;
+    spec.fontColor = Palette::white();
+    spec.weight = FontWeight::Medium;
+    spec.shouldUseShadows = true;
+    spec.backgroundColor = Palette::graphite();
+    spec.cornerRadius = 6;
+    spec.borderColor = Palette::black15();
+    spec.horizontalInset = 16;
+    spec.verticalInset = 2;
+    spec.handlesReturnKey = true;
+    return LockerButtonDTO(spec);
+}
+
+void AlertViewController::configure(const AlertInformationDataProviding& content) {
+    m_iconImageView->setPixmap(
+        KitImages::pixmap(QStringLiteral("alert_warning_icon"), QSize(kIconSide, kIconSide)));
+    m_titleLabel->configure(content.title, LockerLabelDTO::medium13White85());
+    m_subtitleLabel->configure(content.subtitle, LockerLabelDTO::regular11White60());
+    if (content.subtitle) {
+        m_subtitleLabel->show();
+    }
+    const bool two = content.secondButtonTitle.has_value();
+    if (content.firstButtonTitle) {
+        m_primaryButton->configure(*content.firstButtonTitle,
+                                   two ? firstOfTwoButtonStyle() : LockerButtonDTO::primary());
+    }
+    if (two) {
+        m_secondaryButton->configure(*content.secondButtonTitle, LockerButtonDTO::primary());
+    }
+    m_primaryButton->setVisible(content.firstButtonTitle.has_value());
+    m_secondaryButton->setVisible(two);
+    m_secondaryButtonRow->setFixedHeight(two ? kButtonHeight : 0);
+    adjustSize();
+}
+
+int AlertViewController::secondaryButtonRowHeight() const {
+    return m_secondaryButtonRow->maximumHeight();
+}
+
+void AlertViewController::presentAsSheet(QWidget* screen) {
+    setParent(screen ? screen->window() : nullptr, Qt::Sheet | Qt::Dialog);
+    setWindowModality(Qt::WindowModal);
+    open();
+}
+
+void AlertViewController::pressed(const std::function<void()>& action) {
+    if (action) {
+        action();
+    }
+    accept();
+}
+
+}  // namespace uikit

@@ -1,0 +1,9 @@
+#include "uikit/controls/RadioButtonDTO.h"
+
+namespace uikit {
+
+QString RadioButtonDTO::cellIdentifier() const {
+    return QStringLiteral("RadioCell");
+}
+
+}  // namespace uikit

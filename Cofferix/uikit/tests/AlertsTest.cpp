@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "support/Rendering.h"
+#include "uikit/alerts/AlertViewController.h"
+#include "uikit/alerts/DynamicAlert.h"
+#include "uikit/alerts/WrongPasswordAlertContent.h"
+#include "uikit/controls/LockerButton.h"
+#include "uikit/controls/LockerLabel.h"
+#include "uikit/strings/Localization.h"
+
+using namespace uikit;
+
+TEST(AlertContents, FillTheirTextsFromTheStringTable) {
+    const RemoveInaccessibleLockerDTO remove;
+    EXPECT_EQ(remove.title,
+              localizedString(QStringLiteral("inaccessible_locker_remove_sidebar_alert_title")));
+    EXPECT_EQ(
+        remove.secondButtonTitle,
+        localizedString(QStringLiteral("inaccessible_locker_remove_sidebar_alert_remove_button")));
+    EXPECT_FALSE(InternetConnectionDTO().secondButtonTitle);
+    EXPECT_TRUE(UnableToSyncDTO().secondButtonTitle);
+}
+
+TEST(AlertContents, InvalidCharactersSubtitleListsTheNineCharactersSpaced) {
+    const QString listed = QStringLiteral("< > : \" / \\ | ? *");
+    ASSERT_EQ(listed.size(), 17);
+    StringTable::main().replace({{QStringLiteral("invalid_name_subtitle"), QStringLiteral("%@")}});
+    EXPECT_EQ(InvalidCharactersDTO().subtitle, listed);
+    StringTable::main().restoreDefault();
+    EXPECT_TRUE(InvalidCharactersDTO().subtitle->endsWith(listed));
+}
+
+namespace {
+
+struct AlertFixture : ::testing::Test {
+    QWidget screen;
+    AlertViewController alert;
+    void SetUp() override {
+        screen.setObjectName(QStringLiteral("screen"));
+        screen.resize(400, 300);
+        screen.show();
+    }
+};
+
+}  // namespace
+
+TEST_F(AlertFixture, OneButtonAlertShowsTheAccentButtonAloneAndNoSecondRow) {
+    alert.configure(InternetConnectionDTO());
+    EXPECT_FALSE(alert.primaryButton()->isHidden());
+    EXPECT_TRUE(alert.secondaryButton()->isHidden());
+    EXPECT_EQ(alert.secondaryButtonRowHeight(), 0);
+    EXPECT_EQ(alert.primaryButton()->dto(), LockerButtonDTO::primary());
+    EXPECT_FALSE(alert.iconImageView()->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_EQ(alert.titleLabel()->font().pixelSize(), 13);
+    EXPECT_EQ(alert.subtitleLabel()->textColor(), Palette::white60());
+}
+
+TEST_F(AlertFixture, TwoButtonAlertShowsTheGraphiteFirstAndTheAccentSecond) {
+    alert.configure(RemoveInaccessibleLockerDTO());
+    EXPECT_FALSE(alert.secondaryButton()->isHidden());
+    EXPECT_EQ(alert.secondaryButtonRowHeight(), AlertViewController::kButtonHeight);
+    const LockerButtonDTO& first = *alert.primaryButton()->dto();
+    EXPECT_EQ(first.backgroundColor, Palette::graphite());
+    EXPECT_EQ(first.weight, FontWeight::Medium);
+    EXPECT_EQ(first.horizontalInset, 16);
+    EXPECT_EQ(first.verticalInset, 2);
+    EXPECT_EQ(first.borderColor, Palette::black15());
+    EXPECT_EQ(alert.secondaryButton()->dto(), LockerButtonDTO::primary());
+
+    // And they are drawn so: graphite first button, accent gradient second.
+    alert.presentAsSheet(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&alert));
+    const QImage first_ = uikit::testing::render(*alert.primaryButton());
+    EXPECT_PIXEL(first_, 3, first_.height() / 2, Palette::graphite());
+    const QImage second = uikit::testing::render(*alert.secondaryButton());
+    EXPECT_FALSE(
+        uikit::testing::near(second.pixelColor(3, second.height() / 2), Palette::graphite(), 10));
+}
+
+TEST_F(AlertFixture, ReconfiguringWithOneButtonCollapsesTheSecondRowAgain) {
+    alert.configure(UnableToSyncDTO());
+    alert.configure(InternetConnectionDTO());
+    EXPECT_TRUE(alert.secondaryButton()->isHidden());
+    EXPECT_EQ(alert.secondaryButtonRowHeight(), 0);
+}
+
+TEST_F(AlertFixture, APressRunsTheCallbackWhileShownThenDismisses) {
+    alert.configure(UnableToSyncDTO());
+    bool shownDuringCallback = false;
+    int runs = 0;
+    alert.secondaryButtonAction = [&] {
+        ++runs;
+        shownDuringCallback = alert.isVisible();
+    };
+    alert.presentAsSheet(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&alert));
+    alert.secondaryButton()->click();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(shownDuringCallback);
+    EXPECT_FALSE(alert.isVisible());
+
+    // Without a callback the press only dismisses; the sheet can be shown again.
+    alert.presentAsSheet(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&alert));
+    alert.primaryButton()->click();
+    EXPECT_FALSE(alert.isVisible());
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(WrongPasswordAlert, OffersTheForgotButtonOnlyWhenAsked) {
+    EXPECT_TRUE(makeWrongPasswordAlert(nullptr, true).forgotButtonTitle);
+    EXPECT_FALSE(makeWrongPasswordAlert(nullptr, false).forgotButtonTitle);
+    EXPECT_EQ(makeWrongPasswordAlert(nullptr, false).tryAgainButtonTitle,
+              localizedString(QStringLiteral("wrong_password_try_again_button_title")));
+}
+
+namespace {
+
+struct DynamicAlertFixture : ::testing::Test {
+    DynamicAlert alert;
+    QPushButton* cancel = alert.addAlertButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* last = alert.addAlertButton(QStringLiteral("Quit"), QMessageBox::AcceptRole);
+    void SetUp() override { alert.setObjectName(QStringLiteral("dynamicAlert")); }
+};
+
+}  // namespace
+
+TEST_F(DynamicAlertFixture, WithoutAnAlternativeTitleNothingChanges) {
+    alert.modifiersChanged(Qt::AltModifier);
+    alert.modifiersChanged(Qt::NoModifier);
+    EXPECT_EQ(last->text(), QStringLiteral("Quit"));
+    EXPECT_FALSE(alert.lastButtonAltered());
+}
+
+TEST_F(DynamicAlertFixture, AltShowsTheAlternativeAndReleasingRestores) {
+    alert.setLastButtonAlterTitle(QStringLiteral("Quit and lock"));
+    alert.modifiersChanged(Qt::AltModifier);
+    EXPECT_EQ(last->text(), QStringLiteral("Quit and lock"));
+    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+    EXPECT_TRUE(alert.lastButtonAltered());
+    alert.modifiersChanged(Qt::NoModifier);
+    EXPECT_EQ(last->text(), QStringLiteral("Quit"));
+    EXPECT_FALSE(alert.lastButtonAltered());
+}
+
+TEST_F(DynamicAlertFixture, EveryChangeThatStillReportsAltToggles) {
+    alert.setLastButtonAlterTitle(QStringLiteral("Quit and lock"));
+    alert.modifiersChanged(Qt::AltModifier);
+    alert.modifiersChanged(Qt::AltModifier | Qt::ControlModifier);
+    EXPECT_EQ(last->text(), QStringLiteral("Quit"));
+    alert.modifiersChanged(Qt::AltModifier);
+    EXPECT_EQ(last->text(), QStringLiteral("Quit and lock"));
+    // Another modifier alone changes nothing.
+    alert.modifiersChanged(Qt::ShiftModifier);
+    EXPECT_EQ(last->text(), QStringLiteral("Quit and lock"));
+}
+
+TEST_F(DynamicAlertFixture, ReadsRealAltKeyEventsAndPassesThemOn) {
+    alert.setLastButtonAlterTitle(QStringLiteral("Quit and lock"));
+    alert.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&alert));
+    QTest::keyPress(alert.windowHandle(), Qt::Key_Alt);
+    EXPECT_EQ(last->text(), QStringLiteral("Quit and lock"));
+    QTest::keyRelease(alert.windowHandle(), Qt::Key_Alt);
+    EXPECT_EQ(last->text(), QStringLiteral("Quit"));
+}
