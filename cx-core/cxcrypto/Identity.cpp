@@ -15,6 +15,16 @@ using internal::raw;
 
 namespace x25519 {
 
+KeyPair fromPrivateKey(const X25519PrivateKey& privateKey) {
+    KeyPair pair{X25519PublicKey(), privateKey};
+    if (crypto_scalarmult_curve25519_base(raw(pair.publicKey.data()), raw(privateKey.data())) !=
+        0) {
+        throw CryptoException(CryptoException::PublicKeyConversionFailed,
+                              "X25519 public key computation failed");
+    }
+    return pair;
+}
+
 std::vector<std::byte> sealedBoxEncrypt(const X25519PublicKey& recipient,
                                         std::span<const std::byte> message) {
     std::vector<std::byte> box(message.size() + crypto_box_SEALBYTES);

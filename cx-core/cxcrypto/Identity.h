@@ -17,6 +17,10 @@ struct KeyPair {
     X25519PrivateKey privateKey;
 };
 
+// The pair of a secret key, its public key computed from it (cheaper than converting an Ed25519
+// public key, which needs a point check).
+KeyPair fromPrivateKey(const X25519PrivateKey& privateKey);
+
 // An anonymous sealed box, 48 bytes longer than the message.
 std::vector<std::byte> sealedBoxEncrypt(const X25519PublicKey& recipient,
                                         std::span<const std::byte> message);

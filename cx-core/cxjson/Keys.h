@@ -119,6 +119,16 @@ inline constexpr std::string_view kPageKey = "page";
 inline constexpr std::string_view kPagesKey = "pages";
 inline constexpr std::string_view kDeprecatedShardUrlKey = "shard_url";
 inline constexpr std::string_view kLegacyUserIdKey = "userId";
+// Written only: no reader needs a missing-member code for these.
+inline constexpr std::string_view kIdentityIdKey = "identity_id";
+inline constexpr std::string_view kWithDeletedKey = "with_deleted";
+inline constexpr std::string_view kWithSecretsKey = "with_secrets";
+inline constexpr std::string_view kOrganizationEncryptedItemPrivateKeyKey =
+    "organization_encrypted_item_private_key";
+inline constexpr std::string_view kOrganizationEncryptedSecretPrivateKeyKey =
+    "organization_encrypted_secret_private_key";
+inline constexpr std::string_view kOrganizationItemSignatureKey = "organization_item_signature";
+inline constexpr std::string_view kOrganizationSecretSignatureKey = "organization_secret_signature";
 }  // namespace item
 
 namespace locker {

@@ -191,6 +191,16 @@ TEST(AccountIdentity, PersonalThenBusinessThenPersonalAgain) {
     EXPECT_TRUE(account.isB2B());
 }
 
+TEST(AccountIdentity, IncompleteOrganisationDataIsRefusedAndNothingStored) {
+    Account account(personalIdentity().input(), session(), std::nullopt);
+    input_b2b_data_b64 b2b = *businessIdentity().b2bInput();
+    b2b.organization_secret_public_key_b64.clear();
+    EXPECT_CX_THROW(account.updateB2BData(b2b), CxCoreException,
+                    CxCoreException::B2BKeysNotProvided,
+                    "B2B keys not provided when user set B2B mode");
+    EXPECT_FALSE(account.isB2B());
+}
+
 TEST(AccountIdentity, DecodedOrganisationDataNeedsUuidIdentifiers) {
     Account account(personalIdentity().input(), session(), std::nullopt);
     b2b_data organisation = businessIdentity().data().b2b.value();

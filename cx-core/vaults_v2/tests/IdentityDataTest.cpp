@@ -19,7 +19,7 @@ constexpr cxcrypto::argon2id::Cost kTestCost{1, 8192};
 
 std::vector<unsigned char> x25519Public(const RawPair& pair) {
     std::vector<unsigned char> out(32);
-    crypto_sign_ed25519_pk_to_curve25519(out.data(), pair.publicKey.data());
+    EXPECT_EQ(crypto_sign_ed25519_pk_to_curve25519(out.data(), pair.publicKey.data()), 0);
     return out;
 }
 

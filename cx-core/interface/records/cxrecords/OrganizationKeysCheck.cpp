@@ -1,7 +1,5 @@
 #include "cxrecords/OrganizationKeysCheck.h"
 
-#include <sodium.h>
-
 #include <array>
 #include <span>
 #include <string>
@@ -22,21 +20,9 @@ using cxcrypto::Ed25519PublicKey;
 
 constexpr std::string_view kB2bKeysMissing = "B2B keys not provided when user set B2B mode";
 
-// The private key's seed must give back both the public key and the private key itself (whose
-// second half repeats the public key); a pair of two different keys would otherwise be stored
-// and used to sign and open organisation items.
-bool isConsistent(const cxcrypto::ed25519::KeyPair& pair) noexcept {
-    cxcrypto::ed25519::KeyPair derived;
-    const auto* seed = reinterpret_cast<const unsigned char*>(pair.privateKey.data());
-    return crypto_sign_seed_keypair(reinterpret_cast<unsigned char*>(derived.publicKey.data()),
-                                    reinterpret_cast<unsigned char*>(derived.privateKey.data()),
-                                    seed) == 0 &&
-           derived.publicKey == pair.publicKey && derived.privateKey == pair.privateKey;
-}
-
 void requireMatchingPair(const cxcrypto::ed25519::KeyPair& pair, std::string_view label,
                          std::string_view publicLabel) {
-    if (!isConsistent(pair)) {
+    if (!pair.isConsistent()) {
         throwInvalidFormat(label, "it does not belong to the " + std::string(publicLabel));
     }
 }

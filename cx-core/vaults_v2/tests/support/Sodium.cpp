@@ -86,7 +86,9 @@ std::optional<std::vector<unsigned char>> openSealed(const RawPair& ed25519Pair,
 std::string sealFor(const std::vector<unsigned char>& ed25519PublicKey,
                     const std::vector<unsigned char>& message) {
     unsigned char pk[crypto_box_PUBLICKEYBYTES];
-    crypto_sign_ed25519_pk_to_curve25519(pk, ed25519PublicKey.data());
+    if (crypto_sign_ed25519_pk_to_curve25519(pk, ed25519PublicKey.data()) != 0) {
+        throw std::runtime_error("not an Ed25519 public key");
+    }
     std::vector<unsigned char> box(message.size() + crypto_box_SEALBYTES);
     crypto_box_seal(box.data(), message.data(), message.size(), pk);
     return toB64(box);

@@ -1,26 +1,67 @@
 #include "zkapi/identity/IdentityData.h"
 
+#include <algorithm>
+#include <array>
+#include <mutex>
+#include <utility>
+
 #include "cxcrypto/Helper.h"
 #include "cxexception/ZkApiException.h"
 #include "zkapi/internal/SecretBytes.h"
+#include "zkapi/internal/Signatures.h"
 
 namespace zkapi::vaults_v2::identity {
 namespace {
 
 using cxcrypto::Ed25519PrivateKey;
 using cxcrypto::Ed25519PublicKey;
-using cxcrypto::Ed25519Signature;
 using cxcrypto::ed25519::KeyPair;
 
+using internal::decodePublicKey;
+
+// A secret key that does not belong to its public key fails like a bad signature.
 void requireConsistent(const KeyPair& pair) {
     if (!pair.isConsistent()) {
-        throw ZkApiException(ZkApiException::SignatureValidationFailed,
-                             "Signature validation failed");
+        internal::throwSignatureInvalid();
     }
 }
 
-Ed25519PublicKey decodePublicKey(std::string_view text) {
-    return Ed25519PublicKey(cxcrypto::helper::fromBase64<Ed25519PublicKey::Array>(text));
+// The X25519 form of a public key costs a point decompression and a subgroup check, about as
+// much as a signature check; every item read needs that of the same identity key. Public data
+// only: no secret is kept here.
+cxcrypto::X25519PublicKey x25519PublicOf(const Ed25519PublicKey& publicKey) {
+    using Entry = std::pair<Ed25519PublicKey, cxcrypto::X25519PublicKey>;
+    static std::mutex mutex;
+    static std::array<std::optional<Entry>, 8> recent;  // most recently used first
+    {
+        const std::lock_guard lock(mutex);
+        const auto hit = std::find_if(recent.begin(), recent.end(), [&](const auto& entry) {
+            return entry && entry->first == publicKey;
+        });
+        if (hit != recent.end()) {
+            std::rotate(recent.begin(), hit, hit + 1);
+            return recent.front()->second;
+        }
+    }
+    const cxcrypto::X25519PublicKey converted = cxcrypto::ed25519::toX25519PublicKey(publicKey);
+    const std::lock_guard lock(mutex);
+    std::rotate(recent.begin(), recent.end() - 1, recent.end());
+    recent.front() = Entry{publicKey, converted};
+    return converted;
+}
+
+cxcrypto::x25519::KeyPair x25519PairOf(const KeyPair& pair) {
+    return {x25519PublicOf(pair.publicKey), cxcrypto::ed25519::toX25519PrivateKey(pair.privateKey)};
+}
+
+// Decodes the organisation data first, when given, and clears its secret texts.
+std::optional<b2b_data> decodeOrganisation(std::optional<input_b2b_data_b64>& b2b) {
+    if (!b2b) {
+        return std::nullopt;
+    }
+    const internal::WipedTexts secrets{&b2b->root_folder_private_key_b64,
+                                       &b2b->root_folder_secret_private_key_b64};
+    return b2b_data::from_base64(*b2b);
 }
 
 }  // namespace
@@ -39,10 +80,8 @@ b2b_data b2b_data::from_base64(const input_b2b_data_b64& input) {
 
 identity_data identity_data::from_base64(input_identity_data_b64 input,
                                          std::optional<input_b2b_data_b64> b2b) {
-    std::optional<b2b_data> organisation;
-    if (b2b) {
-        organisation = b2b_data::from_base64(*b2b);
-    }
+    const internal::WipedTexts secrets{&input.private_key_b64};
+    std::optional<b2b_data> organisation = decodeOrganisation(b2b);
     KeyPair pair = KeyPair::fromBase64(input.public_key_b64, input.private_key_b64);
     requireConsistent(pair);
     return identity_data{pair, std::move(input.identity_id), std::move(input.identity_key_id),
@@ -52,10 +91,8 @@ identity_data identity_data::from_base64(input_identity_data_b64 input,
 identity_data identity_data::from_encrypted(input_identity_data_encrypted input,
                                             std::optional<input_b2b_data_b64> b2b,
                                             cxcrypto::argon2id::Cost cost) {
-    std::optional<b2b_data> organisation;
-    if (b2b) {
-        organisation = b2b_data::from_base64(*b2b);
-    }
+    const internal::WipedTexts secrets{&input.master_password};
+    std::optional<b2b_data> organisation = decodeOrganisation(b2b);
     KeyPair pair = decrypt_and_validate_identity_keypair(
         input.master_password, input.salt_b64, input.public_key_b64,
         input.encrypted_private_key_b64, input.private_signature_b64, cost);
@@ -72,19 +109,19 @@ const KeyPair& identity_data::secretKeypair() const {
 }
 
 cxcrypto::X25519PublicKey identity_data::get_item_encryption_key() const {
-    return itemKeypair().toX25519PublicKey();
+    return x25519PublicOf(itemKeypair().publicKey);
 }
 
 cxcrypto::X25519PublicKey identity_data::get_secret_encryption_key() const {
-    return secretKeypair().toX25519PublicKey();
+    return x25519PublicOf(secretKeypair().publicKey);
 }
 
 cxcrypto::x25519::KeyPair identity_data::get_item_decryption_keypair() const {
-    return itemKeypair().toX25519Keypair();
+    return x25519PairOf(itemKeypair());
 }
 
 cxcrypto::x25519::KeyPair identity_data::get_secret_decryption_keypair() const {
-    return secretKeypair().toX25519Keypair();
+    return x25519PairOf(secretKeypair());
 }
 
 KeyPair decrypt_and_validate_identity_keypair(std::string_view master_password,
@@ -94,13 +131,7 @@ KeyPair decrypt_and_validate_identity_keypair(std::string_view master_password,
                                               std::string_view private_signature_b64,
                                               cxcrypto::argon2id::Cost cost) {
     const Ed25519PublicKey publicKey = decodePublicKey(public_key_b64);
-    const Ed25519Signature signature(
-        cxcrypto::helper::fromBase64<Ed25519Signature::Array>(private_signature_b64));
-    if (!cxcrypto::signature::isStringSignatureValid(publicKey, encrypted_private_key_b64,
-                                                     signature)) {
-        throw ZkApiException(ZkApiException::SignatureValidationFailed,
-                             "Signature validation failed");
-    }
+    internal::requireSignature(publicKey, encrypted_private_key_b64, private_signature_b64);
     const cxcrypto::Argon2Salt salt(
         cxcrypto::helper::fromBase64<cxcrypto::Argon2Salt::Array>(salt_b64));
     const cxcrypto::XChaCha20Key key = cxcrypto::argon2id::derive(master_password, salt, cost);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "cxcrypto/BaseKey.h"
@@ -17,5 +19,23 @@ Key takeKey(std::vector<std::byte> plain) {
     } wipe{plain};
     return Key::fromBytes(std::span<const std::byte>(plain));
 }
+
+// Best effort for the secret texts of inputs taken by value: their buffers are cleared when the
+// scope ends, however it ends.
+class WipedTexts {
+public:
+    explicit WipedTexts(std::initializer_list<std::string*> texts) : m_texts(texts) {}
+    WipedTexts(const WipedTexts&) = delete;
+    WipedTexts& operator=(const WipedTexts&) = delete;
+    ~WipedTexts() {
+        for (std::string* text : m_texts) {
+            cxcrypto::detail::secureZero(text->data(), text->size());
+            text->clear();
+        }
+    }
+
+private:
+    std::vector<std::string*> m_texts;
+};
 
 }  // namespace zkapi::internal

@@ -2,10 +2,10 @@
 
 #include "cxcrypto/Helper.h"
 #include "cxcrypto/Symmetric.h"
-#include "cxexception/ZkApiException.h"
 #include "cxjson/Keys.h"
 #include "cxjson/Writer.h"
 #include "cxuuid/Uuid.h"
+#include "zkapi/internal/Signatures.h"
 #include "zkapi/item/ItemKeys.h"
 
 namespace zkapi::vaults_v2::item {
@@ -147,8 +147,7 @@ create_items create_items::create(const identity_data& identity,
     if (input.secret_public_key) {
         // Without its key text or signature nothing can be verified.
         if (!input.encrypted_secret_private_key || !input.secret_signature) {
-            throw ZkApiException(ZkApiException::SignatureValidationFailed,
-                                 "Signature validation failed");
+            internal::throwSignatureInvalid();
         }
         secretPair =
             decrypt_item_keypair(identity.get_secret_decryption_keypair(), *input.secret_public_key,
@@ -177,11 +176,12 @@ void to_json(nlohmann::json& json, const item_key& key) {
 void to_json(nlohmann::json& json, const organization_key& key) {
     json = nlohmann::json::object();
     json[keys::kOrganizationKeyUuidKey] = key.organization_key_uuid;
-    json["organization_encrypted_item_private_key"] = key.organization_encrypted_item_private_key;
-    json["organization_encrypted_secret_private_key"] =
+    json[keys::kOrganizationEncryptedItemPrivateKeyKey] =
+        key.organization_encrypted_item_private_key;
+    json[keys::kOrganizationEncryptedSecretPrivateKeyKey] =
         key.organization_encrypted_secret_private_key;
-    putSignature(json, "organization_item_signature", key.organization_item_signature);
-    putSignature(json, "organization_secret_signature", key.organization_secret_signature);
+    putSignature(json, keys::kOrganizationItemSignatureKey, key.organization_item_signature);
+    putSignature(json, keys::kOrganizationSecretSignatureKey, key.organization_secret_signature);
 }
 
 void to_json(nlohmann::json& json, const create_items& item) {

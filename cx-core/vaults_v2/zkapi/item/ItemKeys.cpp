@@ -9,6 +9,7 @@
 #include "cxjson/Keys.h"
 #include "zkapi/Utils.h"
 #include "zkapi/internal/SecretBytes.h"
+#include "zkapi/internal/Signatures.h"
 
 namespace zkapi::vaults_v2::item {
 namespace {
@@ -16,21 +17,14 @@ namespace {
 namespace keys = cxjson::keys::item;
 using cxcrypto::Ed25519PrivateKey;
 using cxcrypto::Ed25519PublicKey;
-using cxcrypto::Ed25519Signature;
 using cxcrypto::ed25519::KeyPair;
 
-Ed25519PublicKey decodePublicKey(std::string_view text) {
-    return Ed25519PublicKey(cxcrypto::helper::fromBase64<Ed25519PublicKey::Array>(text));
-}
+using internal::decodePublicKey;
+using internal::requireSignature;
 
-void requireSignature(const Ed25519PublicKey& signer, std::string_view text,
-                      std::string_view signature_b64) {
-    const Ed25519Signature signature(
-        cxcrypto::helper::fromBase64<Ed25519Signature::Array>(signature_b64));
-    if (!cxcrypto::signature::isStringSignatureValid(signer, text, signature)) {
-        throw ZkApiException(ZkApiException::SignatureValidationFailed,
-                             "Signature validation failed");
-    }
+// The X25519 pair of an item key pair, for opening what was sealed to the item.
+cxcrypto::x25519::KeyPair boxPairOf(const KeyPair& pair) {
+    return cxcrypto::x25519::fromPrivateKey(cxcrypto::ed25519::toX25519PrivateKey(pair.privateKey));
 }
 
 template <typename Key>
@@ -78,7 +72,7 @@ item_keypair_and_value_key decrypt_item_keypair(const cxcrypto::x25519::KeyPair&
     KeyPair pair =
         decrypt_item_keypair(recipient, public_key_b64, encrypted_private_key_b64, signature_b64);
     cxcrypto::XChaCha20Key valueKey =
-        openSealed<cxcrypto::XChaCha20Key>(pair.toX25519Keypair(), encrypted_value_key_b64);
+        openSealed<cxcrypto::XChaCha20Key>(boxPairOf(pair), encrypted_value_key_b64);
     return {pair, valueKey};
 }
 
@@ -100,7 +94,7 @@ std::vector<std::byte> get_decrypted_item_value(const KeyPair& keypair,
     const std::string value = to_string(item, keys::kValueKey);
     requireSignature(keypair.publicKey, value, to_string(item, keys::kValueSignatureKey));
     const cxcrypto::XChaCha20Key valueKey = openSealed<cxcrypto::XChaCha20Key>(
-        keypair.toX25519Keypair(), to_string(item, keys::kEncryptedValueKeyKey));
+        boxPairOf(keypair), to_string(item, keys::kEncryptedValueKeyKey));
     return cxcrypto::xchacha20::decrypt(valueKey, cxcrypto::helper::fromBase64(value));
 }
 

@@ -102,11 +102,11 @@ void to_json(nlohmann::json& json, const delete_items& item) {
 
 void to_json(nlohmann::json& json, const get_items& items) {
     json = nlohmann::json::object();
-    json["identity_id"] = items.identity_id;
+    json[keys::kIdentityIdKey] = items.identity_id;
     json[keys::kTypeKey] = item_types_to_str(items.type);
     zkapi::to_json(json, keys::kUpdatedAtKey, items.updated_at);
-    zkapi::to_json(json, "with_deleted", items.with_deleted);
-    zkapi::to_json(json, "with_secrets", items.with_secrets);
+    zkapi::to_json(json, keys::kWithDeletedKey, items.with_deleted);
+    zkapi::to_json(json, keys::kWithSecretsKey, items.with_secrets);
     zkapi::to_json(json, keys::kPageKey, items.page);
 }
 
