@@ -203,9 +203,6 @@ TEST_P(FilesystemHelperTest, FolderWithUnknownOrHiddenEntriesStays) {
 }
 
 TEST_P(FilesystemHelperTest, ConflictRenameTakesTheFirstFreeCounterSkippingItsOwn) {
-    if (!m_folder.supportsNoReplaceRename()) {
-        GTEST_SKIP() << "this volume does not rename with RENAME_NOREPLACE";
-    }
     m_folder.writeFile("report.pdf", "r");
     auto renamed = renameConflictedFile(cxfs::FileInfo::fromPath(m_folder / "report.pdf"));
     EXPECT_EQ(renamed.path, m_folder / "report_conflict.pdf");
@@ -222,9 +219,6 @@ TEST_P(FilesystemHelperTest, ConflictRenameTakesTheFirstFreeCounterSkippingItsOw
 }
 
 TEST_P(FilesystemHelperTest, ConflictRenameNeverReplacesAndStopsAfterAHundred) {
-    if (!m_folder.supportsNoReplaceRename()) {
-        GTEST_SKIP() << "this volume does not rename with RENAME_NOREPLACE";
-    }
     m_folder.writeFile("report_conflict.pdf", "0");
     for (int i = 1; i < 100; ++i) {
         m_folder.writeFile(fmt::format("report_conflict({}).pdf", i), std::to_string(i));

@@ -126,6 +126,19 @@ TEST_F(JournalTest, HashCollisionNeverReadsReplacesOrRemovesAnotherPathsRecord) 
     expectSameRecord(others[0], fileRecord("other", 1));
 }
 
+TEST_F(JournalTest, ChildRecordsAreTheDirectChildrenOnly) {
+    int n = 0;
+    for (const char* path : {"a", "a/b", "a/b/c", "a/d", "a b", "a.txt", "ab", "ab/x"}) {
+        journal().set_file_record(fileRecord(path, ++n));
+    }
+    EXPECT_EQ(paths(journal().get_child_file_records(cxfs::RelativePath("a"))),
+              (std::set<std::string>{"a/b", "a/d"}));
+    EXPECT_EQ(paths(journal().get_child_file_records(cxfs::RelativePath("a/b"))),
+              (std::set<std::string>{"a/b/c"}));
+    EXPECT_EQ(paths(journal().get_child_file_records(cxfs::RelativePath())),
+              (std::set<std::string>{"a", "a b", "a.txt", "ab"}));
+}
+
 TEST_F(JournalTest, BelowPathReturnsTheSubtreeOnly) {
     int n = 0;
     for (const char* path : {"a", "a/b", "a/b/c", "a b", "a.txt", "ab", "b"}) {

@@ -1,9 +1,5 @@
 #include "support/LockerFolder.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-
-#include <cerrno>
 #include <filesystem>
 
 #include "sync/common/HiddenDirectories.h"
@@ -48,18 +44,6 @@ std::shared_ptr<journal::Journal> LockerFolder::openJournal(
     return std::make_shared<journal::Journal>(
         common::createJournalsDirectory(m_root) / journal::Journal::generateDbName(lockerId),
         lockerId);
-}
-
-bool LockerFolder::supportsNoReplaceRename() const {
-    const auto from = *this / ".probe-from";
-    const auto to = *this / ".probe-to";
-    cxtest::writeFile(from.native(), "");
-    const bool supported = ::renameat2(AT_FDCWD, from.native().c_str(), AT_FDCWD,
-                                       to.native().c_str(), RENAME_NOREPLACE) == 0;
-    std::error_code ignored;
-    std::filesystem::remove(from.native(), ignored);
-    std::filesystem::remove(to.native(), ignored);
-    return supported;
 }
 
 }  // namespace cxsync::test

@@ -44,9 +44,6 @@ public:
     // The locker's journal where sync keeps it, in .cxsync/journals.
     std::shared_ptr<journal::Journal> openJournal(const cxuuid::LockerID& lockerId) const;
 
-    // Whether the volume renames without replacing (renameat2 RENAME_NOREPLACE).
-    bool supportsNoReplaceRename() const;
-
 private:
     cxtest::TempDir m_dir;
     std::unique_ptr<lockerfs_test::ScopedMount> m_mount;
