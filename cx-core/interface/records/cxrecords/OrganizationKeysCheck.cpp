@@ -9,7 +9,7 @@
 #include "cxcrypto/BaseKey.h"
 #include "cxcrypto/Helper.h"
 #include "cxcrypto/Identity.h"
-#include "cxrecords/CoreError.h"
+#include "cxexception/CxCoreException.h"
 #include "cxuuid/Uuid.h"
 
 namespace cxcore {
@@ -19,6 +19,12 @@ using cxcrypto::Ed25519PrivateKey;
 using cxcrypto::Ed25519PublicKey;
 
 constexpr std::string_view kB2bKeysMissing = "B2B keys not provided when user set B2B mode";
+
+[[noreturn]] void throwInvalidFormat(std::string_view label, std::string_view reason) {
+    throw CxCoreException(
+        CxCoreException::InvalidInputUUID,
+        "Invalid format of " + std::string(label) + " input. Reason: " + std::string(reason));
+}
 
 void requireMatchingPair(const cxcrypto::ed25519::KeyPair& pair, std::string_view label,
                          std::string_view publicLabel) {
@@ -58,7 +64,8 @@ void checkOrganizationKeys(const B2bB64Data& keys) {
     };
     for (const auto text : texts) {
         if (text.empty()) {
-            throwCoreError(CoreErrorType::B2BKeysNotProvided, std::string(kB2bKeysMissing));
+            throw CxCoreException(CxCoreException::B2BKeysNotProvided,
+                                  std::string(kB2bKeysMissing));
         }
     }
     (void)cxcrypto::helper::fromBase64<Ed25519PublicKey::Array>(keys.organizationPublicKeyB64);

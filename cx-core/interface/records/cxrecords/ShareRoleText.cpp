@@ -5,7 +5,7 @@
 #include <array>
 #include <utility>
 
-#include "cxrecords/CoreError.h"
+#include "cxexception/CxCoreException.h"
 
 namespace cxcore {
 namespace {
@@ -17,8 +17,8 @@ constexpr std::array<std::pair<ShareRole, std::string_view>, 3> kRoleTexts{{
 }};
 
 [[noreturn]] void throwUnsupported(std::string_view shown) {
-    throwCoreError(CoreErrorType::InvalidShareRole,
-                   fmt::format("Share role {} is not supported", shown));
+    throw CxCoreException(CxCoreException::InvalidShareRole,
+                          fmt::format("Share role {} is not supported", shown));
 }
 
 }  // namespace
