@@ -41,9 +41,14 @@ void LockerFolder::makeDirectory(const std::string& relative) const {
 
 std::shared_ptr<journal::Journal> LockerFolder::openJournal(
     const cxuuid::LockerID& lockerId) const {
-    return std::make_shared<journal::Journal>(
-        common::createJournalsDirectory(m_root) / journal::Journal::generateDbName(lockerId),
-        lockerId);
+    // The sync folder is made as sync makes it, but the database stays on the root disk: SQLite
+    // maps its shared-memory file, and a page fault on a mapping served by this very process
+    // can deadlock the mount's own threads (seen under ASan).
+    common::createHiddenSyncDirectory(m_root);
+    const auto folder = cxfs::AbsolutePath((m_dir / "journals").string());
+    std::filesystem::create_directories(folder.native());
+    return std::make_shared<journal::Journal>(folder / journal::Journal::generateDbName(lockerId),
+                                              lockerId);
 }
 
 }  // namespace cxsync::test

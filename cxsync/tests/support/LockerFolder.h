@@ -41,7 +41,7 @@ public:
     void writeFile(const std::string& relative, const std::string& content) const;
     void makeDirectory(const std::string& relative) const;
 
-    // The locker's journal where sync keeps it, in .cxsync/journals.
+    // A journal for the locker, with the locker's .cxsync folder made.
     std::shared_ptr<journal::Journal> openJournal(const cxuuid::LockerID& lockerId) const;
 
 private:
