@@ -1,5 +1,6 @@
 #include "MemoryFileSystem.h"
 
+#include <fcntl.h>  // RENAME_NOREPLACE
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -200,7 +201,11 @@ fuse::Status MemoryFileSystem::Rmdir(const std::string& path, const fuse::Contex
 }
 
 fuse::Status MemoryFileSystem::Rename(const std::string& oldPath, const std::string& newPath,
-                                      const fuse::Context&) {
+                                      uint32_t flags, const fuse::Context&) {
+    // Only files move, never onto a name, so a no-replace rename is a plain one here.
+    if ((flags & ~static_cast<uint32_t>(RENAME_NOREPLACE)) != 0) {
+        return EINVAL;
+    }
     std::lock_guard lock(m_mutex);
     auto* e = find(oldPath);
     auto* parent = find(parentOf(newPath));

@@ -26,7 +26,7 @@ public:
     fuse::Status Mkdir(const std::string& path, uint32_t mode, const fuse::Context& ctx) override;
     fuse::Status Unlink(const std::string& path, const fuse::Context& ctx) override;
     fuse::Status Rmdir(const std::string& path, const fuse::Context& ctx) override;
-    fuse::Status Rename(const std::string& oldPath, const std::string& newPath,
+    fuse::Status Rename(const std::string& oldPath, const std::string& newPath, uint32_t flags,
                         const fuse::Context& ctx) override;
     fuse::Status Symlink(const std::string& target, const std::string& linkPath,
                          const fuse::Context& ctx) override;

@@ -10,10 +10,29 @@ namespace cxutil {
 
 std::mutex g_time_mutex;
 
+namespace {
+
+// The date library's %T rounds its unread seconds (NaN) when the text stops early, which is
+// undefined behaviour on a malformed service time; the spelled-out form checks each field.
+std::string withoutCompositeTime(std::string_view format) {
+    std::string out;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size()) {
+            out += format.substr(i + 1, 1) == "T" ? "%H:%M:%S" : std::string(format.substr(i, 2));
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 std::chrono::sys_seconds fromDateString(std::string_view text, std::string_view format) {
     std::istringstream in{std::string(text)};
     date::sys_seconds parsed{};
-    in >> date::parse(std::string(format), parsed);
+    in >> date::parse(withoutCompositeTime(format), parsed);
     if (in.fail()) {
         return std::chrono::sys_seconds{};
     }

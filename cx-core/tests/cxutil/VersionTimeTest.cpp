@@ -65,7 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
                     DateCase{"2023-02-28T14:34:56+0200", "%FT%T%z", 1677587696},
                     DateCase{"2023-02-30T00:00:00", "%FT%T", 0},
                     DateCase{"2023-01-01T25:00:00", "%FT%T", 0}, DateCase{"not a date", "%FT%T", 0},
-                    DateCase{"", "%FT%T", 0}, DateCase{"1969-12-31T23:59:59", "%FT%T", -1}));
+                    DateCase{"", "%FT%T", 0}, DateCase{"1969-12-31T23:59:59", "%FT%T", -1},
+                    // Cut off or broken inside the time: refused, never read past.
+                    DateCase{"2026-01-01T03z04:05Z", "%FT%T", 0},
+                    DateCase{"2026-01-01T03:04:", "%FT%T", 0}, DateCase{"100%T", "100%%T", 0}));
 
 TEST(Time, UtcTextAndErrorText) {
     EXPECT_EQ(cxutil::toUtcString(0, "%F %T"), "1970-01-01 00:00:00");
