@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "cxcrypto/BaseKey.h"
 #include "cxexception/CxCoreException.h"
+#include "zkapi/internal/SecretBytes.h"
 #include "zkapi/item/ItemKeys.h"
 
 namespace cxcore::vaults_v2 {
@@ -28,10 +28,7 @@ VaultsLockerData VaultsLockerData::fromEncryptedItem(
     to_json(json, item);
     auto plain = zkapi::vaults_v2::item::get_decrypted_item_value(identity, json);
     // The plain value holds the locker's keys: wiped however the reading ends.
-    struct Wipe {
-        std::vector<std::byte>& bytes;
-        ~Wipe() { cxcrypto::detail::secureZero(bytes.data(), bytes.size()); }
-    } wipe{plain};
+    const zkapi::internal::WipedBytes wipe(plain);
     VaultsLockerProperties properties;
     try {
         const auto document = nlohmann::json::parse(

@@ -10,13 +10,22 @@
 
 namespace zkapi::internal {
 
+// Clears a buffer of decrypted bytes when the scope ends, however it ends.
+class WipedBytes {
+public:
+    explicit WipedBytes(std::vector<std::byte>& bytes) : m_bytes(bytes) {}
+    WipedBytes(const WipedBytes&) = delete;
+    WipedBytes& operator=(const WipedBytes&) = delete;
+    ~WipedBytes() { cxcrypto::detail::secureZero(m_bytes.data(), m_bytes.size()); }
+
+private:
+    std::vector<std::byte>& m_bytes;
+};
+
 // Decrypted key bytes arrive in a plain vector; they live only until they are in their key type.
 template <typename Key>
 Key takeKey(std::vector<std::byte> plain) {
-    struct Wipe {
-        std::vector<std::byte>& bytes;
-        ~Wipe() { cxcrypto::detail::secureZero(bytes.data(), bytes.size()); }
-    } wipe{plain};
+    const WipedBytes wipe(plain);
     return Key::fromBytes(std::span<const std::byte>(plain));
 }
 
