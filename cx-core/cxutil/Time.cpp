@@ -36,6 +36,14 @@ std::chrono::sys_seconds fromDateString(std::string_view text, std::string_view 
     if (in.fail()) {
         return std::chrono::sys_seconds{};
     }
+    // Callers keep times on the system clock, whose nanoseconds span only about 1678 to 2262;
+    // a service time outside that would overflow there.
+    using Clock = std::chrono::system_clock;
+    const auto earliest = std::chrono::floor<std::chrono::seconds>(Clock::time_point::min());
+    const auto latest = std::chrono::floor<std::chrono::seconds>(Clock::time_point::max());
+    if (parsed < earliest || parsed > latest) {
+        return std::chrono::sys_seconds{};
+    }
     return std::chrono::sys_seconds{parsed.time_since_epoch()};
 }
 

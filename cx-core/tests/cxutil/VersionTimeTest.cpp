@@ -68,7 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
                     DateCase{"", "%FT%T", 0}, DateCase{"1969-12-31T23:59:59", "%FT%T", -1},
                     // Cut off or broken inside the time: refused, never read past.
                     DateCase{"2026-01-01T03z04:05Z", "%FT%T", 0},
-                    DateCase{"2026-01-01T03:04:", "%FT%T", 0}, DateCase{"100%T", "100%%T", 0}));
+                    DateCase{"2026-01-01T03:04:", "%FT%T", 0}, DateCase{"100%T", "100%%T", 0},
+                    // Beyond what the system clock holds in nanoseconds.
+                    DateCase{"4052-01-02T03:04:05Z", "%FT%T", 0},
+                    DateCase{"1500-01-01T00:00:00Z", "%FT%T", 0},
+                    DateCase{"2262-01-01T00:00:00Z", "%FT%T", 9214646400}));
 
 TEST(Time, UtcTextAndErrorText) {
     EXPECT_EQ(cxutil::toUtcString(0, "%F %T"), "1970-01-01 00:00:00");
