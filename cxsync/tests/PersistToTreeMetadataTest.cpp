@@ -273,6 +273,32 @@ TEST_P(PersistToTreeMetadataTest, MoveIntoAFolderTheTreeMarksDeletedIsRefused) {
     EXPECT_TRUE(m_journal->get_file_record(before.path));
 }
 
+TEST_P(PersistToTreeMetadataTest, FolderMovedIntoADeletedFolderIsRefusedBeforeTheMove) {
+    syncedDirectory("bin", 1);
+    const auto folder = syncedDirectory("a", 2);
+    synced("a/x", "x", 3);
+    m_tree->recycle({cxfs::RelativePath("bin")}, true);
+    cxfs::rename(m_folder / "a", m_folder / "bin/a");
+    EXPECT_THROW(persist(modified("bin/a", folder, 2)), CxSyncException);
+    EXPECT_EQ(m_tree->find(cxfs::RelativePath("a/x"))->id, nodeId(3));
+    EXPECT_FALSE(m_tree->find(cxfs::RelativePath("bin/a")));
+    EXPECT_EQ(m_journal->get_file_record(nodeId(3))->path, cxfs::RelativePath("a/x"));
+}
+
+TEST_P(PersistToTreeMetadataTest, ChangeOverANodeChangedRemotelyDropsOnlyTheRecord) {
+    const auto before = synced("doc.txt", "old", 1);
+    auto remote = *m_tree->find(before.path);
+    remote.checksum = sha1(77);
+    m_tree->move(before.path, remote);
+    m_folder.writeFile("doc.txt", "local edit");
+    // The remote version stays in the tree; the local edit has no record now and comes back as
+    // a new local item, the remote one as an update: both are kept.
+    EXPECT_THROW(persist(modified("doc.txt", before, 2)), CxSyncException);
+    EXPECT_EQ(m_tree->find(before.path)->checksum, sha1(77));
+    EXPECT_FALSE(m_journal->get_file_record(before.node_id));
+    EXPECT_EQ(read("doc.txt"), "local edit");
+}
+
 TEST_P(PersistToTreeMetadataTest, RenamedFolderMovesItsSubtreeAndRecords) {
     const auto folder = syncedDirectory("a", 1);
     synced("a/x", "x", 2);
