@@ -303,6 +303,21 @@ TEST_P(PersistToFilesystemTest, RemotelyMovedFileIsMovedWithItsContent) {
     expectRecorded(node);
 }
 
+TEST_P(PersistToFilesystemTest, RemotelyMovedFileMovesTheUsersFileAsideFirst) {
+    const auto record = synced("a.txt", "content", 1);
+    m_folder.writeFile("b.txt", "the user's");
+    const auto node = remoteFile("b.txt", 1, "content");
+    EXPECT_THROW(update(node, true), CxSyncException);
+    EXPECT_EQ(read("b.txt"), "the user's");
+    EXPECT_EQ(read("a.txt"), "content");
+
+    EXPECT_FALSE(update(node));
+    EXPECT_EQ(read("b_conflict.txt"), "the user's");
+    EXPECT_EQ(read("b.txt"), "content");
+    EXPECT_EQ(info("b.txt").localId, record.inode);
+    expectRecorded(node);
+}
+
 TEST_P(PersistToFilesystemTest, OldCopyOfAnotherNodeAtTheDestinationIsParked) {
     // The remote tree replaced node 1 at this path by node 2; node 1's task comes later.
     const auto old = synced("doc.txt", "old", 1);
