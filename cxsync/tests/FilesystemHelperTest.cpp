@@ -4,6 +4,7 @@
 #include <string>
 
 #include "JournalFixture.h"
+#include "SyncedItems.h"
 #include "cxfs/FileHandle.h"
 #include "cxfs/FileOperations.h"
 #include "support/ExpectThrow.h"
@@ -76,38 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- on a plain folder and through a mounted locker ----------------------------------------
 
-class FilesystemHelperTest : public LockerFolderTest {
-protected:
-    void SetUp() override { m_journal = m_folder.openJournal(lockerId()); }
-
-    // Writes the file and records it in the journal as synced, attribute included.
-    journal::FileRecord synced(const std::string& relative, const std::string& content, int n) {
-        m_folder.writeFile(relative, content);
-        const auto info = cxfs::FileInfo::fromPath(m_folder / relative);
-        auto record = journal::FileRecord::createFile(
-            cxfs::RelativePath(relative), nodeId(n), info.size, info.localId, info.modTime,
-            cxfs::calculateSha1(info.path), RemoteUrl(cloudId(n)));
-        updateVexoID(info, recordVexoId(record, lockerId()), std::nullopt);
-        m_journal->set_file_record(record);
-        return record;
-    }
-    journal::FileRecord syncedDirectory(const std::string& relative, int n) {
-        m_folder.makeDirectory(relative);
-        const auto info = cxfs::FileInfo::fromPath(m_folder / relative);
-        journal::FileRecord record(cxfs::RelativePath(relative), nodeId(n), FileSize(0),
-                                   info.localId, info.modTime, NodeType::directory, std::nullopt,
-                                   std::nullopt);
-        updateVexoID(info, recordVexoId(record, lockerId()), std::nullopt);
-        m_journal->set_file_record(record);
-        return record;
-    }
-    bool exists(const std::string& relative) const {
-        return std::filesystem::exists(
-            std::filesystem::symlink_status((m_folder / relative).native()));
-    }
-
-    std::shared_ptr<journal::Journal> m_journal;
-};
+using FilesystemHelperTest = SyncedFolderTest;
 
 TEST_P(FilesystemHelperTest, LinksAreLeftOutAndRemovedOnRequest) {
     m_folder.writeFile("f", "x");

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "sync/common/HiddenDirectories.h"
+#include "sync/journal/DelayedJournal.h"
 #include "sync/journal/Journal.h"
 #include "tests/mount/ScopedMount.h"
 
@@ -39,16 +40,24 @@ void LockerFolder::makeDirectory(const std::string& relative) const {
     std::filesystem::create_directories((*this / relative).native());
 }
 
-std::shared_ptr<journal::Journal> LockerFolder::openJournal(
-    const cxuuid::LockerID& lockerId) const {
+cxfs::AbsolutePath LockerFolder::journalFile(const cxuuid::LockerID& lockerId) const {
     // The sync folder is made as sync makes it, but the database stays on the root disk: SQLite
     // maps its shared-memory file, and a page fault on a mapping served by this very process
     // can deadlock the mount's own threads (seen under ASan).
     common::createHiddenSyncDirectory(m_root);
     const auto folder = cxfs::AbsolutePath((m_dir / "journals").string());
     std::filesystem::create_directories(folder.native());
-    return std::make_shared<journal::Journal>(folder / journal::Journal::generateDbName(lockerId),
-                                              lockerId);
+    return folder / journal::Journal::generateDbName(lockerId);
+}
+
+std::shared_ptr<journal::Journal> LockerFolder::openJournal(
+    const cxuuid::LockerID& lockerId) const {
+    return std::make_shared<journal::Journal>(journalFile(lockerId), lockerId);
+}
+
+std::shared_ptr<journal::DelayedJournal> LockerFolder::openDelayedJournal(
+    const cxuuid::LockerID& lockerId) const {
+    return std::make_shared<journal::DelayedJournal>(journalFile(lockerId), lockerId);
 }
 
 }  // namespace cxsync::test

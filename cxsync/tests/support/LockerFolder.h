@@ -14,8 +14,9 @@ class ScopedMount;
 }
 
 namespace cxsync::journal {
+class DelayedJournal;
 class Journal;
-}
+}  // namespace cxsync::journal
 
 namespace cxsync::test {
 
@@ -43,8 +44,13 @@ public:
 
     // A journal for the locker, with the locker's .cxsync folder made.
     std::shared_ptr<journal::Journal> openJournal(const cxuuid::LockerID& lockerId) const;
+    // The delayed journal on the same file, as the sync context opens it beside the journal.
+    std::shared_ptr<journal::DelayedJournal> openDelayedJournal(
+        const cxuuid::LockerID& lockerId) const;
 
 private:
+    cxfs::AbsolutePath journalFile(const cxuuid::LockerID& lockerId) const;
+
     cxtest::TempDir m_dir;
     std::unique_ptr<lockerfs_test::ScopedMount> m_mount;
     cxfs::AbsolutePath m_root;
