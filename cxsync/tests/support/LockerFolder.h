@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cxfs/Path.h"
 #include "cxuuid/Uuid.h"
@@ -44,8 +46,12 @@ public:
     // A journal for the locker, with the locker's .cxsync folder made.
     std::shared_ptr<journal::Journal> openJournal(const cxuuid::LockerID& lockerId) const;
 
+    // Unmounts a mounted locker and mounts it again with the same key; nothing on ext4.
+    void remount();
+
 private:
     cxtest::TempDir m_dir;
+    std::vector<std::uint8_t> m_key;
     std::unique_ptr<lockerfs_test::ScopedMount> m_mount;
     cxfs::AbsolutePath m_root;
 };
