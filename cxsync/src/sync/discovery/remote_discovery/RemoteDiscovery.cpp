@@ -9,7 +9,9 @@
 #include "cxlog/Log.h"
 #include "sync/CxSyncException.h"
 #include "sync/ExecutionTimer.h"
+#include "sync/discovery/local/DiscoverLocalUpdates.h"
 #include "sync/journal/Journal.h"
+#include "sync/persist_to_tree_metadata/PersistToTreeMetadata.h"
 
 namespace cxsync {
 
@@ -70,6 +72,21 @@ RemoteUpdates discoverRemoteUpdates(const std::shared_ptr<journal::Journal>& jou
         cxlog::log(cxlog::Level::debug, kLog, "Remote task detected: '{}'", toString(task));
     }
     return result;
+}
+
+Updates discoverUpdates(const cxfs::AbsolutePath& lockerFolder,
+                        const std::shared_ptr<journal::Journal>& journal,
+                        const RemoteNodeMap& remoteNodes) {
+    ExecutionTimer timer("update discovery");
+    auto remote = discoverRemoteUpdates(journal, remoteNodes);
+    auto [localTasks, pinStatePaths, complete] =
+        discoverLocalUpdates(lockerFolder, remote.touchedPaths, journal).get();
+    if (!pinStatePaths.empty()) {
+        auto rescheduled = rescheduleRemoteTasks(pinStatePaths, journal, remoteNodes);
+        remote.tasks.insert(remote.tasks.end(), std::make_move_iterator(rescheduled.begin()),
+                            std::make_move_iterator(rescheduled.end()));
+    }
+    return Updates{std::move(remote.tasks), std::move(localTasks), complete};
 }
 
 }  // namespace cxsync

@@ -10,8 +10,8 @@
 #include "sync/TreeMetadataNode.h"
 #include "sync/tasks/TaskVariants.h"
 
-// What changed on the remote side since the last completed sync. Only reads journal and tree;
-// runs on the caller's thread, the node map is only read.
+// What changed on either side since the last completed sync. Plans only: journal, disk and tree
+// are read, never changed. Runs on the caller's thread, the node map is only read.
 namespace cxsync {
 
 namespace journal {
@@ -33,5 +33,21 @@ struct RemoteUpdates {
 // Throws CxSyncException 0 when a journal query fails; other exceptions pass through.
 RemoteUpdates discoverRemoteUpdates(const std::shared_ptr<journal::Journal>& journal,
                                     const RemoteNodeMap& remoteNodes);
+
+struct Updates {
+    // Remote discovery's tasks, then updates that load or offload content as pin states ask.
+    std::vector<RemoteTaskVariant> remoteTasks;
+    // In the order local discovery returns them.
+    std::vector<LocalTaskVariant> localTasks;
+    // Local discovery's completeness flag, passed through.
+    bool complete = false;
+};
+
+// Remote discovery, then local discovery of the locker folder (on the task pool, blocking the
+// caller until it ends) that leaves the paths remote tasks touch alone. Errors of either pass
+// through; an error of remote discovery comes before any local scan.
+Updates discoverUpdates(const cxfs::AbsolutePath& lockerFolder,
+                        const std::shared_ptr<journal::Journal>& journal,
+                        const RemoteNodeMap& remoteNodes);
 
 }  // namespace cxsync
