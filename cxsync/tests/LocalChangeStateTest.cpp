@@ -82,12 +82,6 @@ Report ignoreNode(const std::string& path, const cxuuid::LockerID& locker, int n
     };
 }
 
-const cxuuid::LockerID& otherLocker() {
-    static const auto id = journal::internal::uuidFromText<cxuuid::LockerID>(
-        "99999999-4b5a-4978-8695-a4b3c2d1e0f9");
-    return id;
-}
-
 std::string reusing(int n) {
     return " reusing " + cloudId(n).toString() + " of " + nodeId(n).toString();
 }
