@@ -19,12 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const cxuuid::LockerID& otherLocker() {
-    static const auto id = journal::internal::uuidFromText<cxuuid::LockerID>(
-        "99999999-4b5a-4978-8695-a4b3c2d1e0f9");
-    return id;
-}
-
 std::string node(int n) { return nodeId(n).toString(); }
 std::string cloud(int n) { return cloudId(n).toString(); }
 std::string reusing(int n) { return " reusing " + cloud(n) + " of " + node(n); }
@@ -138,6 +132,23 @@ std::vector<DetectionCase> detectionCases() {
                             cxfs::PinState::Unpinned);
          },
          {}, false, 0, {{"p.txt", std::nullopt, std::nullopt, false}}},
+        {"PlaceholderInStep", [](auto& f) { f.syncPlaceholder("p.txt", 5, 500); }, {}, true, 0,
+         {{"p.txt", 5, LocalDiscoveryFixture::syncedTime(5), true}}},
+        {"PlaceholderTouchOnly",
+         [](auto& f) {
+             f.syncPlaceholder("p.txt", 5, 500);
+             cxfs::setModificationTime(f.folder() / "p.txt", kTime1 + 900);
+         },
+         {}, true, 0, {{"p.txt", 5, LocalDiscoveryFixture::syncedTime(5), true}}},
+        {"PlaceholderNamingAnotherNode",
+         [](auto& f) {
+             f.syncPlaceholder("p.txt", 5, 500);
+             f.syncFile("q.txt", 6);
+             f.setAttribute("p.txt", cxfs::VexoFileFlag::Offloaded,
+                            cxfs::VexoID(lockerId(), nodeId(6)), cxfs::TypeFileSize(700),
+                            cxfs::PinState::Unpinned);
+         },
+         {"modify p.txt from p.txt" + reusing(6)}, true, 0, {}},
         {"KnownFileVanishesBeforeHashing",
          [](auto& f) {
              f.syncFile("a.txt", 1);

@@ -19,9 +19,16 @@
 #include "support/LockerFolder.h"
 #include "sync/discovery/local/LocalDiscoverySeams.h"
 #include "sync/journal/Journal.h"
+#include "sync/offload/OffloadHelper.h"
 #include "sync/util/filesystem_helper/FilesystemHelper.h"
 
 namespace cxsync::test {
+
+inline const cxuuid::LockerID& otherLocker() {
+    static const auto id = journal::internal::uuidFromText<cxuuid::LockerID>(
+        "99999999-4b5a-4978-8695-a4b3c2d1e0f9");
+    return id;
+}
 
 // The content every synced file of these tests starts with; its record carries its real SHA-1.
 inline std::string contentOf(int n) { return fmt::format("content of entry {:04}", n); }
@@ -100,6 +107,19 @@ public:
                                                   cxfs::calculateSha1(path), RemoteUrl(cloudId(n)));
         updateVexoAttributes(info, recordVexoId(record, lockerId()), cxfs::PinState::Unspecified,
                              info.size, info.modTime);
+        m_journal->set_file_record(record);
+        return record;
+    }
+
+    // An offloaded placeholder as sync leaves it: no content, the real size `size` and node n in
+    // its attribute, a record of that size.
+    journal::FileRecord syncPlaceholder(const std::string& relative, int n, std::uint64_t size) {
+        auto record = journal::FileRecord::createFile(
+            cxfs::RelativePath(relative), nodeId(n), FileSize(size), LocalFileId(0),
+            syncedTime(n), sha1(n), RemoteUrl(cloudId(n)));
+        const auto info =
+            createOffloadFile(m_folder / relative, lockerId(), record, cxfs::PinState::Unpinned);
+        record.inode = info.localId;
         m_journal->set_file_record(record);
         return record;
     }
