@@ -19,9 +19,19 @@ LockerFolder::LockerFolder(Volume volume) {
         std::filesystem::create_directories(m_root.native());
         return;
     }
-    m_mount = std::make_unique<lockerfs_test::ScopedMount>(
-        (m_dir / "cipher").string(), (m_dir / "mnt").string(), lockerfs_test::randomKey());
+    m_key = lockerfs_test::randomKey();
+    m_mount = std::make_unique<lockerfs_test::ScopedMount>((m_dir / "cipher").string(),
+                                                           (m_dir / "mnt").string(), m_key);
     m_root = cxfs::AbsolutePath(m_mount->path());
+}
+
+void LockerFolder::remount() {
+    if (!m_mount) {
+        return;
+    }
+    m_mount.reset();
+    m_mount = std::make_unique<lockerfs_test::ScopedMount>((m_dir / "cipher").string(),
+                                                           (m_dir / "mnt").string(), m_key);
 }
 
 LockerFolder::~LockerFolder() = default;

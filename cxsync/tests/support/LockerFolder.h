@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cxfs/Path.h"
 #include "cxuuid/Uuid.h"
@@ -48,10 +50,14 @@ public:
     std::shared_ptr<journal::DelayedJournal> openDelayedJournal(
         const cxuuid::LockerID& lockerId) const;
 
+    // Unmounts a mounted locker and mounts it again with the same key; nothing on ext4.
+    void remount();
+
 private:
     cxfs::AbsolutePath journalFile(const cxuuid::LockerID& lockerId) const;
 
     cxtest::TempDir m_dir;
+    std::vector<std::uint8_t> m_key;
     std::unique_ptr<lockerfs_test::ScopedMount> m_mount;
     cxfs::AbsolutePath m_root;
 };
