@@ -400,4 +400,26 @@ TEST_F(ThumbnailUpdateTest, MissingSyncFolderFailsWithoutFinishing) {
     EXPECT_FALSE(progress->isFinished());
 }
 
+TEST_F(ThumbnailUpdateTest, RemoteIconsWithoutReferenceAskNothing) {
+    publishTree();
+    const auto locker = open(m_device.path());
+    EXPECT_TRUE(cxcore::sync::getRemoteIcons(locker, m_user.cloud).empty());
+    EXPECT_TRUE(m_user.requests("/v1/urls/downloads").empty());
+}
+
+TEST_F(ThumbnailUpdateTest, RemoteIconsOfAGoneObjectAreAWarningAndNothing) {
+    publishTree();
+    const auto locker = open(m_device.path());
+    locker->setTreeIconsReference(
+        cxsync::IconsReference(cxuuid::CloudFileID(cxuuid::makeUuidV4()), {}, {}, {}));
+
+    cxtest::LogCapture log({"sync"}, cxlog::Level::warning, cxlog::LoggingPolicy::synchronous);
+    EXPECT_TRUE(cxcore::sync::getRemoteIcons(locker, m_user.cloud).empty());
+    const std::string text = log.text();
+    EXPECT_NE(text.find("Failed to download icons from cloudstorage. Skipping remote icons. Error "
+                        "message: '"),
+              std::string::npos)
+        << text;
+}
+
 }  // namespace
