@@ -139,6 +139,16 @@ TEST_F(ThumbnailerTest, ContentDecidesTheFormatNotTheName) {
     EXPECT_EQ(decodeJpeg(make("photo.txt").data).width(), 256);
 }
 
+// Qt writes no GIF: the smallest one by hand, one transparent pixel.
+TEST_F(ThumbnailerTest, GifIsRead) {
+    const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80,
+                                 0x00, 0x00, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04,
+                                 0x01, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01,
+                                 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+    writeBytes(m_dir / "dot.gif", QByteArray(reinterpret_cast<const char*>(gif), sizeof(gif)));
+    EXPECT_EQ(decodeJpeg(make("dot.gif").data).size(), QSize(1, 1));
+}
+
 TEST_F(ThumbnailerTest, TransparencyBecomesWhite) {
     QImage image(40, 40, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
