@@ -17,6 +17,7 @@
 #include "icons/ThumbnailUpdate.h"
 #include "icons_db/IconDB.h"
 #include "support/ExpectThrow.h"
+#include "support/LockerFolder.h"
 #include "support/LogCapture.h"
 #include "support/SyncUser.h"
 #include "support/TempDir.h"
@@ -40,6 +41,17 @@ std::string picture(int width, int height, unsigned char shade) {
     return bytes;
 }
 
+// An offloaded placeholder: the file emptied, its attribute holding the flag and the real size.
+void makePlaceholder(const std::filesystem::path& path, std::size_t size) {
+    cxtest::writeFile(path, "");
+    const cxfs::FileHandle handle(cxfs::AbsolutePath(path),
+                                  cxfs::AccessFlag::Read | cxfs::AccessFlag::WriteAttributes,
+                                  cxfs::CreationFlag::OpenExisting, cxfs::ExtraFlag::None);
+    cxfs::setVexoAttr(
+        handle, cxfs::VexoAttr(cxfs::VexoFileFlag::Offloaded, cxfs::PinState::Unpinned,
+                               cxfs::TypeLocalFileID(0), cxfs::TypeFileSize(size), std::nullopt));
+}
+
 cxuuid::CloudFileID objectOf(const cxsync::IconsReference& reference) {
     return std::get<cxuuid::CloudFileID>(reference.url);
 }
@@ -48,9 +60,13 @@ cxuuid::CloudFileID objectOf(const cxsync::IconsReference& reference) {
 // this device's locker folder; a second folder stands for another device.
 class ThumbnailUpdateTest : public ::testing::Test {
 protected:
-    // Writes the file into this device's folder and lists it in the tree to be published.
+    // Writes the file into the device's folder and lists it in the tree to be published.
     cxsync::TreeMetadataNode addFile(const std::string& name, const std::string& content) {
-        cxtest::writeFile(m_device.path() / name, content);
+        return addFile(name, content, m_device.path());
+    }
+    cxsync::TreeMetadataNode addFile(const std::string& name, const std::string& content,
+                                     const std::filesystem::path& device) {
+        cxtest::writeFile(device / name, content);
         auto node = synctest::fileNode(name, cxuuid::CloudFileID(cxuuid::makeUuidV4()), 1700000000,
                                        content);
         m_nodes.push_back(node);
@@ -326,16 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MismatchCase{"OffloadedPlaceholder",
                      [](const std::filesystem::path& path, const std::string& content) {
-                         cxtest::writeFile(path, "");
-                         const cxfs::FileHandle handle(
-                             cxfs::AbsolutePath(path),
-                             cxfs::AccessFlag::Read | cxfs::AccessFlag::WriteAttributes,
-                             cxfs::CreationFlag::OpenExisting, cxfs::ExtraFlag::None);
-                         cxfs::setVexoAttr(
-                             handle,
-                             cxfs::VexoAttr(cxfs::VexoFileFlag::Offloaded, cxfs::PinState::Unpinned,
-                                            cxfs::TypeLocalFileID(0),
-                                            cxfs::TypeFileSize(content.size()), std::nullopt));
+                         makePlaceholder(path, content.size());
                      }},
         // Another picture of another size stands where the node's file should be.
         MismatchCase{"OtherSize",
@@ -421,5 +428,35 @@ TEST_F(ThumbnailUpdateTest, RemoteIconsOfAGoneObjectAreAWarningAndNothing) {
               std::string::npos)
         << text;
 }
+
+// The same steps in a plain folder and in the plain view of a mounted locker, where the sync runs.
+class ThumbnailVolumeTest : public ThumbnailUpdateTest,
+                            public ::testing::WithParamInterface<cxsync::test::Volume> {
+protected:
+    cxsync::test::LockerFolder m_folder{GetParam()};
+};
+
+TEST_P(ThumbnailVolumeTest, PicturesAreRenderedAndPlaceholdersSkipped) {
+    const std::filesystem::path root = m_folder.root().native();
+    const auto photo = addFile("photo.ppm", picture(120, 80, 4), root);
+    const std::string content = picture(30, 30, 5);
+    addFile("away.ppm", content, root);
+    makePlaceholder(root / "away.ppm", content.size());
+    publishTree();
+
+    const auto first = sync(root);
+    EXPECT_TRUE(first.updated);
+    EXPECT_EQ(first.uploads, 1u);
+    EXPECT_EQ(cacheOf(*first.locker), std::vector<IconPreview>{entryOf(photo, root)});
+
+    const auto second = sync(root);
+    EXPECT_FALSE(second.updated);
+    EXPECT_EQ(second.uploads, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, ThumbnailVolumeTest,
+                         ::testing::Values(cxsync::test::Volume::Ext4,
+                                           cxsync::test::Volume::Mounted),
+                         cxsync::test::volumeName);
 
 }  // namespace
