@@ -93,6 +93,7 @@ protected:
     struct Outcome {
         bool updated = false;
         std::size_t uploads = 0;
+        std::size_t downloads = 0;
         std::shared_ptr<LockerData> locker;
     };
 
@@ -106,10 +107,12 @@ protected:
             before(*outcome.locker);
         }
         const std::size_t uploadsBefore = uploads();
+        const std::size_t downloadsBefore = downloads();
         const auto progress = cxutil::Progress::create();
         outcome.updated = cxcore::sync::updateThumbnail(outcome.locker, m_user.cloud, progress);
         EXPECT_TRUE(progress->isFinished());
         outcome.uploads = uploads() - uploadsBefore;
+        outcome.downloads = downloads() - downloadsBefore;
         writeTree(*outcome.locker, outcome.locker->getTreeIconsReference());
         return outcome;
     }
@@ -130,6 +133,7 @@ protected:
 
     // Objects uploaded by this user so far.
     std::size_t uploads() const { return m_user.requests("/v1/urls/uploads").size(); }
+    std::size_t downloads() const { return m_user.requests("/v1/urls/downloads").size(); }
 
     static std::vector<std::uint8_t> thumbnailOf(const std::filesystem::path& file) {
         return thumbnailer::getThumbnail(file, thumbnailer::ImgSize::Size256,
@@ -189,6 +193,7 @@ TEST_F(ThumbnailUpdateTest, UnchangedSyncReusesTheCacheWithoutTraffic) {
 
     EXPECT_FALSE(second.updated);
     EXPECT_EQ(second.uploads, 0u);
+    EXPECT_EQ(second.downloads, 0u);
     EXPECT_EQ(second.locker->getTreeIconsReference(), first.locker->getTreeIconsReference());
     EXPECT_EQ(cacheOf(*second.locker), cached);
 }
@@ -245,6 +250,7 @@ TEST_F(ThumbnailUpdateTest, AnotherDevicesReferenceIsTakenOverWithoutUpload) {
 
     EXPECT_TRUE(other.updated);
     EXPECT_EQ(other.uploads, 0u);
+    EXPECT_EQ(other.downloads, 1u);
     EXPECT_EQ(other.locker->getTreeIconsReference(), reference);
     EXPECT_EQ(other.locker->getIconDB()->getReference(), reference);
     EXPECT_EQ(cacheOf(*other.locker).size(), 2u);
