@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "FileMetadataV1.h"
@@ -73,6 +74,8 @@ struct KeyCase {
     std::map<QString, QString> keys;
     int index;
     std::function<void(const LockerV1Writer&)> expect;
+
+    friend void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class MetadataKeys : public ::testing::TestWithParam<KeyCase> {};
@@ -137,6 +140,8 @@ struct TextCase {
     const char* name;
     std::function<QString(const QString& sound)> text;
     std::string reason;  // empty: the authentication error
+
+    friend void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class EncryptedText : public ::testing::TestWithParam<TextCase> {};
@@ -192,6 +197,8 @@ struct PlainCase {
     const char* name;
     QByteArray document;
     std::string reason;
+
+    friend void PrintTo(const PlainCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DecryptedMetadata : public ::testing::TestWithParam<PlainCase> {};

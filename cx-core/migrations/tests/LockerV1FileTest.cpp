@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "cxcrypto/CryptoException.h"
@@ -89,6 +90,8 @@ INSTANTIATE_TEST_SUITE_P(LockerV1File, ContentSize,
 struct MagicCase {
     const char* name;
     std::function<QByteArray(const QByteArray& soundFile)> bytes;
+
+    friend void PrintTo(const MagicCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class Magic : public LockerV1FileTest, public ::testing::WithParamInterface<MagicCase> {};
