@@ -3,11 +3,19 @@
 // exceptions may leave it; anything else (a library exception that slipped through, a crash, an
 // allocation beyond the file's size caps) is a finding. The seeds are sealed for the key below,
 // so that mutations reach every layer.
+//
+// The first input byte picks the form: even, the rest is the file as downloaded; odd, the rest is
+// a 16-bit big-endian length n, n bytes of the plain metadata document and what follows the
+// metadata block (content and tag), and the harness compresses the document as the format does,
+// so that mutations of the JSON are not lost in the zlib stream.
+
+#include <zlib.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -59,15 +67,52 @@ const std::vector<std::byte>& legacyKey() {
     return key;
 }
 
+void appendBigEndian32(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<char>((value >> shift) & 0xFF));
+    }
+}
+
+// Magic, metadata block (declared size and zlib stream) and the rest, from the harness's form.
+std::string fileOfPlainMetadata(std::string_view input) {
+    if (input.size() < 2) {
+        return {};
+    }
+    const std::size_t length =
+        (static_cast<std::uint8_t>(input[0]) << 8) | static_cast<std::uint8_t>(input[1]);
+    input.remove_prefix(2);
+    const std::string_view document = input.substr(0, length);
+    const std::string_view rest = input.substr(document.size());
+
+    uLongf compressedSize = compressBound(static_cast<uLong>(document.size()));
+    std::string compressed(compressedSize, '\0');
+    compress2(reinterpret_cast<Bytef*>(compressed.data()), &compressedSize,
+              reinterpret_cast<const Bytef*>(document.data()), static_cast<uLong>(document.size()),
+              Z_DEFAULT_COMPRESSION);
+    compressed.resize(compressedSize);
+
+    std::string file("\0\0\0\x08\0C\0X\0\x30\0\x31", 12);
+    appendBigEndian32(file, static_cast<std::uint32_t>(compressed.size() + 4));
+    appendBigEndian32(file, static_cast<std::uint32_t>(document.size()));
+    file += compressed;
+    file += rest;
+    return file;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static cxfs::FileSandbox sandbox("fuzzLegacyLockerFile");
     const cxfs::AbsolutePath input = sandbox.path() / cxfs::Filename("object");
     const cxfs::AbsolutePath output = sandbox.path() / cxfs::Filename("object_dec");
+    if (size == 0) {
+        return 0;
+    }
+    const std::string_view body(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const std::string bytes = (data[0] & 1) != 0 ? fileOfPlainMetadata(body) : std::string(body);
     {
         std::ofstream file(input.native(), std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     try {
         cxcore::decryptLockerV1File(input, output, legacyKey(), sandbox);
