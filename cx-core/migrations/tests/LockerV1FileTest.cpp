@@ -209,6 +209,26 @@ TEST_F(LockerV1FileTest, AContentKeyOfTheWrongLengthFailsWithTheKeyLengthError) 
     }
 }
 
+TEST_F(LockerV1FileTest, AnIvTheCipherCannotTakeIsACryptoError) {
+    for (const QByteArray& iv : {QByteArray(), QByteArray(4096, 'v')}) {
+        LockerV1Writer writer;
+        writer.content = "abc";
+        writer.ivText = QString::fromLatin1(iv.toBase64());
+        write(writer.build());
+        EXPECT_THROW(decrypt(), CryptoException);
+        expectNothingLeft();
+    }
+}
+
+TEST_F(LockerV1FileTest, TheContentIvMayHaveAnyLengthTheCipherTakes) {
+    LockerV1Writer writer;
+    writer.contentIv = QByteArray(12, '\x07');
+    writer.content = repeated(300);
+    write(writer.build());
+    decrypt();
+    EXPECT_EQ(outputText(), writer.content.toStdString());
+}
+
 // --- declared sizes -----------------------------------------------------------------------------
 
 QByteArray blockWithLength(quint32 length, const QByteArray& following) {

@@ -70,7 +70,7 @@ QByteArray LockerV1Writer::metadataDocument() const {
     if (metadataKeyIndex) {
         file.insert("metadataKey", *metadataKeyIndex);
     }
-    file.insert("initializationVector", QString::fromLatin1(contentIv.toBase64()));
+    file.insert("initializationVector", ivText.value_or(QString::fromLatin1(contentIv.toBase64())));
     file.insert("encrypted", encryptedText.value_or(encryptMetadata(plain)));
 
     QJsonObject root;

@@ -37,6 +37,8 @@ struct LockerV1Writer {
     QString encryptedFilename = QStringLiteral("9f1c2a7e.bin");
     QString mimetype = QStringLiteral("application/pdf");
     int version = 1;
+    // "file"."initializationVector" as written; by default contentIv in Base64.
+    std::optional<QString> ivText;
     // "file"."encrypted" as written; by default the encryption of decryptedMetadata.
     std::optional<QString> encryptedText;
 
