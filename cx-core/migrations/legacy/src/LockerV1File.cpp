@@ -87,8 +87,9 @@ private:
 };
 
 void openForReading(QFile& input, const cxfs::AbsolutePath& path) {
-    // By descriptor: Qt would re-encode the name through the locale.
-    const int fd = ::open(path.utf8().c_str(), O_RDONLY | O_CLOEXEC);
+    // By descriptor: Qt would re-encode the name through the locale. Not blocking, so a FIFO in
+    // place of the file reads as empty instead of hanging the caller.
+    const int fd = ::open(path.utf8().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd >= 0 && !input.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
     }
