@@ -225,4 +225,17 @@ TEST(FetchLockers, AnotherMissingKeyFailsTheListing) {
                     "marked_for_deletion field is missing");
 }
 
+TEST(FetchLockers, OrganisationRootFolderIsNeverListed) {
+    VaultsUser user(true);
+    const auto root = cxuuid::LockerID::fromString(*user.rootFolderId);
+    user.vaults->createFolderItem(
+        user.account, root, VaultsLockerProperties::create("Root", root, {3, 0, 0}, false, 1));
+    const auto kept = createLocalLocker(user, "Team");
+    const auto lockers = cxcore::fetchLockers(user.account, user.vaults);
+    ASSERT_EQ(lockers.size(), 1u);
+    EXPECT_EQ(lockers.begin()->first, kept);
+    EXPECT_EQ(user.vaults->fetchPagedItems(user.account, {zkapi::item_type::folder}).items.size(),
+              2u);
+}
+
 }  // namespace

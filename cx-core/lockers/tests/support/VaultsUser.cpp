@@ -24,21 +24,42 @@ bool isApiPath(const std::string& path) {
 
 }  // namespace
 
-VaultsUser::VaultsUser()
+VaultsUser::VaultsUser(bool business)
     : userId(randomText("user-")), token(randomText("token-")), keys(vaultstest::newSigningPair()) {
     const auto& emulator = cxtest::Emulator::instance();
     emulator.addToken(token, userId);
     const zkapi::vaults_v2::identity::input_identity_data_b64 input{
         cxuuid::toString(cxuuid::makeUuidV4()), cxuuid::toString(cxuuid::makeUuidV4()),
         vaultstest::toB64(keys.publicKey), vaultstest::toB64(keys.secretKey)};
-    emulator.control("/_emulator/vaults/identities", {{"user_id", userId},
-                                                      {"identity_id", input.identity_id},
-                                                      {"identity_key_id", input.identity_key_id},
-                                                      {"public_key", input.public_key_b64}});
+    json seed{{"user_id", userId},
+              {"identity_id", input.identity_id},
+              {"identity_key_id", input.identity_key_id},
+              {"public_key", input.public_key_b64}};
+    std::optional<zkapi::vaults_v2::identity::input_b2b_data_b64> b2b;
+    if (business) {
+        const auto pair = [] { return vaultstest::newSigningPair(); };
+        const auto organization = pair();
+        const auto organizationSecret = pair();
+        const auto root = pair();
+        const auto rootSecret = pair();
+        rootFolderId = cxuuid::toString(cxuuid::makeUuidV4());
+        b2b = zkapi::vaults_v2::identity::input_b2b_data_b64{
+            cxuuid::toString(cxuuid::makeUuidV4()),
+            vaultstest::toB64(organization.publicKey),
+            vaultstest::toB64(organizationSecret.publicKey),
+            *rootFolderId,
+            vaultstest::toB64(root.publicKey),
+            vaultstest::toB64(root.secretKey),
+            vaultstest::toB64(rootSecret.publicKey),
+            vaultstest::toB64(rootSecret.secretKey)};
+        seed["organization"] = {{"organization_key_id", b2b->organization_key_id},
+                                {"root_folder_id", *rootFolderId}};
+    }
+    emulator.control("/_emulator/vaults/identities", seed);
     keyId = input.identity_key_id;
     account = std::make_shared<cxcore::Account>(
         cxcore::Account::SessionInfo(token, emulator.url(), emulator.url()),
-        zkapi::vaults_v2::identity::identity_data::from_base64(input, std::nullopt));
+        zkapi::vaults_v2::identity::identity_data::from_base64(input, b2b));
     const cxnet::http::AuthData auth{cxnet::http::AuthType::Bearer, token};
     vaults = std::make_shared<cxcore::vaults_v2::VaultsApi>(auth, emulator.url());
     vaults->setTransferSettings(emulator.settings());

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,8 @@ inline const std::string kDeleteObjects = "DELETE /v1/uploaded-objects";
 // clients. Fault rules added through it are scoped to the user and removed with it.
 class VaultsUser {
 public:
-    VaultsUser();
+    // A business user belongs to an organisation of its own, with a fresh root folder id.
+    explicit VaultsUser(bool business = false);
     ~VaultsUser();
     VaultsUser(const VaultsUser&) = delete;
     VaultsUser& operator=(const VaultsUser&) = delete;
@@ -45,6 +47,7 @@ public:
     std::string userId;
     std::string token;
     std::string keyId;
+    std::optional<std::string> rootFolderId;
     vaultstest::RawPair keys;
     std::shared_ptr<cxcore::Account> account;
     std::shared_ptr<cxcore::vaults_v2::VaultsApi> vaults;
