@@ -32,6 +32,9 @@ void deleteUnfinishedFolderItem(const std::shared_ptr<Account>& account,
     } catch (const std::exception& e) {
         cxlog::log(cxlog::Level::error, kLog, "Failed to delete the folder item of locker '{}': {}",
                    lockerId.toString(), e.what());
+    } catch (...) {
+        cxlog::log(cxlog::Level::error, kLog, "Failed to delete the folder item of locker '{}'",
+                   lockerId.toString());
     }
 }
 

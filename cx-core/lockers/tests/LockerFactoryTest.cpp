@@ -62,6 +62,10 @@ struct Refused {
     CxCoreException::ErrorCodes type;
 };
 
+void PrintTo(const Refused& row, std::ostream* out) {
+    *out << row.label;
+}
+
 class LockerFactoryRefuses : public testing::TestWithParam<Refused> {};
 
 // The version is tested before the name, the name before the mark.
@@ -102,6 +106,10 @@ struct FailedStep {
     std::vector<std::string> requests;
     std::size_t foldersLeft;
 };
+
+void PrintTo(const FailedStep& row, std::ostream* out) {
+    *out << row.label;
+}
 
 class LockerFactoryFailure : public testing::TestWithParam<FailedStep> {};
 

@@ -18,6 +18,10 @@ struct RemoteCase {
     std::optional<std::int32_t> errorCode;
 };
 
+void PrintTo(const RemoteCase& row, std::ostream* out) {
+    *out << row.label;
+}
+
 class IsLockerRemote : public testing::TestWithParam<RemoteCase> {};
 
 INSTANTIATE_TEST_SUITE_P(

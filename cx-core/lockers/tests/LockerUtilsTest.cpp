@@ -238,4 +238,33 @@ TEST(FetchLockers, OrganisationRootFolderIsNeverListed) {
               2u);
 }
 
+// The service keeps item ids unique; a listing that repeats one anyway keeps its first item.
+class RepeatingVaults : public cxcore::vaults_v2::VaultsApi {
+public:
+    using VaultsApi::VaultsApi;
+
+    cxcore::vaults_v2::VaultsPagedItems fetchPagedItems(
+        const std::shared_ptr<cxcore::Account>& account, const std::vector<zkapi::item_type>& types,
+        std::optional<bool> withSecrets) const override {
+        auto items = VaultsApi::fetchPagedItems(account, types, withSecrets);
+        auto repeated = items.items.front();
+        repeated.itemKey->itemAcls = {ShareRole::readonly};
+        items.items.push_back(repeated);
+        return items;
+    }
+};
+
+TEST(FetchLockers, RepeatedIdKeepsTheFirstItem) {
+    VaultsUser user;
+    const auto id = createLocalLocker(user, "Once");
+    const auto& emulator = cxtest::Emulator::instance();
+    const auto vaults = std::make_shared<RepeatingVaults>(
+        cxnet::http::AuthData{cxnet::http::AuthType::Bearer, user.token}, emulator.url());
+    vaults->setTransferSettings(emulator.settings());
+    const auto lockers = cxcore::fetchLockers(user.account, vaults);
+    ASSERT_EQ(lockers.size(), 1u);
+    EXPECT_EQ(lockers.begin()->first, id);
+    EXPECT_EQ(lockers.begin()->second.role, ShareRole::owner);
+}
+
 }  // namespace

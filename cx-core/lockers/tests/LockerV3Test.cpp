@@ -66,6 +66,10 @@ struct RefusedData {
     std::string message;
 };
 
+void PrintTo(const RefusedData& row, std::ostream* out) {
+    *out << row.label;
+}
+
 class LockerV3Refused : public testing::TestWithParam<RefusedData> {};
 
 // The name is checked first, then the version, then the mark.
@@ -124,6 +128,10 @@ struct OwnerCase {
     std::vector<ItemKey> keys;
     bool owner;
 };
+
+void PrintTo(const OwnerCase& row, std::ostream* out) {
+    *out << row.label;
+}
 
 class IsOwner : public testing::TestWithParam<OwnerCase> {};
 
