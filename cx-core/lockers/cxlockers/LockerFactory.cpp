@@ -20,14 +20,14 @@ constexpr std::string_view kLog = "lockerfactory";
 // the error that stopped the creation, not one of this cleanup.
 void deleteUnfinishedFolderItem(const std::shared_ptr<Account>& account,
                                 const cxuuid::LockerID& lockerId,
-                                const std::optional<vaults_v2::VaultsItem>& lockerItem,
+                                const std::optional<vaults_v2::VaultsV2Pair>& pair,
                                 const vaults_v2::VaultsApi& vaults) noexcept {
     try {
         cxlog::log(cxlog::Level::warning, kLog,
                    "Creation of locker '{}' failed; deleting its folder item", lockerId.toString());
-        const auto item = lockerItem
-                              ? *lockerItem
-                              : vaults.resolveVaultsV2Pair(account, lockerId).lockerData.item;
+        // Without the read-back its item has to be fetched first.
+        const auto item = pair ? pair->lockerData.item
+                               : vaults.resolveVaultsV2Pair(account, lockerId).lockerData.item;
         vaults.deleteItem(account, item);
     } catch (const std::exception& e) {
         cxlog::log(cxlog::Level::error, kLog, "Failed to delete the folder item of locker '{}': {}",
@@ -51,16 +51,14 @@ std::unique_ptr<LockerV3> LockerFactory::createLocker(
     lockers::requireNotMarkedForDeletion(properties);
 
     vaults->createFolderItem(account, properties.lockerId, properties);
-    std::optional<vaults_v2::VaultsItem> lockerItem;
     std::optional<vaults_v2::VaultsV2Pair> pair;
     try {
         pair = vaults->resolveVaultsV2Pair(account, properties.lockerId);
-        lockerItem = pair->lockerData.item;
         if (properties.remote) {
             addLockerRemoteTree(std::nullopt, account, *pair, vaults);
         }
     } catch (...) {
-        deleteUnfinishedFolderItem(account, properties.lockerId, lockerItem, *vaults);
+        deleteUnfinishedFolderItem(account, properties.lockerId, pair, *vaults);
         throw;
     }
     return createLockerFromVaultsData(pair->lockerData);
