@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
             auto result = step();
             std::printf("  (%s: %.1f s)\n", what,
                         std::chrono::duration<double>(Clock::now() - start).count());
+            std::fflush(stdout);
             return result;
         };
         const auto plainLocker = timed("ext4 set-up", [&] {
@@ -165,8 +166,6 @@ int main(int argc, char** argv) {
             });
             mounted = timed("locker rounds", [&] { return measure(mountedLocker); });
         }
-        fs::remove_all(base);
-
         const double ratio = plain.filesPerSecond / mounted.filesPerSecond;
         std::printf("local change discovery of %zu unchanged files (journal and tree in step)\n",
                     files);
@@ -176,6 +175,8 @@ int main(int argc, char** argv) {
                     mounted.filesPerSecond, mounted.contentReads);
         std::printf("  ext4 / locker   %12.2fx  (aim: at most %.1fx) %s\n", ratio, kAimRatio,
                     ratio <= kAimRatio ? "met" : "MISSED");
+        std::fflush(stdout);
+        fs::remove_all(base);
         return plain.contentReads == 0 && mounted.contentReads == 0 ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());

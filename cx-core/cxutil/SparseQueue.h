@@ -54,7 +54,14 @@ public:
         typename Slots::iterator m_end{};
     };
 
-    iterator begin() { return iterator(m_slots.begin(), m_slots.end()); }
+    iterator begin() {
+        m_head = std::min(m_head, m_slots.size());  // a moved-from queue keeps no slots
+        iterator first(m_slots.begin() + static_cast<std::ptrdiff_t>(m_head), m_slots.end());
+        // Every slot before the first live one stays empty until the next squeeze, so a queue
+        // drained from the front does not walk its withdrawn slots again on every call.
+        m_head = static_cast<std::size_t>(first.m_at - m_slots.begin());
+        return first;
+    }
     iterator end() { return iterator(m_slots.end(), m_slots.end()); }
 
     bool empty() const { return m_slots.size() == m_empty; }
@@ -92,6 +99,7 @@ public:
     void clear() {
         m_slots.clear();
         m_empty = 0;
+        m_head = 0;
     }
 
     void removeEmptyElements() {
@@ -100,11 +108,13 @@ public:
                            [](const std::optional<T>& slot) { return !slot.has_value(); }),
             m_slots.end());
         m_empty = 0;
+        m_head = 0;
     }
 
 private:
     Slots m_slots;
     std::uint64_t m_empty = 0;
+    std::size_t m_head = 0;  // no live slot before this one
 };
 
 }  // namespace cxutil

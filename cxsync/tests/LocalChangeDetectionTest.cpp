@@ -19,16 +19,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string node(int n) { return nodeId(n).toString(); }
-std::string cloud(int n) { return cloudId(n).toString(); }
-std::string reusing(int n) { return " reusing " + cloud(n) + " of " + node(n); }
+std::string node(int n) {
+    return nodeId(n).toString();
+}
+std::string cloud(int n) {
+    return cloudId(n).toString();
+}
+std::string reusing(int n) {
+    return " reusing " + cloud(n) + " of " + node(n);
+}
 
 // What an entry is left with after the run.
 struct Afterwards {
     std::string path;
-    std::optional<int> node;             // the node its attribute names (none: no identity)
-    std::optional<std::int64_t> mtime;   // its modification time
-    std::optional<bool> offloaded;       // its attribute's offloaded flag
+    std::optional<int> node;            // the node its attribute names (none: no identity)
+    std::optional<std::int64_t> mtime;  // its modification time
+    std::optional<bool> offloaded;      // its attribute's offloaded flag
 };
 
 struct DetectionCase {
@@ -42,33 +48,47 @@ struct DetectionCase {
     bool vanishOnHash = false;
 };
 
-void PrintTo(const DetectionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DetectionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const std::int64_t kTime1 = LocalDiscoveryFixture::syncedTime(1);
 
 std::vector<DetectionCase> detectionCases() {
     return {
-        {"Unchanged", [](auto& f) { f.syncFile("a.txt", 1); }, {}, true, 0,
+        {"Unchanged",
+         [](auto& f) { f.syncFile("a.txt", 1); },
+         {},
+         true,
+         0,
          {{"a.txt", 1, kTime1, false}}},
         {"TouchOnly",
          [](auto& f) {
              f.syncFile("a.txt", 1);
              cxfs::setModificationTime(f.folder() / "a.txt", kTime1 + 500);
          },
-         {}, true, 1, {{"a.txt", 1, kTime1, false}}},
+         {},
+         true,
+         1,
+         {{"a.txt", 1, kTime1, false}}},
         {"NewContent",
          [](auto& f) {
              f.syncFile("a.txt", 1);
              f.folder().writeFile("a.txt", contentOf(2));  // same length, other bytes
          },
-         {"modify a.txt from a.txt"}, true, 1, {}},
+         {"modify a.txt from a.txt"},
+         true,
+         1,
+         {}},
         {"ForeignNodeSameContent",
          [](auto& f) {
              f.syncFile("a.txt", 1);
-             f.setAttribute("a.txt", {}, cxfs::VexoID(lockerId(), nodeId(7)),
-                            f.info("a.txt").size);
+             f.setAttribute("a.txt", {}, cxfs::VexoID(lockerId(), nodeId(7)), f.info("a.txt").size);
          },
-         {}, true, 1, {{"a.txt", 1, kTime1, false}}},
+         {},
+         true,
+         1,
+         {{"a.txt", 1, kTime1, false}}},
         {"MissingAttributeSameContentNewLocalId",
          [](auto& f) {
              auto record = f.syncFile("a.txt", 1);
@@ -77,21 +97,29 @@ std::vector<DetectionCase> detectionCases() {
              record.inode = LocalFileId(record.inode.get() + 7777);
              f.journalPtr()->set_file_record(record);
          },
-         {}, true, 1, {{"a.txt", 1, kTime1, false}}},
+         {},
+         true,
+         1,
+         {{"a.txt", 1, kTime1, false}}},
         {"Move",
          [](auto& f) {
              f.syncFile("a.txt", 1);
              fs::rename((f.folder() / "a.txt").native(), (f.folder() / "b.txt").native());
          },
-         {"modify b.txt from a.txt" + reusing(1)}, true, 1, {}},
+         {"modify b.txt from a.txt" + reusing(1)},
+         true,
+         1,
+         {}},
         {"CopyNamingTheSourceNode",
          [](auto& f) {
              f.syncFile("a.txt", 1);
              f.folder().writeFile("c.txt", contentOf(1));
-             f.setAttribute("c.txt", {}, cxfs::VexoID(lockerId(), nodeId(1)),
-                            f.info("c.txt").size);
+             f.setAttribute("c.txt", {}, cxfs::VexoID(lockerId(), nodeId(1)), f.info("c.txt").size);
          },
-         {"add c.txt" + reusing(1)}, true, 1, {{"a.txt", 1, kTime1, false}}},
+         {"add c.txt" + reusing(1)},
+         true,
+         1,
+         {{"a.txt", 1, kTime1, false}}},
         {"CopyWithTheSourcesAttributeBytes",
          [](auto& f) {
              f.syncFile("a.txt", 1);
@@ -102,28 +130,40 @@ std::vector<DetectionCase> detectionCases() {
                  cxfs::CreationFlag::OpenExisting, cxfs::ExtraFlag::None);
              cxfs::setVexoAttr(handle, attr);
          },
-         {"add c.txt"}, true, 1, {}},
+         {"add c.txt"},
+         true,
+         1,
+         {}},
         {"FolderMove",
          [](auto& f) {
              f.syncDirectory("d", 1);
              f.syncFile("d/inner.txt", 2);
              fs::rename((f.folder() / "d").native(), (f.folder() / "e").native());
          },
-         {"modify e from d"}, false, 0, {}},
+         {"modify e from d"},
+         false,
+         0,
+         {}},
         {"AnotherLockersAttribute",
          [](auto& f) {
              f.folder().writeFile("x.txt", contentOf(3));
              f.setAttribute("x.txt", {}, cxfs::VexoID(otherLocker(), nodeId(3)),
                             f.info("x.txt").size);
          },
-         {"add x.txt"}, true, 1, {}},
+         {"add x.txt"},
+         true,
+         1,
+         {}},
         {"FolderTurnedIntoFile",
          [](auto& f) {
              f.syncDirectory("d", 1);
              fs::remove((f.folder() / "d").native());
              f.folder().writeFile("d", "now a file");
          },
-         {"remove d"}, false, 1, {}},
+         {"remove d"},
+         false,
+         1,
+         {}},
         {"OrphanPlaceholder",
          [](auto& f) {
              f.folder().writeFile("p.txt", "");
@@ -131,15 +171,25 @@ std::vector<DetectionCase> detectionCases() {
                             cxfs::VexoID(lockerId(), nodeId(9)), cxfs::TypeFileSize(500),
                             cxfs::PinState::Unpinned);
          },
-         {}, false, 0, {{"p.txt", std::nullopt, std::nullopt, false}}},
-        {"PlaceholderInStep", [](auto& f) { f.syncPlaceholder("p.txt", 5, 500); }, {}, true, 0,
+         {},
+         false,
+         0,
+         {{"p.txt", std::nullopt, std::nullopt, false}}},
+        {"PlaceholderInStep",
+         [](auto& f) { f.syncPlaceholder("p.txt", 5, 500); },
+         {},
+         true,
+         0,
          {{"p.txt", 5, LocalDiscoveryFixture::syncedTime(5), true}}},
         {"PlaceholderTouchOnly",
          [](auto& f) {
              f.syncPlaceholder("p.txt", 5, 500);
              cxfs::setModificationTime(f.folder() / "p.txt", kTime1 + 900);
          },
-         {}, true, 0, {{"p.txt", 5, LocalDiscoveryFixture::syncedTime(5), true}}},
+         {},
+         true,
+         0,
+         {{"p.txt", 5, LocalDiscoveryFixture::syncedTime(5), true}}},
         {"PlaceholderNamingAnotherNode",
          [](auto& f) {
              f.syncPlaceholder("p.txt", 5, 500);
@@ -148,15 +198,27 @@ std::vector<DetectionCase> detectionCases() {
                             cxfs::VexoID(lockerId(), nodeId(6)), cxfs::TypeFileSize(700),
                             cxfs::PinState::Unpinned);
          },
-         {"modify p.txt from p.txt" + reusing(6)}, true, 0, {}},
+         {"modify p.txt from p.txt" + reusing(6)},
+         true,
+         0,
+         {}},
         {"KnownFileVanishesBeforeHashing",
          [](auto& f) {
              f.syncFile("a.txt", 1);
              cxfs::setModificationTime(f.folder() / "a.txt", kTime1 + 500);
          },
-         {"remove a.txt"}, true, 1, {}, true},
-        {"NewFileVanishesBeforeHashing", [](auto& f) { f.folder().writeFile("n.txt", "new"); },
-         {}, true, 1, {}, true},
+         {"remove a.txt"},
+         true,
+         1,
+         {},
+         true},
+        {"NewFileVanishesBeforeHashing",
+         [](auto& f) { f.folder().writeFile("n.txt", "new"); },
+         {},
+         true,
+         1,
+         {},
+         true},
         {"HiddenFileWithRecord",
          [](auto& f) {
              f.syncFile("a.txt", 1);
@@ -166,20 +228,29 @@ std::vector<DetectionCase> detectionCases() {
              record->path = cxfs::RelativePath(".a.txt");
              f.journalPtr()->set_file_record(*record);
          },
-         {"remove .a.txt"}, true, 0, {}},
+         {"remove .a.txt"},
+         true,
+         0,
+         {}},
         {"SymbolicLinkWithRecord",
          [](auto& f) {
              f.syncFile("a.txt", 1);
              fs::remove((f.folder() / "a.txt").native());
              fs::create_symlink("elsewhere", (f.folder() / "a.txt").native());
          },
-         {"remove a.txt"}, true, 0, {}},
+         {"remove a.txt"},
+         true,
+         0,
+         {}},
         {"NewFolderWithContent",
          [](auto& f) {
              f.folder().writeFile("n/one.txt", "1");
              f.folder().writeFile("n/deeper/two.txt", "2");
          },
-         {"add n", "add n/deeper", "add n/deeper/two.txt", "add n/one.txt"}, true, 2, {}},
+         {"add n", "add n/deeper", "add n/deeper/two.txt", "add n/one.txt"},
+         true,
+         2,
+         {}},
     };
 }
 
@@ -220,7 +291,8 @@ TEST_P(LocalChangeDetectionTest, GivesTheTaskAndLeavesTheEntryInStep) {
         if (after.offloaded) {
             EXPECT_EQ(attr.flags.has(cxfs::VexoFileFlag::Offloaded), *after.offloaded);
         }
-        if (const auto record = fixture.journalPtr()->get_file_record(cxfs::RelativePath(after.path))) {
+        if (const auto record =
+                fixture.journalPtr()->get_file_record(cxfs::RelativePath(after.path))) {
             EXPECT_EQ(record->inode, info.localId);
         }
     }
@@ -231,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, LocalChangeDetectionTest,
                                             ::testing::ValuesIn(detectionCases())),
                          [](const auto& info) {
                              return (std::get<0>(info.param) == Volume::Ext4 ? "Ext4_"
-                                                                              : "Mounted_") +
+                                                                             : "Mounted_") +
                                     std::get<1>(info.param).name;
                          });
 

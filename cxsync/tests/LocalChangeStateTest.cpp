@@ -50,7 +50,9 @@ struct ArrivalCase {
     std::vector<std::string> tasks;  // in result order
     bool complete = true;
 };
-void PrintTo(const ArrivalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ArrivalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ArrivalOrderTest : public LocalChangeStateTest,
                          public ::testing::WithParamInterface<ArrivalCase> {};
@@ -59,9 +61,10 @@ class ArrivalOrderTest : public LocalChangeStateTest,
 Report modify(const std::string& path, const std::string& recordPath, int n, bool dir = false) {
     return [=](const DetectLocalChangesStatePtr& state) {
         auto record = dir ? directoryRecord(recordPath, n) : fileRecord(recordPath, n);
-        state->changeDetected(ModifyLocalTask::create(
-            lockerId(), state->root, fileAt(state->root, path, dir), dir ? std::nullopt : std::optional(sha1(50 + n)),
-            record, UploadInfo(cloudId(n), cxfs::VexoID(lockerId(), nodeId(n)))));
+        state->changeDetected(
+            ModifyLocalTask::create(lockerId(), state->root, fileAt(state->root, path, dir),
+                                    dir ? std::nullopt : std::optional(sha1(50 + n)), record,
+                                    UploadInfo(cloudId(n), cxfs::VexoID(lockerId(), nodeId(n)))));
     };
 }
 Report remove(const std::string& path, int n) {
@@ -70,9 +73,7 @@ Report remove(const std::string& path, int n) {
     };
 }
 Report ignoreUnknown() {
-    return [](const DetectLocalChangesStatePtr& state) {
-        state->ignoreChange(std::nullopt);
-    };
+    return [](const DetectLocalChangesStatePtr& state) { state->ignoreChange(std::nullopt); };
 }
 Report ignoreNode(const std::string& path, const cxuuid::LockerID& locker, int n) {
     return [=](const DetectLocalChangesStatePtr& state) {
@@ -86,7 +87,6 @@ std::string reusing(int n) {
     return " reusing " + cloudId(n).toString() + " of " + nodeId(n).toString();
 }
 
-
 TEST_P(ArrivalOrderTest, KeepsOneTaskPerNode) {
     for (const auto& report : GetParam().reports) {
         report(m_state);
@@ -98,43 +98,43 @@ TEST_P(ArrivalOrderTest, KeepsOneTaskPerNode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, ArrivalOrderTest,
-    ::testing::Values(
-        ArrivalCase{"MoveRemovalFirst",
-                    {remove("a", 1), modify("b", "a", 1)},
-                    {"modify b from a" + reusing(1)}},
-        ArrivalCase{"MoveModificationFirst",
-                    {modify("b", "a", 1), remove("a", 1)},
-                    {"modify b from a" + reusing(1)}},
-        ArrivalCase{"DoubleModifyRecordPathFirst",
-                    {modify("a", "a", 1), modify("c", "a", 1)},
-                    {"modify a from a" + reusing(1), "add c" + reusing(1)}},
-        ArrivalCase{"DoubleModifyRecordPathSecond",
-                    {modify("c", "a", 1), modify("a", "a", 1)},
-                    {"modify a from a" + reusing(1), "add c" + reusing(1)}},
-        ArrivalCase{"DoubleModifyNeitherAtRecordPath",
-                    {modify("b", "a", 1), modify("c", "a", 1)},
-                    {"modify b from a" + reusing(1), "add c" + reusing(1)}},
-        ArrivalCase{"DoubleModifyNeitherAtRecordPathReversed",
-                    {modify("c", "a", 1), modify("b", "a", 1)},
-                    {"modify c from a" + reusing(1), "add b" + reusing(1)}},
-        ArrivalCase{"DuplicateRemove", {remove("a", 1), remove("a", 1)}, {"remove a"}},
-        ArrivalCase{"FolderModificationDefersItsContent",
-                    {modify("e", "d", 1, true)},
-                    {"modify e from d" + reusing(1)},
-                    false},
-        ArrivalCase{"IgnoredNodeDropsItsTasksWhicheverCameFirst",
-                    {modify("b", "a", 1), remove("x", 2), remove("y", 3),
-                     ignoreNode("b", lockerId(), 1), ignoreNode("y", lockerId(), 3)},
-                    {"remove x"},
-                    false},
-        ArrivalCase{"RemovalAfterIgnoredNodeIsDropped",
-                    {ignoreNode("b", lockerId(), 1), remove("a", 1)},
-                    {},
-                    false},
-        ArrivalCase{"AnotherLockersNodeOnlyDefers",
-                    {modify("b", "a", 1), ignoreNode("b", otherLocker(), 1)},
-                    {"modify b from a" + reusing(1)},
-                    false}),
+    ::testing::Values(ArrivalCase{"MoveRemovalFirst",
+                                  {remove("a", 1), modify("b", "a", 1)},
+                                  {"modify b from a" + reusing(1)}},
+                      ArrivalCase{"MoveModificationFirst",
+                                  {modify("b", "a", 1), remove("a", 1)},
+                                  {"modify b from a" + reusing(1)}},
+                      ArrivalCase{"DoubleModifyRecordPathFirst",
+                                  {modify("a", "a", 1), modify("c", "a", 1)},
+                                  {"modify a from a" + reusing(1), "add c" + reusing(1)}},
+                      ArrivalCase{"DoubleModifyRecordPathSecond",
+                                  {modify("c", "a", 1), modify("a", "a", 1)},
+                                  {"modify a from a" + reusing(1), "add c" + reusing(1)}},
+                      ArrivalCase{"DoubleModifyNeitherAtRecordPath",
+                                  {modify("b", "a", 1), modify("c", "a", 1)},
+                                  {"modify b from a" + reusing(1), "add c" + reusing(1)}},
+                      ArrivalCase{"DoubleModifyNeitherAtRecordPathReversed",
+                                  {modify("c", "a", 1), modify("b", "a", 1)},
+                                  {"modify c from a" + reusing(1), "add b" + reusing(1)}},
+                      ArrivalCase{
+                          "DuplicateRemove", {remove("a", 1), remove("a", 1)}, {"remove a"}},
+                      ArrivalCase{"FolderModificationDefersItsContent",
+                                  {modify("e", "d", 1, true)},
+                                  {"modify e from d" + reusing(1)},
+                                  false},
+                      ArrivalCase{"IgnoredNodeDropsItsTasksWhicheverCameFirst",
+                                  {modify("b", "a", 1), remove("x", 2), remove("y", 3),
+                                   ignoreNode("b", lockerId(), 1), ignoreNode("y", lockerId(), 3)},
+                                  {"remove x"},
+                                  false},
+                      ArrivalCase{"RemovalAfterIgnoredNodeIsDropped",
+                                  {ignoreNode("b", lockerId(), 1), remove("a", 1)},
+                                  {},
+                                  false},
+                      ArrivalCase{"AnotherLockersNodeOnlyDefers",
+                                  {modify("b", "a", 1), ignoreNode("b", otherLocker(), 1)},
+                                  {"modify b from a" + reusing(1)},
+                                  false}),
     [](const auto& info) { return info.param.name; });
 
 // Whether the removals go out, by what the run deferred and what else it found.
@@ -160,8 +160,9 @@ TEST_F(ExtractionTest, Matrix) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto state = std::make_shared<DetectLocalChangesState>(
-            m_folder.root(), m_state->journal, std::set<cxfs::RelativePath>{}, m_state->hashContent);
+        auto state = std::make_shared<DetectLocalChangesState>(m_folder.root(), m_state->journal,
+                                                               std::set<cxfs::RelativePath>{},
+                                                               m_state->hashContent);
         remove("gone", 1)(state);
         if (c.withModification) {
             modify("b", "a", 2)(state);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,8 +10,6 @@
 #include <string>
 #include <variant>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "JournalFixture.h"
 #include "cxfs/FileHandle.h"
@@ -25,13 +24,15 @@
 namespace cxsync::test {
 
 inline const cxuuid::LockerID& otherLocker() {
-    static const auto id = journal::internal::uuidFromText<cxuuid::LockerID>(
-        "99999999-4b5a-4978-8695-a4b3c2d1e0f9");
+    static const auto id =
+        journal::internal::uuidFromText<cxuuid::LockerID>("99999999-4b5a-4978-8695-a4b3c2d1e0f9");
     return id;
 }
 
 // The content every synced file of these tests starts with; its record carries its real SHA-1.
-inline std::string contentOf(int n) { return fmt::format("content of entry {:04}", n); }
+inline std::string contentOf(int n) {
+    return fmt::format("content of entry {:04}", n);
+}
 
 // A task as a short line: "add <path>", "add <path> reusing <node>", "modify <path> from <old>",
 // "remove <path>"; the checksum is left to the tests that look at it.
@@ -97,14 +98,13 @@ public:
         const auto path = m_folder / relative;
         cxfs::setModificationTime(path, syncedTime(n));
         const auto info = cxfs::FileInfo::fromPath(path);
-        auto record =
-            info.isDirectory()
-                ? journal::FileRecord(cxfs::RelativePath(relative), nodeId(n), FileSize(0),
-                                      info.localId, info.modTime, NodeType::directory,
-                                      std::nullopt, std::nullopt)
-                : journal::FileRecord::createFile(cxfs::RelativePath(relative), nodeId(n),
-                                                  info.size, info.localId, info.modTime,
-                                                  cxfs::calculateSha1(path), RemoteUrl(cloudId(n)));
+        auto record = info.isDirectory()
+                          ? journal::FileRecord(cxfs::RelativePath(relative), nodeId(n),
+                                                FileSize(0), info.localId, info.modTime,
+                                                NodeType::directory, std::nullopt, std::nullopt)
+                          : journal::FileRecord::createFile(
+                                cxfs::RelativePath(relative), nodeId(n), info.size, info.localId,
+                                info.modTime, cxfs::calculateSha1(path), RemoteUrl(cloudId(n)));
         updateVexoAttributes(info, recordVexoId(record, lockerId()), cxfs::PinState::Unspecified,
                              info.size, info.modTime);
         m_journal->set_file_record(record);
@@ -114,9 +114,9 @@ public:
     // An offloaded placeholder as sync leaves it: no content, the real size `size` and node n in
     // its attribute, a record of that size.
     journal::FileRecord syncPlaceholder(const std::string& relative, int n, std::uint64_t size) {
-        auto record = journal::FileRecord::createFile(
-            cxfs::RelativePath(relative), nodeId(n), FileSize(size), LocalFileId(0),
-            syncedTime(n), sha1(n), RemoteUrl(cloudId(n)));
+        auto record = journal::FileRecord::createFile(cxfs::RelativePath(relative), nodeId(n),
+                                                      FileSize(size), LocalFileId(0), syncedTime(n),
+                                                      sha1(n), RemoteUrl(cloudId(n)));
         const auto info =
             createOffloadFile(m_folder / relative, lockerId(), record, cxfs::PinState::Unpinned);
         record.inode = info.localId;
@@ -136,8 +136,8 @@ public:
     }
     cxfs::VexoAttr attribute(const std::string& relative) {
         const auto handle = cxfs::FileHandle::createHandle(
-            m_folder / relative, cxfs::AccessFlag::ReadAttributes,
-            cxfs::CreationFlag::OpenExisting, cxfs::ExtraFlag::AllowDirectory);
+            m_folder / relative, cxfs::AccessFlag::ReadAttributes, cxfs::CreationFlag::OpenExisting,
+            cxfs::ExtraFlag::AllowDirectory);
         return cxfs::getVexoAttr(handle);
     }
     cxfs::FileInfo info(const std::string& relative) {

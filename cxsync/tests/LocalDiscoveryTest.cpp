@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "LocalDiscoveryFixture.h"
+#include "cxfs/FilesystemException.h"
 #include "support/ExpectThrow.h"
 #include "support/LogCapture.h"
 #include "sync/CxSyncException.h"
@@ -54,7 +55,8 @@ TEST_P(LocalDiscoveryTest, VanishedEntriesGiveOneRemovalPerTopmostEntry) {
 
     cxtest::LogCapture log({"sync", "timer"}, cxlog::Level::debug);
     const auto [tasks, pinStatePaths, complete] = m_fixture.discover();
-    EXPECT_EQ(sorted(describeAll(tasks)), (std::vector<std::string>{"remove g.txt", "remove gone"}));
+    EXPECT_EQ(sorted(describeAll(tasks)),
+              (std::vector<std::string>{"remove g.txt", "remove gone"}));
     EXPECT_TRUE(complete);
     EXPECT_EQ(m_fixture.hashes(), 0);
     const auto text = log.text();
@@ -158,6 +160,25 @@ TEST_P(LocalDiscoveryTest, AFailingFolderHoldsBackEveryRemoval) {
     EXPECT_EQ(describeAll(tasks), std::vector<std::string>{"modify changed.txt from changed.txt"});
     EXPECT_FALSE(complete);
     EXPECT_NE(log.text().find("could not detect local changes of 'u'"), std::string::npos);
+}
+
+TEST_P(LocalDiscoveryTest, AMovedFileThatCannotBeReadHoldsBackEveryRemoval) {
+    arrangeMoveIntoFolder(m_fixture);
+    LocalDiscoverySeams seams;
+    seams.hashContent = [](const cxfs::AbsolutePath& path) {
+        if (path.filename().utf8() == "a.txt") {
+            throw cxfs::FilesystemException(cxfs::FilesystemException::ReadFailed, "bad block");
+        }
+        return cxfs::calculateSha1(path);
+    };
+    cxtest::LogCapture log({"sync", "timer"});
+    const auto [tasks, pinStatePaths, complete] = m_fixture.discover({}, seams);
+    EXPECT_EQ(describeAll(tasks), std::vector<std::string>{"modify changed.txt from changed.txt"});
+    EXPECT_FALSE(complete);
+    EXPECT_NE(log.text().find("could not caluclate checksum of file '" +
+                              (m_fixture.folder() / "u/a.txt").utf8() +
+                              "', file will be ignored. Error: '"),
+              std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, LocalDiscoveryTest,

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,45 @@ TEST(SparseQueue, WithdrawalsLeaveGapsThatIterationSkips) {
     EXPECT_EQ(q.emptySlots(), 2u);
     EXPECT_EQ(q.size(), 3u);
     EXPECT_EQ(q.erase(q.end()), q.end());
+}
+
+// The way a scan uses it: taken from the front while new entries are appended behind, now and
+// then one withdrawn from the middle; a list kept beside it says what must come first.
+TEST(SparseQueue, DrainedFromTheFrontWhileGrowingStaysFirstInFirstOut) {
+    cxutil::SparseQueue<int> q;
+    std::deque<int> model;
+    int next = 0;
+    for (int round = 0; round < 300; ++round) {
+        for (int i = 0; i < 3; ++i) {
+            q.emplace_back(next);
+            model.push_back(next++);
+        }
+        ASSERT_EQ(*q.begin(), model.front());
+        q.pop_front();
+        model.pop_front();
+        if (round % 7 == 0) {
+            auto second = q.begin();
+            ++second;
+            ASSERT_EQ(*second, model[1]);
+            q.erase(second);
+            model.erase(model.begin() + 1);
+        }
+    }
+    ASSERT_EQ(values(q), std::vector<int>(model.begin(), model.end()));
+
+    cxutil::SparseQueue<int> moved;
+    for (int i = 0; i < 5; ++i) {
+        moved.emplace_back(i);
+    }
+    moved.pop_front();
+    moved.pop_front();
+    EXPECT_EQ(*moved.begin(), 2);
+    cxutil::SparseQueue<int> target = std::move(moved);
+    EXPECT_THAT(values(target), ElementsAre(2, 3, 4));
+    moved.clear();
+    EXPECT_EQ(moved.begin(), moved.end());
+    moved.emplace_back(9);
+    EXPECT_THAT(values(moved), ElementsAre(9));
 }
 
 TEST(SparseQueue, GrowingSqueezesOutGapsInOrder) {

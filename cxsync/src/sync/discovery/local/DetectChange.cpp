@@ -79,8 +79,10 @@ struct Checksum {
     HashOutcome outcome = HashOutcome::Hashed;
 };
 
-// Only files whose content is on the disk are read.
-Checksum checksumOf(const cxfs::FileInfo& info, const DetectLocalChangesState& state) {
+// Only files whose content is on the disk are read. A file that cannot be read is left for a later
+// run like any change not placed: it may be the new place of a file whose old place reads as
+// removed, so no removal may go out from this run.
+Checksum checksumOf(const cxfs::FileInfo& info, DetectLocalChangesState& state) {
     if (!info.isFile() || info.isOffloaded()) {
         return {};
     }
@@ -93,6 +95,7 @@ Checksum checksumOf(const cxfs::FileInfo& info, const DetectLocalChangesState& s
         cxlog::log(cxlog::Level::warning, kCategory,
                    "could not caluclate checksum of file '{}', file will be ignored. Error: '{}'",
                    info.path, e.what());
+        state.ignoreChange(std::nullopt);
         return {std::nullopt, HashOutcome::Failed};
     }
 }
@@ -128,9 +131,8 @@ void handleInvalidOffloadedObjects(const cxfs::FileInfo& info,
     if (!info.isOffloaded()) {
         cxlog::internal::vexoAssert("file_info.isOffloaded()", __FILE__, __LINE__);
     }
-    const auto handle = cxfs::FileHandle::createHandle(info.path, cxfs::AccessFlag::Read,
-                                                       cxfs::CreationFlag::OpenExisting,
-                                                       cxfs::ExtraFlag::None);
+    const auto handle = cxfs::FileHandle::createHandle(
+        info.path, cxfs::AccessFlag::Read, cxfs::CreationFlag::OpenExisting, cxfs::ExtraFlag::None);
     const auto current = cxfs::FileInfo::fromHandle(handle);
     if (current.isOffloaded()) {
         cxfs::setVexoAttr(handle, cxfs::VexoAttr(cxfs::VexoFileFlags(), cxfs::PinState::Unspecified,

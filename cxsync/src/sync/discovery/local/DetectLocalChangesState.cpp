@@ -22,8 +22,9 @@ const cxuuid::NodeID& nodeIdOf(const LocalTaskVariant& task) {
 }
 
 [[noreturn]] void throwReusedNode(const std::string& first, const std::string& second) {
-    throw CxSyncException(SyncErrorType::cxSyncForbiddenReuseOfNodeID,
-                          fmt::format("NodeID was resused in two tasks '{}' -> '{}'", first, second));
+    throw CxSyncException(
+        SyncErrorType::cxSyncForbiddenReuseOfNodeID,
+        fmt::format("NodeID was resused in two tasks '{}' -> '{}'", first, second));
 }
 
 }  // namespace

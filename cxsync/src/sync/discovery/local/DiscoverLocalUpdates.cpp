@@ -75,10 +75,9 @@ async::task<LocalChanges> discoverLocalUpdates(const cxfs::AbsolutePath& root,
     auto state = std::make_shared<DetectLocalChangesState>(root, std::move(journal), touchedFiles,
                                                            std::move(hashContent));
     auto& pool = seams.pool != nullptr ? *seams.pool : async::default_threadpool_scheduler();
-    auto scanned = async::spawn(
-        pool, [state, aroundEntry = seams.aroundEntry, &pool]() mutable {
-            return detectChanges(state, std::move(aroundEntry), pool);
-        });
+    auto scanned = async::spawn(pool, [state, aroundEntry = seams.aroundEntry, &pool]() mutable {
+        return detectChanges(state, std::move(aroundEntry), pool);
+    });
     return scanned.then(pool, [state, timer](async::task<void> done) mutable -> LocalChanges {
         try {
             done.get();
