@@ -47,3 +47,16 @@ function(cx_add_tests name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ${properties})
 endfunction()
+
+# A test program whose cases talk to the one emulator that the services' test fixture starts:
+# the emulator's info file and a scratch folder are compiled in, and every case needs the fixture.
+function(cx_emulator_tests target)
+  set(info ${CMAKE_BINARY_DIR}/services/emulator/emulator.info)
+  target_compile_definitions(${target} PRIVATE
+    CX_EMULATOR_INFO="${info}" CX_TEST_SCRATCH="${CMAKE_CURRENT_BINARY_DIR}/scratch")
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${target}_emulator.cmake
+    "set_tests_properties(\${${target}_TESTS} PROPERTIES FIXTURES_REQUIRED cx_emulator\n"
+    "  ENVIRONMENT \"COFFERIX_EMULATOR_INFO=${info}\")\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+    ${CMAKE_CURRENT_BINARY_DIR}/${target}_emulator.cmake)
+endfunction()

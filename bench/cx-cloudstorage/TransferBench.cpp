@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "BenchSupport.h"
 #include "cxcs/CloudStorageApi.h"
 #include "cxcs/v1/Download.h"
 #include "cxcs/v1/Upload.h"
@@ -27,98 +28,33 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string shellQuote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-void run(const std::string& command) {
-    if (std::system(command.c_str()) != 0) {
-        throw std::runtime_error("failed: " + command);
-    }
-}
-
-// Peak resident memory since the last reset, in MiB.
-long peakRssMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("VmHWM:")) {
-            return std::stol(line.substr(6)) / 1024;
-        }
-    }
-    return -1;
-}
-
-void resetPeakRss() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double seconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using cxbench::peakRssMiB;
+using cxbench::resetPeakRss;
+using cxbench::run;
+using cxbench::seconds;
+using cxbench::shellQuote;
 
 class Emulator {
 public:
-    explicit Emulator(fs::path state) : m_state(std::move(state)) {
-        run("/usr/bin/python3 " +
-            shellQuote(std::string(CX_SERVICES_DIR) + "/emulator_fixture.py") + " start --state " +
-            shellQuote(m_state.string()) + " > /dev/null");
-        std::ifstream info(m_state / "emulator.info");
-        std::string line;
-        while (std::getline(info, line)) {
-            const auto eq = line.find('=');
-            if (line.substr(0, eq) == "url") {
-                m_url = line.substr(eq + 1);
-            } else if (line.substr(0, eq) == "ca") {
-                m_ca = line.substr(eq + 1);
-            }
-        }
-        m_settings.caBundle = m_ca;
-    }
-    ~Emulator() {
-        std::system(("/usr/bin/python3 " +
-                     shellQuote(std::string(CX_SERVICES_DIR) + "/emulator_fixture.py") +
-                     " stop --state " + shellQuote(m_state.string()))
-                        .c_str());
+    explicit Emulator(fs::path state) : m_process(CX_SERVICES_DIR, std::move(state)) {
+        m_settings.caBundle = m_process.ca();
     }
     void control(const std::string& path, const json& body) const {
         const cxnet::Request request(
-            cxnet::http::RequestInfo(cxnet::http::RequestType::Post, m_url + path), nullptr, 0,
+            cxnet::http::RequestInfo(cxnet::http::RequestType::Post, url() + path), nullptr, 0,
             false, m_settings);
         if (request.sendRequest(body.dump()).responseCode / 100 != 2) {
             throw std::runtime_error("emulator refused " + path);
         }
     }
-    const std::string& url() const { return m_url; }
-    const std::string& ca() const { return m_ca; }
+    const std::string& url() const { return m_process.url(); }
+    const std::string& ca() const { return m_process.ca(); }
     const cxnet::TransferSettings& settings() const { return m_settings; }
 
 private:
-    fs::path m_state;
-    std::string m_url;
-    std::string m_ca;
+    cxbench::ScopedEmulator m_process;
     cxnet::TransferSettings m_settings;
 };
-
-void writeFile(const fs::path& path, std::uint64_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    std::vector<char> block(1 << 20);
-    std::mt19937_64 random(42);
-    for (std::uint64_t done = 0; done < size; done += block.size()) {
-        for (std::size_t i = 0; i < block.size(); i += 8) {
-            const auto value = random();
-            std::memcpy(block.data() + i, &value, 8);
-        }
-        out.write(block.data(),
-                  std::streamsize(std::min<std::uint64_t>(block.size(), size - done)));
-    }
-}
 
 }  // namespace
 
@@ -140,7 +76,7 @@ int main(int argc, char** argv) try {
         emulator.settings());
 
     const auto source = scratch / "source.bin";
-    writeFile(source, size);
+    cxbench::writeRandomFile(source, size);
     const double mb = double(size) / 1e6;
 
     // The client, as the sync engine calls it: one part of up to 5 GB, 3 retries.

@@ -24,6 +24,9 @@ struct IconsReference {
     IconsReference& operator=(const IconsReference&) = default;
     IconsReference& operator=(IconsReference&&) = default;
     ~IconsReference();
+
+    // Same url alternative and value, same key, IV and tag.
+    friend bool operator==(const IconsReference&, const IconsReference&) = default;
 };
 
 }  // namespace cxsync

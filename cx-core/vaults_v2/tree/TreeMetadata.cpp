@@ -14,14 +14,6 @@ cxsync::TreeMetadata::NodeMap rootOnly() {
     return nodes;
 }
 
-bool sameIcons(const std::optional<cxsync::IconsReference>& a,
-               const std::optional<cxsync::IconsReference>& b) {
-    if (!a || !b) {
-        return !a && !b;
-    }
-    return a->url == b->url && a->key == b->key && a->iv == b->iv && a->tag == b->tag;
-}
-
 }  // namespace
 
 TreeMetadata::TreeMetadata() : m_syncTree(cxsync::TreeMetadata::create(rootOnly())) {}
@@ -61,7 +53,7 @@ void TreeMetadata::updateETag(std::string etag) {
 }
 
 bool operator==(const TreeMetadata& a, const TreeMetadata& b) {
-    return sameIcons(a.m_icons, b.m_icons) && a.m_syncTree == b.m_syncTree;
+    return a.m_icons == b.m_icons && a.m_syncTree == b.m_syncTree;
 }
 
 }  // namespace cxcore

@@ -1,0 +1,83 @@
+#include "context/SyncDelayedJournal.h"
+
+#include <exception>
+#include <utility>
+
+#include "cxlog/Log.h"
+
+namespace cxcore::sync {
+
+SyncDelayedJournal::SyncDelayedJournal(const cxfs::AbsolutePath& file,
+                                       const cxuuid::LockerID& lockerId,
+                                       std::shared_ptr<cxsync::journal::Journal> direct)
+    : DelayedJournal(file, lockerId), m_direct(std::move(direct)) {}
+
+SyncDelayedJournal::~SyncDelayedJournal() {
+    bool delaying = false;
+    {
+        std::lock_guard lock(m_pendingMutex);
+        delaying = m_delaying;
+    }
+    if (delaying) {
+        // The base would roll back only after this body; the kept records need the lock now.
+        try {
+            DelayedJournal::rollbackDelayedChanges();
+        } catch (const std::exception& error) {
+            cxlog::log(cxlog::Level::warning, "sync", "Failed to end the journal delay: {}",
+                       error.what());
+        }
+    }
+    writePending();
+}
+
+void SyncDelayedJournal::initDelay() {
+    DelayedJournal::initDelay();
+    std::lock_guard lock(m_pendingMutex);
+    m_delaying = true;
+}
+
+void SyncDelayedJournal::commitDelayedChanges() {
+    DelayedJournal::commitDelayedChanges();
+    writePending();
+}
+
+void SyncDelayedJournal::rollbackDelayedChanges() {
+    DelayedJournal::rollbackDelayedChanges();
+    writePending();
+}
+
+void SyncDelayedJournal::storeUploadedRecord(const cxsync::journal::UploadedRecord& record) {
+    {
+        std::lock_guard lock(m_pendingMutex);
+        if (m_delaying) {
+            m_pending.push_back(record);
+            return;
+        }
+    }
+    m_direct->setUploadedRecord(record);
+}
+
+std::vector<cxsync::journal::UploadedRecord> SyncDelayedJournal::pendingUploadedRecords() const {
+    std::lock_guard lock(m_pendingMutex);
+    return m_pending;
+}
+
+void SyncDelayedJournal::writePending() noexcept {
+    std::vector<cxsync::journal::UploadedRecord> pending;
+    {
+        std::lock_guard lock(m_pendingMutex);
+        m_delaying = false;
+        pending.swap(m_pending);
+    }
+    for (const auto& record : pending) {
+        try {
+            m_direct->setUploadedRecord(record);
+        } catch (const std::exception& error) {
+            cxlog::log(cxlog::Level::warning, "sync",
+                       "Failed to store the record of uploaded object '{}': {}",
+                       record.cloudId.toString(), error.what());
+        }
+    }
+}
+
+}  // namespace cxcore::sync

@@ -1,0 +1,266 @@
+#include "transfer/FileTransformation.h"
+
+#include <fmt/format.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "cxcrypto/AesGcm.h"
+#include "cxcs/v1/Download.h"
+#include "cxexception/CxCoreException.h"
+#include "cxfs/FileHandle.h"
+#include "cxfs/FileInfo.h"
+#include "cxfs/FileOperations.h"
+#include "cxfs/FilesystemException.h"
+#include "cxlog/Log.h"
+#include "sync/CloudFileId.h"
+#include "sync/CxSyncException.h"
+#include "sync/journal/Journal.h"
+#include "transfer/StagingDirectory.h"
+
+namespace cxcore::sync {
+
+const cxfs::RelativePath kTxnPath(".cxsync/txn");
+
+namespace {
+
+constexpr std::string_view kLog = "sync";
+constexpr std::uint64_t kOnloadTotal = 100;
+constexpr std::uint64_t kDownloadShare = 99;
+
+using cxfs::FilesystemException;
+using cxsync::CxSyncException;
+using cxsync::SyncErrorType;
+
+void finalizeProgress(const cxsync::UpdateRemoteTask& task) {
+    if (!task.progress->isInitialized()) {
+        task.progress->init(1);
+    }
+    task.progress->finish();
+}
+
+[[noreturn]] void failOffload(const cxsync::UpdateRemoteTask& task, std::string_view reason) {
+    throw CxSyncException(SyncErrorType::cxSyncOffloadNotInSync,
+                          fmt::format("Offloading of '{}' fails, because file is not in sync: '{}'",
+                                      task.path(), reason));
+}
+
+[[noreturn]] void failOnload(const cxsync::UpdateRemoteTask& task, std::string_view reason) {
+    throw CxSyncException(SyncErrorType::cxSyncOnloadNotInSync,
+                          fmt::format("Onloading of '{}' fails, because file is not in sync: '{}'",
+                                      task.path(), reason));
+}
+
+struct EntryStatus {
+    std::uint64_t size = 0;
+    std::uint64_t inode = 0;
+    mode_t mode = 0;
+};
+
+// What the open entry holds right now; FileInfo reports an offloaded file's recorded size.
+EntryStatus statHandle(const cxfs::FileHandle& handle) {
+    struct stat st {};
+    if (::fstat(handle.descriptor(), &st) != 0) {
+        throw FilesystemException(
+            FilesystemException::FileInfoFailed,
+            fmt::format("Failed to read the status of '{}' (errno {})", handle.path(), errno));
+    }
+    return {static_cast<std::uint64_t>(st.st_size), static_cast<std::uint64_t>(st.st_ino),
+            st.st_mode};
+}
+
+std::optional<std::uint64_t> inodeAt(const cxfs::AbsolutePath& path) {
+    struct stat st {};
+    if (::lstat(path.native().c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(st.st_ino);
+}
+
+void offload(const cxfs::AbsolutePath& file, const cxsync::UpdateRemoteTask& task,
+             const cxsync::journal::Journal& journal) {
+    const auto& node = task.node_info;
+    const auto record = journal.get_file_record(node.id);
+    if (!record) {
+        failOffload(task, "file record not found");
+    }
+    if (record->path != node.path || record->checksum != node.checksum ||
+        record->file_size != node.size) {
+        failOffload(task, "unexpected file record found");
+    }
+
+    std::optional<cxfs::FileHandle> handle;
+    try {
+        handle.emplace(cxfs::FileHandle::createHandle(
+            file, cxfs::AccessFlag::Read | cxfs::AccessFlag::Write,
+            cxfs::CreationFlag::OpenExisting, cxfs::ExtraFlag::None));
+    } catch (const FilesystemException& error) {
+        // Replaced by a folder or a link since the scan: nothing of ours to offload.
+        if (error.errorType() == FilesystemException::IsDirectory ||
+            error.errorType() == FilesystemException::SymlinkNotSupported) {
+            return;
+        }
+        throw;
+    }
+    const auto info = cxfs::FileInfo::fromHandle(*handle);
+    if (!info.isFile() || info.isOffloaded()) {
+        return;
+    }
+    if (info.vexoId != cxfs::VexoID(task.locker_id, node.id)) {
+        failOffload(task, "vexo_id differs");
+    }
+    if (info.localId != record->inode) {
+        failOffload(task, "local_id differs");
+    }
+    if (info.size != node.size) {
+        failOffload(task, "file size differs");
+    }
+    if (!node.checksum || cxfs::calculateSha1(*handle) != *node.checksum) {
+        failOffload(task, "checksum differs");
+    }
+
+    cxfs::setVexoAttr(*handle,
+                      cxfs::VexoAttr(cxfs::VexoFileFlag::Offloaded, cxfs::PinState::Unpinned,
+                                     info.localId, info.size, info.vexoId));
+    try {
+        cxfs::wipeOutFileContent(*handle);
+        cxfs::setModificationTime(*handle, info.modTime);
+    } catch (const std::exception& error) {
+        cxlog::log(cxlog::Level::error, kLog, "Wiping out '{}' failed: {}", file, error.what());
+        cxfs::setVexoAttr(*handle, cxfs::VexoAttr(info.flags, info.pinState, info.localId,
+                                                  info.size, info.vexoId));
+        cxfs::setModificationTime(*handle, info.modTime);
+        failOffload(task, "could not wipe out file content");
+    }
+}
+
+void onload(const cxfs::AbsolutePath& lockerPath, const cxfs::AbsolutePath& file,
+            const cxsync::UpdateRemoteTask& task, cxsync::journal::Journal& journal,
+            const std::shared_ptr<cxcs::CloudStorageApi>& cloudStorageApi) {
+    const auto& node = task.node_info;
+    task.progress->init(kOnloadTotal);
+    const auto downloadProgress = task.progress->split(kDownloadShare);
+
+    if (!node.url) {
+        throw CxCoreException(
+            CxCoreException::DownloadUrlIsMissing,
+            fmt::format("Task '{}' does not provide download url", task.toString()));
+    }
+    if (!node.fileKey) {
+        throw CxCoreException(CxCoreException::FileKeyIsMissing,
+                              fmt::format("Task '{}' does not provide file keys", task.toString()));
+    }
+
+    const auto txnDirectory = prepareStagingDirectory(lockerPath, kTxnPath);
+    const auto nodeText = node.id.toString();
+    const auto encrypted = txnDirectory / cxfs::Filename(nodeText + ".enc");
+    const auto decrypted = txnDirectory / cxfs::Filename(nodeText);
+    cxfs::remove(encrypted);
+
+    bool reuse = false;
+    if (inodeAt(decrypted)) {
+        reuse = node.checksum && cxfs::calculateSha1(decrypted) == *node.checksum;
+        if (!reuse) {
+            cxfs::removeAll(decrypted);
+        }
+    }
+    if (!reuse) {
+        const auto objectId = cxsync::getCloudFileId(task.locker_id, *node.url);
+        cxcs::v1::downloadToPath(objectId, encrypted, downloadProgress, cloudStorageApi);
+        const auto& fileKey = *node.fileKey;
+        const auto key = cxcrypto::Aes256Key::fromBytes(std::as_bytes(std::span(fileKey.key)));
+        cxcrypto::aesgcm::Tag tag{};
+        std::copy_n(std::as_bytes(std::span(fileKey.tag)).begin(), tag.size(), tag.begin());
+        cxcrypto::aesgcm::decrypt256(key, std::as_bytes(std::span(fileKey.iv)), tag,
+                                     encrypted.native(), decrypted.native());
+        cxfs::remove(encrypted);
+    }
+
+    auto txnHandle =
+        cxfs::FileHandle::createHandle(decrypted, cxfs::AccessFlag::Read | cxfs::AccessFlag::Write,
+                                       cxfs::CreationFlag::OpenExisting, cxfs::ExtraFlag::None);
+    const auto txnInfo = cxfs::FileInfo::fromHandle(txnHandle);
+    const auto checksum = cxfs::calculateSha1(txnHandle);
+    if (!node.checksum || checksum != *node.checksum) {
+        throw CxSyncException(SyncErrorType::cxSyncTxnFileUnexpectedChecksum,
+                              fmt::format("Txn file of task '{}' has unexpected checksum '{}'",
+                                          task.toString(), checksum.toHexString()));
+    }
+
+    // Held open until the swap, so the emptiness check below looks at the very placeholder that
+    // the rename replaces.
+    const auto placeholder = cxfs::FileHandle::createHandle(
+        file, cxfs::AccessFlag::Read, cxfs::CreationFlag::OpenExisting, cxfs::ExtraFlag::None);
+    const auto current = cxfs::FileInfo::fromHandle(placeholder);
+    const auto placeholderMode = statHandle(placeholder).mode;
+
+    const cxfs::VexoID expectedId(task.locker_id, node.id);
+    cxfs::setVexoAttr(
+        txnHandle, cxfs::VexoAttr({}, current.pinState, txnInfo.localId, txnInfo.size, expectedId));
+    cxfs::setModificationTime(txnHandle, node.modtime);
+    // The placeholder's permissions, not whatever the decryption's umask left.
+    if (::fchmod(txnHandle.descriptor(), placeholderMode & 0777) != 0) {
+        throw FilesystemException(
+            FilesystemException::FileInfoFailed,
+            fmt::format("Failed to set the mode of '{}' (errno {})", decrypted, errno));
+    }
+
+    // Bytes a program wrote into the placeholder are its content now: they are never replaced.
+    const auto placeholderIsEmpty = [&] { return statHandle(placeholder).size == 0; };
+    if (!placeholderIsEmpty()) {
+        failOnload(task, "placeholder is not empty");
+    }
+    auto record = journal.get_file_record(node.id);
+    if (!record || !current.isFile() || !current.needsOnloading() || current.vexoId != expectedId ||
+        current.localId != record->inode || journal.lockerId() != task.locker_id ||
+        record->path != node.path) {
+        failOnload(task, "unexpected condition");
+    }
+    // Once more just before the swap, and the name must still lead to the checked placeholder.
+    if (!placeholderIsEmpty()) {
+        failOnload(task, "placeholder is not empty");
+    }
+    if (inodeAt(file) != current.localId.get()) {
+        failOnload(task, "unexpected condition");
+    }
+    cxfs::rename(decrypted, file);
+    record->inode = txnInfo.localId;
+    journal.set_file_record(*record);
+    task.progress->finish();
+}
+
+}  // namespace
+
+void transformFile(const cxfs::AbsolutePath& lockerPath,
+                   const std::shared_ptr<cxsync::UpdateRemoteTask>& task,
+                   const std::shared_ptr<cxsync::journal::Journal>& journal,
+                   const std::shared_ptr<cxcs::CloudStorageApi>& cloudStorageApi) {
+    const auto& node = task->node_info;
+    if (node.type != cxsync::NodeType::file) {
+        finalizeProgress(*task);
+        return;
+    }
+    const auto file = lockerPath / node.path;
+    std::optional<cxfs::FileInfo> info;
+    try {
+        info = cxfs::FileInfo::fromPath(file);
+    } catch (const FilesystemException& error) {
+        if (error.errorType() != FilesystemException::FileNotFound) {
+            throw;
+        }
+    }
+    if (info) {
+        if (info->needsOffloading()) {
+            offload(file, *task, *journal);
+        } else if (info->needsOnloading()) {
+            onload(lockerPath, file, *task, *journal, cloudStorageApi);
+        }
+    }
+    finalizeProgress(*task);
+}
+
+}  // namespace cxcore::sync

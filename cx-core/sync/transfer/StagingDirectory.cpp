@@ -1,0 +1,21 @@
+#include "transfer/StagingDirectory.h"
+
+#include <system_error>
+
+#include "cxexception/CxCoreException.h"
+#include "cxfs/FileInfo.h"
+
+namespace cxcore::sync {
+
+cxfs::AbsolutePath prepareStagingDirectory(const cxfs::AbsolutePath& lockerPath,
+                                           const cxfs::RelativePath& staging) {
+    const auto directory = lockerPath / staging;
+    std::error_code error;
+    if (!std::filesystem::is_directory(directory.parent().native(), error)) {
+        throw CxCoreException(CxCoreException::NoCxsyncDirExist, "No '.cxsync' directory exist.");
+    }
+    cxfs::createDirectory(directory);
+    return directory;
+}
+
+}  // namespace cxcore::sync
