@@ -31,8 +31,10 @@ SyncDelayedJournal::~SyncDelayedJournal() {
 }
 
 void SyncDelayedJournal::initDelay() {
-    DelayedJournal::initDelay();
+    // Under the records' lock: a direct write under way finishes before the delay takes the
+    // write lock, and none starts after it.
     std::lock_guard lock(m_pendingMutex);
+    DelayedJournal::initDelay();
     m_delaying = true;
 }
 
@@ -47,12 +49,10 @@ void SyncDelayedJournal::rollbackDelayedChanges() {
 }
 
 void SyncDelayedJournal::storeUploadedRecord(const cxsync::journal::UploadedRecord& record) {
-    {
-        std::lock_guard lock(m_pendingMutex);
-        if (m_delaying) {
-            m_pending.push_back(record);
-            return;
-        }
+    std::lock_guard lock(m_pendingMutex);
+    if (m_delaying) {
+        m_pending.push_back(record);
+        return;
     }
     m_direct->setUploadedRecord(record);
 }
@@ -63,12 +63,10 @@ std::vector<cxsync::journal::UploadedRecord> SyncDelayedJournal::pendingUploaded
 }
 
 void SyncDelayedJournal::writePending() noexcept {
+    std::lock_guard lock(m_pendingMutex);
+    m_delaying = false;
     std::vector<cxsync::journal::UploadedRecord> pending;
-    {
-        std::lock_guard lock(m_pendingMutex);
-        m_delaying = false;
-        pending.swap(m_pending);
-    }
+    pending.swap(m_pending);
     for (const auto& record : pending) {
         try {
             m_direct->setUploadedRecord(record);

@@ -46,23 +46,27 @@ struct DamagedRow {
 
 template <std::size_t N>
 std::optional<std::array<std::uint8_t, N>> fixedBlob(const SQLite::Column& column) {
-    if (!column.isBlob() || column.getBytes() != static_cast<int>(N)) {
+    if (!column.isBlob()) {
+        return std::nullopt;
+    }
+    // The pointer first, then its length, as SQLite asks: the length is that of those bytes.
+    const auto* data = static_cast<const std::uint8_t*>(column.getBlob());
+    if (column.getBytes() != static_cast<int>(N) || data == nullptr) {
         return std::nullopt;
     }
     std::array<std::uint8_t, N> bytes{};
-    const auto* data = static_cast<const std::uint8_t*>(column.getBlob());
     std::copy(data, data + N, bytes.begin());
     return bytes;
 }
 
 std::vector<std::uint8_t> blobBytes(const SQLite::Column& column) {
+    // The pointer first, then its length, as SQLite asks; a value that is no blob reads as the
+    // bytes of its text form.
+    const auto* data = static_cast<const std::uint8_t*>(column.getBlob());
     const auto size = static_cast<std::size_t>(std::max(column.getBytes(), 0));
-    if (size == 0) {
+    if (data == nullptr || size == 0) {
         return {};
     }
-    // A text column reads its bytes through getText; the size above is the stored byte count.
-    const auto* data = column.isBlob() ? static_cast<const std::uint8_t*>(column.getBlob())
-                                       : reinterpret_cast<const std::uint8_t*>(column.getText());
     return std::vector<std::uint8_t>(data, data + size);
 }
 

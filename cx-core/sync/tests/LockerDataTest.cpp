@@ -9,6 +9,7 @@
 #include "cxcrypto/Hash.h"
 #include "icons_db/IconDB.h"
 #include "support/FakeClock.h"
+#include "support/LockerFolder.h"
 #include "support/LogCapture.h"
 #include "support/SyncUser.h"
 #include "support/TempDir.h"
@@ -231,10 +232,44 @@ TEST_F(LockerDataTest, LegacyJournalIsTakenOverBeforeTheJournalOpens) {
             cxuuid::CloudFileID(cxuuid::makeUuidV4())));
         old.addVersion(cxutil::Version{2, 6, 5});
     }
+    cxtest::writeFile(m_dir.path() / "docs.txt", "abc");
+    cxtest::writeFile(m_dir.path() / "stray.txt", "abc");
+    cxtest::LogCapture log({"migration"});
     const auto context = open();
+    const auto lines = log.text();
+    EXPECT_NE(lines.find("Succesfully migrated docs.txt"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("Failed to migrate stray.txt. Reason: "), std::string::npos) << lines;
     EXPECT_EQ(context->getJournal()->path(), journalFile());
     EXPECT_TRUE(context->getJournal()->get_file_record(cxfs::RelativePath("docs.txt")));
     EXPECT_EQ(context->getJournal()->getVersion(), std::optional(cxutil::Version{3, 0, 0}));
 }
+
+// The sync runs over the locker's mounted plain view as well as over a plain folder: journals
+// and icon cache work through the mount, and upload records still wait for the delay there.
+class LockerDataVolumeTest : public cxsync::test::LockerFolderTest {};
+
+TEST_P(LockerDataVolumeTest, ContextWorksOnTheVolume) {
+    synctest::SyncUser user;
+    const auto locker = user.createLocker(synctest::rootOnlyTree());
+    {
+        LockerData context(locker, m_folder.root(), user.account, user.vaults, user.cloud);
+        context.getIconDB()->set(cxcs::v1::IconPreview{cxuuid::makeUuidV4(), {1, 2, 3}, {}});
+        context.getDelayedJournal()->initDelay();
+        context.getDelayedJournal()->set_file_record(cxsync::journal::FileRecord::createFile(
+            cxfs::RelativePath("a"), cxuuid::NodeID(cxuuid::makeUuidV4()), cxsync::FileSize(1),
+            cxsync::LocalFileId(1), 1, cxsync::Sha1(), cxuuid::CloudFileID(cxuuid::makeUuidV4())));
+        context.storeUploadedRecord(uploaded(cxuuid::CloudFileID(cxuuid::makeUuidV4()), 1, "a"));
+        context.getDelayedJournal()->commitDelayedChanges();
+    }
+    LockerData again(locker, m_folder.root(), user.account, user.vaults, user.cloud);
+    EXPECT_TRUE(again.getJournal()->get_file_record(cxfs::RelativePath("a")));
+    EXPECT_EQ(again.getJournal()->getAllUploadedRecords(std::nullopt).size(), 1u);
+    EXPECT_EQ(again.getIconDB()->getAll().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, LockerDataVolumeTest,
+                         ::testing::Values(cxsync::test::Volume::Ext4,
+                                           cxsync::test::Volume::Mounted),
+                         cxsync::test::volumeName);
 
 }  // namespace

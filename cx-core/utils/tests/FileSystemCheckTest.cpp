@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "cxexception/CxCoreException.h"
@@ -56,6 +60,47 @@ TEST(FileSystemCheck, MountedLockerIsVexofsAndPasses) {
     ASSERT_TRUE(result);
     EXPECT_EQ(*result, std::make_pair(true, std::string("vexofs")));
     EXPECT_NO_THROW(cxcore::checkFileSystem(folder.root()));
+}
+
+// An overlay mount of our own, taken down again however the test ends.
+class OverlayMount {
+public:
+    explicit OverlayMount(const std::filesystem::path& base) : m_target(base / "merged") {
+        for (const auto* name : {"lower", "upper", "work", "merged"}) {
+            std::filesystem::create_directory(base / name);
+        }
+        const auto options = "lowerdir=" + (base / "lower").string() +
+                             ",upperdir=" + (base / "upper").string() +
+                             ",workdir=" + (base / "work").string();
+        m_mounted = ::mount("overlay", m_target.c_str(), "overlay", 0, options.c_str()) == 0;
+        m_error = m_mounted ? 0 : errno;
+    }
+    ~OverlayMount() {
+        if (m_mounted) {
+            ::umount2(m_target.c_str(), MNT_DETACH);
+        }
+    }
+    bool mounted() const { return m_mounted; }
+    int error() const { return m_error; }
+    const std::filesystem::path& target() const { return m_target; }
+
+private:
+    std::filesystem::path m_target;
+    bool m_mounted = false;
+    int m_error = 0;
+};
+
+TEST(FileSystemCheck, OverlayIsOverlayfsAndPasses) {
+    cxtest::TempDir dir;
+    OverlayMount overlay(dir.path());
+    if (!overlay.mounted()) {
+        GTEST_SKIP() << "overlay cannot be mounted here: " << std::strerror(overlay.error());
+    }
+    const cxfs::AbsolutePath path(overlay.target());
+    const auto result = cxcore::isSupportedFileSystem(path, cxcore::kSupportedFilesystems);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, std::make_pair(true, std::string("overlayfs")));
+    EXPECT_NO_THROW(cxcore::checkFileSystem(path));
 }
 
 TEST(FileSystemCheck, UnsupportedFileSystemFailsWith706000) {

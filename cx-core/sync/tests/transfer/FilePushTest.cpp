@@ -73,13 +73,18 @@ protected:
         tree.tree.emplace(folderNode.path, folderNode);
         m_folderNode = folderNode;
         m_locker = m_user.createLocker(tree);
+        // The pushed files and the staging folder are on the volume under test; the context
+        // keeps its SQLite files in a folder of its own on the root disk: SQLite maps its shared
+        // memory, and a page fault on a mapping this very process serves through the mount can
+        // deadlock the mount's threads (seen under ASan).
+        cxsync::common::createHiddenSyncDirectory(m_folder.root());
     }
 
     // Opens the context; `uploads` are in the journal before, as an earlier sync left them.
     void open(const std::vector<UploadedRecord>& uploads = {}) {
         if (!uploads.empty()) {
-            cxsync::common::createJournalsDirectory(m_folder.root());
-            cxsync::journal::Journal journal(m_folder.root() /
+            cxsync::common::createJournalsDirectory(contextFolder());
+            cxsync::journal::Journal journal(contextFolder() /
                                                  cxsync::common::kCxSyncHiddenDirectory /
                                                  cxsync::common::kCxSyncJournalDirectory /
                                                  cxsync::journal::Journal::generateDbName(m_locker),
@@ -88,7 +93,7 @@ protected:
                 journal.setUploadedRecord(record);
             }
         }
-        m_context = std::make_shared<LockerData>(m_locker, m_folder.root(), m_user.account,
+        m_context = std::make_shared<LockerData>(m_locker, contextFolder(), m_user.account,
                                                  m_user.vaults, m_user.cloud);
         for (const auto& node : {m_node, m_other}) {
             m_context->getJournal()->set_file_record(cxsync::journal::FileRecord::createFile(
@@ -99,6 +104,8 @@ protected:
             m_folderNode.path, m_folderNode.id, cxsync::FileSize(0), cxsync::LocalFileId(2), 100,
             cxsync::NodeType::directory, std::nullopt, std::nullopt));
     }
+
+    cxfs::AbsolutePath contextFolder() const { return cxfs::AbsolutePath(m_databases.path()); }
 
     std::shared_ptr<cxsync::AddLocalTask> addTask(
         const std::string& relative, const std::string& content,
@@ -138,6 +145,7 @@ protected:
     }
 
     cxsync::test::LockerFolder m_folder{GetParam()};
+    cxtest::TempDir m_databases;
     synctest::SyncUser m_user;
     cxuuid::CloudFileID m_nodeObject{cxuuid::makeUuidV4()};
     cxsync::TreeMetadataNode m_node;
