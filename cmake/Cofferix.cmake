@@ -48,15 +48,16 @@ function(cx_add_tests name)
                        PROPERTIES ${properties})
 endfunction()
 
-# A test program whose cases talk to the one emulator that the services' test fixture starts:
-# the emulator's info file and a scratch folder are compiled in, and every case needs the fixture.
-function(cx_emulator_tests target)
+# The cases of a test executable talk to the one emulator that the services' test fixture starts:
+# each needs that fixture and finds the emulator's info file through CX_EMULATOR_INFO (compiled
+# in) and COFFERIX_EMULATOR_INFO; CX_TEST_SCRATCH is a folder of the build tree for them.
+function(cx_tests_use_emulator name)
   set(info ${CMAKE_BINARY_DIR}/services/emulator/emulator.info)
-  target_compile_definitions(${target} PRIVATE
+  target_compile_definitions(${name} PRIVATE
     CX_EMULATOR_INFO="${info}" CX_TEST_SCRATCH="${CMAKE_CURRENT_BINARY_DIR}/scratch")
-  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${target}_emulator.cmake
-    "set_tests_properties(\${${target}_TESTS} PROPERTIES FIXTURES_REQUIRED cx_emulator\n"
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_emulator.cmake
+    "set_tests_properties(\${${name}_TESTS} PROPERTIES FIXTURES_REQUIRED cx_emulator\n"
     "  ENVIRONMENT \"COFFERIX_EMULATOR_INFO=${info}\")\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
-    ${CMAKE_CURRENT_BINARY_DIR}/${target}_emulator.cmake)
+    ${CMAKE_CURRENT_BINARY_DIR}/${name}_emulator.cmake)
 endfunction()

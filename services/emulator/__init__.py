@@ -10,6 +10,7 @@ folder; state in <state>/emulator.sqlite. Endpoints so far:
   POST|GET|DELETE /_emulator/faults[/<id>]  fault rules per path, user and attempt (app.py)
   /v1/..., /storage/..., /_emulator/cloudstorage/...
                                             the cloud-storage service (cloudstorage.py)
+  /_emulator/cloudstorage/legacy/...        objects of earlier locker generations (legacy.py)
   *    /test/echo[/...]                     the request as received (method, headers, body)
   *    /test/status/<code>[/...][?body=]    answers that status (a 3xx with a Location)
   *    /test/stall?seconds=&phase=          silent before the status line or mid-body

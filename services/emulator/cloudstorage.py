@@ -452,9 +452,7 @@ def seed_objects(app, request):
     """Stores `count` objects (default 1) with the same content; answers their ids."""
     body = _body_object(request)
     locker_id = _uuid_text(body.get("locker_id"), "locker_id")
-    rows = app.state.query("SELECT user_id FROM cs_lockers WHERE locker_id = ?", (locker_id,))
-    if not rows:
-        raise HttpError(404, "seed the locker first")
+    owner = seeded_locker_owner(app, locker_id)
     count = body.get("count", 1)
     if not isinstance(count, int) or not 1 <= count <= 10000:
         raise HttpError(400, "count must lie between 1 and 10000")
@@ -468,21 +466,36 @@ def seed_objects(app, request):
     if path is not None and not isinstance(path, str):
         raise HttpError(400, "nextcloud_path must be a string")
     created_at = body.get("created_at", _now_text())
-    made = []
-    for _ in range(count):
-        object_id = _uuid_text(body.get("object_id", str(uuid.uuid4())), "object_id")
+    ids = [_uuid_text(body.get("object_id", str(uuid.uuid4())), "object_id")
+           for _ in range(count)]
+    store_seeded_objects(app, locker_id, owner, ids, content, path, created_at)
+    return Response.json({"uploaded_object_id": ids[0], "uploaded_object_ids": ids,
+                          "created_at": created_at}, 201)
+
+
+def seeded_locker_owner(app, locker_id):
+    """The owner of a seeded locker; 404 when the locker was not seeded."""
+    rows = app.state.query("SELECT user_id FROM cs_lockers WHERE locker_id = ?", (locker_id,))
+    if not rows:
+        raise HttpError(404, "seed the locker first")
+    return rows[0][0]
+
+
+def store_seeded_objects(app, locker_id, user_id, ids, content, path, created_at):
+    """Stores one object of that content under each id; 409 when an id is taken."""
+    taken = [i for i in ids if _object_row(app, i) is not None]
+    if taken:
+        raise HttpError(409, f"object {taken[0]} exists")
+    for object_id in ids:
         with open(_object_file(app, object_id), "wb") as f:
             f.write(content)
-        made.append(object_id)
 
     def record(execute):
-        for object_id in made:
+        for object_id in ids:
             execute("INSERT INTO cs_objects(object_id, locker_id, user_id, size, created_at, "
                     "nextcloud_path) VALUES (?, ?, ?, ?, ?, ?)",
-                    (object_id, locker_id, rows[0][0], len(content), created_at, path))
+                    (object_id, locker_id, user_id, len(content), created_at, path))
     app.state.transaction(record)
-    return Response.json({"uploaded_object_id": made[0], "uploaded_object_ids": made,
-                          "created_at": created_at}, 201)
 
 
 @router.route({"GET"}, r"/_emulator/cloudstorage/objects/([0-9a-f-]{36})")

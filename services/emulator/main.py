@@ -6,7 +6,7 @@ import signal
 import sys
 import threading
 
-from . import cloudstorage, control, testing, vaults  # noqa: F401  (their endpoints register)
+from . import cloudstorage, control, legacy, testing, vaults  # noqa: F401  (endpoints register)
 from . import tls
 from .app import App, router
 from .server import EmulatorServer

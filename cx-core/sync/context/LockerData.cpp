@@ -60,6 +60,7 @@ LockerData::LockerData(const cxuuid::LockerID& lockerId, const cxfs::AbsolutePat
     m_journal = std::make_shared<cxsync::journal::Journal>(journalFile, lockerId);
     m_delayedJournal = std::make_shared<SyncDelayedJournal>(journalFile, lockerId, m_journal);
     m_syncedTree = getSyncTree()->getNativeTree();
+    m_syncedIconsReference = getTreeIconsReference();
     m_uploadedCache = fetchUploadedCache(std::move(cloudStorageApi));
 }
 
@@ -67,12 +68,15 @@ LockerData::~LockerData() = default;
 
 ETag LockerData::updateRemoteTree() {
     const auto current = getSyncTree()->getNativeTree();
-    // Node equality covers every field of a node.
-    if (current != m_syncedTree) {
+    // Node equality covers every field of a node. A new icons reference travels in the tree
+    // item too: unsent, every later sync would fetch the old icons and upload them again.
+    const auto icons = getTreeIconsReference();
+    if (current != m_syncedTree || icons != m_syncedIconsReference) {
         std::lock_guard lock(treeMutex());
         const auto etag = vaultsApi()->updateTreeItem(getAccount(), treeMetadata());
         treeMetadata().updateETag(etag);
         m_syncedTree = getSyncTree()->getNativeTree();
+        m_syncedIconsReference = icons;
     }
     return treeMetadata().getEtag();
 }

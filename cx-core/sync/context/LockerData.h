@@ -72,6 +72,7 @@ public:
 private:
     cxfs::AbsolutePath m_syncDirectory;
     std::map<cxfs::RelativePath, cxsync::TreeMetadataNode> m_syncedTree;
+    std::optional<cxsync::IconsReference> m_syncedIconsReference;
     std::vector<cxsync::journal::UploadedRecord> m_uploadedCache;
     std::shared_ptr<IconDB> m_iconDB;
     std::shared_ptr<cxsync::journal::Journal> m_journal;

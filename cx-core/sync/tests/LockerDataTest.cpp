@@ -164,6 +164,24 @@ TEST_F(LockerDataTest, ChangedModificationTimeIsSentOnceWithTheNewEtag) {
     EXPECT_EQ(stored.getSyncTree()->find(node.path)->modtime, 200);
 }
 
+// The icons reference travels in the tree item: a new one alone is sent, once.
+TEST_F(LockerDataTest, NewIconsReferenceAloneIsSentOnce) {
+    const auto context = open();
+    const auto fetched = context->updateRemoteTree();
+    const cxuuid::CloudFileID icons(cxuuid::makeUuidV4());
+    context->setTreeIconsReference(cxsync::IconsReference(icons, {}, {}, {}));
+    const auto etag = context->updateRemoteTree();
+    EXPECT_NE(etag, fetched);
+    EXPECT_EQ(treeWrites(), 1u);
+    EXPECT_EQ(context->updateRemoteTree(), etag);
+    EXPECT_EQ(treeWrites(), 1u);
+
+    const auto [stored, data] =
+        m_user.vaults->resolveVaultsV2LockerTreeAndData(m_user.account, m_locker);
+    ASSERT_TRUE(stored.getIconsReference());
+    EXPECT_EQ(stored.getIconsReference()->url, cxsync::RemoteUrl(icons));
+}
+
 TEST_F(LockerDataTest, FailedTreeWriteChangesNothingSoTheNextCallTriesAgain) {
     const auto context = open();
     const auto fetched = context->updateRemoteTree();

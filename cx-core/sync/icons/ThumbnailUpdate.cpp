@@ -1,0 +1,189 @@
+#include "icons/ThumbnailUpdate.h"
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string_view>
+
+#include "context/LockerData.h"
+#include "context/TreeMetadataApi.h"
+#include "cxcrypto/CryptoException.h"
+#include "cxcs/CxCloudstorageException.h"
+#include "cxexception/CxCoreException.h"
+#include "cxfs/FileInfo.h"
+#include "cxfs/FilesystemException.h"
+#include "cxlog/Log.h"
+#include "cxutil/Progress.h"
+#include "icons_db/IconDB.h"
+#include "sync/CloudFileId.h"
+#include "sync/common/HiddenDirectories.h"
+#include "sync/tree_metadata/TreeMetadata.h"
+#include "sync/util/filesystem_helper/FilesystemHelper.h"
+#include "thumbnailer/ThbnException.h"
+#include "thumbnailer/Thumbnailer.h"
+
+namespace cxcore::sync {
+
+namespace {
+
+constexpr std::string_view kLog = "sync";
+
+using cxcs::v1::IconPreview;
+
+// The local file of a node as far as it can show the node's content: a regular file with its
+// content on the disk and of the node's size. Anything else would store a wrong picture under
+// the node's checksum, and the remote object shares it with every device.
+std::optional<cxfs::FileInfo> renderableFile(const cxfs::AbsolutePath& path,
+                                             const cxsync::TreeMetadataNode& node) {
+    try {
+        cxfs::FileInfo info = cxfs::FileInfo::fromPath(path);
+        if (!info.isFile() || info.isOffloaded() || info.size != node.size) {
+            return std::nullopt;
+        }
+        return info;
+    } catch (const cxfs::FilesystemException&) {
+        return std::nullopt;
+    }
+}
+
+bool sameFile(const cxfs::FileInfo& a, const cxfs::FileInfo& b) {
+    return a.localId == b.localId && a.size == b.size && a.modTime == b.modTime &&
+           a.flags == b.flags;
+}
+
+std::optional<std::vector<std::uint8_t>> render(const cxfs::AbsolutePath& root,
+                                                const cxsync::TreeMetadataNode& node) {
+    const cxfs::AbsolutePath path = root / node.path;
+    const std::optional<cxfs::FileInfo> before = renderableFile(path, node);
+    if (!before) {
+        cxlog::log(cxlog::Level::debug, kLog,
+                   "No thumbnail of '{}': the local file is missing, offloaded or not the node's",
+                   node.path.utf8());
+        return std::nullopt;
+    }
+    try {
+        thumbnailer::Thumbnail thumbnail = thumbnailer::getThumbnail(
+            path.native(), thumbnailer::ImgSize::Size256, thumbnailer::ImgFormat::Jpeg);
+        // A file changed while it was read gives no picture of the node's content.
+        const std::optional<cxfs::FileInfo> after = renderableFile(path, node);
+        if (!after || !sameFile(*before, *after)) {
+            return std::nullopt;
+        }
+        return std::move(thumbnail.data);
+    } catch (const thumbnailer::ThbnException&) {
+        return std::nullopt;  // tried again at the next sync
+    }
+}
+
+// The folder the upload's temporary file goes into.
+cxfs::AbsolutePath uploadFolder(const cxfs::AbsolutePath& root) {
+    std::error_code error;
+    if (!std::filesystem::is_directory((root / cxsync::common::kCxSyncHiddenDirectory).native(),
+                                       error)) {
+        throw CxCoreException(CxCoreException::NoCxsyncDirExist, "No '.cxsync' directory exist.");
+    }
+    const cxfs::AbsolutePath folder = root / cxsync::kTmpDir;
+    cxfs::createDirectory(folder);
+    return folder;
+}
+
+}  // namespace
+
+std::vector<IconPreview> getRemoteIcons(std::shared_ptr<TreeMetadataApi> tree,
+                                        std::shared_ptr<cxcs::CloudStorageApi> api) {
+    const std::optional<cxsync::IconsReference>& reference = tree->getTreeIconsReference();
+    if (!reference) {
+        return {};
+    }
+    try {
+        const cxuuid::CloudFileID objectId =
+            cxsync::getCloudFileId(tree->lockerId(), reference->url);
+        return cxcs::v1::downloadIcons(objectId, *reference, std::move(api));
+    } catch (const cxcs::CxCloudstorageException& e) {
+        cxlog::log(cxlog::Level::warning, kLog,
+                   "Failed to download icons from cloudstorage. Skipping remote icons. Error "
+                   "message: '{}'",
+                   e.what());
+    } catch (const cxcrypto::CryptoException& e) {
+        cxlog::log(cxlog::Level::warning, kLog,
+                   "Failed to decrypt downloaded icons! Skipping remote icons. Error message: '{}'",
+                   e.what());
+    } catch (const CxCoreException& e) {
+        cxlog::log(cxlog::Level::warning, kLog,
+                   "Unexpected exception happened when downloading or decrypting icons! Skipping "
+                   "remote icons. Error message: '{}'",
+                   e.what());
+    } catch (const std::exception& e) {
+        cxlog::log(cxlog::Level::warning, kLog,
+                   "Unexpected std exception happened when downloading or decrypting "
+                   "icons!Skipping remote icons. Error message: '{}'",
+                   e.what());
+    }
+    return {};
+}
+
+bool updateThumbnail(std::shared_ptr<LockerData> locker, std::shared_ptr<cxcs::CloudStorageApi> api,
+                     std::shared_ptr<cxutil::Progress> progress) {
+    progress->init(1);
+    const std::shared_ptr<IconDB> iconDb = locker->getIconDB();
+    const std::optional<cxsync::IconsReference> cacheReference = iconDb->getReference();
+    std::optional<cxsync::IconsReference> current = locker->getTreeIconsReference();
+
+    const bool fetched = !(cacheReference && current && *cacheReference == *current);
+    const std::vector<IconPreview> source =
+        fetched ? getRemoteIcons(locker, api) : iconDb->getAll();
+    // The first entry of each node counts.
+    std::map<cxuuid::NodeID, const IconPreview*> sourceOf;
+    for (const IconPreview& entry : source) {
+        sourceOf.emplace(cxuuid::NodeID(entry.file_id), &entry);
+    }
+
+    const cxfs::AbsolutePath root = locker->lockerLocalPath();
+    std::vector<IconPreview> list;
+    std::size_t kept = 0;
+    bool rendered = false;
+    for (const cxsync::TreeMetadataNode& node : locker->getSyncTree()->allNodes()) {
+        if (node.type != cxsync::NodeType::file || !node.checksum) {
+            continue;
+        }
+        const auto found = sourceOf.find(node.id);
+        if (found != sourceOf.end() && found->second->file_checksum == *node.checksum) {
+            list.push_back(*found->second);
+            ++kept;
+            continue;
+        }
+        if (auto icon = render(root, node)) {
+            list.push_back(IconPreview{node.id.bytes(), std::move(*icon), *node.checksum});
+            rendered = true;
+        }
+    }
+
+    bool updated = false;
+    const bool changed = rendered || kept != source.size();
+    if (changed && !list.empty()) {
+        const cxfs::AbsolutePath folder = uploadFolder(root);
+        std::optional<cxsync::IconsReference> uploaded =
+            cxcs::v1::uploadIcons(folder, list, locker->lockerId(), api);
+        if (!uploaded) {
+            progress->finish();
+            return false;
+        }
+        current = std::move(uploaded);
+        locker->setTreeIconsReference(*current);
+        cxlog::log(cxlog::Level::debug, kLog, "Updated icons");
+        updated = true;
+    } else if (!fetched) {
+        progress->finish();
+        return false;
+    }
+
+    if (current) {
+        iconDb->wipeOut();
+        iconDb->set(*current, list);
+        updated = true;
+    }
+    progress->finish();
+    return updated;
+}
+
+}  // namespace cxcore::sync

@@ -1,0 +1,11 @@
+#include "thumbnailer/Thumbnailer.h"
+
+#include "thumbnailer/ThbnMakeQt.h"
+
+namespace thumbnailer {
+
+Thumbnail getThumbnail(const std::filesystem::path& path, ImgSize size, ImgFormat format) {
+    return ThbnMakeQt::getThumbnailInternal(path, size, format);
+}
+
+}  // namespace thumbnailer
