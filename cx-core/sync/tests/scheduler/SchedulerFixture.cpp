@@ -1,6 +1,7 @@
 #include "scheduler/SchedulerFixture.h"
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "cxcrypto/Hash.h"
 #include "sync/CxSyncException.h"
@@ -79,6 +80,9 @@ void RecordingTransaction::record(const std::string& step, const std::string& pa
     m_log.push_back(step + ":" + path);
     if (failOn.contains(path)) {
         fail(step, path);
+    }
+    if (failForeignOn.contains(path)) {
+        throw std::runtime_error(step + " broke for " + path);
     }
 }
 

@@ -72,6 +72,8 @@ public:
                   const std::shared_ptr<cxsync::ModifyLocalTask>& task) override;
 
     std::set<std::string> failOn;
+    // These fail with an exception that is not the core's.
+    std::set<std::string> failForeignOn;
 
 private:
     void record(const std::string& step, const std::string& path);

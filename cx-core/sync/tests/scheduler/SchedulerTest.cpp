@@ -125,6 +125,20 @@ TEST_P(SchedulerTest, OneFailureDoesNotStopTheNextAndRemoteFailuresWithholdNothi
     EXPECT_FALSE(inTree("old"));
 }
 
+TEST_P(SchedulerTest, AForeignExceptionBecomesCodeZeroWithItsText) {
+    context();
+    cxtest::LogCapture log({"utils"});
+    m_transaction->failForeignOn = {"odd.txt"};
+    const auto results = run({}, {localFile("odd.txt", "x"), localRemoval("old")});
+    ASSERT_EQ(failedPaths(results), Strings{"odd.txt"});
+    EXPECT_EQ(results.errors[0].error.code, 0);
+    EXPECT_EQ(results.errors[0].error.message, "push broke for odd.txt");
+    EXPECT_NE(log.text().find("Unexpected exception: 'push broke for odd.txt'"),
+              std::string::npos);
+    // A local failure all the same: the removal waits.
+    EXPECT_TRUE(inTree("old"));
+}
+
 TEST_P(SchedulerTest, AStepAskingForARerunCompletesTheTaskAndClearsTheFlag) {
     context();
     cxtest::LogCapture log({"sync"});
