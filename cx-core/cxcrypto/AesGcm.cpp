@@ -201,14 +201,16 @@ FinalizationResult encryptFile(const Key& key, std::span<const std::byte> iv,
 }
 
 template <typename Key>
-void decryptStream(const Key& key, std::span<const std::byte> iv, const Tag& tag, std::istream& in,
-                   std::ostream& out) {
+Sha1Digest decryptStream(const Key& key, std::span<const std::byte> iv, const Tag& tag,
+                         std::istream& in, std::ostream& out) {
     AesDecWrapper<Key> decryptor(key, iv);
+    hash::HashCalculator<Sha1Digest> sha1;
     std::vector<std::byte> cipher(kChunkSize);
     std::vector<std::byte> plain(kChunkSize);
     while (in.good()) {
         const std::size_t got = readChunk(in, cipher);
         decryptor.decrypt(std::span(cipher.data(), got), std::span(plain.data(), got));
+        sha1.update(std::span(plain.data(), got));
         writeOrFail(out, std::span(plain.data(), got), Direction::decryption);
     }
     OPENSSL_cleanse(plain.data(), plain.size());
@@ -220,20 +222,22 @@ void decryptStream(const Key& key, std::span<const std::byte> iv, const Tag& tag
         throw CryptoException(CryptoException::AesDecryptionFailed, "Failed to write the output");
     }
     decryptor.finalizeDecryption(tag);
+    return sha1.finalize();
 }
 
 template <typename Key>
-void decryptFile(const Key& key, std::span<const std::byte> iv, const Tag& tag,
-                 const std::filesystem::path& input, const std::filesystem::path& output) {
+Sha1Digest decryptFile(const Key& key, std::span<const std::byte> iv, const Tag& tag,
+                       const std::filesystem::path& input, const std::filesystem::path& output) {
     auto [in, out] = openFiles(Direction::decryption, input, output);
     // Unauthenticated plaintext must not stay behind as if it were the file.
     RemoveUnlessDone unfinished(output);
-    decryptStream(key, iv, tag, in, out);
+    const auto sha1 = decryptStream(key, iv, tag, in, out);
     out.close();
     if (out.fail()) {
         failFile(Direction::decryption, "write", output);
     }
     unfinished.done();
+    return sha1;
 }
 
 template <typename Key>
@@ -406,13 +410,13 @@ FinalizationResult encrypt256(const Aes256Key& key, std::span<const std::byte> i
                               const std::filesystem::path& output) {
     return encryptFile(key, iv, input, output);
 }
-void decrypt128(const Aes128Key& key, std::span<const std::byte> iv, const Tag& tag,
-                const std::filesystem::path& input, const std::filesystem::path& output) {
-    decryptFile(key, iv, tag, input, output);
+Sha1Digest decrypt128(const Aes128Key& key, std::span<const std::byte> iv, const Tag& tag,
+                      const std::filesystem::path& input, const std::filesystem::path& output) {
+    return decryptFile(key, iv, tag, input, output);
 }
-void decrypt256(const Aes256Key& key, std::span<const std::byte> iv, const Tag& tag,
-                const std::filesystem::path& input, const std::filesystem::path& output) {
-    decryptFile(key, iv, tag, input, output);
+Sha1Digest decrypt256(const Aes256Key& key, std::span<const std::byte> iv, const Tag& tag,
+                      const std::filesystem::path& input, const std::filesystem::path& output) {
+    return decryptFile(key, iv, tag, input, output);
 }
 
 void decrypt128(const Aes128Key& key, std::span<const std::byte> iv, const Tag& tag,

@@ -126,10 +126,11 @@ FinalizationResult encrypt128(const Aes128Key& key, std::span<const std::byte> i
 FinalizationResult encrypt256(const Aes256Key& key, std::span<const std::byte> iv,
                               const std::filesystem::path& input,
                               const std::filesystem::path& output);
-void decrypt128(const Aes128Key& key, std::span<const std::byte> iv, const Tag& tag,
-                const std::filesystem::path& input, const std::filesystem::path& output);
-void decrypt256(const Aes256Key& key, std::span<const std::byte> iv, const Tag& tag,
-                const std::filesystem::path& input, const std::filesystem::path& output);
+// The decryption returns the SHA-1 of the plaintext it wrote, so the file need not be read again.
+Sha1Digest decrypt128(const Aes128Key& key, std::span<const std::byte> iv, const Tag& tag,
+                      const std::filesystem::path& input, const std::filesystem::path& output);
+Sha1Digest decrypt256(const Aes256Key& key, std::span<const std::byte> iv, const Tag& tag,
+                      const std::filesystem::path& input, const std::filesystem::path& output);
 
 // Stream to stream: the plaintext reaches the output before the tag is checked, so after a
 // failure the caller must discard what was written.

@@ -161,35 +161,36 @@ void onload(const cxfs::AbsolutePath& lockerPath, const cxfs::AbsolutePath& file
     const auto decrypted = txnDirectory / cxfs::Filename(nodeText);
     cxfs::remove(encrypted);
 
-    bool reuse = false;
+    // The SHA-1 of the transaction file: of an earlier one that is reused, or of the plaintext
+    // as the decryption writes it (the file is not read a second time).
+    std::optional<cxsync::Sha1> checksum;
     if (inodeAt(decrypted)) {
-        reuse = node.checksum && cxfs::calculateSha1(decrypted) == *node.checksum;
-        if (!reuse) {
+        checksum = cxfs::calculateSha1(decrypted);
+        if (!node.checksum || *checksum != *node.checksum) {
+            checksum.reset();
             cxfs::removeAll(decrypted);
         }
     }
-    if (!reuse) {
+    if (!checksum) {
         const auto objectId = cxsync::getCloudFileId(task.locker_id, *node.url);
         cxcs::v1::downloadToPath(objectId, encrypted, downloadProgress, cloudStorageApi);
         const auto& fileKey = *node.fileKey;
         const auto key = cxcrypto::Aes256Key::fromBytes(std::as_bytes(std::span(fileKey.key)));
         cxcrypto::aesgcm::Tag tag{};
         std::copy_n(std::as_bytes(std::span(fileKey.tag)).begin(), tag.size(), tag.begin());
-        cxcrypto::aesgcm::decrypt256(key, std::as_bytes(std::span(fileKey.iv)), tag,
-                                     encrypted.native(), decrypted.native());
+        checksum = cxcrypto::aesgcm::decrypt256(key, std::as_bytes(std::span(fileKey.iv)), tag,
+                                                encrypted.native(), decrypted.native());
         cxfs::remove(encrypted);
     }
-
+    if (!node.checksum || *checksum != *node.checksum) {
+        throw CxSyncException(SyncErrorType::cxSyncTxnFileUnexpectedChecksum,
+                              fmt::format("Txn file of task '{}' has unexpected checksum '{}'",
+                                          task.toString(), checksum->toHexString()));
+    }
     auto txnHandle =
         cxfs::FileHandle::createHandle(decrypted, cxfs::AccessFlag::Read | cxfs::AccessFlag::Write,
                                        cxfs::CreationFlag::OpenExisting, cxfs::ExtraFlag::None);
     const auto txnInfo = cxfs::FileInfo::fromHandle(txnHandle);
-    const auto checksum = cxfs::calculateSha1(txnHandle);
-    if (!node.checksum || checksum != *node.checksum) {
-        throw CxSyncException(SyncErrorType::cxSyncTxnFileUnexpectedChecksum,
-                              fmt::format("Txn file of task '{}' has unexpected checksum '{}'",
-                                          task.toString(), checksum.toHexString()));
-    }
 
     // Held open until the swap, so the emptiness check below looks at the very placeholder that
     // the rename replaces.

@@ -211,9 +211,10 @@ TEST_P(AesGcmFiles, FileToFileMatchesOneShotAndDecryptsBack) {
     EXPECT_EQ(fileResult.tag, oneShot.tag);
     EXPECT_EQ(fileResult.sha1, cxcrypto::sha1::calculateSha1(plain));
 
-    aes::decrypt256(key256(), sixteenByteIv(), fileResult.tag, dir.path() / "cipher",
-                    dir.path() / "back");
+    const auto backSha1 = aes::decrypt256(key256(), sixteenByteIv(), fileResult.tag,
+                                          dir.path() / "cipher", dir.path() / "back");
     EXPECT_EQ(cxtest::readFile(dir.path() / "back"), cxtest::text(plain));
+    EXPECT_EQ(backSha1, fileResult.sha1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, AesGcmFiles,
