@@ -259,6 +259,37 @@ TEST(LockerDelete, CloudLockerInOrder) {
     EXPECT_TRUE(owner.core->lockerList().lockers.empty());
 }
 
+TEST(LockerDelete, LocalLockerHasNoTreeOrObjects) {
+    FacadeUser owner;
+    owner.signInWithIdentity();
+    const auto id = createdId(owner.core->lockerCreate("Local", 3, false, 1));
+    const auto before = owner.user.requestCount();
+    EXPECT_FALSE(owner.core->lockerDelete(id).has_value());
+    EXPECT_EQ(owner.user.requests(before), (std::vector<std::string>{kGet, kPut, kDelete}));
+    EXPECT_TRUE(owner.core->lockerList().lockers.empty());
+}
+
+// A removal that failed after the mark is repeated without writing the mark again.
+TEST(LockerDelete, AlreadyMarkedLockerSendsNoPut) {
+    FacadeUser owner;
+    owner.signInWithIdentity();
+    const auto id = createdId(owner.core->lockerCreate("Stuck", 3, true, 1));
+    owner.user.fault({{"method", "DELETE"}, {"path", kItems}, {"attempts", {2}}, {"status", 503}});
+    const auto failed = owner.core->lockerDelete(id);
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(failed->code, 504503);
+    const auto list = owner.core->lockerList();
+    ASSERT_EQ(list.lockers.size(), 1u);
+    EXPECT_TRUE(list.lockers[0].properties.deleted);
+
+    const auto before = owner.user.requestCount();
+    EXPECT_FALSE(owner.core->lockerDelete(id).has_value());
+    // The tree item went with the first attempt.
+    EXPECT_EQ(owner.user.requests(before),
+              (std::vector<std::string>{kGet, kDeleteObjects, kDelete}));
+    EXPECT_TRUE(owner.core->lockerList().lockers.empty());
+}
+
 TEST(LockerDelete, UnknownLockerIsReported) {
     FacadeUser owner;
     owner.signInWithIdentity();
