@@ -91,11 +91,11 @@ TEST_P(CreateAccountSession, PicksTheUrlsByEnvironment) {
     EXPECT_EQ(remote.lockers[0].error.has_value(), !row.remoteCheckWorks);
 }
 
-TEST(CreateAccountSessionUrls, EmptyTokenLeavesNoSession) {
+TEST(CreateAccountSessionByEnvironment, EmptyTokenLeavesNoSession) {
     FacadeUser owner;
-    const auto& url = cxtest::Emulator::instance().url();
-    expectError(owner.core->createAccountSessionUrls("", url, url), 701004,
-                coreError(1004, "Token wasn't provided"));
+    expectError(owner.core->createAccountSession("", BackendEnvironmentType::staging,
+                                                 BackendEnvironmentType::staging),
+                701004, coreError(1004, "Token wasn't provided"));
     const auto list = owner.core->lockerList();
     expectError(list.error, 701006, kAccountError);
     EXPECT_TRUE(list.lockers.empty());
