@@ -100,12 +100,12 @@ std::optional<ErrorInfo> CxCore::createAccountSessionUrls(const std::string& tok
             return;
         }
         // All three are built before any is stored, so a failure leaves no session at all.
-        auto account = std::make_shared<Account>(
-            Account::SessionInfo(token, cloudStorageUrl, vaultsApiUrl));
+        auto account =
+            std::make_shared<Account>(Account::SessionInfo(token, cloudStorageUrl, vaultsApiUrl));
         auto cloudStorage = std::make_shared<cxcs::CloudStorageApi>(
             bearer(account->getToken()), account->getCloudStorageApiUrl(), m_settings.transfer);
-        auto vaults =
-            std::make_shared<vaults_v2::VaultsApi>(bearer(account->getToken()), account->getApiUrl());
+        auto vaults = std::make_shared<vaults_v2::VaultsApi>(bearer(account->getToken()),
+                                                             account->getApiUrl());
         vaults->setTransferSettings(m_settings.transfer);
         m_account = std::move(account);
         m_cloudStorageApi = std::move(cloudStorage);
@@ -177,9 +177,9 @@ std::optional<ErrorInfo> CxCore::addIdentity(const std::string& userId,
         // The public key is converted first, so its length is reported first.
         auto publicPart = publicKey(publicKeyBytes);
         auto privatePart = privateKey(privateKeyBytes);
-        m_account->updateIdentityData(Account::identity_data{
-            cxcrypto::ed25519::KeyPair{publicPart, privatePart}, userId, identityKeyId,
-            std::nullopt});
+        m_account->updateIdentityData(
+            Account::identity_data{cxcrypto::ed25519::KeyPair{publicPart, privatePart}, userId,
+                                   identityKeyId, std::nullopt});
         m_identityInitialized = true;
     });
 }

@@ -62,9 +62,9 @@ LockerCreateRes CxCore::lockerCreate(const std::string& lockerName,
         const cxuuid::LockerID lockerId(cxuuid::makeUuidV4());
         cxlog::log(cxlog::Level::info, kLog, "Creating '{}' locker version '{}' with '{}' id",
                    lockerName, lockerVersion, lockerId.toString());
-        const auto properties = VaultsLockerProperties::create(
-            lockerName, lockerId, cxutil::Version{lockerVersion, 0, 0}, lockerRemote,
-            cryptoVersion);
+        const auto properties = VaultsLockerProperties::create(lockerName, lockerId,
+                                                               cxutil::Version{lockerVersion, 0, 0},
+                                                               lockerRemote, cryptoVersion);
         locker = toLockerInfo(
             *LockerFactory::createLocker(current.account, properties, current.vaultsApi));
     });
@@ -80,8 +80,8 @@ LockerCreateRes CxCore::lockerCreateFromProperties(const LockerProperties& prope
         const auto current = session();
         checkIdentityInitialized(current);
         cxlog::log(cxlog::Level::info, kLog,
-                   "Creating locker version '{}' with '{}' id from properties",
-                   properties.version, properties.itemId);
+                   "Creating locker version '{}' with '{}' id from properties", properties.version,
+                   properties.itemId);
         const auto given = VaultsLockerProperties::fromApiProperties(properties);
         locker =
             toLockerInfo(*LockerFactory::createLocker(current.account, given, current.vaultsApi));

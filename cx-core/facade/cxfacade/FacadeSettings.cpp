@@ -6,8 +6,7 @@
 namespace cxcore {
 
 FacadeSettings FacadeSettings::defaults() {
-    return FacadeSettings{cxcs::kProdUrl, cxcs::kStagingUrl,
-                          std::string(vaults_v2::kVaultsProdUrl),
+    return FacadeSettings{cxcs::kProdUrl, cxcs::kStagingUrl, std::string(vaults_v2::kVaultsProdUrl),
                           std::string(vaults_v2::kVaultsStagingUrl),
                           cxnet::TransferSettings::fromEnvironment()};
 }

@@ -16,9 +16,9 @@ using cxcore::ErrorInfo;
 using cxcore::ShareRole;
 using facadetest::coreError;
 using facadetest::expectError;
+using facadetest::FacadeUser;
 using facadetest::kAccountError;
 using facadetest::kIdentityError;
-using facadetest::FacadeUser;
 using lockerstest::kDelete;
 using lockerstest::kDeleteObjects;
 using lockerstest::kGet;
@@ -26,18 +26,16 @@ using lockerstest::kItems;
 using lockerstest::kPost;
 using lockerstest::kPut;
 
-
 std::string createdId(const cxcore::LockerCreateRes& created) {
     EXPECT_FALSE(created.error.has_value()) << created.error->message;
     return created.locker ? created.locker->properties.itemId : std::string();
 }
 
 cxcore::LockerProperties validProperties(const std::string& name) {
-    return cxcore::LockerProperties(
-        name, cxuuid::toString(cxuuid::makeUuidV4()), 3, true, false,
-        cxcore::SecretBytes(std::vector<std::uint8_t>(32, 7)),
-        cxcore::SecretBytes(std::vector<std::uint8_t>(64, 8)),
-        cxcore::SecretBytes(std::vector<std::uint8_t>(32, 9)), 1);
+    return cxcore::LockerProperties(name, cxuuid::toString(cxuuid::makeUuidV4()), 3, true, false,
+                                    cxcore::SecretBytes(std::vector<std::uint8_t>(32, 7)),
+                                    cxcore::SecretBytes(std::vector<std::uint8_t>(64, 8)),
+                                    cxcore::SecretBytes(std::vector<std::uint8_t>(32, 9)), 1);
 }
 
 // Every locker operation, as the precondition tables see it: the error it returns, or none.
@@ -132,12 +130,11 @@ void PrintTo(const VersionCase& row, std::ostream* out) {
 
 class LockerCreateVersions : public testing::TestWithParam<VersionCase> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    Versions, LockerCreateVersions,
-    testing::Values(VersionCase{"CloudVersion2", true, 2, 702023},
-                    VersionCase{"LocalVersion2", false, 2, std::nullopt},
-                    VersionCase{"LocalVersion3", false, 3, std::nullopt}),
-    [](const auto& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(Versions, LockerCreateVersions,
+                         testing::Values(VersionCase{"CloudVersion2", true, 2, 702023},
+                                         VersionCase{"LocalVersion2", false, 2, std::nullopt},
+                                         VersionCase{"LocalVersion3", false, 3, std::nullopt}),
+                         [](const auto& info) { return info.param.label; });
 
 TEST_P(LockerCreateVersions, OnlyCloudLockersNeedVersion3) {
     const auto& row = GetParam();
@@ -187,23 +184,24 @@ class LockerCreateFromBadProperties : public testing::TestWithParam<PropertiesCa
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, LockerCreateFromBadProperties,
-    testing::Values(
-        PropertiesCase{"NoName", [](auto& p) { p.name.reset(); }, 702030,
-                       coreError(2030, "Locker name can't be empty")},
-        PropertiesCase{"EmptyName", [](auto& p) { p.name = ""; }, 702030,
-                       coreError(2030, "Locker name can't be empty")},
-        PropertiesCase{"ShortVolumeKey",
-                       [](auto& p) {
-                           p.volumeKey = cxcore::SecretBytes(std::vector<std::uint8_t>(31, 1));
-                       },
-                       702044, coreError(2044, "Invalid volume key format")},
-        // The volume key is checked before the name.
-        PropertiesCase{"BothVolumeKeyFirst",
-                       [](auto& p) {
-                           p.name.reset();
-                           p.volumeKey = cxcore::SecretBytes(std::vector<std::uint8_t>(33, 1));
-                       },
-                       702044, coreError(2044, "Invalid volume key format")}),
+    testing::Values(PropertiesCase{"NoName", [](auto& p) { p.name.reset(); }, 702030,
+                                   coreError(2030, "Locker name can't be empty")},
+                    PropertiesCase{"EmptyName", [](auto& p) { p.name = ""; }, 702030,
+                                   coreError(2030, "Locker name can't be empty")},
+                    PropertiesCase{"ShortVolumeKey",
+                                   [](auto& p) {
+                                       p.volumeKey =
+                                           cxcore::SecretBytes(std::vector<std::uint8_t>(31, 1));
+                                   },
+                                   702044, coreError(2044, "Invalid volume key format")},
+                    // The volume key is checked before the name.
+                    PropertiesCase{"BothVolumeKeyFirst",
+                                   [](auto& p) {
+                                       p.name.reset();
+                                       p.volumeKey =
+                                           cxcore::SecretBytes(std::vector<std::uint8_t>(33, 1));
+                                   },
+                                   702044, coreError(2044, "Invalid volume key format")}),
     [](const auto& info) { return info.param.label; });
 
 TEST_P(LockerCreateFromBadProperties, NothingIsCreated) {
@@ -224,8 +222,8 @@ TEST(LockerList, OrderedByIdBytes) {
     owner.signInWithIdentity();
     std::vector<cxuuid::LockerID> ids;
     for (const auto* name : {"One", "Two", "Three", "Four"}) {
-        ids.push_back(cxuuid::LockerID::fromString(
-            createdId(owner.core->lockerCreate(name, 3, false, 1))));
+        ids.push_back(
+            cxuuid::LockerID::fromString(createdId(owner.core->lockerCreate(name, 3, false, 1))));
     }
     std::ranges::sort(ids);
     const auto list = owner.core->lockerList();

@@ -15,9 +15,9 @@ using cxcore::CxCore;
 using cxcore::ErrorInfo;
 using facadetest::coreError;
 using facadetest::expectError;
+using facadetest::FacadeUser;
 using facadetest::kAccountError;
 using facadetest::kIdentityError;
-using facadetest::FacadeUser;
 
 // Nothing listens there: a request to it fails in the transport.
 const std::string kNowhere = "https://127.0.0.1:1/";
@@ -34,8 +34,8 @@ TEST(FacadeSingleton, OneObjectAndOneVersionLine) {
     EXPECT_EQ(first, second);
     const auto text = log.text();
     const std::regex line("Cxcore version: \\d+\\.\\d+\\.\\d+\\. Revision: [0-9a-f]{40}");
-    const auto count = std::distance(std::sregex_iterator(text.begin(), text.end(), line),
-                                     std::sregex_iterator());
+    const auto count =
+        std::distance(std::sregex_iterator(text.begin(), text.end(), line), std::sregex_iterator());
     EXPECT_EQ(count, 1) << text;
 }
 
@@ -43,7 +43,7 @@ struct EnvironmentCase {
     const char* label;
     BackendEnvironmentType cloudStorage;
     BackendEnvironmentType vaults;
-    bool listingWorks;     // the vaults client reached the emulator
+    bool listingWorks;      // the vaults client reached the emulator
     bool remoteCheckWorks;  // the cloud-storage client reached the emulator
 };
 
@@ -57,15 +57,13 @@ class CreateAccountSession : public testing::TestWithParam<EnvironmentCase> {};
 // emulator shows which URL each was built on.
 INSTANTIATE_TEST_SUITE_P(
     Environments, CreateAccountSession,
-    testing::Values(EnvironmentCase{"StagingStorageProductionVaults",
-                                    BackendEnvironmentType::staging,
-                                    BackendEnvironmentType::production, true, true},
-                    EnvironmentCase{"ProductionStorageStagingVaults",
-                                    BackendEnvironmentType::production,
-                                    BackendEnvironmentType::staging, false, false},
-                    EnvironmentCase{"AnyOtherValueIsStaging",
-                                    static_cast<BackendEnvironmentType>(7),
-                                    BackendEnvironmentType::production, true, true}),
+    testing::Values(
+        EnvironmentCase{"StagingStorageProductionVaults", BackendEnvironmentType::staging,
+                        BackendEnvironmentType::production, true, true},
+        EnvironmentCase{"ProductionStorageStagingVaults", BackendEnvironmentType::production,
+                        BackendEnvironmentType::staging, false, false},
+        EnvironmentCase{"AnyOtherValueIsStaging", static_cast<BackendEnvironmentType>(7),
+                        BackendEnvironmentType::production, true, true}),
     [](const auto& info) { return info.param.label; });
 
 TEST_P(CreateAccountSession, PicksTheUrlsByEnvironment) {
@@ -106,7 +104,8 @@ TEST(CreateAccountSessionUrls, FailedSessionDoesNotBlockTheNext) {
     FacadeUser owner;
     const auto& url = cxtest::Emulator::instance().url();
     expectError(owner.core->createAccountSessionUrls(owner.user.token, "http://127.0.0.1/", url),
-                702007, coreError(2007, "Expected URL to be https. Provided url: http://127.0.0.1/"));
+                702007,
+                coreError(2007, "Expected URL to be https. Provided url: http://127.0.0.1/"));
     expectError(owner.core->updateToken(owner.user.token), 701006, kAccountError);
     owner.signInWithIdentity();
     EXPECT_FALSE(owner.core->lockerList().error.has_value());
@@ -154,21 +153,21 @@ class AddIdentityKeys : public testing::TestWithParam<KeyLengthCase> {};
 
 INSTANTIATE_TEST_SUITE_P(
     Lengths, AddIdentityKeys,
-    testing::Values(
-        KeyLengthCase{"PublicKeyTooLong", 33, 64, "Invalid length of input. Required 32, provided 33"},
-        KeyLengthCase{"BothWrongPublicFirst", 31, 32,
-                      "Invalid length of input. Required 32, provided 31"},
-        KeyLengthCase{"PrivateKeyTooShort", 32, 32,
-                      "Invalid length of input. Required 64, provided 32"},
-        KeyLengthCase{"Exact", 32, 64, std::nullopt}),
+    testing::Values(KeyLengthCase{"PublicKeyTooLong", 33, 64,
+                                  "Invalid length of input. Required 32, provided 33"},
+                    KeyLengthCase{"BothWrongPublicFirst", 31, 32,
+                                  "Invalid length of input. Required 32, provided 31"},
+                    KeyLengthCase{"PrivateKeyTooShort", 32, 32,
+                                  "Invalid length of input. Required 64, provided 32"},
+                    KeyLengthCase{"Exact", 32, 64, std::nullopt}),
     [](const auto& info) { return info.param.label; });
 
 TEST_P(AddIdentityKeys, LengthsAreChecked) {
     const auto& row = GetParam();
     FacadeUser owner;
     expectSuccess(owner.signIn());
-    auto publicKey =
-        std::vector<std::uint8_t>(owner.user.keys.publicKey.begin(), owner.user.keys.publicKey.end());
+    auto publicKey = std::vector<std::uint8_t>(owner.user.keys.publicKey.begin(),
+                                               owner.user.keys.publicKey.end());
     auto privateKey = std::vector<std::uint8_t>(owner.user.keys.secretKey.begin(),
                                                 owner.user.keys.secretKey.end());
     publicKey.resize(row.publicSize);
@@ -192,9 +191,9 @@ TEST(AddIdentityB64, AccountErrorsPassThroughAndIdentityStaysUnset) {
     expectError(owner.core->addIdentityB64("", owner.user.keyId, owner.publicKeyB64(),
                                            owner.privateKeyB64()),
                 701000, coreError(1000, "User uuid wasn't provided"));
-    expectError(owner.core->addIdentityB64(owner.identityId(), owner.user.keyId,
-                                           owner.publicKeyB64(), ""),
-                701003, coreError(1003, "Private key wasn't provided"));
+    expectError(
+        owner.core->addIdentityB64(owner.identityId(), owner.user.keyId, owner.publicKeyB64(), ""),
+        701003, coreError(1003, "Private key wasn't provided"));
     expectError(owner.core->lockerList().error, 701006, kIdentityError);
 }
 
@@ -212,9 +211,10 @@ TEST(AddB2BIdentity, FirstKeyOfWrongLengthIsReported) {
     owner.signInWithIdentity();
     const std::vector<std::uint8_t> key32(32, 1);
     const cxcore::B2bData bytes(cxuuid::toString(cxuuid::makeUuidV4()), key32,
-                                std::vector<std::uint8_t>(33, 1), cxuuid::toString(cxuuid::makeUuidV4()),
-                                key32, cxcore::SecretBytes(std::vector<std::uint8_t>(64, 1)),
-                                key32, cxcore::SecretBytes(std::vector<std::uint8_t>(64, 1)));
+                                std::vector<std::uint8_t>(33, 1),
+                                cxuuid::toString(cxuuid::makeUuidV4()), key32,
+                                cxcore::SecretBytes(std::vector<std::uint8_t>(64, 1)), key32,
+                                cxcore::SecretBytes(std::vector<std::uint8_t>(64, 1)));
     expectError(owner.core->addB2BIdentity(bytes), 101006,
                 "Error 01-01006: Invalid length of input. Required 32, provided 33");
 }
