@@ -1,0 +1,14 @@
+#include "cxfacade/FacadeSettings.h"
+
+#include "cxcs/CloudStorageApi.h"
+#include "vaults/ServiceUrls.h"
+
+namespace cxcore {
+
+FacadeSettings FacadeSettings::defaults() {
+    return FacadeSettings{cxcs::kProdUrl, cxcs::kStagingUrl, std::string(vaults_v2::kVaultsProdUrl),
+                          std::string(vaults_v2::kVaultsStagingUrl),
+                          cxnet::TransferSettings::fromEnvironment()};
+}
+
+}  // namespace cxcore
