@@ -19,6 +19,7 @@
 #include "support/CloudFixture.h"
 #include "support/ExpectThrow.h"
 #include "support/LockerV1Writer.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "sync/migration/JournalMigration.h"
 #include "zkapi/identity/IdentityData.h"
@@ -418,6 +419,36 @@ TEST_F(V1ToLocalFSTest, ScratchFoldersOfEarlierRunsGoAndTheirNamesAreReserved) {
     EXPECT_EQ(filesBelow(m_destination),
               (std::map<std::string, std::string>{{".cxmigration-notes", "user file"},
                                                   {"ok.txt", "ok"}}));
+}
+
+TEST_F(V1ToLocalFSTest, LogsWhatItSkipsAndWhatFails) {
+    const auto journal = migration()->legacyJournalNames()[0].utf8();
+    cxtest::writeFile(m_local / journal, "journal");
+    fs::create_symlink(m_root / "elsewhere", m_local / "link");
+    const auto noPath = seedObject(v1File("no path"));
+    seedV1At(1, "x", "doc.txt");
+    seedObjectAt(2, "garbage", "bad.txt");
+    cxtest::LogCapture log({"migration", "timer", "cxexception"});
+
+    const auto result = migration()->perform();
+
+    const auto text = log.text();
+    for (const std::string& line : std::vector<std::string>{
+             "Copying local locker to destination directory...",
+             "Skipping file '" + journal + "' while copying local files",
+             "Skipping link or special file 'link' while copying local files",
+             "Copied '0' files from local locker",
+             "Downloading remote locker...",
+             "Skipping file/dir with object id '" + noPath.toString() +
+                 "' because nextcloud path is empty",
+             std::string("Failed to migrate object id '"),
+             "Downloaded '2' files from remote locker",
+             "Files migrated: '2'",
+             "End of locker V1 migration '" + lockerText() + "'",
+         }) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    }
+    EXPECT_EQ(result.files.size(), 2u);
 }
 
 // The migration stopped for good right after the plain content of its first object exists.
