@@ -92,10 +92,9 @@ vaults_v2::VaultsV2Pair V2ToV3::initVaultsPair() const {
     // The migration writes the mark back as cleared, which would bring back a locker whose
     // removal is under way.
     if (properties.markedForDeletion) {
-        throw CxCoreException(
-            CxCoreException::LockerMarkedAsDeletedWhenCreated,
-            fmt::format("Locker {} is marked for deletion and is not migrated",
-                        m_locker_id.toString()));
+        throw CxCoreException(CxCoreException::LockerMarkedAsDeletedWhenCreated,
+                              fmt::format("Locker {} is marked for deletion and is not migrated",
+                                          m_locker_id.toString()));
     }
     return pair;
 }
@@ -149,8 +148,9 @@ cxcrypto::Aes256Key V2ToV3::decryptKey(const std::vector<std::string>& keys) con
 
 vaults_v2::VaultsTree V2ToV3::decryptVaultsTree(const MetadataObject& object) const {
     const auto key = decryptKey(object.keys);
-    const auto plain =
-        cxcrypto::aesgcm::decrypt256(key, object.iv, {object.metadata, object.tag});
+    auto plain = cxcrypto::aesgcm::decrypt256(key, object.iv, {object.metadata, object.tag});
+    // The tree carries the key of every file in the locker.
+    const WipeOnExit wipePlain(plain);
     try {
         const auto* text = reinterpret_cast<const char*>(plain.data());
         return nlohmann::json::parse(text, text + plain.size()).get<vaults_v2::VaultsTree>();

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,9 +64,10 @@ VaultsTree sampleTree() {
     cxsync::FileKey fileKey;
     fileKey.key[0] = 9;
     tree.tree.emplace(
-        letter, cxsync::TreeMetadataNode::createFile(
-                    letter, cxuuid::NodeID(cxuuid::makeUuidV4()), cxsync::FileSize(5), 11, cxsync::Sha1(),
-                    cxsync::RemoteUrl(cxuuid::CloudFileID(cxuuid::makeUuidV4())), fileKey, false));
+        letter,
+        cxsync::TreeMetadataNode::createFile(
+            letter, cxuuid::NodeID(cxuuid::makeUuidV4()), cxsync::FileSize(5), 11, cxsync::Sha1(),
+            cxsync::RemoteUrl(cxuuid::CloudFileID(cxuuid::makeUuidV4())), fileKey, false));
     return tree;
 }
 
@@ -110,8 +111,8 @@ protected:
     V2ToV3Test() { makeLocker({2, 0, 0}, false); }
 
     void makeLocker(cxutil::Version version, bool markedForDeletion) {
-        m_properties = VaultsLockerProperties::create("Old photos", cxuuid::LockerID(cxuuid::makeUuidV4()),
-                                                      version, true, 1);
+        m_properties = VaultsLockerProperties::create(
+            "Old photos", cxuuid::LockerID(cxuuid::makeUuidV4()), version, true, 1);
         m_properties.markedForDeletion = markedForDeletion;
         m_user.vaults->createFolderItem(m_user.account, lockerId(), m_properties);
         cxtest::Emulator::instance().control(
@@ -128,8 +129,9 @@ protected:
     // The emulator's own metadata object: the tree with its key wrapped once per public key.
     void seedMetadata(const json& tree, const std::vector<std::string>& publicKeys) const {
         const auto reply = cxtest::Emulator::instance().control(
-            "/_emulator/cloudstorage/legacy/v2-metadata",
-            {{"locker_id", lockerId().toString()}, {"public_keys_pem", publicKeys}, {"tree", tree}});
+            "/_emulator/cloudstorage/legacy/v2-metadata", {{"locker_id", lockerId().toString()},
+                                                           {"public_keys_pem", publicKeys},
+                                                           {"tree", tree}});
         EXPECT_EQ(reply.at("uploaded_object_id").get<std::string>(), metadataObjectId().toString());
     }
 
@@ -173,8 +175,8 @@ TEST_F(V2ToV3Test, TreeMovesIntoATreeItemAndTheLockerBecomesCurrent) {
 
     // The pair is read, the object's download asked for, the tree item made and the locker
     // item written.
-    EXPECT_EQ(m_user.requests(sent), (std::vector<std::string>{kGet, "POST /v1/urls/downloads",
-                                                               kPost, kPut}));
+    EXPECT_EQ(m_user.requests(sent),
+              (std::vector<std::string>{kGet, "POST /v1/urls/downloads", kPost, kPut}));
 
     EXPECT_EQ(locker->getId(), lockerId());
     EXPECT_EQ(locker->getName(), "Old photos");
@@ -197,8 +199,7 @@ TEST_F(V2ToV3Test, TreeMovesIntoATreeItemAndTheLockerBecomesCurrent) {
 
 TEST_F(V2ToV3Test, SecondKeyIsUsedWhenTheFirstDoesNotOpen) {
     const auto tree = sampleTree();
-    seedMetadata(treeJson(tree),
-                 {pem(otherKeys().publicKey), pem(cxtest::legacyKeys().publicKey)});
+    seedMetadata(treeJson(tree), {pem(otherKeys().publicKey), pem(cxtest::legacyKeys().publicKey)});
 
     auto job = migration();
     job.perform();
@@ -264,15 +265,24 @@ class V2ToV3Refused : public V2ToV3Test, public ::testing::WithParamInterface<Re
 INSTANTIATE_TEST_SUITE_P(
     Lockers, V2ToV3Refused,
     ::testing::Values(
-        RefusedLocker{"Current", {3, 0, 0}, false, CxCoreException::InvalidVersionOfLockerToMigrate,
+        RefusedLocker{"Current",
+                      {3, 0, 0},
+                      false,
+                      CxCoreException::InvalidVersionOfLockerToMigrate,
                       "Invalid version of locker to migrate. Required: 2.0.0, Provided: 3.0.0"},
-        RefusedLocker{"FirstGeneration", {1, 0, 0}, false,
+        RefusedLocker{"FirstGeneration",
+                      {1, 0, 0},
+                      false,
                       CxCoreException::InvalidVersionOfLockerToMigrate,
                       "Invalid version of locker to migrate. Required: 2.0.0, Provided: 1.0.0"},
-        RefusedLocker{"NearlySecondGeneration", {2, 0, 1}, false,
+        RefusedLocker{"NearlySecondGeneration",
+                      {2, 0, 1},
+                      false,
                       CxCoreException::InvalidVersionOfLockerToMigrate,
                       "Invalid version of locker to migrate. Required: 2.0.0, Provided: 2.0.1"},
-        RefusedLocker{"MarkedForDeletion", {2, 0, 0}, true,
+        RefusedLocker{"MarkedForDeletion",
+                      {2, 0, 0},
+                      true,
                       CxCoreException::LockerMarkedAsDeletedWhenCreated,
                       "Locker {} is marked for deletion and is not migrated"}),
     [](const auto& info) { return info.param.name; });
@@ -395,9 +405,9 @@ INSTANTIATE_TEST_SUITE_P(
         SpoiltObject{"KeyOf16Bytes",
                      [] {
                          return spoil([](MetadataParts& parts) {
-                             parts.wrappedKeys = {cxcrypto::rsa::encrypt(
-                                 cxtest::legacyKeys().publicKey,
-                                 std::vector<std::byte>(16, std::byte{7}))};
+                             parts.wrappedKeys = {
+                                 cxcrypto::rsa::encrypt(cxtest::legacyKeys().publicKey,
+                                                        std::vector<std::byte>(16, std::byte{7}))};
                          });
                      },
                      kNoKey},
@@ -409,19 +419,16 @@ INSTANTIATE_TEST_SUITE_P(
                          return document.dump();
                      },
                      kNoKey},
-        SpoiltObject{"TagChanged",
-                     [] {
-                         return spoil([](MetadataParts& parts) { parts.tag[0] ^= std::byte{1}; });
-                     },
-                     kUnauthentic},
-        SpoiltObject{"MetadataChanged",
-                     [] {
-                         return spoil(
-                             [](MetadataParts& parts) { parts.cipher.back() ^= std::byte{1}; });
-                     },
-                     kUnauthentic},
-        SpoiltObject{"PlainTextNotJson",
-                     [] { return spoil([](MetadataParts&) {}, "not a tree"); }, kNoTree}),
+        SpoiltObject{
+            "TagChanged",
+            [] { return spoil([](MetadataParts& parts) { parts.tag[0] ^= std::byte{1}; }); },
+            kUnauthentic},
+        SpoiltObject{
+            "MetadataChanged",
+            [] { return spoil([](MetadataParts& parts) { parts.cipher.back() ^= std::byte{1}; }); },
+            kUnauthentic},
+        SpoiltObject{"PlainTextNotJson", [] { return spoil([](MetadataParts&) {}, "not a tree"); },
+                     kNoTree}),
     [](const auto& info) { return info.param.name; });
 
 TEST_P(V2ToV3Spoilt, FailsAndChangesNothing) {
