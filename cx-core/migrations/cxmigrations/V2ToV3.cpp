@@ -112,7 +112,9 @@ std::unique_ptr<LockerV3> V2ToV3::perform() {
     auto& properties = m_pair.lockerData.properties;
     properties.configVersion = kToVersion;
     properties.markedForDeletion = false;
-    m_vaults_api->updateLockerItem(m_account, m_pair.lockerData.item, properties);
+    // The locker handed back writes its item again later: it needs the version just stored.
+    m_pair.lockerData.item.valueVersion =
+        m_vaults_api->updateLockerItem(m_account, m_pair.lockerData.item, properties);
     return LockerFactory::createLockerFromVaultsData(m_pair.lockerData);
 }
 

@@ -186,6 +186,9 @@ TEST_F(V2ToV3Test, TreeMovesIntoATreeItemAndTheLockerBecomesCurrent) {
     const auto pair = stored();
     EXPECT_EQ(pair.lockerData.properties.configVersion, (cxutil::Version{3, 0, 0}));
     EXPECT_FALSE(pair.lockerData.properties.markedForDeletion);
+    // The locker handed back holds the item as now stored, so it can be written again.
+    EXPECT_NO_THROW(m_user.vaults->updateLockerItem(m_user.account, locker->getLockerItem(),
+                                                    locker->getProperties()));
     EXPECT_TRUE(pair.lockerData.properties.volumeKey.get() == m_properties.volumeKey.get());
     ASSERT_TRUE(pair.tree);
     EXPECT_EQ(pair.tree->tree, tree.tree);
