@@ -93,7 +93,7 @@ struct MetadataParts {
     }
 };
 
-// A sound object of the plain text under a fresh key wrapped for the user's legacy key pair.
+// A sound object of the plain text under a fixed key wrapped for the user's legacy key pair.
 MetadataParts sealedParts(const std::vector<std::byte>& plain) {
     const auto key = cxcrypto::Aes256Key::fromBytes(std::vector<std::byte>(32, std::byte{7}));
     std::vector<std::byte> iv(16, std::byte{3});
