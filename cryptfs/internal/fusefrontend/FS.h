@@ -110,7 +110,7 @@ public:
     // The cipher directory holding the last component of relPath and that component's stored
     // name ("." for the root). The directory is not checked for the entry's existence.
     struct BackingDir {
-        syscallcompat::UniqueFd dirfd;
+        DirCache::Fd dirfd;
         std::string cName;
     };
     fuse::Status openBackingDir(const std::string& relPath, BackingDir& out);

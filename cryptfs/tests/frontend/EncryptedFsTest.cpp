@@ -640,41 +640,59 @@ TEST(StatfsFromStatvfs, ScalesBlockCountsToTheIoSize) {
     EXPECT_EQ(fusefrontend::StatfsFromStatvfs(st).Blocks, 8000u);
 }
 
-TEST(DirCache, FourthDirectoryReplacesTheFirst) {
+TEST(DirCache, SeventeenthDirectoryReplacesTheFirst) {
     TestDir dir;
-    syscallcompat::UniqueFd fd(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY));
+    fusefrontend::DirCache::Fd fd(
+        syscallcompat::UniqueFd(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY)));
     fusefrontend::DirCache cache(std::chrono::hours(1));
     fusefrontend::DirCache::Iv iv{};
     iv[0] = 1;
-    for (const char* p : {"a", "b", "c", "d"}) {
-        cache.Store(p, fd.get(), iv);
+    for (int i = 0; i <= 16; ++i) {
+        cache.Store("d" + std::to_string(i), fd, iv);
     }
     fusefrontend::DirCache::Iv got{};
-    EXPECT_EQ(cache.Lookup("a", got), -1);
-    for (const char* p : {"b", "c", "d"}) {
-        syscallcompat::UniqueFd hit(cache.Lookup(p, got));
-        EXPECT_TRUE(hit.valid()) << p;
+    EXPECT_FALSE(cache.Lookup("d0", got).valid());
+    for (int i = 1; i <= 16; ++i) {
+        const auto hit = cache.Lookup("d" + std::to_string(i), got);
+        EXPECT_EQ(hit.get(), fd.get()) << i;  // shared, not duplicated
         EXPECT_EQ(got, iv);
     }
     cache.Clear();
-    EXPECT_EQ(cache.Lookup("b", got), -1);
+    EXPECT_FALSE(cache.Lookup("d1", got).valid());
+}
+
+// A descriptor handed out stays open for its user after the cache has let go of it.
+TEST(DirCache, ClearedDescriptorStaysOpenForItsUser) {
+    TestDir dir;
+    fusefrontend::DirCache cache(std::chrono::hours(1));
+    {
+        fusefrontend::DirCache::Fd fd(
+            syscallcompat::UniqueFd(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY)));
+        cache.Store("a", fd, {});
+    }
+    fusefrontend::DirCache::Iv iv{};
+    const auto held = cache.Lookup("a", iv);
+    ASSERT_TRUE(held.valid());
+    cache.Clear();
+    struct stat st {};
+    EXPECT_EQ(::fstat(held.get(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
 TEST(DirCache, ExpiryClearsEntriesAndEndsWithTheCache) {
     TestDir dir;
-    syscallcompat::UniqueFd fd(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY));
+    fusefrontend::DirCache::Fd fd(
+        syscallcompat::UniqueFd(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY)));
     auto cache = std::make_unique<fusefrontend::DirCache>(std::chrono::milliseconds(10));
     EXPECT_FALSE(cache->expiryRunning());
-    cache->Store("a", fd.get(), {});
+    cache->Store("a", fd, {});
     EXPECT_TRUE(cache->expiryRunning());
     fusefrontend::DirCache::Iv iv{};
     bool expired = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!expired && std::chrono::steady_clock::now() < deadline) {
-        int hit = cache->Lookup("a", iv);
-        expired = hit < 0;
-        if (hit >= 0) {
-            ::close(hit);
+        expired = !cache->Lookup("a", iv).valid();
+        if (!expired) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
