@@ -34,7 +34,8 @@ FS::FS(Args args, const contentenc::ContentEnc& contentEnc,
       m_nameTransform(nameTransform),
       m_contentEnc(contentEnc),
       m_newFile(std::move(newFile)),
-      m_dirCache(dirCacheExpiry) {
+      m_dirCache(dirCacheExpiry),
+      m_absentXattrs(m_args.AbsentXattrTimeout) {
     if (!m_args.Exclude.empty()) {
         tlog::warnLog.Printf("Forward mode does not support -exclude");
     }

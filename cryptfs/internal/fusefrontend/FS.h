@@ -13,6 +13,7 @@
 #include "fuse/Status.h"
 #include "fuse/Types.h"
 #include "internal/cryptocore/Error.h"
+#include "internal/fusefrontend/AbsentXattrCache.h"
 #include "internal/fusefrontend/Args.h"
 #include "internal/fusefrontend/DirCache.h"
 #include "internal/syscallcompat/UniqueFd.h"
@@ -156,6 +157,7 @@ private:
     std::shared_mutex m_openWriteOnlyLock;
     FileFactory m_newFile;
     DirCache m_dirCache;
+    AbsentXattrCache m_absentXattrs;
 };
 
 // The status of a file-format error: its errno when it carries one, else EIO (a damaged IV

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "FrontendFixture.h"
@@ -238,6 +239,50 @@ TEST_F(EncryptedFs, XattrsAreStoredUnderEncryptedNamesWithEncryptedValues) {
     EXPECT_EQ(list, std::vector<std::string>{"user.comment"});
     std::vector<std::byte> value;
     EXPECT_EQ(fs().GetXAttr("f", "user.plain", value, m_ctx), ENODATA);
+}
+
+// A remembered absence never hides an attribute that a change through the volume brought:
+// a set on the same path, a set through another hard link, a rename onto the path.
+TEST_F(EncryptedFs, RememberedAbsentXattrsYieldToChanges) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"set", [this] {
+             ASSERT_EQ(fs().SetXAttr("p", "user.k", ToBytes("v"), 0, m_ctx), OK);
+         }},
+        {"setThroughLink", [this] {
+             ASSERT_EQ(fs().SetXAttr("other", "user.k", ToBytes("v"), 0, m_ctx), OK);
+         }},
+        {"renameOnto", [this] {
+             create("src");
+             ASSERT_EQ(fs().SetXAttr("src", "user.k", ToBytes("v"), 0, m_ctx), OK);
+             ASSERT_EQ(fs().Rename("src", "p", 0, m_ctx), OK);
+         }},
+        {"linkOnto", [this] {
+             create("src");
+             ASSERT_EQ(fs().SetXAttr("src", "user.k", ToBytes("v"), 0, m_ctx), OK);
+             ASSERT_EQ(fs().Unlink("p", m_ctx), OK);
+             ASSERT_EQ(fs().Link("src", "p", m_ctx), OK);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* p : {"p", "other", "src"}) {
+            (void)fs().Unlink(p, m_ctx);
+        }
+        create("p");
+        ASSERT_EQ(fs().Link("p", "other", m_ctx), OK);
+        std::vector<std::byte> value;
+        ASSERT_EQ(fs().GetXAttr("p", "user.k", value, m_ctx), ENODATA);
+        ASSERT_EQ(fs().GetXAttr("p", "user.k", value, m_ctx), ENODATA);  // now remembered
+        c.change();
+        ASSERT_EQ(fs().GetXAttr("p", "user.k", value, m_ctx), OK);
+        EXPECT_EQ(ToString(value), "v");
+        ASSERT_EQ(fs().RemoveXAttr("p", "user.k", m_ctx), OK);
+        EXPECT_EQ(fs().GetXAttr("p", "user.k", value, m_ctx), ENODATA);
+    }
 }
 
 TEST_F(EncryptedFs, XattrValueStoredAsBase64TextIsRead) {
@@ -638,6 +683,37 @@ TEST(StatfsFromStatvfs, ScalesBlockCountsToTheIoSize) {
     EXPECT_EQ(out.NameLen, 255u);
     st.f_frsize = 0;
     EXPECT_EQ(fusefrontend::StatfsFromStatvfs(st).Blocks, 8000u);
+}
+
+TEST(AbsentXattrCache, RemembersUntilClearedAgedOrFull) {
+    fusefrontend::AbsentXattrCache cache(std::chrono::hours(1), 3);
+    cache.Store("f", "user.a", cache.Generation());
+    EXPECT_TRUE(cache.IsAbsent("f", "user.a"));
+    EXPECT_FALSE(cache.IsAbsent("f", "user.b"));
+    EXPECT_FALSE(cache.IsAbsent("g", "user.a"));
+
+    // A query that began before a clear does not store what it saw.
+    const uint64_t before = cache.Generation();
+    cache.Clear();
+    EXPECT_FALSE(cache.IsAbsent("f", "user.a"));
+    cache.Store("f", "user.a", before);
+    EXPECT_FALSE(cache.IsAbsent("f", "user.a"));
+
+    // Full: the next entry starts a new set.
+    for (const char* p : {"1", "2", "3", "4"}) {
+        cache.Store(p, "user.a", cache.Generation());
+    }
+    EXPECT_FALSE(cache.IsAbsent("1", "user.a"));
+    EXPECT_TRUE(cache.IsAbsent("4", "user.a"));
+
+    fusefrontend::AbsentXattrCache off(std::chrono::nanoseconds(0));
+    off.Store("f", "user.a", off.Generation());
+    EXPECT_FALSE(off.IsAbsent("f", "user.a"));
+
+    fusefrontend::AbsentXattrCache brief(std::chrono::milliseconds(1));
+    brief.Store("f", "user.a", brief.Generation());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(brief.IsAbsent("f", "user.a"));
 }
 
 TEST(DirCache, SeventeenthDirectoryReplacesTheFirst) {
