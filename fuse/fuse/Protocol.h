@@ -1,7 +1,8 @@
 #pragma once
 
-// Kernel protocol records in the Linux layout of minor 23. Kernels that offer less (down to
-// minor 8) get the shorter records of their version: see OpHandler in Request.h.
+// Kernel protocol records in the Linux layout of minor 33, the same as minor 23's for every
+// record we use. Kernels that offer less (down to minor 8) get the shorter records of their
+// version: see OpHandler in Request.h.
 
 #include <cstdint>
 #include <string_view>
