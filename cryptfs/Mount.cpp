@@ -125,6 +125,8 @@ int32_t doMount(argContainer& args, std::span<uint8_t> key, const std::string& f
     frontendArgs.ExcludeWildcard = args.excludeWildcard.values;
     frontendArgs.ExcludeFrom = args.excludeFrom.values;
     frontendArgs.PreserveOwner = args.allow_other && ::getuid() == 0;
+    const auto timeout = args.sharedstorage ? std::chrono::nanoseconds(0) : std::chrono::seconds(1);
+    frontendArgs.AbsentXattrTimeout = timeout;
 
     const auto backend = args.aessiv    ? cryptocore::BackendAesSiv
                          : args.openssl ? cryptocore::BackendEvpGcm
@@ -154,7 +156,6 @@ int32_t doMount(argContainer& args, std::span<uint8_t> key, const std::string& f
     pathOpts.ClientInodes = !(args.sharedstorage || args.reverse || args.cloudLocker);
     pathfs::PathNodeFs pathFs(&frontend, &pathOpts);
     nodefs::Options nodeOpts;
-    const auto timeout = args.sharedstorage ? std::chrono::nanoseconds(0) : std::chrono::seconds(1);
     nodeOpts.EntryTimeout = timeout;
     nodeOpts.AttrTimeout = timeout;
     nodeOpts.NegativeTimeout = timeout;

@@ -114,6 +114,10 @@ fuse::MountOptions mountOptions(const argContainer& args)
     constexpr int maxKernelWrite = 131072;
     opts.MaxWrite = maxKernelWrite;
     opts.Options.push_back(fmt::format("max_read={}", maxKernelWrite));
+    // The server writes the cipher files with its own rights, which keep set-ID bits: the
+    // connector clears them where the kernel says so, saving a security.capability query
+    // before every write.
+    opts.HandleKillPriv = true;
     if (args.allow_other) {
         tlog::infoLog.Printf("{}The option \"-allow_other\" is set. Make sure the file "
                              "permissions protect your data from unwanted access.{}",

@@ -49,6 +49,9 @@ void doInit(Server& s, Request& r) {
         want |= CAP_POSIX_LOCKS | CAP_FLOCK_LOCKS;
     }
     want |= o.ExplicitDataCacheControl ? CAP_EXPLICIT_INVAL_DATA : CAP_AUTO_INVAL_DATA;
+    if (o.HandleKillPriv && in.Minor >= 33) {
+        want |= CAP_HANDLE_KILLPRIV_V2;
+    }
     const uint32_t granted = in.Flags & want;
     s.storeKernelSettings(in, granted);
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// Kernel protocol records in the Linux layout of minor 23. Kernels that offer less (down to
-// minor 8) get the shorter records of their version: see OpHandler in Request.h.
+// Kernel protocol records in the Linux layout of minor 33, the same as minor 23's for every
+// record we use. Kernels that offer less (down to minor 8) get the shorter records of their
+// version: see OpHandler in Request.h.
 
 #include <cstdint>
 #include <string_view>
@@ -13,8 +14,9 @@ namespace fuse {
 
 inline constexpr uint32_t kKernelVersion = 7;
 inline constexpr uint32_t kMinimumMinorVersion = 8;
-// Minor 23 brings flagged renames (RENAME2).
-inline constexpr uint32_t kOurMinorVersion = 23;
+// Minor 23 brings flagged renames (RENAME2), 33 clearing of set-ID bits by the file system.
+// No record we use changes between the two.
+inline constexpr uint32_t kOurMinorVersion = 33;
 inline constexpr uint64_t kRootId = 1;
 inline constexpr uint64_t kPollNodeId = ~uint64_t{0};
 // Largest read and write the server negotiates.
@@ -87,6 +89,10 @@ inline constexpr uint32_t CAP_AUTO_INVAL_DATA = 0x1000;
 inline constexpr uint32_t CAP_READDIRPLUS = 0x2000;
 inline constexpr uint32_t CAP_PARALLEL_DIROPS = 0x40000;
 inline constexpr uint32_t CAP_EXPLICIT_INVAL_DATA = 0x2000000;
+inline constexpr uint32_t CAP_HANDLE_KILLPRIV_V2 = 0x10000000;
+
+// WRITE flag (with CAP_HANDLE_KILLPRIV_V2): the writer may not keep set-ID bits.
+inline constexpr uint32_t WRITE_KILL_SUIDGID = 0x4;
 
 // SETATTR valid bits.
 inline constexpr uint32_t FATTR_MODE = 0x1;
@@ -98,6 +104,7 @@ inline constexpr uint32_t FATTR_MTIME = 0x20;
 inline constexpr uint32_t FATTR_FH = 0x40;
 inline constexpr uint32_t FATTR_ATIME_NOW = 0x80;
 inline constexpr uint32_t FATTR_MTIME_NOW = 0x100;
+inline constexpr uint32_t FATTR_KILL_SUIDGID = 0x800;  // with CAP_HANDLE_KILLPRIV_V2
 
 struct InHeader {
     uint32_t Length = 0;

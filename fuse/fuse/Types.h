@@ -147,6 +147,10 @@ struct MountOptions {
     bool Debug = false;
     bool EnableLocks = false;
     bool ExplicitDataCacheControl = false;
+    // The file system clears set-user-ID and set-group-ID bits on writes, truncations and
+    // owner changes when the request says so; the kernel then stops asking for
+    // security.capability before every write.
+    bool HandleKillPriv = false;
 };
 
 // Real uid and gid of the running process.

@@ -1,6 +1,7 @@
 #include "nodefs/FileSystemConnector.h"
 
 #include <cxxabi.h>
+#include <sys/stat.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -578,6 +579,9 @@ Status FileSystemConnector::SetAttr(Cancel c, const fuse::SetAttrIn& in, fuse::A
         }
         st = n->node()->Utimens(f.get(), atime, mtime, ctx);
     }
+    if (st.Ok() && (in.Valid & fuse::FATTR_KILL_SUIDGID) && !(in.Valid & fuse::FATTR_MODE)) {
+        st = killSuidGid(*n, f.get(), ctx);
+    }
     if (!st.Ok()) {
         return st;
     }
@@ -646,8 +650,30 @@ Status FileSystemConnector::Write(Cancel c, const fuse::WriteIn& in,
                                   std::span<const std::byte> data, uint32_t& written) {
     CX_RESOLVE(n, in.hdr.NodeId);
     auto f = getOpenedFile(in.Fh);
-    return n->node()->Write(f.get(), data, static_cast<int64_t>(in.Offset), makeContext(in.hdr, c),
-                            written);
+    const fuse::Context ctx = makeContext(in.hdr, c);
+    const Status st = n->node()->Write(f.get(), data, static_cast<int64_t>(in.Offset), ctx, written);
+    if (st.Ok() && (in.WriteFlags & fuse::WRITE_KILL_SUIDGID) != 0) {
+        return killSuidGid(*n, f.get(), ctx);
+    }
+    return st;
+}
+
+// Asked for only when the kernel left it to us (HandleKillPriv): as on a local disk, the
+// set-group-ID bit goes only together with group execute.
+Status FileSystemConnector::killSuidGid(Inode& n, File* file, const fuse::Context& ctx) {
+    fuse::Attr a;
+    if (const Status st = n.node()->GetAttr(a, file, ctx); !st.Ok()) {
+        return st;
+    }
+    const uint32_t perms = a.Mode & 07777;
+    uint32_t kill = S_ISUID;
+    if ((perms & (S_ISGID | S_IXGRP)) == (S_ISGID | S_IXGRP)) {
+        kill |= S_ISGID;
+    }
+    if ((perms & kill) == 0) {
+        return fuse::OK;
+    }
+    return n.node()->Chmod(file, perms & ~kill, ctx);
 }
 
 Status ConnectorDir::fill(fuse::RawFileSystem::Cancel cancel, const fuse::ReadIn& in) {

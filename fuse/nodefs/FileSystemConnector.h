@@ -101,6 +101,7 @@ private:
         Inode* inode, std::shared_ptr<ConnectorDir> dir, std::shared_ptr<File> file,
         uint32_t flags);
     std::shared_ptr<OpenedFile> unregisterFileHandle(uint64_t handle, Inode* inode);
+    fuse::Status killSuidGid(Inode& n, File* file, const fuse::Context& ctx);
     fuse::Status finishCreate(fuse::Status st, const std::shared_ptr<Inode>& child,
                               fuse::EntryOut& out, const fuse::Context& ctx);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ struct Args {
     std::vector<std::string> Exclude;
     std::vector<std::string> ExcludeWildcard;
     std::vector<std::string> ExcludeFrom;
+    // How long the absence of a user attribute is remembered (the volume's attribute
+    // timeout; 0 remembers nothing).
+    std::chrono::nanoseconds AbsentXattrTimeout = std::chrono::seconds(1);
 };
 
 }  // namespace cryptfs::fusefrontend

@@ -25,42 +25,27 @@ DirCache::~DirCache() {
     clearLocked();
 }
 
-int DirCache::Lookup(const std::string& dirRelPath, Iv& iv) {
+DirCache::Fd DirCache::Lookup(const std::string& dirRelPath, Iv& iv) {
     std::lock_guard lock(m_mutex);
     for (const auto& e : m_entries) {
-        if (e.fd <= 0 || e.dirRelPath != dirRelPath) {
-            continue;
+        if (e.fd.valid() && e.dirRelPath == dirRelPath) {
+            iv = e.iv;
+            return e.fd;
         }
-        int fd = ::fcntl(e.fd, F_DUPFD_CLOEXEC, 0);
-        if (fd < 0) {
-            tlog::warnLog.Printf("dirCache.Lookup: Dup failed: {}", std::strerror(errno));
-            return -1;
-        }
-        // Descriptors 0 to 2 stay occupied for the whole process.
-        if (fd <= 0) {
-            tlog::Fatal("Lookup sanity check failed: fd={} len={}", fd, e.iv.size());
-        }
-        iv = e.iv;
-        return fd;
     }
-    return -1;
+    return {};
 }
 
-void DirCache::Store(const std::string& dirRelPath, int fd, const Iv& iv) {
-    if (fd <= 0) {
-        tlog::Fatal("Store sanity check failed: fd={} len={}", fd, iv.size());
+void DirCache::Store(const std::string& dirRelPath, const Fd& fd, const Iv& iv) {
+    // Descriptors 0 to 2 stay occupied for the whole process.
+    if (fd.get() <= 0) {
+        tlog::Fatal("Store sanity check failed: fd={} len={}", fd.get(), iv.size());
     }
     std::lock_guard lock(m_mutex);
     Entry& e = m_entries[static_cast<size_t>(m_nextIndex)];
     m_nextIndex = (m_nextIndex + 1) % static_cast<int>(m_entries.size());
-    clearEntry(e);
-    int dup = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (dup < 0) {
-        tlog::warnLog.Printf("dirCache.Store: Dup failed: {}", std::strerror(errno));
-        return;
-    }
     e.dirRelPath = dirRelPath;
-    e.fd = dup;
+    e.fd = fd;
     e.iv = iv;
     if (!m_expireThreadRunning && !m_stopping) {
         m_expireThreadRunning = true;
@@ -79,10 +64,7 @@ bool DirCache::expiryRunning() {
 }
 
 void DirCache::clearEntry(Entry& e) {
-    if (e.fd > 0 && ::close(e.fd) != 0) {
-        tlog::warnLog.Printf("dirCache.Clear: Close failed: {}", std::strerror(errno));
-    }
-    e.fd = -1;
+    e.fd = {};
     e.dirRelPath.clear();
     e.iv = {};
 }

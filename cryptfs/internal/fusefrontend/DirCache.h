@@ -4,29 +4,48 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "internal/syscallcompat/UniqueFd.h"
+
 namespace cryptfs::fusefrontend {
 
-// Remembers the cipher directories of the last three plain directories with their IVs, so
-// that consecutive requests in one directory skip the walk down the cipher tree. Entries are
-// forgotten about once a period (1 s) by an expiry thread that starts with the first Store
-// and ends with the cache, so it never outlives its mount. Thread-safe.
+// Remembers the cipher directories of the last sixteen plain directories with their IVs, so
+// that requests in recently used directories skip the walk down the cipher tree (an unpacked
+// tree or a build touches several folders in turn). Entries are forgotten about once a
+// period (1 s) by an expiry thread that starts with the first Store and ends with the cache,
+// so it never outlives its mount. The descriptors are shared with the callers, which saves a
+// duplicate and a close per request; a cleared entry's descriptor closes with its last user.
+// Thread-safe.
 class DirCache {
 public:
     using Iv = std::array<uint8_t, 16>;
+
+    // A cipher directory's descriptor, shared with the cache.
+    class Fd {
+    public:
+        Fd() = default;
+        explicit Fd(syscallcompat::UniqueFd fd)
+            : m_fd(std::make_shared<const syscallcompat::UniqueFd>(std::move(fd))) {}
+        [[nodiscard]] int get() const { return m_fd ? m_fd->get() : -1; }
+        [[nodiscard]] bool valid() const { return get() >= 0; }
+
+    private:
+        std::shared_ptr<const syscallcompat::UniqueFd> m_fd;
+    };
 
     explicit DirCache(std::chrono::milliseconds expiry = std::chrono::seconds(1));
     DirCache(const DirCache&) = delete;
     DirCache& operator=(const DirCache&) = delete;
     ~DirCache();
 
-    // A duplicate of the cached descriptor (the caller closes it) and the IV, or -1 on a miss.
-    int Lookup(const std::string& dirRelPath, Iv& iv);
-    // Keeps a duplicate of fd; the caller keeps its own. Replaces slots round-robin.
-    void Store(const std::string& dirRelPath, int fd, const Iv& iv);
+    // The cached descriptor and the IV, or an invalid descriptor on a miss.
+    Fd Lookup(const std::string& dirRelPath, Iv& iv);
+    // Shares fd with the cache. Replaces slots round-robin.
+    void Store(const std::string& dirRelPath, const Fd& fd, const Iv& iv);
     void Clear();
 
     // Whether the expiry thread has been started (for tests).
@@ -35,7 +54,7 @@ public:
 private:
     struct Entry {
         std::string dirRelPath;
-        int fd = -1;  // empty when <= 0
+        Fd fd;  // empty when not valid
         Iv iv{};
     };
     static void clearEntry(Entry& e);
@@ -43,7 +62,7 @@ private:
     void expireThread();
 
     std::mutex m_mutex;
-    std::array<Entry, 3> m_entries;
+    std::array<Entry, 16> m_entries;
     int m_nextIndex = 0;
     bool m_expireThreadRunning = false;
     bool m_stopping = false;

@@ -34,7 +34,8 @@ FS::FS(Args args, const contentenc::ContentEnc& contentEnc,
       m_nameTransform(nameTransform),
       m_contentEnc(contentEnc),
       m_newFile(std::move(newFile)),
-      m_dirCache(dirCacheExpiry) {
+      m_dirCache(dirCacheExpiry),
+      m_absentXattrs(m_args.AbsentXattrTimeout) {
     if (!m_args.Exclude.empty()) {
         tlog::warnLog.Printf("Forward mode does not support -exclude");
     }
@@ -45,8 +46,7 @@ FS::~FS() = default;
 fuse::Status FS::openBackingDir(const std::string& relPath, BackingDir& out) {
     const std::string dirRelPath = nametransform::Dir(relPath);
     DirCache::Iv iv{};
-    if (int fd = m_dirCache.Lookup(dirRelPath, iv); fd > 0) {
-        sc::UniqueFd dirfd(fd);
+    if (DirCache::Fd dirfd = m_dirCache.Lookup(dirRelPath, iv); dirfd.valid()) {
         if (relPath.empty()) {
             out = {std::move(dirfd), "."};
             return fuse::OK;
@@ -64,7 +64,7 @@ fuse::Status FS::openBackingDir(const std::string& relPath, BackingDir& out) {
     }
     sc::UniqueFd cur(rootfd);
     if (relPath.empty()) {
-        out = {std::move(cur), "."};
+        out = {DirCache::Fd(std::move(cur)), "."};
         return fuse::OK;
     }
     const std::vector<std::string> parts = SplitPath(relPath);
@@ -79,8 +79,9 @@ fuse::Status FS::openBackingDir(const std::string& relPath, BackingDir& out) {
         }
         if (i + 1 == parts.size()) {
             std::copy(ivRead.begin(), ivRead.end(), iv.begin());
-            m_dirCache.Store(dirRelPath, cur.get(), iv);
-            out = {std::move(cur), std::move(cName)};
+            DirCache::Fd dirfd(std::move(cur));
+            m_dirCache.Store(dirRelPath, dirfd, iv);
+            out = {std::move(dirfd), std::move(cName)};
             return fuse::OK;
         }
         auto next = sc::Openat(cur.get(), cName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0);

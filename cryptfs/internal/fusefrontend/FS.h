@@ -13,6 +13,7 @@
 #include "fuse/Status.h"
 #include "fuse/Types.h"
 #include "internal/cryptocore/Error.h"
+#include "internal/fusefrontend/AbsentXattrCache.h"
 #include "internal/fusefrontend/Args.h"
 #include "internal/fusefrontend/DirCache.h"
 #include "internal/syscallcompat/UniqueFd.h"
@@ -110,7 +111,7 @@ public:
     // The cipher directory holding the last component of relPath and that component's stored
     // name ("." for the root). The directory is not checked for the entry's existence.
     struct BackingDir {
-        syscallcompat::UniqueFd dirfd;
+        DirCache::Fd dirfd;
         std::string cName;
     };
     fuse::Status openBackingDir(const std::string& relPath, BackingDir& out);
@@ -156,6 +157,7 @@ private:
     std::shared_mutex m_openWriteOnlyLock;
     FileFactory m_newFile;
     DirCache m_dirCache;
+    AbsentXattrCache m_absentXattrs;
 };
 
 // The status of a file-format error: its errno when it carries one, else EIO (a damaged IV

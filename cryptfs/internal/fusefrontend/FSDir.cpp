@@ -103,7 +103,10 @@ fuse::Status FS::Mkdir(const std::string& path, uint32_t mode, const fuse::Conte
 }
 
 fuse::Status FS::Rmdir(const std::string& path, const fuse::Context&) {
-    ScopeExit clearCache([this] { m_dirCache.Clear(); });
+    ScopeExit clearCache([this] {
+        m_dirCache.Clear();
+        m_absentXattrs.Clear();
+    });
     BackingDir bd;
     if (auto st = openBackingDir(path, bd); !st.Ok()) {
         return st;

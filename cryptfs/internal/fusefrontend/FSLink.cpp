@@ -55,6 +55,7 @@ fuse::Status FS::Symlink(const std::string& target, const std::string& linkPath,
 }
 
 fuse::Status FS::Unlink(const std::string& path, const fuse::Context&) {
+    ScopeExit forget([this] { m_absentXattrs.Clear(); });
     BackingDir bd;
     if (auto st = openBackingDir(path, bd); !st.Ok()) {
         return st;
@@ -87,7 +88,10 @@ fuse::Status FS::Link(const std::string& oldPath, const std::string& newPath,
 
 fuse::Status FS::Rename(const std::string& oldPath, const std::string& newPath, uint32_t flags,
                         const fuse::Context& ctx) {
-    ScopeExit clearCache([this] { m_dirCache.Clear(); });
+    ScopeExit clearCache([this] {
+        m_dirCache.Clear();
+        m_absentXattrs.Clear();
+    });
     if (flags != 0 && flags != RENAME_NOREPLACE && flags != RENAME_EXCHANGE) {
         return EINVAL;
     }

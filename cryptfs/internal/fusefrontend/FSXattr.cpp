@@ -10,6 +10,7 @@
 
 #include "internal/contentenc/ContentEnc.h"
 #include "internal/fusefrontend/FS.h"
+#include "internal/fusefrontend/ScopeExit.h"
 #include "internal/nametransform/DirIV.h"
 #include "internal/nametransform/LongNames.h"
 #include "internal/nametransform/NameTransform.h"
@@ -106,6 +107,11 @@ fuse::Status FS::GetXAttr(const std::string& path, const std::string& name,
     if (isUnenforcedAttribute(name)) {
         return ENODATA;
     }
+    const bool remembered = name.starts_with("user.");
+    if (remembered && m_absentXattrs.IsAbsent(path, name)) {
+        return ENODATA;
+    }
+    const uint64_t generation = m_absentXattrs.Generation();
     const std::string cName = encryptXattrName(name);
     sc::UniqueFd fd;
     if (auto st = openBackingFile(path, O_RDONLY | O_NONBLOCK, fd); !st.Ok()) {
@@ -114,6 +120,9 @@ fuse::Status FS::GetXAttr(const std::string& path, const std::string& name,
     }
     auto stored = sc::Fgetxattr(fd.get(), cName);
     if (!stored.ok()) {
+        if (remembered && stored.err == ENODATA) {
+            m_absentXattrs.Store(path, name, generation);
+        }
         return stored.err;
     }
     auto [plain, err] = decryptXattrValue(stored.value);
@@ -130,6 +139,7 @@ fuse::Status FS::SetXAttr(const std::string& path, const std::string& name,
     if (isUnenforcedAttribute(name)) {
         return EOPNOTSUPP;
     }
+    ScopeExit forget([this] { m_absentXattrs.Clear(); });
     const std::string cName = encryptXattrName(name);
     const std::vector<std::byte> stored = encryptXattrValue(value);
     sc::UniqueFd fd;
@@ -148,6 +158,7 @@ fuse::Status FS::RemoveXAttr(const std::string& path, const std::string& name,
     if (isUnenforcedAttribute(name)) {
         return ENODATA;
     }
+    ScopeExit forget([this] { m_absentXattrs.Clear(); });
     const std::string cName = encryptXattrName(name);
     sc::UniqueFd fd;
     if (auto st = openForXattrChange(*this, path, fd); !st.Ok()) {

@@ -15,7 +15,8 @@
 namespace cryptfs::nametransform {
 
 Result<Bytes> ReadDirIVAt(int dirfd) {
-    auto file = syscallcompat::OpenatRegular(dirfd, std::string(DirIVFilename), O_RDONLY);
+    // Read once and closed: a regular file reads the same without clearing O_NONBLOCK.
+    auto file = syscallcompat::OpenatRegular(dirfd, std::string(DirIVFilename), O_RDONLY | O_NONBLOCK);
     if (!file.ok()) {
         return {{}, Error::Sys(file.err)};
     }

@@ -26,7 +26,8 @@ bool IsLongContent(std::string_view cipherName) {
 
 Result<std::string> ReadLongNameAt(int dirfd, std::string_view longName) {
     const std::string name = std::string(longName) + std::string(LongNameSuffix);
-    auto file = syscallcompat::OpenatRegular(dirfd, name, O_RDONLY);
+    // Read once and closed: a regular file reads the same without clearing O_NONBLOCK.
+    auto file = syscallcompat::OpenatRegular(dirfd, name, O_RDONLY | O_NONBLOCK);
     if (!file.ok()) {
         return {{}, Error::Sys(file.err)};
     }

@@ -307,7 +307,10 @@ SysResult<std::vector<fuse::DirEntry>> Getdents(int dirfd) {
         return {{}, errno};
     }
     dup.value.release();  // now owned by dir
-    std::vector<std::string> names;
+    // The listing carries each entry's type and inode number; only a file system that leaves
+    // the type out costs a stat per entry.
+    std::vector<fuse::DirEntry> entries;
+    std::vector<std::string> unknown;
     int err = 0;
     for (;;) {
         errno = 0;
@@ -317,17 +320,24 @@ SysResult<std::vector<fuse::DirEntry>> Getdents(int dirfd) {
             break;
         }
         std::string_view n(de->d_name);
-        if (n != "." && n != "..") {
-            names.emplace_back(n);
+        if (n == "." || n == "..") {
+            continue;
         }
+        if (de->d_type == DT_UNKNOWN) {
+            unknown.emplace_back(n);
+            continue;
+        }
+        fuse::DirEntry entry;
+        entry.Mode = DTTOIF(de->d_type);
+        entry.Name = std::string(n);
+        entry.Ino = de->d_ino;
+        entries.push_back(std::move(entry));
     }
     ::closedir(dir);
     if (err != 0) {
         return {{}, err};
     }
-    std::vector<fuse::DirEntry> entries;
-    entries.reserve(names.size());
-    for (auto& name : names) {
+    for (auto& name : unknown) {
         struct stat st {};
         int e = Fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW);
         if (e == ENOENT) {

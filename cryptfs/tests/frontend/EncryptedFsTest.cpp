@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "FrontendFixture.h"
@@ -238,6 +239,50 @@ TEST_F(EncryptedFs, XattrsAreStoredUnderEncryptedNamesWithEncryptedValues) {
     EXPECT_EQ(list, std::vector<std::string>{"user.comment"});
     std::vector<std::byte> value;
     EXPECT_EQ(fs().GetXAttr("f", "user.plain", value, m_ctx), ENODATA);
+}
+
+// A remembered absence never hides an attribute that a change through the volume brought:
+// a set on the same path, a set through another hard link, a rename onto the path.
+TEST_F(EncryptedFs, RememberedAbsentXattrsYieldToChanges) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"set", [this] {
+             ASSERT_EQ(fs().SetXAttr("p", "user.k", ToBytes("v"), 0, m_ctx), OK);
+         }},
+        {"setThroughLink", [this] {
+             ASSERT_EQ(fs().SetXAttr("other", "user.k", ToBytes("v"), 0, m_ctx), OK);
+         }},
+        {"renameOnto", [this] {
+             create("src");
+             ASSERT_EQ(fs().SetXAttr("src", "user.k", ToBytes("v"), 0, m_ctx), OK);
+             ASSERT_EQ(fs().Rename("src", "p", 0, m_ctx), OK);
+         }},
+        {"linkOnto", [this] {
+             create("src");
+             ASSERT_EQ(fs().SetXAttr("src", "user.k", ToBytes("v"), 0, m_ctx), OK);
+             ASSERT_EQ(fs().Unlink("p", m_ctx), OK);
+             ASSERT_EQ(fs().Link("src", "p", m_ctx), OK);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* p : {"p", "other", "src"}) {
+            (void)fs().Unlink(p, m_ctx);
+        }
+        create("p");
+        ASSERT_EQ(fs().Link("p", "other", m_ctx), OK);
+        std::vector<std::byte> value;
+        ASSERT_EQ(fs().GetXAttr("p", "user.k", value, m_ctx), ENODATA);
+        ASSERT_EQ(fs().GetXAttr("p", "user.k", value, m_ctx), ENODATA);  // now remembered
+        c.change();
+        ASSERT_EQ(fs().GetXAttr("p", "user.k", value, m_ctx), OK);
+        EXPECT_EQ(ToString(value), "v");
+        ASSERT_EQ(fs().RemoveXAttr("p", "user.k", m_ctx), OK);
+        EXPECT_EQ(fs().GetXAttr("p", "user.k", value, m_ctx), ENODATA);
+    }
 }
 
 TEST_F(EncryptedFs, XattrValueStoredAsBase64TextIsRead) {
@@ -640,41 +685,90 @@ TEST(StatfsFromStatvfs, ScalesBlockCountsToTheIoSize) {
     EXPECT_EQ(fusefrontend::StatfsFromStatvfs(st).Blocks, 8000u);
 }
 
-TEST(DirCache, FourthDirectoryReplacesTheFirst) {
+TEST(AbsentXattrCache, RemembersUntilClearedAgedOrFull) {
+    fusefrontend::AbsentXattrCache cache(std::chrono::hours(1), 3);
+    cache.Store("f", "user.a", cache.Generation());
+    EXPECT_TRUE(cache.IsAbsent("f", "user.a"));
+    EXPECT_FALSE(cache.IsAbsent("f", "user.b"));
+    EXPECT_FALSE(cache.IsAbsent("g", "user.a"));
+
+    // A query that began before a clear does not store what it saw.
+    const uint64_t before = cache.Generation();
+    cache.Clear();
+    EXPECT_FALSE(cache.IsAbsent("f", "user.a"));
+    cache.Store("f", "user.a", before);
+    EXPECT_FALSE(cache.IsAbsent("f", "user.a"));
+
+    // Full: the next entry starts a new set.
+    for (const char* p : {"1", "2", "3", "4"}) {
+        cache.Store(p, "user.a", cache.Generation());
+    }
+    EXPECT_FALSE(cache.IsAbsent("1", "user.a"));
+    EXPECT_TRUE(cache.IsAbsent("4", "user.a"));
+
+    fusefrontend::AbsentXattrCache off(std::chrono::nanoseconds(0));
+    off.Store("f", "user.a", off.Generation());
+    EXPECT_FALSE(off.IsAbsent("f", "user.a"));
+
+    fusefrontend::AbsentXattrCache brief(std::chrono::milliseconds(1));
+    brief.Store("f", "user.a", brief.Generation());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(brief.IsAbsent("f", "user.a"));
+}
+
+TEST(DirCache, SeventeenthDirectoryReplacesTheFirst) {
     TestDir dir;
-    syscallcompat::UniqueFd fd(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY));
+    fusefrontend::DirCache::Fd fd(
+        syscallcompat::UniqueFd(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY)));
     fusefrontend::DirCache cache(std::chrono::hours(1));
     fusefrontend::DirCache::Iv iv{};
     iv[0] = 1;
-    for (const char* p : {"a", "b", "c", "d"}) {
-        cache.Store(p, fd.get(), iv);
+    for (int i = 0; i <= 16; ++i) {
+        cache.Store("d" + std::to_string(i), fd, iv);
     }
     fusefrontend::DirCache::Iv got{};
-    EXPECT_EQ(cache.Lookup("a", got), -1);
-    for (const char* p : {"b", "c", "d"}) {
-        syscallcompat::UniqueFd hit(cache.Lookup(p, got));
-        EXPECT_TRUE(hit.valid()) << p;
+    EXPECT_FALSE(cache.Lookup("d0", got).valid());
+    for (int i = 1; i <= 16; ++i) {
+        const auto hit = cache.Lookup("d" + std::to_string(i), got);
+        EXPECT_EQ(hit.get(), fd.get()) << i;  // shared, not duplicated
         EXPECT_EQ(got, iv);
     }
     cache.Clear();
-    EXPECT_EQ(cache.Lookup("b", got), -1);
+    EXPECT_FALSE(cache.Lookup("d1", got).valid());
+}
+
+// A descriptor handed out stays open for its user after the cache has let go of it.
+TEST(DirCache, ClearedDescriptorStaysOpenForItsUser) {
+    TestDir dir;
+    fusefrontend::DirCache cache(std::chrono::hours(1));
+    {
+        fusefrontend::DirCache::Fd fd(
+            syscallcompat::UniqueFd(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY)));
+        cache.Store("a", fd, {});
+    }
+    fusefrontend::DirCache::Iv iv{};
+    const auto held = cache.Lookup("a", iv);
+    ASSERT_TRUE(held.valid());
+    cache.Clear();
+    struct stat st {};
+    EXPECT_EQ(::fstat(held.get(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
 TEST(DirCache, ExpiryClearsEntriesAndEndsWithTheCache) {
     TestDir dir;
-    syscallcompat::UniqueFd fd(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY));
+    fusefrontend::DirCache::Fd fd(
+        syscallcompat::UniqueFd(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY)));
     auto cache = std::make_unique<fusefrontend::DirCache>(std::chrono::milliseconds(10));
     EXPECT_FALSE(cache->expiryRunning());
-    cache->Store("a", fd.get(), {});
+    cache->Store("a", fd, {});
     EXPECT_TRUE(cache->expiryRunning());
     fusefrontend::DirCache::Iv iv{};
     bool expired = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!expired && std::chrono::steady_clock::now() < deadline) {
-        int hit = cache->Lookup("a", iv);
-        expired = hit < 0;
-        if (hit >= 0) {
-            ::close(hit);
+        expired = !cache->Lookup("a", iv).valid();
+        if (!expired) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
