@@ -264,7 +264,12 @@ TEST_F(LockerDataTest, LegacyJournalIsTakenOverBeforeTheJournalOpens) {
 
 // The sync runs over the locker's mounted plain view as well as over a plain folder: journals
 // and icon cache work through the mount, and upload records still wait for the delay there.
-class LockerDataVolumeTest : public cxsync::test::LockerFolderTest {};
+// The context's own files on the volume; its SQLite files stay on the root disk (see
+// LockerFolder::keepDatabasesOnRootDisk).
+class LockerDataVolumeTest : public testing::TestWithParam<cxsync::test::Volume> {
+protected:
+    cxsync::test::LockerFolder m_folder{GetParam(), cxsync::test::Databases::OnRootDisk};
+};
 
 TEST_P(LockerDataVolumeTest, ContextWorksOnTheVolume) {
     synctest::SyncUser user;
