@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <latch>
+#include <memory>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -191,18 +192,20 @@ public:
     static constexpr std::size_t kThreads = 4;
 
     PermissionBoundPool() {
-        std::latch dropped(kThreads + 1);
-        std::atomic<int> failures{0};
+        // Shared with the jobs: a worker may still be inside its wait after the count reached
+        // zero, so the latch must outlive this constructor.
+        const auto dropped = std::make_shared<std::latch>(kThreads + 1);
+        const auto failures = std::make_shared<std::atomic<int>>(0);
         for (std::size_t i = 0; i < kThreads; ++i) {
-            m_pool.schedule([&] {
+            m_pool.schedule([dropped, failures] {
                 if (!dropFileModeOverride()) {
-                    ++failures;
+                    ++*failures;
                 }
-                dropped.arrive_and_wait();  // so that every thread takes one job
+                dropped->arrive_and_wait();  // so that every thread takes one job
             });
         }
-        dropped.arrive_and_wait();
-        if (failures.load() != 0) {
+        dropped->arrive_and_wait();
+        if (failures->load() != 0) {
             throw std::runtime_error("capset failed");
         }
     }
