@@ -1,5 +1,7 @@
 #pragma once
 
+#include <openssl/crypto.h>
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -75,6 +77,10 @@ inline std::vector<std::string> sorted(std::vector<std::string> lines) {
 class LocalDiscoveryFixture {
 public:
     explicit LocalDiscoveryFixture(Volume volume) : m_folder(volume) {
+        // OpenSSL's exit-time cleanup would run before the shared pool's threads end, and the
+        // per-thread error state they hold would then be reported as leaked at exit. Started
+        // here without that cleanup, the threads free their state when they end.
+        OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
         m_journal = m_folder.openJournal(lockerId());
     }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "LocalDiscoveryFixture.h"
+#include "cxfs/FileHandle.h"
 #include "support/FolderListing.h"
 #include "support/LogCapture.h"
 #include "sync/read_only_overrides/ReadOnlyOverrides.h"
@@ -80,14 +81,18 @@ TEST_P(ReadOnlyOverridesTest, ADeletedFileComesBackUnspecified) {
 
 TEST_P(ReadOnlyOverridesTest, AFileReplacedUnderTheSameNameIsRestored) {
     const auto synced = m_fixture.syncFile("a.txt", 1);
-    fs::remove((folder() / "a.txt").native());
-    folder().writeFile("b.txt", "keeps the old inode busy");
-    folder().writeFile("a.txt", contentOf(1));
+    {
+        // Held open, the removed file keeps its inode, so the new one cannot reuse the number.
+        const cxfs::FileHandle old(folder() / "a.txt", cxfs::AccessFlag::Read,
+                                   cxfs::CreationFlag::OpenExisting, cxfs::ExtraFlag::None);
+        fs::remove((folder() / "a.txt").native());
+        folder().writeFile("a.txt", contentOf(1));
+    }
     ASSERT_NE(m_fixture.info("a.txt").localId, synced.inode);
 
     EXPECT_TRUE(revert("a.txt"));
 
-    EXPECT_EQ(listing(), (std::vector<std::string>{"a.txt placeholder", "b.txt file"}));
+    EXPECT_EQ(listing(), std::vector<std::string>{"a.txt placeholder"});
     expectPlaceholder("a.txt", synced, cxfs::PinState::Pinned);
 }
 
