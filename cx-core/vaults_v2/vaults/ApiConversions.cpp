@@ -7,15 +7,13 @@
 #include "cxcrypto/Helper.h"
 #include "cxexception/CxCoreException.h"
 #include "cxrecords/TransformSpan.h"
+#include "cxutils/Bytes.h"
 
 namespace cxcore::vaults_v2 {
 
 namespace {
 
-std::vector<std::uint8_t> toCharArray(std::span<const std::byte> bytes) {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    return {data, data + bytes.size()};
-}
+using utils::toCharArray;
 
 template <typename Key>
 requires requires(const Key& key) {
