@@ -1,12 +1,11 @@
 // Reads and writes back the tree document of a locker of 100,000 nodes (1,000 folders of 99
 // files) and prints nodes per second each way against the aim of 100,000, and the peak memory.
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "BenchSupport.h"
 #include "cxcrypto/Hash.h"
 #include "cxuuid/Uuid.h"
 #include "vaults/VaultsTree.h"
@@ -63,8 +62,6 @@ int main() {
     const auto writtenText = written.dump();
     const auto writeTime = seconds(std::chrono::steady_clock::now() - writeStart);
 
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     const double readRate = nodes / readTime;
     const double writeRate = nodes / writeTime;
     std::printf("vaults tree of %.0f nodes, %zu bytes of JSON%s\n", nodes, text.size(),
@@ -74,6 +71,6 @@ int main() {
     std::printf(
         "write back: %10.0f nodes/s  (%.2fx the aim of %.0f; includes the read-back check)\n",
         writeRate, writeRate / kAimNodesPerSecond, kAimNodesPerSecond);
-    std::printf("peak memory: %ld MiB\n", usage.ru_maxrss / 1024);
+    std::printf("peak memory: %ld MiB\n", cxbench::peakRssMiB());
     return writtenText == text ? 0 : 1;
 }
