@@ -78,6 +78,7 @@ public:
         OffloadFileNeedsUploadInfo = 4005,
         SupportedInReadOnlyMode = 4006,
         FailedToRevertFileInReadOnly = 4007,
+        SyncAlreadyRunning = 4008,
         // The file-system check.
         UnsupportedFilesystem = 6000,
         CannotDetectFilesystem = 6001,

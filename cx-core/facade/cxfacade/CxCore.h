@@ -61,6 +61,39 @@ public:
     std::optional<ErrorInfo> lockerDelete(const std::string& lockerId) override;
     std::optional<ErrorInfo> lockerRename(const std::string& lockerId,
                                           const std::string& newLockerName) override;
+
+    SyncResult lockerSyncNoLoad(const std::string& lockerId, const std::string& lockerLocalPath,
+                                const std::shared_ptr<ProgressListener>& listener) override;
+    SyncResultWithLoad lockerSyncLoad(const std::string& lockerId,
+                                      const std::string& lockerLocalPath,
+                                      const std::shared_ptr<ProgressListener>& listener,
+                                      const std::vector<std::string>& onloadList,
+                                      const std::vector<std::string>& offloadList) override;
+    SyncResult lockerSyncForce(const std::string& lockerId, const std::string& lockerLocalPath,
+                               const std::shared_ptr<ProgressListener>& listener,
+                               const std::vector<std::string>& forceRevertFiles) override;
+    ForceRevertResult forceRevertFiles(const std::string& lockerId,
+                                       const std::string& lockerLocalPath,
+                                       const std::vector<std::string>& forceRevertFiles) override;
+    SetPinStateResult setPinState(const std::string& lockerId, const std::string& lockerLocalPath,
+                                  const std::vector<std::string>& nodeIds,
+                                  const VexoPinState& pinState) override;
+
+    TreeMetadataNodeInfoList lockerListFiles(const std::string& lockerId,
+                                             const std::string& localLockerPath,
+                                             const std::string& relativePath,
+                                             const bool& recursive) override;
+    ThumbnailInfoList getThumbnails(const std::vector<std::string>& nodeIds,
+                                    const std::string& localLockerPath) override;
+    LockerFileInfoList listLocalFiles(const std::string& path, const std::int32_t& depth) override;
+    LockerFileInfo getFileInfo(const std::string& path) override;
+    UserQuotas getUserQuotas() override;
+    LockerCreateRes lockerMigrateV2ToV3(const std::string& lockerId,
+                                        const std::vector<std::uint8_t>& rsaPrivKeyPem) override;
+    LockerFileInfoList lockerMigrateV1(const std::string& lockerId,
+                                       const std::vector<std::uint8_t>& rsaPrivKeyPem,
+                                       const std::string& localDestinationPath,
+                                       const std::optional<std::string>& localLockerPath) override;
     LockersRemoteResList areLockersRemote(const std::vector<std::string>& lockerIds) override;
 
 private:

@@ -10,12 +10,15 @@
 #include "cxrecords/BackendEnvironment.h"
 #include "cxrecords/ErrorInfo.h"
 #include "cxrecords/LockerRecords.h"
+#include "cxrecords/SyncRecords.h"
 
 namespace cxcore {
 
-// The core's operations as the interface bridge calls them. Every operation returns its
-// result by value and never throws: a failure is the result's error record. The sync, file,
-// quota and migration operations join this class with their code.
+class ProgressListener;
+
+// The core's operations as the interface bridge calls them, in the order of the interface's
+// table. Every operation returns its result by value and never throws: a failure is the
+// result's error record.
 class CxcoreInterface {
 public:
     virtual ~CxcoreInterface() = default;
@@ -50,6 +53,45 @@ public:
     virtual std::optional<ErrorInfo> lockerDelete(const std::string& lockerId) = 0;
     virtual std::optional<ErrorInfo> lockerRename(const std::string& lockerId,
                                                   const std::string& newLockerName) = 0;
+
+    // Sync, revert and pin state of one locker folder.
+    virtual SyncResult lockerSyncNoLoad(const std::string& lockerId,
+                                        const std::string& lockerLocalPath,
+                                        const std::shared_ptr<ProgressListener>& listener) = 0;
+    virtual SyncResultWithLoad lockerSyncLoad(const std::string& lockerId,
+                                              const std::string& lockerLocalPath,
+                                              const std::shared_ptr<ProgressListener>& listener,
+                                              const std::vector<std::string>& onloadList,
+                                              const std::vector<std::string>& offloadList) = 0;
+    virtual SyncResult lockerSyncForce(const std::string& lockerId,
+                                       const std::string& lockerLocalPath,
+                                       const std::shared_ptr<ProgressListener>& listener,
+                                       const std::vector<std::string>& forceRevertFiles) = 0;
+    virtual ForceRevertResult forceRevertFiles(
+        const std::string& lockerId, const std::string& lockerLocalPath,
+        const std::vector<std::string>& forceRevertFiles) = 0;
+    virtual SetPinStateResult setPinState(const std::string& lockerId,
+                                          const std::string& lockerLocalPath,
+                                          const std::vector<std::string>& nodeIds,
+                                          const VexoPinState& pinState) = 0;
+
+    // Files, thumbnails, quotas and migrations.
+    virtual TreeMetadataNodeInfoList lockerListFiles(const std::string& lockerId,
+                                                     const std::string& localLockerPath,
+                                                     const std::string& relativePath,
+                                                     const bool& recursive) = 0;
+    virtual ThumbnailInfoList getThumbnails(const std::vector<std::string>& nodeIds,
+                                            const std::string& localLockerPath) = 0;
+    virtual LockerFileInfoList listLocalFiles(const std::string& path,
+                                              const std::int32_t& depth) = 0;
+    virtual LockerFileInfo getFileInfo(const std::string& path) = 0;
+    virtual UserQuotas getUserQuotas() = 0;
+    virtual LockerCreateRes lockerMigrateV2ToV3(const std::string& lockerId,
+                                                const std::vector<std::uint8_t>& rsaPrivKeyPem) = 0;
+    virtual LockerFileInfoList lockerMigrateV1(
+        const std::string& lockerId, const std::vector<std::uint8_t>& rsaPrivKeyPem,
+        const std::string& localDestinationPath,
+        const std::optional<std::string>& localLockerPath) = 0;
     virtual LockersRemoteResList areLockersRemote(const std::vector<std::string>& lockerIds) = 0;
 
     // The process-wide facade; empty when it could not be created.
