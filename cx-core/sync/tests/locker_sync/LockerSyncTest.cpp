@@ -324,6 +324,20 @@ TEST_P(LockerSyncTest, OneLocalAddUploadsTheIconsAndTheTree) {
     EXPECT_EQ(result.treeEtag, m_context->treeEtag().get());
 }
 
+TEST_P(LockerSyncTest, ANewFolderAloneMakesNoIconsDue) {
+    published("photo.ppm", picture(60));
+    ASSERT_TRUE(remoteTree().icons);
+    const std::size_t uploads = count(kUploads, "POST");
+    m_folder.makeDirectory("album");
+
+    const auto result = sync();
+
+    EXPECT_EQ(paths(result), Strings{"album"});
+    EXPECT_FALSE(result.iconsUpdated);
+    EXPECT_EQ(count(kUploads, "POST"), uploads);
+    EXPECT_TRUE(remoteNode("album"));
+}
+
 TEST_P(LockerSyncTest, AThrowingIconStepStillSendsTheTree) {
     // The icons' temporary folder cannot be made.
     cxsync::common::createHiddenSyncDirectory(m_folder.root());
@@ -413,6 +427,52 @@ TEST_P(LockerSyncTest, AFailedTreeUploadKeepsTheLocalChangesForTheNextSync) {
     EXPECT_TRUE(m_context->getJournal()->getAllUploadedRecords(std::nullopt).empty());
 }
 
+// A folder removed here while another device added a file to it: the removal cannot take the
+// unknown file and reports failure, yet drops the folder's journal records, so the folder and the
+// file come back from the tree on the next sync.
+TEST_P(LockerSyncTest, AFolderRemovalThatReportsFailureLosesNoRemoteNode) {
+    published("d/x.txt", "mine");
+    cxsync::test::LockerFolder other(Volume::Ext4);
+    const auto otherSync = [&] {
+        return lockerSync(m_user.cloud,
+                          std::make_shared<LockerData>(m_locker, other.root(), m_user.account,
+                                                       m_user.vaults, m_user.cloud),
+                          nullptr);
+    };
+    otherSync();
+    other.writeFile("d/new.txt", "theirs");
+    ASSERT_EQ(paths(otherSync()), Strings{"d/new.txt"});
+    std::filesystem::remove_all((m_folder / "d").native());
+
+    const auto removal = sync();
+
+    EXPECT_FALSE(removal.syncCompleted);
+    const auto removed = std::find_if(removal.files.begin(), removal.files.end(),
+                                      [](const FileInfo& file) { return file.path == "d"; });
+    ASSERT_NE(removed, removal.files.end());
+    EXPECT_EQ(removed->action, ActionType::RemoveLocalTask);
+    EXPECT_FALSE(removed->error);
+    EXPECT_FALSE(record("d"));
+    EXPECT_FALSE(record("d/x.txt"));
+    EXPECT_FALSE(remoteNode("d/x.txt"));
+    EXPECT_TRUE(remoteNode("d"));
+    EXPECT_TRUE(remoteNode("d/new.txt"));
+
+    const auto back = sync();
+
+    auto synced = paths(back);
+    std::sort(synced.begin(), synced.end());
+    EXPECT_EQ(synced, (Strings{"d", "d/new.txt"}));
+    for (const auto& file : back.files) {
+        EXPECT_EQ(file.action, ActionType::UpdateRemoteTask);
+        EXPECT_FALSE(file.error) << file.path << ": " << file.error->message;
+    }
+    EXPECT_TRUE(back.syncCompleted);
+    EXPECT_TRUE(exists("d/new.txt"));
+    EXPECT_TRUE(record("d/new.txt"));
+    EXPECT_FALSE(exists("d/x.txt"));
+}
+
 TEST_P(LockerSyncTest, AReadOnlyLockerSendsNoIconsTreeOrDeletions) {
     published("kept.txt", "shared content");
     published("photo.ppm", picture(120));
@@ -440,6 +500,8 @@ TEST_P(LockerSyncTest, AReadOnlyLockerSendsNoIconsTreeOrDeletions) {
     // The deleted file is back as a placeholder.
     EXPECT_TRUE(exists("kept.txt"));
     EXPECT_TRUE(info("kept.txt").isOffloaded());
+    // The restore's journal write was kept although no tree was sent.
+    EXPECT_EQ(record("kept.txt")->inode.get(), info("kept.txt").localId.get());
 
     // A picture of the member's own stays local and unpublished.
     m_folder.writeFile("mine.ppm", picture(200));
