@@ -149,6 +149,25 @@ TEST(FacadeSyncEndToEnd, TwoFoldersOfOneAccount) {
     EXPECT_EQ(cxsync::test::listLocker(plain.root()), expected);
 }
 
+// Only a read-only member may force its copy back; the owner's forced sync changes nothing.
+TEST(FacadeSyncEndToEnd, OwnerMayNotForce) {
+    FacadeUser owner;
+    owner.signInWithIdentity();
+    const auto id = createdId(owner.core->lockerCreate("Owned", 3, true, 1));
+    LockerFolder folder(Volume::Ext4);
+    folder.writeFile("shared.txt", "from the owner");
+    const auto before = owner.user.requestCount();
+    expectError(
+        owner.core->lockerSyncForce(id, folder.root().utf8(), nullptr, {"shared.txt"}).error,
+        704006, coreError(4006, "Sync is supported only in locker read-only mode"));
+    EXPECT_EQ(cxtest::readFile((folder / "shared.txt").native()), "from the owner");
+    // The context's tree read alone: nothing uploaded, no tree written.
+    EXPECT_EQ(owner.user.requests(before), (std::vector<std::string>{lockerstest::kGet}));
+    const auto plain = synced(owner, id, folder);
+    EXPECT_EQ(entries(plain),
+              (std::vector<std::string>{"shared.txt " + action(ActionType::AddLocalTask)}));
+}
+
 // Holds the first transfer it hears of until the test lets it go.
 class BlockingListener : public cxcore::ProgressListener {
 public:
