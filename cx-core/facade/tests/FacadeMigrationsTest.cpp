@@ -3,6 +3,7 @@
 // destination folder and the current locker in the vaults service.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -281,6 +282,11 @@ TEST_F(MigrateV1, LocalAndRemoteFilesLandInTheDestination) {
         fmt::format(fmt::runtime(std::string(cxsync::migration::kLegacyUnitUrlPattern)), 1),
         cxuuid::LockerID::fromString(m_locker), cxuuid::fromString(m_owner.identityId()));
     cxtest::writeFile(m_local / journal.native(), "legacy journal");
+    // Links and special files are never followed into the destination.
+    cxtest::writeFile(m_root / "outside.txt", "not the locker's");
+    fs::create_symlink(m_root / "outside.txt", m_local / "outside.txt");
+    fs::create_directory_symlink(m_root.path(), m_local / "up");
+    ASSERT_EQ(::mkfifo((m_local / "pipe").c_str(), 0600), 0);
     seedV1("remote report", "docs/report.pdf");
     seedV1("remote notes", "notes.txt");
     seedV1("no path", std::nullopt);
