@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cxcs/v1/Icons.h"
 #include "cxlockers/LockerFactory.h"
 #include "icons_db/IconDB.h"
 #include "support/Emulator.h"
@@ -415,12 +416,18 @@ protected:
         const auto properties = user.cloudProperties("Listed");
         m_locker = properties.lockerId.toString();
         user.vaults->createFolderItem(user.account, properties.lockerId, properties);
+        cxtest::Emulator::instance().control("/_emulator/cloudstorage/lockers",
+                                             {{"locker_id", m_locker}, {"user_id", user.userId}});
         cxcore::vaults_v2::VaultsTree tree;
-        for (const auto& node :
-             {directory(""), directory("docs"), file("docs/letter.txt", 5), directory("docs/old"),
-              file("docs/old/draft.txt", 3), file("top.txt", 9)}) {
+        for (const auto& node : {directory(""), directory("docs"), file("docs/letter.txt", 5),
+                                 directory("docs/old"), file("docs/old/draft.txt", 3), m_top}) {
             tree.tree.emplace(node.path, node);
         }
+        // The remote icons object holds a thumbnail of one file.
+        tree.icons = cxcs::v1::uploadIcons(cxfs::AbsolutePath(m_folder.path()),
+                                           {cxcs::v1::IconPreview{m_top.id.bytes(), kTopIcon, {}}},
+                                           properties.lockerId, user.cloud);
+        EXPECT_TRUE(tree.icons.has_value());
         cxcore::LockerFactory::addLockerRemoteTree(
             tree, user.account, user.vaults->resolveVaultsV2Pair(user.account, properties.lockerId),
             user.vaults);
@@ -439,6 +446,8 @@ protected:
         return result;
     }
 
+    static inline const std::vector<std::uint8_t> kTopIcon{0xff, 0xd8, 0xff};
+    const cxsync::TreeMetadataNode m_top = file("top.txt", 9);
     FacadeUser m_owner;
     std::string m_locker;
     cxtest::TempDir m_folder;
@@ -482,7 +491,7 @@ TEST_P(LockerListFilesFolders, NodesBelowTheFolder) {
               std::string::npos);
 }
 
-TEST_F(LockerListFiles, NodeRecordsCarryTypeAndSize) {
+TEST_F(LockerListFiles, NodeRecordsCarryTypeSizeAndThumbnail) {
     const auto listed = list("docs", false);
     ASSERT_EQ(listed.files.size(), 2u);
     EXPECT_EQ(listed.files[0].type, FileType::file);
@@ -492,6 +501,11 @@ TEST_F(LockerListFiles, NodeRecordsCarryTypeAndSize) {
     EXPECT_EQ(listed.files[1].type, FileType::directory);
     EXPECT_EQ(listed.files[1].size, 0);
     EXPECT_EQ(cxuuid::NodeID::fromString(listed.files[1].id).toString(), listed.files[1].id);
+
+    const auto root = list("", false);
+    ASSERT_EQ(root.files.size(), 2u);
+    EXPECT_EQ(root.files[1].id, m_top.id.toString());
+    EXPECT_EQ(root.files[1].icon, kTopIcon);
 }
 
 TEST_F(LockerListFiles, ClimbingAboveTheRootFailsAfterTheTreeIsRead) {
