@@ -1,0 +1,177 @@
+// The interface as the application gets it: libcxcore_shared.so over the real core.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "cxinterface/CXCxcoreInterface.h"
+#include "shared/TestUser.h"
+
+namespace {
+
+using sharedtest::coreError;
+using sharedtest::Emulator;
+using sharedtest::TestUser;
+using Bytes = std::vector<std::uint8_t>;
+
+const std::string kAccountError = coreError(7, 1006, "Account is not initialized");
+const std::string kIdentityError = coreError(7, 1006, "Identity is not initialized");
+const std::string kSomeId = "8a1e5bd4-0c1f-4d0e-9b7a-3f1c2d4e5f60";
+
+void expectError(const std::optional<CXErrorInfo>& error, std::int32_t code,
+                 const std::string& message) {
+    ASSERT_TRUE(error.has_value()) << "expected " << message;
+    EXPECT_EQ(error->code, code);
+    EXPECT_EQ(error->message, message);
+}
+
+// Every test starts and ends without a session: the core is one per process.
+class SharedInterface : public testing::Test {
+protected:
+    void SetUp() override {
+        core = CXCxcoreInterface::get();
+        ASSERT_NE(core, nullptr);
+        core->destroy();
+    }
+    void TearDown() override {
+        if (core) {
+            core->destroy();
+        }
+    }
+
+    void openSession() {
+        ASSERT_FALSE(core->createAccountSessionUrls(user.token, Emulator::instance().url,
+                                                    Emulator::instance().url)
+                         .has_value());
+    }
+
+    std::shared_ptr<CXCxcoreInterface> core;
+    TestUser user = TestUser::make();
+};
+
+TEST_F(SharedInterface, GetTwiceGivesOneObject) {
+    EXPECT_EQ(CXCxcoreInterface::get(), core);
+    EXPECT_EQ(CXCxcoreInterface::get(), CXCxcoreInterface::get());
+}
+
+TEST_F(SharedInterface, ReleasedAndGotAgainIsANewObjectWithTheSameSession) {
+    openSession();
+    const std::weak_ptr<CXCxcoreInterface> first = core;
+    core.reset();
+    EXPECT_TRUE(first.expired());
+    core = CXCxcoreInterface::get();
+    ASSERT_NE(core, nullptr);
+    // The session is still open: the token can be renewed, which needs one.
+    EXPECT_FALSE(core->updateToken(user.token).has_value());
+}
+
+TEST_F(SharedInterface, DestroyWithoutASessionSucceeds) {
+    EXPECT_FALSE(core->destroy().has_value());
+    expectError(core->updateToken("token"), 701006, kAccountError);
+}
+
+TEST_F(SharedInterface, ASecondSessionChangesNothing) {
+    openSession();
+    EXPECT_FALSE(
+        core->createAccountSessionUrls("other", "https://127.0.0.1:1/", "https://127.0.0.1:1/")
+            .has_value());
+    // Still the first session's URLs and token: the identity is accepted and lockers list.
+    const auto identity =
+        core->addIdentityB64(user.identityId, user.identityKeyId, user.publicKeyB64,
+                             CXSecretBytes::fromText(user.privateKeyB64));
+    ASSERT_FALSE(identity.has_value()) << identity->message;
+    const auto lockers = core->lockerList();
+    EXPECT_FALSE(lockers.error.has_value()) << lockers.error->message;
+}
+
+TEST_F(SharedInterface, EnvironmentTypesOpenASession) {
+    for (const std::int64_t type : {std::int64_t{0}, std::int64_t{1}, std::int64_t{7}}) {
+        EXPECT_FALSE(core->createAccountSession(user.token, type, type).has_value());
+        EXPECT_FALSE(core->updateToken(user.token).has_value());
+        core->destroy();
+    }
+}
+
+// Each operation that needs the account or the identity, before a session and before an
+// identity.
+struct Operation {
+    const char* label;
+    std::function<std::optional<CXErrorInfo>(const CXCxcoreInterface&)> call;
+    bool needsIdentity;
+};
+
+void PrintTo(const Operation& row, std::ostream* out) {
+    *out << row.label;
+}
+
+const Operation kOperations[] = {
+    {"LockerList", [](const auto& core) { return core.lockerList().error; }, true},
+    {"LockerCreate", [](const auto& core) { return core.lockerCreate("Name", 3, true, 1).error; },
+     true},
+    {"LockerDelete", [](const auto& core) { return core.lockerDelete(kSomeId); }, true},
+    {"LockerRename", [](const auto& core) { return core.lockerRename(kSomeId, "New"); }, true},
+    {"AddB2BIdentityB64",
+     [](const auto& core) {
+         return core.addB2BIdentityB64(
+             CXB2bB64Data("org", "", "", "root", "", CXSecretBytes(), "", CXSecretBytes()));
+     },
+     true},
+    {"AreLockersRemote", [](const auto& core) { return core.areLockersRemote({}).error; }, false},
+    {"UpdateToken", [](const auto& core) { return core.updateToken("token"); }, false},
+    {"AddIdentityB64",
+     [](const auto& core) { return core.addIdentityB64("user", "key", "", CXSecretBytes()); },
+     false},
+};
+
+class Preconditions : public SharedInterface, public testing::WithParamInterface<Operation> {};
+
+INSTANTIATE_TEST_SUITE_P(Operations, Preconditions, testing::ValuesIn(kOperations),
+                         [](const auto& info) { return info.param.label; });
+
+TEST_P(Preconditions, AccountThenIdentity) {
+    const auto& row = GetParam();
+    expectError(row.call(*core), 701006, kAccountError);
+    if (!row.needsIdentity) {
+        return;
+    }
+    openSession();
+    expectError(row.call(*core), 701006, kIdentityError);
+}
+
+TEST_F(SharedInterface, AnEmptyLockerNameIsRefusedBeforeTheSession) {
+    const auto created = core->lockerCreate("", 3, true, 1);
+    expectError(created.error, 702030, coreError(7, 2030, "Locker name cannot be empty"));
+    EXPECT_FALSE(created.locker.has_value());
+}
+
+// Raw identity keys: the public key is checked first, then the private key.
+struct KeyCase {
+    std::size_t publicLength;
+    std::size_t privateLength;
+    const char* message;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* out) {
+    *out << c.publicLength << "/" << c.privateLength;
+}
+
+class KeyLengths : public SharedInterface, public testing::WithParamInterface<KeyCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Identity, KeyLengths,
+                         testing::Values(KeyCase{31, 64, "Required 32, provided 31"},
+                                         KeyCase{33, 63, "Required 32, provided 33"},
+                                         KeyCase{32, 63, "Required 64, provided 63"},
+                                         KeyCase{32, 0, "Required 64, provided 0"}));
+
+TEST_P(KeyLengths, NameRequiredAndGiven) {
+    const auto& c = GetParam();
+    openSession();
+    const auto error =
+        core->addIdentity(user.identityId, user.identityKeyId, Bytes(c.publicLength, 1),
+                          CXSecretBytes(Bytes(c.privateLength, 2)));
+    expectError(error, 101006,
+                coreError(1, 1006, std::string("Invalid length of input. ") + c.message));
+    // Nothing changed: still no identity.
+    expectError(core->lockerList().error, 701006, kIdentityError);
+}
+
+}  // namespace
