@@ -3,8 +3,9 @@
 // CXInterfaceException.
 #include "cxinterface/CXCxcoreInterface.h"
 
+#include <fmt/format.h>
+
 #include <limits>
-#include <string>
 
 #include "cxbridge/B2bDataBridge.h"
 #include "cxbridge/Convert.h"
@@ -14,7 +15,9 @@
 #include "cxbridge/ProgressListenerBridge.h"
 #include "cxbridge/SecretVector.h"
 #include "cxbridge/SyncRecordsBridge.h"
+#include "cxexception/CxCoreException.h"
 #include "cxfacade/CxcoreInterface.h"
+#include "cxutils/HandleException.h"
 
 using bridge::convert;
 using bridge::translateExceptions;
@@ -36,9 +39,13 @@ bool isPinState(CXVexoPinState state) {
            state == CXVexoPinState::unpinned;
 }
 
+// The facade's own error for a pin state outside the enumeration.
 CXErrorInfo invalidPinState(CXVexoPinState state) {
-    return CXErrorInfo(0, "Invalid pin state: " + std::to_string(static_cast<std::int64_t>(state)) +
-                              ". Required: 0 (unspecified), 1 (pinned) or 2 (unpinned)");
+    const cxcore::CxCoreException error(
+        cxcore::CxCoreException::InvalidInputUUID,
+        fmt::format("Invalid format of pin state input. Reason: {} is not 0, 1 or 2",
+                    static_cast<std::int64_t>(state)));
+    return convert(cxcore::utils::handleException(error));
 }
 
 }  // namespace

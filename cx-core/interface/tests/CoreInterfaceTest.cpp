@@ -91,10 +91,10 @@ TEST_P(PinState, OnlyTheThreeStatesReachTheCore) {
         EXPECT_EQ(core->lastCall().lists.at(0), (std::vector<std::string>{"a", "b"}));
     } else {
         ASSERT_TRUE(result.error.has_value());
-        EXPECT_EQ(result.error->code, 0);
-        EXPECT_EQ(result.error->message, "Invalid pin state: " + std::to_string(c.value) +
-                                             ". Required: 0 (unspecified), 1 (pinned) or 2 "
-                                             "(unpinned)");
+        EXPECT_EQ(result.error->code, 701008);
+        EXPECT_EQ(result.error->message,
+                  "Error 07-01008: Invalid format of pin state input. Reason: " +
+                      std::to_string(c.value) + " is not 0, 1 or 2");
         EXPECT_TRUE(result.successful.empty());
         EXPECT_TRUE(result.ignored.empty());
         EXPECT_TRUE(core->calls().empty());

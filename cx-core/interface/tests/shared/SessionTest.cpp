@@ -1,9 +1,15 @@
 // The interface as the application gets it: libcxcore_shared.so over the real core.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <thread>
 
 #include "cxinterface/CXCxcoreInterface.h"
+#include "cxinterface/CXCxloggerInterface.h"
 #include "shared/TestUser.h"
 
 namespace {
@@ -172,6 +178,36 @@ TEST_P(KeyLengths, NameRequiredAndGiven) {
                 coreError(1, 1006, std::string("Invalid length of input. ") + c.message));
     // Nothing changed: still no identity.
     expectError(core->lockerList().error, 701006, kIdentityError);
+}
+
+}  // namespace
+
+namespace {
+
+// Session, token renewal and a listing at the most verbose level leave no token in the log.
+TEST_F(SharedInterface, TheTokenNeverReachesTheLog) {
+    const auto log = std::string(CX_TEST_SCRATCH) + "/token-" + user.userId + ".log";
+    std::filesystem::create_directories(CX_TEST_SCRATCH);
+    ASSERT_TRUE(CXCxloggerInterface::initialize(log, true));
+    openSession();
+    ASSERT_FALSE(core->addIdentityB64(user.identityId, user.identityKeyId, user.publicKeyB64,
+                                      CXSecretBytes::fromText(user.privateKeyB64))
+                     .has_value());
+    EXPECT_FALSE(core->lockerList().error.has_value());
+    EXPECT_FALSE(core->updateToken(user.token).has_value());
+    const std::string marker = "end of " + user.userId;
+    CXCxloggerInterface::critical(marker);
+    // The log is written by its own thread: wait for the last line.
+    std::string text;
+    for (int attempt = 0; attempt < 500 && text.find(marker) == std::string::npos; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ifstream file(log);
+        text.assign(std::istreambuf_iterator<char>(file), {});
+    }
+    ASSERT_NE(text.find(marker), std::string::npos);
+    EXPECT_NE(text.find("Updating account token"), std::string::npos);
+    EXPECT_EQ(text.find(user.token), std::string::npos);
+    EXPECT_EQ(text.find(user.privateKeyB64), std::string::npos);
 }
 
 }  // namespace
