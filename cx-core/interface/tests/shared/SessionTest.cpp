@@ -10,49 +10,20 @@
 
 #include "cxinterface/CXCxcoreInterface.h"
 #include "cxinterface/CXCxloggerInterface.h"
-#include "shared/TestUser.h"
+#include "shared/SharedInterface.h"
 
 namespace {
 
 using sharedtest::coreError;
 using sharedtest::Emulator;
+using sharedtest::expectError;
+using sharedtest::kAccountError;
+using sharedtest::kIdentityError;
+using sharedtest::SharedInterface;
 using sharedtest::TestUser;
 using Bytes = std::vector<std::uint8_t>;
 
-const std::string kAccountError = coreError(7, 1006, "Account is not initialized");
-const std::string kIdentityError = coreError(7, 1006, "Identity is not initialized");
 const std::string kSomeId = "8a1e5bd4-0c1f-4d0e-9b7a-3f1c2d4e5f60";
-
-void expectError(const std::optional<CXErrorInfo>& error, std::int32_t code,
-                 const std::string& message) {
-    ASSERT_TRUE(error.has_value()) << "expected " << message;
-    EXPECT_EQ(error->code, code);
-    EXPECT_EQ(error->message, message);
-}
-
-// Every test starts and ends without a session: the core is one per process.
-class SharedInterface : public testing::Test {
-protected:
-    void SetUp() override {
-        core = CXCxcoreInterface::get();
-        ASSERT_NE(core, nullptr);
-        core->destroy();
-    }
-    void TearDown() override {
-        if (core) {
-            core->destroy();
-        }
-    }
-
-    void openSession() {
-        ASSERT_FALSE(core->createAccountSessionUrls(user.token, Emulator::instance().url,
-                                                    Emulator::instance().url)
-                         .has_value());
-    }
-
-    std::shared_ptr<CXCxcoreInterface> core;
-    TestUser user = TestUser::make();
-};
 
 TEST_F(SharedInterface, GetTwiceGivesOneObject) {
     EXPECT_EQ(CXCxcoreInterface::get(), core);
