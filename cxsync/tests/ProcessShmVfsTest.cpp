@@ -355,6 +355,20 @@ TEST_F(MountedJournalTest, NothingOfTheJournalIsMapped) {
     EXPECT_TRUE(journal.get_file_record(cxfs::RelativePath("held")));
 }
 
+TEST_F(MountedJournalTest, AnotherProcessIsRefusedThroughTheMount) {
+    const auto file = journalFile();
+    journal::Journal journal(file, lockerId());
+    const auto child = runInChild([&]() -> std::string {
+        try {
+            journal::Journal refused(file, lockerId());
+            return "opened";
+        } catch (const SQLite::Exception& error) {
+            return std::to_string(error.getErrorCode());
+        }
+    });
+    EXPECT_EQ(child.output, std::to_string(SQLITE_BUSY));
+}
+
 TEST_F(MountedJournalTest, OpeningAndClosingJournalsBesideFileTrafficCompletes) {
     const auto file = journalFile();
     std::atomic<bool> done{false};
