@@ -89,6 +89,13 @@ TEST_F(ProcessShmVfsTest, NoSharedMemoryFileIsCreatedOrMapped) {
     EXPECT_FALSE(std::filesystem::exists(path() + "-shm"));
     EXPECT_FALSE(mapsMention(".db-shm"));
     EXPECT_FALSE(mapsMention(path()));
+
+    // SQLite's default VFS, on another file of the root disk, does map its index file.
+    const auto other = (m_dir / "other.db").string();
+    SQLite::Database plain(other, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    plain.execAndGet("PRAGMA journal_mode=WAL");
+    plain.exec("CREATE TABLE t(x)");
+    EXPECT_TRUE(mapsMention(other + "-shm"));
 }
 
 TEST_F(ProcessShmVfsTest, AReaderKeepsItsSnapshotWhileTheOtherConnectionCommits) {
