@@ -89,6 +89,13 @@ TEST_F(ProcessShmVfsTest, NoSharedMemoryFileIsCreatedOrMapped) {
     EXPECT_FALSE(std::filesystem::exists(path() + "-shm"));
     EXPECT_FALSE(mapsMention(".db-shm"));
     EXPECT_FALSE(mapsMention(path()));
+
+    // SQLite's default VFS, on another file of the root disk, does map its index file.
+    const auto other = (m_dir / "other.db").string();
+    SQLite::Database plain(other, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    plain.execAndGet("PRAGMA journal_mode=WAL");
+    plain.exec("CREATE TABLE t(x)");
+    EXPECT_TRUE(mapsMention(other + "-shm"));
 }
 
 TEST_F(ProcessShmVfsTest, AReaderKeepsItsSnapshotWhileTheOtherConnectionCommits) {
@@ -353,6 +360,20 @@ TEST_F(MountedJournalTest, NothingOfTheJournalIsMapped) {
     EXPECT_FALSE(std::filesystem::exists(file.utf8() + "-shm"));
     delayed.commitDelayedChanges();
     EXPECT_TRUE(journal.get_file_record(cxfs::RelativePath("held")));
+}
+
+TEST_F(MountedJournalTest, AnotherProcessIsRefusedThroughTheMount) {
+    const auto file = journalFile();
+    journal::Journal journal(file, lockerId());
+    const auto child = runInChild([&]() -> std::string {
+        try {
+            journal::Journal refused(file, lockerId());
+            return "opened";
+        } catch (const SQLite::Exception& error) {
+            return std::to_string(error.getErrorCode());
+        }
+    });
+    EXPECT_EQ(child.output, std::to_string(SQLITE_BUSY));
 }
 
 TEST_F(MountedJournalTest, OpeningAndClosingJournalsBesideFileTrafficCompletes) {

@@ -264,11 +264,9 @@ TEST_F(LockerDataTest, LegacyJournalIsTakenOverBeforeTheJournalOpens) {
 
 // The sync runs over the locker's mounted plain view as well as over a plain folder: journals
 // and icon cache work through the mount, and upload records still wait for the delay there.
-// The context's own files on the volume; its SQLite files stay on the root disk (see
-// LockerFolder::keepDatabasesOnRootDisk).
 class LockerDataVolumeTest : public testing::TestWithParam<cxsync::test::Volume> {
 protected:
-    cxsync::test::LockerFolder m_folder{GetParam(), cxsync::test::Databases::OnRootDisk};
+    cxsync::test::LockerFolder m_folder{GetParam()};
 };
 
 TEST_P(LockerDataVolumeTest, ContextWorksOnTheVolume) {

@@ -439,7 +439,7 @@ TEST_F(ThumbnailUpdateTest, RemoteIconsOfAGoneObjectAreAWarningAndNothing) {
 class ThumbnailVolumeTest : public ThumbnailUpdateTest,
                             public ::testing::WithParamInterface<cxsync::test::Volume> {
 protected:
-    cxsync::test::LockerFolder m_folder{GetParam(), cxsync::test::Databases::OnRootDisk};
+    cxsync::test::LockerFolder m_folder{GetParam()};
 };
 
 TEST_P(ThumbnailVolumeTest, PicturesAreRenderedAndPlaceholdersSkipped) {

@@ -85,13 +85,7 @@ void LockerFolder::makeDirectory(const std::string& relative) const {
 }
 
 cxfs::AbsolutePath LockerFolder::journalFile(const cxuuid::LockerID& lockerId) const {
-    // The sync folder is made as sync makes it, but the database stays on the root disk: SQLite
-    // maps its shared-memory file, and a page fault on a mapping served by this very process
-    // can deadlock the mount's own threads (seen under ASan).
-    common::createHiddenSyncDirectory(m_root);
-    const auto folder = cxfs::AbsolutePath((m_dir / "journals").string());
-    std::filesystem::create_directories(folder.native());
-    return folder / journal::Journal::generateDbName(lockerId);
+    return common::createJournalsDirectory(m_root) / journal::Journal::generateDbName(lockerId);
 }
 
 std::shared_ptr<journal::Journal> LockerFolder::openJournal(

@@ -46,7 +46,7 @@ public:
     void writeFile(const std::string& relative, const std::string& content) const;
     void makeDirectory(const std::string& relative) const;
 
-    // A journal for the locker, with the locker's .cxsync folder made.
+    // A journal for the locker in its ".cxsync/journals" folder, where sync keeps it.
     std::shared_ptr<journal::Journal> openJournal(const cxuuid::LockerID& lockerId) const;
     // The delayed journal on the same file, as the sync context opens it beside the journal.
     std::shared_ptr<journal::DelayedJournal> openDelayedJournal(
@@ -56,9 +56,8 @@ public:
     void remount();
 
     // On a mounted locker, binds root-disk folders over ".cxsync/journals" and ".cxsync/icons",
-    // so that code which opens its SQLite files there keeps them off this process's own mount:
-    // SQLite maps its shared-memory file, and unmapping it waits for a write-back that the
-    // mount's own threads can be blocked from serving. Nothing on ext4.
+    // so that code which opens its SQLite files there keeps them off the mount (a test that
+    // wants to tell the mount's own work apart). Nothing on ext4.
     void keepDatabasesOnRootDisk();
 
 private:

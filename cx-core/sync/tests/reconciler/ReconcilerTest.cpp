@@ -44,7 +44,7 @@ protected:
         return std::filesystem::exists((m_folder / path).native());
     }
 
-    cxsync::test::LockerFolder m_folder{GetParam(), cxsync::test::Databases::OnRootDisk};
+    cxsync::test::LockerFolder m_folder{GetParam()};
     synctest::SyncUser m_user;
     cxuuid::LockerID m_locker = m_user.createLocker(synctest::rootOnlyTree());
     std::shared_ptr<LockerData> m_context;

@@ -100,7 +100,7 @@ protected:
 
     bool exists(const std::string& path) const;
 
-    cxsync::test::LockerFolder m_folder{GetParam(), cxsync::test::Databases::OnRootDisk};
+    cxsync::test::LockerFolder m_folder{GetParam()};
     synctest::SyncUser m_user;
     cxsync::TreeMetadataNode m_old;
     cxsync::TreeMetadataNode m_old2;
