@@ -5,6 +5,7 @@
 #include "cxcs/CloudStorageApi.h"
 #include "cxfacade/CxCore.h"
 #include "cxfacade/ErrorRecord.h"
+#include "cxfacade/LockerInfoRecord.h"
 #include "cxlockers/LockerFactory.h"
 #include "cxlockers/LockerRemote.h"
 #include "cxlockers/LockerUtils.h"
@@ -17,15 +18,10 @@ namespace cxcore {
 namespace {
 
 using facade::errorOf;
+using facade::toLockerInfo;
 using vaults_v2::VaultsLockerProperties;
 
 constexpr std::string_view kLog = "client";
-
-LockerInfo toLockerInfo(const LockerPropertiesApi& locker) {
-    auto properties = vaults_v2::toApiLockerProperties(locker.getProperties());
-    auto item = vaults_v2::toApiLockerItem(locker.getLockerItem());
-    return LockerInfo(std::move(properties), std::move(item), locker.getShareRole());
-}
 
 }  // namespace
 
