@@ -5,8 +5,9 @@ service hands out pre-signed URLs instead (HMAC-signed path and expiry, no token
 streamed between those URLs and files in the state folder, never held whole in memory.
 
 Lockers are in the cloud only when seeded (POST /_emulator/cloudstorage/lockers), each with its
-owner; a listing, completion, download or deletion for a locker that is not in the cloud, or not
-the caller's, answers 403. Choices the clients leave open, as a real service would make them:
+owner; a completion or deletion for a locker that is not in the cloud, or not the caller's,
+answers 403, and so does a listing or download unless the locker was shared with the caller (the
+caller's identity holds a key of its folder item, in any role). Choices the clients leave open, as a real service would make them:
   - ids are random version 4 UUIDs; times are UTC "YYYY-MM-DDTHH:MM:SSZ"
   - an upload has 1 to 10000 parts; a part holds at most 5 GB
   - entity tags are the first 32 hex digits of the part's SHA-256, in quotation marks
@@ -177,6 +178,18 @@ def _owned_locker(app, user_id, locker_id):
     return rows[0]
 
 
+def _readable_locker(app, user_id, locker_id):
+    """As _owned_locker, but a member the locker was shared with may read it too."""
+    rows = app.state.query("SELECT user_id, page_size FROM cs_lockers WHERE locker_id = ?",
+                           (locker_id,))
+    if rows and rows[0][0] != user_id and app.state.query(
+            "SELECT 1 FROM vaults_keys k JOIN vaults_identities i "
+            "ON i.identity_key_id = k.identity_key_id WHERE k.item_id = ? AND i.user_id = ?",
+            (locker_id, user_id)):
+        return rows[0]
+    return _owned_locker(app, user_id, locker_id)
+
+
 # API
 
 @router.route({"GET"}, r"/v1/quotas/self")
@@ -339,7 +352,7 @@ def download_urls(app, request):
         row = _object_row(app, object_id)
         if row is None:
             raise HttpError(404, f"no object {object_id}")
-        _owned_locker(app, user_id, row[0])
+        _readable_locker(app, user_id, row[0])
         answers.append({"uploaded_object_id": object_id,
                         "url": _presigned(app, request, "GET", f"/storage/objects/{object_id}")})
     return Response.json({"downloads": answers})
@@ -372,7 +385,7 @@ def list_objects(app, request):
     after = request.params.get("after", "")
     if after:
         _uuid_text(after, "after")
-    _, seeded = _owned_locker(app, user_id, locker_id)
+    _, seeded = _readable_locker(app, user_id, locker_id)
     size = min(limit, request.overrides.get("page_size", seeded or limit))
     rows = app.state.query(
         "SELECT object_id, created_at, nextcloud_path FROM cs_objects "

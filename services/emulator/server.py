@@ -295,6 +295,9 @@ class _Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "CofferixEmulator/1"
     timeout = 60
+    # An answer goes out as head and body in separate writes; with Nagle's algorithm the body
+    # waits for the client's delayed acknowledgement of the head, some 40 ms per request.
+    disable_nagle_algorithm = True
 
     def version_string(self):
         return self.server_version

@@ -58,6 +58,9 @@ class State:
         self._db = sqlite3.connect(os.path.join(state_dir, DB_FILE), check_same_thread=False,
                                    isolation_level=None)
         self._db.execute("PRAGMA journal_mode=WAL")
+        # Every request writes its log entry: in WAL mode this keeps each commit safe from a
+        # crash of the emulator without waiting for the disk to sync on every request.
+        self._db.execute("PRAGMA synchronous=NORMAL")
         self._db.execute("PRAGMA foreign_keys=ON")
         self._db.executescript(_SCHEMA)
         for sql in _MODULE_SCHEMAS:

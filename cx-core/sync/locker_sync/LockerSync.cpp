@@ -59,6 +59,11 @@ bool refreshIconCache(const std::shared_ptr<LockerData>& context,
         return false;
     }
     const auto icons = getRemoteIcons(context, cloudStorage);
+    // A stored icons object is never empty: nothing came means the download failed, and the
+    // cache must not claim the tree's reference, or no later sync would fetch it again.
+    if (reference && icons.empty()) {
+        return false;
+    }
     iconDb->wipeOut();
     if (reference) {
         iconDb->set(*reference, icons);

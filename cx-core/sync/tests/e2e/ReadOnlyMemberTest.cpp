@@ -75,4 +75,29 @@ TEST_F(ReadOnlyMember, NewFileOfTheMemberIsNotSent) {
     EXPECT_FALSE(m_ownerDevice.exists("plans/mine.txt"));
 }
 
+TEST_F(ReadOnlyMember, EditStaysWithAnErrorUntilAForcedSyncPutsTheOwnersVersionBack) {
+    Device device(m_reader, m_locker);
+    device.settle();
+    device.syncLoading({"report.txt"});
+    ASSERT_EQ(device.read("report.txt"), "the owner's figures");
+
+    device.write("report.txt", "the member's own figures");
+    const auto from = m_reader.requestCount();
+    const auto refused = device.sync();
+    // The member's work is not thrown away by a plain sync; the result says why it stays local.
+    EXPECT_EQ(device.read("report.txt"), "the member's own figures");
+    ASSERT_EQ(refused.files.size(), 1u);
+    EXPECT_EQ(refused.files[0].path, "report.txt");
+    ASSERT_TRUE(refused.files[0].error);
+    EXPECT_EQ(refused.files[0].error->code, 400110);
+
+    const auto forced = device.syncForce({"report.txt"});
+    EXPECT_FALSE(forced.error);
+    device.syncLoading({"report.txt"});
+    EXPECT_EQ(device.read("report.txt"), "the owner's figures");
+    EXPECT_TRUE(writesSince(from).empty()) << testing::PrintToString(writesSince(from));
+    m_ownerDevice.settle();
+    EXPECT_EQ(m_ownerDevice.read("report.txt"), "the owner's figures");
+}
+
 }  // namespace

@@ -3,12 +3,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <thread>
 
 #include "support/SyncChild.h"
 #include "support/TwoDevices.h"
+#include "tests/mount/ScopedMount.h"
 
 namespace {
 
@@ -79,6 +81,11 @@ TEST_F(SyncKill, KilledAnywhereThenSyncedAgainLosesNoFileOfEitherSide) {
     int killedMidSync = 0;
     for (int round = 1; round <= kRounds; ++round) {
         laptop.mount();
+        if (round == 1) {
+            // The desktop's files come with their content from now on, so a kill can also land
+            // in a download.
+            laptop.syncLoading({"desktop"});
+        }
         change(laptop, "laptop", round);
         laptop.unmount();
         change(desktop, "desktop", round);
@@ -89,6 +96,10 @@ TEST_F(SyncKill, KilledAnywhereThenSyncedAgainLosesNoFileOfEitherSide) {
         const auto delay = std::uniform_int_distribution<long>(0, span)(random);
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         child.kill();
+        // The dead server's mount is gone, not left hanging: the mount point answers again.
+        EXPECT_FALSE(lockerfs_test::isMounted(laptop.place().mountPoint.string()));
+        std::error_code error;
+        EXPECT_TRUE(std::filesystem::is_directory(laptop.place().mountPoint, error)) << error;
         bool synced = false;
         while (const auto line = child.nextLine()) {
             synced = synced || *line == "synced";

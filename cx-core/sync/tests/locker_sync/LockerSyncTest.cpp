@@ -514,6 +514,24 @@ TEST_P(LockerSyncTest, AReadOnlyLockerSendsNoIconsTreeOrDeletions) {
     EXPECT_FALSE(remoteNode("mine.ppm"));
 }
 
+TEST_P(LockerSyncTest, AReadOnlyIconCacheWaitsForAGoodDownload) {
+    published("photo.ppm", picture(120));
+    context()->getIconDB()->wipeOut();
+    m_user.fault(
+        {{"method", "POST"}, {"path", "/v1/urls/downloads"}, {"attempts", {1}}, {"status", 500}});
+
+    const auto failed = sync(ShareRole::readonly);
+
+    EXPECT_FALSE(failed.iconsUpdated);
+    EXPECT_FALSE(m_context->getIconDB()->getReference());
+
+    const auto later = sync(ShareRole::readonly);
+
+    EXPECT_TRUE(later.iconsUpdated);
+    EXPECT_EQ(m_context->getIconDB()->getReference(), remoteTree().icons);
+    EXPECT_EQ(m_context->getIconDB()->getAll().size(), 1u);
+}
+
 TEST_P(LockerSyncTest, AForcedSyncOfAnOwnedLockerIsRefused) {
     m_folder.writeFile("a.txt", "hello");
     for (const auto role : {ShareRole::owner, ShareRole::user}) {

@@ -102,12 +102,22 @@ SyncChild::SyncChild(const Device& device, int syncs)
         m_pid = -1;
         throw std::runtime_error("cannot start the sync child");
     }
-    writeAll(in[1], spec.dump() + "\n");
-    ::close(in[1]);
-    const auto first = nextLine();
-    if (first != "mounted") {
+    // A constructor that throws runs no destructor: a child that started is ended here.
+    try {
+        writeAll(in[1], spec.dump() + "\n");
+        ::close(in[1]);
+        in[1] = -1;
+        const auto first = nextLine();
+        if (first != "mounted") {
+            throw std::runtime_error("the sync child did not mount: " + first.value_or("(ended)"));
+        }
+    } catch (...) {
+        if (in[1] >= 0) {
+            ::close(in[1]);
+        }
         reap(true);
-        throw std::runtime_error("the sync child did not mount: " + first.value_or("(ended)"));
+        ::close(m_out);
+        throw;
     }
 }
 
