@@ -43,8 +43,9 @@ std::shared_ptr<cxsync::journal::Journal> getJournal(const cxfs::AbsolutePath& l
     const auto path = lockerLocalPath / cxsync::common::kCxSyncHiddenDirectory /
                       cxsync::common::kCxSyncJournalDirectory /
                       cxsync::journal::Journal::generateDbName(lockerId);
+    // Followed through links: a dangling one would have SQLite create the file it names.
     std::error_code error;
-    const auto status = std::filesystem::symlink_status(path.native(), error);
+    const auto status = std::filesystem::status(path.native(), error);
     if (status.type() == std::filesystem::file_type::not_found) {
         throw CxCoreException(CxCoreException::NoJournalFound,
                               fmt::format("Could not found a journal at '{}'.", path.utf8()));

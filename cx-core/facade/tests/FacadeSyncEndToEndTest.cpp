@@ -13,6 +13,7 @@
 #include "support/FacadeUser.h"
 #include "support/FolderListing.h"
 #include "support/LockerFolder.h"
+#include "support/Members.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -166,6 +167,47 @@ TEST(FacadeSyncEndToEnd, OwnerMayNotForce) {
     const auto plain = synced(owner, id, folder);
     EXPECT_EQ(entries(plain),
               (std::vector<std::string>{"shared.txt " + action(ActionType::AddLocalTask)}));
+}
+
+// A read-only member's forced sync and revert throw away what the member added and take in the
+// owner's files; nothing of the member reaches the owner.
+TEST(FacadeSyncEndToEnd, ReadOnlyMemberForcesItsCopyBack) {
+    FacadeUser owner;
+    owner.signInWithIdentity();
+    const auto id = createdId(owner.core->lockerCreate("Read only", 3, true, 1));
+    LockerFolder ownerFolder(Volume::Ext4);
+    ownerFolder.writeFile("shared.txt", "from the owner");
+    synced(owner, id, ownerFolder);
+
+    FacadeUser member;
+    e2e::shareLocker(owner.user, member.user, cxuuid::LockerID::fromString(id),
+                     cxcore::ShareRole::readonly);
+    member.signInWithIdentity();
+    LockerFolder memberFolder(Volume::Mounted, Databases::OnRootDisk);
+    const auto received = synced(member, id, memberFolder);
+    EXPECT_EQ(entries(received),
+              (std::vector<std::string>{"shared.txt " + action(ActionType::UpdateRemoteTask)}));
+
+    memberFolder.writeFile("mine.txt", "added by the member");
+    const auto forced =
+        member.core->lockerSyncForce(id, memberFolder.root().utf8(), nullptr, {"mine.txt"});
+    EXPECT_FALSE(forced.error.has_value()) << forced.error->message;
+    EXPECT_EQ(cxsync::test::listLocker(memberFolder.root()),
+              (std::vector<std::string>{"shared.txt placeholder"}));
+
+    memberFolder.writeFile("again.txt", "added once more");
+    const auto reverted =
+        member.core->forceRevertFiles(id, memberFolder.root().utf8(), {"again.txt"});
+    ASSERT_FALSE(reverted.error.has_value()) << reverted.error->message;
+    ASSERT_EQ(reverted.files.size(), 1u);
+    EXPECT_EQ(reverted.files[0].path, "again.txt");
+    EXPECT_FALSE(reverted.files[0].error.has_value()) << reverted.files[0].error->message;
+    EXPECT_EQ(cxsync::test::listLocker(memberFolder.root()),
+              (std::vector<std::string>{"shared.txt placeholder"}));
+
+    EXPECT_TRUE(synced(owner, id, ownerFolder).files.empty());
+    EXPECT_EQ(cxsync::test::listLocker(ownerFolder.root()),
+              (std::vector<std::string>{"shared.txt file"}));
 }
 
 // Holds the first transfer it hears of until the test lets it go.

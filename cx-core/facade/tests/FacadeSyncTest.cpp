@@ -194,6 +194,21 @@ TEST_P(JournalPreconditions, NoJournalIsReportedAndNothingIsMade) {
     EXPECT_NE(log.text().find(row.logLine), std::string::npos);
 }
 
+// A link where the journal belongs that leads nowhere is no journal: nothing is made at its end.
+TEST_P(JournalPreconditions, DanglingLinkIsNoJournal) {
+    const auto& row = GetParam();
+    FacadeUser owner;
+    Folder folder;
+    const auto journals = folder.file(".cxsync/journals");
+    std::filesystem::create_directories(journals);
+    const auto target = folder.file("elsewhere.db");
+    std::filesystem::create_symlink(target, journals / (kSomeId + ".db"));
+    expectError(
+        row.call(*owner.core, kSomeId, folder.text()), 701009,
+        coreError(1009, "Could not found a journal at '" + folder.journalFile(kSomeId) + "'."));
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
 TEST_P(JournalPreconditions, BadIdAndBadFolder) {
     const auto& row = GetParam();
     FacadeUser owner;
