@@ -7,6 +7,7 @@
 #include "cxexception/CxCoreException.h"
 #include "cxfacade/CxcoreInterface.h"
 #include "cxfacade/FacadeSettings.h"
+#include "cxfacade/LockerSyncGuard.h"
 #include "cxfacade/Singleton.h"
 
 namespace cxcs {
@@ -114,12 +115,21 @@ private:
     static void checkIdentityInitialized(const Session& session);
     static CxCoreException getNotInitializedException(std::string_view what);
 
+    // Checks the identity, parses the id and folder, holds the locker against a second writer
+    // and builds a fresh sync context for `run(cloudStorage, context)`; what any step throws
+    // becomes the returned record.
+    template <typename Run>
+    std::optional<ErrorInfo> withSyncContext(const std::string& lockerId,
+                                             const std::string& lockerLocalPath, Run&& run);
+
     const FacadeSettings m_settings;
     bool m_identityInitialized = false;
     std::shared_ptr<Account> m_account;
     std::shared_ptr<cxcs::CloudStorageApi> m_cloudStorageApi;
     std::shared_ptr<vaults_v2::VaultsApi> m_vaultsApi;
     mutable std::mutex m_sessionMutex;
+    // The syncs, reverts and pin-state changes under way, one per locker.
+    LockerSyncGuard m_syncGuard;
 };
 
 }  // namespace cxcore

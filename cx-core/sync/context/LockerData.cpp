@@ -81,6 +81,11 @@ ETag LockerData::updateRemoteTree() {
     return treeMetadata().getEtag();
 }
 
+ETag LockerData::treeEtag() const {
+    std::lock_guard lock(treeMutex());
+    return treeMetadata().getEtag();
+}
+
 std::shared_ptr<IconDB> LockerData::getIconDB() const {
     return m_iconDB;
 }

@@ -52,6 +52,8 @@ public:
     // item's etag afterwards. A failed write (CxNetException, ...) passes through and changes
     // nothing here, so the next sync tries again.
     virtual ETag updateRemoteTree();
+    // The tree item's etag as last fetched or written; sends nothing.
+    ETag treeEtag() const;
     virtual std::shared_ptr<IconDB> getIconDB() const;
     virtual std::shared_ptr<cxsync::journal::Journal> getJournal() const;
     virtual std::shared_ptr<cxsync::journal::DelayedJournal> getDelayedJournal() const;

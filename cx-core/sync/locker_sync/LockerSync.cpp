@@ -1,40 +1,273 @@
 #include "locker_sync/LockerSync.h"
 
-#include <stdexcept>
+#include <fmt/format.h>
 
-// Placeholder bodies: the entry points are being written.
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "context/LockerData.h"
+#include "context/RemovePredecessors.h"
+#include "cxexception/CxCoreException.h"
+#include "cxfs/FilesystemException.h"
+#include "cxlog/Log.h"
+#include "cxutil/Progress.h"
+#include "cxutils/FileSystemCheck.h"
+#include "cxutils/HandleException.h"
+#include "icons/ThumbnailUpdate.h"
+#include "icons_db/IconDB.h"
+#include "progress/ProgressSubscriber.h"
+#include "reconciler/Reconciler.h"
+#include "reconciler/SnapshotUtils.h"
+#include "reconciler/SyncResults.h"
+#include "reconciler/TaskUtils.h"
+#include "scheduler/Scheduler.h"
+#include "sync/ExecutionTimer.h"
+#include "sync/common/HiddenDirectories.h"
+#include "sync/journal/DelayedJournal.h"
+#include "sync/journal/Journal.h"
+#include "sync/offload/OffloadHelper.h"
+#include "sync/read_only_overrides/ReadOnlyOverrides.h"
+#include "transfer/FileTransaction.h"
+
 namespace cxcore::sync {
+
 namespace {
-[[noreturn]] void notYet() { throw std::logic_error("locker sync is not available yet"); }
+
+constexpr const char* kLog = "sync";
+
+bool isLocalFileTask(const TaskVariant& task) {
+    return std::holds_alternative<cxsync::LocalTaskVariant>(task) && utils::isFile(task);
+}
+
+// Due when a local file task completed, or when the cache does not hold the tree's icons.
+bool iconsDue(const TaskResults& results, const std::optional<cxsync::IconsReference>& cached,
+              const std::optional<cxsync::IconsReference>& tree) {
+    return std::any_of(results.completed.begin(), results.completed.end(), isLocalFileTask) ||
+           cached != tree;
+}
+
+// A read-only member may not write the icons object: the cache only takes over what the tree
+// names.
+bool refreshIconCache(const std::shared_ptr<LockerData>& context,
+                      const std::shared_ptr<cxcs::CloudStorageApi>& cloudStorage) {
+    const auto iconDb = context->getIconDB();
+    const auto reference = context->getTreeIconsReference();
+    if (iconDb->getReference() == reference) {
+        return false;
+    }
+    const auto icons = getRemoteIcons(context, cloudStorage);
+    iconDb->wipeOut();
+    if (reference) {
+        iconDb->set(*reference, icons);
+    }
+    return true;
+}
+
+// The icon step never fails the sync: any error is logged and reported as no update.
+bool updateIcons(const std::shared_ptr<LockerData>& context,
+                 const std::shared_ptr<cxcs::CloudStorageApi>& cloudStorage,
+                 const TaskResults& results, bool readOnly) {
+    try {
+        if (readOnly) {
+            return refreshIconCache(context, cloudStorage);
+        }
+        const auto cached = context->getIconDB()->getReference();
+        if (!iconsDue(results, cached, context->getTreeIconsReference())) {
+            return false;
+        }
+        return updateThumbnail(context, cloudStorage, cxutil::Progress::create());
+    } catch (const CxCoreException& error) {
+        cxlog::log(cxlog::Level::warning, kLog,
+                   "Unexpected exception happened when encrypting or uploading icons! Skipping "
+                   "local icons. Error message: '{}'",
+                   error.what());
+    } catch (const std::exception& error) {
+        cxlog::log(cxlog::Level::warning, kLog,
+                   "Unexpected std exception happened when encrypting or uploading "
+                   "icons!Skipping local icons. Error message: '{}'",
+                   error.what());
+    }
+    return false;
+}
+
+// Ends the local phase's journal transaction: kept once the tree step is through, undone when
+// anything before that throws, so a tree that was never stored cannot leave journal records
+// that make the next sync delete or undo the local changes.
+class JournalDelay {
+public:
+    explicit JournalDelay(std::shared_ptr<cxsync::journal::DelayedJournal> journal)
+        : m_journal(std::move(journal)) {}
+    ~JournalDelay() {
+        if (m_open) {
+            rollback();
+        }
+    }
+    JournalDelay(const JournalDelay&) = delete;
+    JournalDelay& operator=(const JournalDelay&) = delete;
+
+    void commit() {
+        m_open = false;
+        try {
+            m_journal->commitDelayedChanges();
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
+
+private:
+    void rollback() noexcept {
+        m_open = false;
+        try {
+            m_journal->rollbackDelayedChanges();
+        } catch (const std::exception& error) {
+            cxlog::log(cxlog::Level::error, kLog, "Failed to roll back the journal changes: {}",
+                       error.what());
+        }
+    }
+
+    std::shared_ptr<cxsync::journal::DelayedJournal> m_journal;
+    bool m_open = true;
+};
+
+std::vector<cxfs::RelativePath> revertPaths(const std::vector<std::string>& files) {
+    std::vector<cxfs::RelativePath> paths;
+    paths.reserve(files.size());
+    for (const auto& file : files) {
+        cxfs::RelativePath path(file);
+        // The root or the sync's own folder would be "an item without record" and be deleted
+        // whole.
+        if (path.empty() || cxsync::common::kCxSyncHiddenDirectory.isDescendantOrSelf(path)) {
+            throw cxfs::FilesystemException(
+                cxfs::FilesystemException::InvalidRelativePath,
+                fmt::format("Invalid relative path '{}' (not a locker item)", file));
+        }
+        paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
 }  // namespace
 
-SyncResult lockerSync(std::shared_ptr<cxcs::CloudStorageApi>, std::shared_ptr<LockerData>,
-                      std::shared_ptr<ProgressListener>) {
-    notYet();
+SyncResult lockerSync(std::shared_ptr<cxcs::CloudStorageApi> cloudStorage,
+                      std::shared_ptr<LockerData> context,
+                      std::shared_ptr<ProgressListener> listener) {
+    const cxsync::ExecutionTimer timer(
+        fmt::format("locker sync '{}'", context->lockerId().toString()));
+    const auto lockerPath = context->lockerLocalPath();
+    checkFileSystem(lockerPath);
+
+    const auto updates = discoverUpdates(lockerPath, context->getJournal(), context->getSyncTree());
+
+    const auto reconciler = Reconciler::create();
+    const auto transaction = FileTransaction::create(context, cloudStorage);
+    const auto scheduler = Scheduler::create(reconciler, context, transaction);
+    scheduler->addTasks(updates.remoteTasks);
+    scheduler->addTasks(updates.localTasks);
+    if (listener) {
+        const auto subscriber = ProgressSubscriber::create(listener);
+        subscriber->subscribeProgressListeners(updates.remoteTasks);
+        subscriber->subscribeProgressListeners(updates.localTasks);
+    }
+
+    // The scheduler begins the delay between its two phases; it is ended here.
+    const TaskResults results = scheduler->perform(updates.complete);
+    JournalDelay delay(context->getDelayedJournal());
+
+    const bool readOnly = context->shareRole() == ShareRole::readonly;
+    const bool iconsUpdated = updateIcons(context, cloudStorage, results, readOnly);
+    // The service refuses a read-only member's tree; the local phase only reverted changes.
+    const ETag etag = readOnly ? context->treeEtag() : context->updateRemoteTree();
+    delay.commit();
+
+    context->getJournal()->clearUploadedRecordsCache();
+    if (!readOnly) {
+        removePredecessors(results.completed, context->getJournal(), *context, cloudStorage);
+    }
+    return transformResults(results, iconsUpdated, etag);
 }
 
-SyncResultWithLoad lockerSyncWithLoad(std::shared_ptr<cxcs::CloudStorageApi>,
-                                      std::shared_ptr<LockerData>,
-                                      std::shared_ptr<ProgressListener>,
-                                      const std::vector<std::string>&,
-                                      const std::vector<std::string>&) {
-    notYet();
+SyncResultWithLoad lockerSyncWithLoad(std::shared_ptr<cxcs::CloudStorageApi> cloudStorage,
+                                      std::shared_ptr<LockerData> context,
+                                      std::shared_ptr<ProgressListener> listener,
+                                      const std::vector<std::string>& onloadList,
+                                      const std::vector<std::string>& offloadList) {
+    const auto onloadIds = convertStringsToUuids(onloadList);
+    const auto offloadIds = convertStringsToUuids(offloadList);
+    const auto lockerPath = context->lockerLocalPath();
+    auto onload =
+        cxsync::setPinState(lockerPath, cxfs::PinState::Pinned, onloadIds, context->getJournal());
+    auto offload = cxsync::setPinState(lockerPath, cxfs::PinState::Unpinned, offloadIds,
+                                       context->getJournal());
+
+    auto syncResult = lockerSync(std::move(cloudStorage), std::move(context), std::move(listener));
+    return SyncResultWithLoad(std::move(syncResult), transformLoadResults(onload.successful),
+                              transformLoadResults(std::move(onload.ignored)),
+                              transformLoadResults(offload.successful),
+                              transformLoadResults(std::move(offload.ignored)));
 }
 
-SyncResult lockerSyncForce(std::shared_ptr<cxcs::CloudStorageApi>, std::shared_ptr<LockerData>,
-                           std::shared_ptr<ProgressListener>, const std::vector<std::string>&) {
-    notYet();
+SyncResult lockerSyncForce(std::shared_ptr<cxcs::CloudStorageApi> cloudStorage,
+                           std::shared_ptr<LockerData> context,
+                           std::shared_ptr<ProgressListener> listener,
+                           const std::vector<std::string>& forceRevertList) {
+    if (context->shareRole() != ShareRole::readonly) {
+        throw CxCoreException(CxCoreException::SupportedInReadOnlyMode,
+                              "Sync is supported only in locker read-only mode");
+    }
+    bool revertFailed = false;
+    if (!forceRevertList.empty()) {
+        const auto reverted =
+            forceRevertFiles(context->lockerLocalPath(), context->getJournal(), forceRevertList);
+        for (const auto& file : reverted.files) {
+            if (file.error) {
+                cxlog::log(cxlog::Level::warning, kLog,
+                           "Failed to revert file '{}' in read-only mode: {}", file.path,
+                           file.error->message);
+                revertFailed = true;
+            }
+        }
+    }
+    auto result = lockerSync(std::move(cloudStorage), std::move(context), std::move(listener));
+    if (revertFailed) {
+        result.error = utils::handleException(CxCoreException(
+            CxCoreException::FailedToRevertFileInReadOnly, "Failed to revert file in read-only"));
+    }
+    return result;
 }
 
-ForceRevertResult forceRevertFiles(const cxfs::AbsolutePath&,
-                                   std::shared_ptr<cxsync::journal::Journal>,
-                                   std::vector<std::string>) {
-    notYet();
+ForceRevertResult forceRevertFiles(const cxfs::AbsolutePath& lockerLocalPath,
+                                   std::shared_ptr<cxsync::journal::Journal> journal,
+                                   std::vector<std::string> files) {
+    auto paths = revertPaths(files);
+    // Descending: whatever lies inside a folder is handled before the folder.
+    std::sort(paths.begin(), paths.end(), std::greater<>());
+
+    ForceRevertResult result({}, std::nullopt);
+    for (const auto& path : paths) {
+        try {
+            if (!cxsync::overrideFileInReadOnly(lockerLocalPath, path, journal)) {
+                throw CxCoreException(CxCoreException::FailedToRevertFileInReadOnly,
+                                      "Failed to revert file in read-only");
+            }
+            result.files.emplace_back(path.utf8(), std::nullopt);
+        } catch (const cxexception::CxException& error) {
+            result.files.emplace_back(path.utf8(), utils::handleException(error));
+        }
+    }
+    return result;
 }
 
-SetPinStateResult setPinState(const cxfs::AbsolutePath&, std::shared_ptr<cxsync::journal::Journal>,
-                              std::vector<std::string>, cxfs::PinState) {
-    notYet();
+SetPinStateResult setPinState(const cxfs::AbsolutePath& lockerLocalPath,
+                              std::shared_ptr<cxsync::journal::Journal> journal,
+                              std::vector<std::string> nodeIds, cxfs::PinState pinState) {
+    const auto ids = convertStringsToUuids(nodeIds);
+    auto status = cxsync::setPinState(lockerLocalPath, pinState, ids, journal);
+    return SetPinStateResult(transformLoadResults(status.successful),
+                             transformLoadResults(std::move(status.ignored)), std::nullopt);
 }
 
 }  // namespace cxcore::sync
