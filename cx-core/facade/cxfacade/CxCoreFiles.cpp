@@ -1,4 +1,5 @@
 // The facade's file, thumbnail, quota and migration operations.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -45,7 +46,7 @@ LockerFileInfo failedFileInfo(std::optional<ErrorInfo> error) {
 // rather than turned negative.
 std::int64_t toSigned(std::uint64_t bytes) {
     constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    return static_cast<std::int64_t>(bytes < kLargest ? bytes : kLargest);
+    return static_cast<std::int64_t>(std::min(bytes, kLargest));
 }
 
 }  // namespace

@@ -316,6 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FileInfoCase{"File", "a.txt", FileType::file, 0},
                     FileInfoCase{"Folder", "dir", FileType::directory, 0},
                     FileInfoCase{"LinkItself", "link.txt", FileType::symlink, 0},
+                    FileInfoCase{"PipeNotOpened", "dir/pipe", FileType::unsupported, 0},
                     FileInfoCase{"Missing", "absent.txt", std::nullopt, 800013},
                     FileInfoCase{"NotAbsolute", "!a.txt", std::nullopt, 800000}),
     [](const auto& info) { return info.param.label; });

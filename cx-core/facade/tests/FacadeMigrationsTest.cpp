@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -15,6 +16,8 @@
 
 #include "cxcrypto/Helper.h"
 #include "cxcrypto/Rsa.h"
+#include "cxcs/v1/Download.h"
+#include "cxutil/Progress.h"
 #include "support/Emulator.h"
 #include "support/FacadeUser.h"
 #include "support/LogCapture.h"
@@ -347,6 +350,63 @@ TEST_F(MigrateV1, FileUnderAnotherKeyFailsAloneAndLeavesNoFile) {
     EXPECT_EQ(failed, 1);
     EXPECT_EQ(destinationFiles(), (std::map<std::string, std::string>{{"good.txt", "readable"}}));
     EXPECT_EQ(destinationTop(), std::set<std::string>{"good.txt"});
+}
+
+// A sound first-generation file spoilt one way: it fails alone, and no plaintext of it is left
+// in the destination, not even in the migration's scratch folder.
+struct SpoiltV1 {
+    const char* label;
+    std::function<void(std::string&)> spoil;
+};
+
+void PrintTo(const SpoiltV1& row, std::ostream* out) {
+    *out << row.label;
+}
+
+class MigrateV1Spoilt : public MigrateV1, public testing::WithParamInterface<SpoiltV1> {
+protected:
+    // The bytes the emulator makes for that content, read back from a locker of their own.
+    std::string soundFile(const std::string& content) const {
+        const auto source = cxuuid::toString(cxuuid::makeUuidV4());
+        registerLocker(source, m_owner.user.userId);
+        const auto reply = cxtest::Emulator::instance().control(
+            "/_emulator/cloudstorage/legacy/v1-objects",
+            {{"locker_id", source},
+             {"public_key_pem", publicPem(legacyKeys())},
+             {"content_base64", cxcrypto::helper::toBase64(std::string_view(content))},
+             {"nextcloud_path", "source.txt"}});
+        return cxcs::v1::downloadDirect(
+            cxuuid::CloudFileID::fromString(reply.at("uploaded_object_id").get<std::string>()),
+            cxutil::Progress::create(), m_owner.user.cloud);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MigrateV1Spoilt,
+    testing::Values(
+        SpoiltV1{"TagFlipped", [](std::string& bytes) { bytes.back() ^= 0x01; }},
+        SpoiltV1{"ContentFlipped", [](std::string& bytes) { bytes[bytes.size() - 17] ^= 0x01; }},
+        SpoiltV1{"TagCutShort", [](std::string& bytes) { bytes.resize(bytes.size() - 5); }}),
+    [](const auto& info) { return info.param.label; });
+
+TEST_P(MigrateV1Spoilt, FailsAloneAndLeavesNoPlaintext) {
+    auto bytes = soundFile("secret plaintext");
+    // The magic as a serialised text: its byte length, then "CX01" in UTF-16BE.
+    ASSERT_EQ(bytes.substr(0, 12), std::string("\0\0\0\x08\0C\0X\0000\0001", 12));
+    GetParam().spoil(bytes);
+    cxtest::Emulator::instance().control(
+        "/_emulator/cloudstorage/objects",
+        {{"locker_id", m_locker},
+         {"nextcloud_path", "secret.txt"},
+         {"content_base64", cxcrypto::helper::toBase64(std::string_view(bytes))}});
+
+    const auto migrated = migrate(false);
+
+    EXPECT_FALSE(migrated.error.has_value()) << migrated.error->message;
+    ASSERT_EQ(migrated.files.size(), 1u);
+    EXPECT_TRUE(migrated.files[0].error.has_value());
+    EXPECT_EQ(migrated.files[0].path, "");
+    EXPECT_TRUE(fs::is_empty(m_destination)) << *destinationTop().begin();
 }
 
 TEST_F(MigrateV1, MissingDestinationFailsBeforeAnyDownload) {
