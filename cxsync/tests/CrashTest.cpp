@@ -11,6 +11,7 @@
 #include "ChildProcess.h"
 #include "JournalFixture.h"
 #include "sync/journal/DelayedJournal.h"
+#include "sync/journal/internal/ProcessShmVfs.h"
 
 namespace cxsync::test {
 namespace {
@@ -20,7 +21,8 @@ protected:
     cxfs::AbsolutePath file() const { return cxfs::AbsolutePath((m_dir / "journal.db").string()); }
 
     std::string integrity() {
-        SQLite::Database db(file().utf8(), SQLite::OPEN_READONLY);
+        SQLite::Database db(file().utf8(), SQLite::OPEN_READONLY, 0,
+                            journal::internal::processShmVfs());
         return db.execAndGet("PRAGMA integrity_check").getString();
     }
 

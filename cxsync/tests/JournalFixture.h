@@ -12,6 +12,7 @@
 #include "support/TempDir.h"
 #include "sync/journal/Journal.h"
 #include "sync/journal/internal/Codec.h"
+#include "sync/journal/internal/ProcessShmVfs.h"
 
 namespace cxsync::test {
 
@@ -64,15 +65,18 @@ protected:
         return *m_journal;
     }
 
-    // Runs a statement on a connection of its own (the journal's own is not reachable).
+    // Runs a statement on a connection of its own (the journal's own is not reachable), through
+    // the journal's VFS: its write-ahead-log index lives in this process's memory.
     void raw(const std::string& statement) {
         journal();
-        SQLite::Database db(file().utf8(), SQLite::OPEN_READWRITE, 5000);
+        SQLite::Database db(file().utf8(), SQLite::OPEN_READWRITE, 5000,
+                            journal::internal::processShmVfs());
         db.exec(statement);
     }
     long long rawCount(const std::string& table) {
         journal();
-        SQLite::Database db(file().utf8(), SQLite::OPEN_READONLY, 5000);
+        SQLite::Database db(file().utf8(), SQLite::OPEN_READONLY, 5000,
+                            journal::internal::processShmVfs());
         return db.execAndGet("SELECT count(*) FROM " + table).getInt64();
     }
 

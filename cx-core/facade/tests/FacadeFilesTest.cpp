@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "cxcs/v1/Icons.h"
 #include "cxlockers/LockerFactory.h"
 #include "icons_db/IconDB.h"
 #include "support/Emulator.h"
 #include "support/FacadeUser.h"
+#include "support/LockerFolder.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "vaults/VaultsTree.h"
@@ -27,6 +29,9 @@ using cxcore::CxCore;
 using cxcore::ErrorInfo;
 using cxcore::FileType;
 using cxcore::LockerFileInfo;
+using cxsync::test::LockerFolder;
+using cxsync::test::LockerFolderTest;
+using cxsync::test::Volume;
 using facadetest::expectError;
 using facadetest::FacadeUser;
 using facadetest::kAccountError;
@@ -50,17 +55,20 @@ std::shared_ptr<CxCore> freshCore() {
 
 // --- getThumbnails ---
 
-class GetThumbnails : public testing::Test {
+// A locker folder on the root disk and in a mounted locker.
+class GetThumbnails : public LockerFolderTest {
 protected:
-    fs::path icons() const { return m_locker.path() / ".cxsync" / "icons"; }
+    fs::path icons() const { return m_folder.root().native() / ".cxsync" / "icons"; }
     cxfs::AbsolutePath database() const { return cxfs::AbsolutePath(icons() / "icons.db"); }
-    std::string folder() const { return m_locker.path().string(); }
+    std::string folder() const { return m_folder.root().utf8(); }
 
-    cxtest::TempDir m_locker;
     std::shared_ptr<CxCore> m_core = freshCore();
 };
 
-TEST_F(GetThumbnails, EmptyListMakesTheCacheWithoutASession) {
+INSTANTIATE_TEST_SUITE_P(Volumes, GetThumbnails, testing::Values(Volume::Ext4, Volume::Mounted),
+                         cxsync::test::volumeName);
+
+TEST_P(GetThumbnails, EmptyListMakesTheCacheWithoutASession) {
     cxtest::LogCapture log({"client"});
     const auto result = m_core->getThumbnails({}, folder());
     EXPECT_TRUE(result.thumbnails.empty());
@@ -71,7 +79,7 @@ TEST_F(GetThumbnails, EmptyListMakesTheCacheWithoutASession) {
               std::string::npos);
 }
 
-TEST_F(GetThumbnails, EntriesInTheGivenOrderAndAMalformedIdKeepsItsText) {
+TEST_P(GetThumbnails, EntriesInTheGivenOrderAndAMalformedIdKeepsItsText) {
     ASSERT_FALSE(m_core->getThumbnails({}, folder()).error.has_value());
     const cxuuid::NodeID cached(cxuuid::makeUuidV4());
     const std::vector<std::uint8_t> icon{0x89, 0x50, 0x4e, 0x47};
@@ -157,33 +165,35 @@ TEST_P(GetThumbnailsWithoutCache, ListErrorAndNoEntries) {
 
 // --- listLocalFiles ---
 
-// A folder with visible files and folders at three levels, and what is never listed: dotfiles
-// at two levels, the hidden sync folder, a symbolic link and a named pipe.
+// Visible files and folders at three levels, and what is never listed: dotfiles at two levels,
+// the hidden sync folder, symbolic links and a named pipe.
+void fillFolder(const fs::path& root) {
+    fs::create_directories(root / "dir" / "sub");
+    cxtest::writeFile(root / "a.txt", "12345");
+    cxtest::writeFile(root / "dir" / "b.txt", "b");
+    cxtest::writeFile(root / "dir" / "sub" / "c.txt", "c");
+    cxtest::writeFile(root / ".profile", "hidden");
+    cxtest::writeFile(root / "dir" / ".dotfile", "hidden");
+    fs::create_directories(root / ".cxsync" / "journals");
+    cxtest::writeFile(root / ".cxsync" / "journals" / "j.db", "journal");
+    fs::create_symlink(root / "a.txt", root / "link.txt");
+    fs::create_directory_symlink(root / "dir", root / "dirlink");
+    EXPECT_EQ(::mkfifo((root / "dir" / "pipe").c_str(), 0600), 0);
+}
+
+// Relative to the folder, in the listing's order.
+std::vector<std::string> relativePaths(const cxcore::LockerFileInfoList& list,
+                                       const fs::path& root) {
+    std::vector<std::string> relative;
+    for (const auto& file : list.files) {
+        relative.push_back(fs::path(file.path).lexically_relative(root).string());
+    }
+    return relative;
+}
+
 class ListLocalFiles : public testing::Test {
 protected:
-    ListLocalFiles() {
-        const auto& root = m_root.path();
-        fs::create_directories(root / "dir" / "sub");
-        cxtest::writeFile(root / "a.txt", "12345");
-        cxtest::writeFile(root / "dir" / "b.txt", "b");
-        cxtest::writeFile(root / "dir" / "sub" / "c.txt", "c");
-        cxtest::writeFile(root / ".profile", "hidden");
-        cxtest::writeFile(root / "dir" / ".dotfile", "hidden");
-        fs::create_directories(root / ".cxsync" / "journals");
-        cxtest::writeFile(root / ".cxsync" / "journals" / "j.db", "journal");
-        fs::create_symlink(root / "a.txt", root / "link.txt");
-        fs::create_directory_symlink(root / "dir", root / "dirlink");
-        EXPECT_EQ(::mkfifo((root / "dir" / "pipe").c_str(), 0600), 0);
-    }
-
-    // Relative to the folder, in the listing's order.
-    std::vector<std::string> paths(const cxcore::LockerFileInfoList& list) const {
-        std::vector<std::string> relative;
-        for (const auto& file : list.files) {
-            relative.push_back(fs::path(file.path).lexically_relative(m_root.path()).string());
-        }
-        return relative;
-    }
+    ListLocalFiles() { fillFolder(m_root.path()); }
 
     cxtest::TempDir m_root;
     std::shared_ptr<CxCore> m_core = freshCore();
@@ -199,24 +209,36 @@ void PrintTo(const DepthCase& row, std::ostream* out) {
     *out << row.label;
 }
 
-class ListLocalFilesDepth : public ListLocalFiles, public testing::WithParamInterface<DepthCase> {};
+const DepthCase kDepths[] = {
+    {"Unlimited", -1, {"a.txt", "dir", "dir/b.txt", "dir/sub", "dir/sub/c.txt"}},
+    {"AnyNegativeIsUnlimited", -20, {"a.txt", "dir", "dir/b.txt", "dir/sub", "dir/sub/c.txt"}},
+    {"OwnEntriesOnly", 0, {"a.txt", "dir"}},
+    {"OneLevelDown", 1, {"a.txt", "dir", "dir/b.txt", "dir/sub"}},
+};
 
-INSTANTIATE_TEST_SUITE_P(
-    Depths, ListLocalFilesDepth,
-    testing::Values(
-        DepthCase{"Unlimited", -1, {"a.txt", "dir", "dir/b.txt", "dir/sub", "dir/sub/c.txt"}},
-        DepthCase{"AnyNegativeIsUnlimited",
-                  -20,
-                  {"a.txt", "dir", "dir/b.txt", "dir/sub", "dir/sub/c.txt"}},
-        DepthCase{"OwnEntriesOnly", 0, {"a.txt", "dir"}},
-        DepthCase{"OneLevelDown", 1, {"a.txt", "dir", "dir/b.txt", "dir/sub"}}),
-    [](const auto& info) { return info.param.label; });
+// The same folder on the root disk and in a mounted locker.
+class ListLocalFilesDepth : public testing::TestWithParam<std::tuple<Volume, DepthCase>> {
+protected:
+    ListLocalFilesDepth() { fillFolder(m_folder.root().native()); }
+
+    LockerFolder m_folder{std::get<0>(GetParam())};
+};
+
+INSTANTIATE_TEST_SUITE_P(Depths, ListLocalFilesDepth,
+                         testing::Combine(testing::Values(Volume::Ext4, Volume::Mounted),
+                                          testing::ValuesIn(kDepths)),
+                         [](const auto& info) {
+                             return std::string(std::get<1>(info.param).label) +
+                                    (std::get<0>(info.param) == Volume::Ext4 ? "_Ext4"
+                                                                             : "_Mounted");
+                         });
 
 TEST_P(ListLocalFilesDepth, OnlyVisibleFilesAndFolders) {
-    const auto& row = GetParam();
-    const auto list = m_core->listLocalFiles(m_root.path().string(), row.depth);
+    const auto& row = std::get<1>(GetParam());
+    const auto& root = m_folder.root().native();
+    const auto list = freshCore()->listLocalFiles(root.string(), row.depth);
     EXPECT_FALSE(list.error.has_value()) << list.error->message;
-    auto listed = paths(list);
+    auto listed = relativePaths(list, root);
     // A folder comes before what it holds.
     for (std::size_t i = 0; i < listed.size(); ++i) {
         const auto parent = fs::path(listed[i]).parent_path().string();
@@ -229,16 +251,24 @@ TEST_P(ListLocalFilesDepth, OnlyVisibleFilesAndFolders) {
     EXPECT_EQ(listed, row.expected);
 }
 
-TEST_F(ListLocalFiles, RecordsCarryTheFileFacts) {
-    const auto list = m_core->listLocalFiles(m_root.path().string(), 0);
+class ListLocalFilesRecords : public LockerFolderTest {};
+
+INSTANTIATE_TEST_SUITE_P(Volumes, ListLocalFilesRecords,
+                         testing::Values(Volume::Ext4, Volume::Mounted), cxsync::test::volumeName);
+
+TEST_P(ListLocalFilesRecords, CarryTheFileFacts) {
+    const auto& root = m_folder.root().native();
+    fillFolder(root);
+    const auto list = freshCore()->listLocalFiles(root.string(), 0);
     ASSERT_EQ(list.files.size(), 2u);
     std::map<std::string, LockerFileInfo> byPath;
     for (const auto& file : list.files) {
         byPath.emplace(fs::path(file.path).filename().string(), file);
     }
     struct stat status {};
-    ASSERT_EQ(::stat((m_root.path() / "a.txt").c_str(), &status), 0);
+    ASSERT_EQ(::stat((root / "a.txt").c_str(), &status), 0);
     const auto& file = byPath.at("a.txt");
+    EXPECT_EQ(file.path, (root / "a.txt").string());
     EXPECT_EQ(file.type, FileType::file);
     EXPECT_EQ(file.size, 5);
     EXPECT_EQ(file.localId, static_cast<std::int64_t>(status.st_ino));
@@ -386,12 +416,18 @@ protected:
         const auto properties = user.cloudProperties("Listed");
         m_locker = properties.lockerId.toString();
         user.vaults->createFolderItem(user.account, properties.lockerId, properties);
+        cxtest::Emulator::instance().control("/_emulator/cloudstorage/lockers",
+                                             {{"locker_id", m_locker}, {"user_id", user.userId}});
         cxcore::vaults_v2::VaultsTree tree;
-        for (const auto& node :
-             {directory(""), directory("docs"), file("docs/letter.txt", 5), directory("docs/old"),
-              file("docs/old/draft.txt", 3), file("top.txt", 9)}) {
+        for (const auto& node : {directory(""), directory("docs"), file("docs/letter.txt", 5),
+                                 directory("docs/old"), file("docs/old/draft.txt", 3), m_top}) {
             tree.tree.emplace(node.path, node);
         }
+        // The remote icons object holds a thumbnail of one file.
+        tree.icons = cxcs::v1::uploadIcons(cxfs::AbsolutePath(m_folder.path()),
+                                           {cxcs::v1::IconPreview{m_top.id.bytes(), kTopIcon, {}}},
+                                           properties.lockerId, user.cloud);
+        EXPECT_TRUE(tree.icons.has_value());
         cxcore::LockerFactory::addLockerRemoteTree(
             tree, user.account, user.vaults->resolveVaultsV2Pair(user.account, properties.lockerId),
             user.vaults);
@@ -410,6 +446,8 @@ protected:
         return result;
     }
 
+    static inline const std::vector<std::uint8_t> kTopIcon{0xff, 0xd8, 0xff};
+    const cxsync::TreeMetadataNode m_top = file("top.txt", 9);
     FacadeUser m_owner;
     std::string m_locker;
     cxtest::TempDir m_folder;
@@ -453,7 +491,7 @@ TEST_P(LockerListFilesFolders, NodesBelowTheFolder) {
               std::string::npos);
 }
 
-TEST_F(LockerListFiles, NodeRecordsCarryTypeAndSize) {
+TEST_F(LockerListFiles, NodeRecordsCarryTypeSizeAndThumbnail) {
     const auto listed = list("docs", false);
     ASSERT_EQ(listed.files.size(), 2u);
     EXPECT_EQ(listed.files[0].type, FileType::file);
@@ -463,6 +501,11 @@ TEST_F(LockerListFiles, NodeRecordsCarryTypeAndSize) {
     EXPECT_EQ(listed.files[1].type, FileType::directory);
     EXPECT_EQ(listed.files[1].size, 0);
     EXPECT_EQ(cxuuid::NodeID::fromString(listed.files[1].id).toString(), listed.files[1].id);
+
+    const auto root = list("", false);
+    ASSERT_EQ(root.files.size(), 2u);
+    EXPECT_EQ(root.files[1].id, m_top.id.toString());
+    EXPECT_EQ(root.files[1].icon, kTopIcon);
 }
 
 TEST_F(LockerListFiles, ClimbingAboveTheRootFailsAfterTheTreeIsRead) {

@@ -15,6 +15,7 @@ using cxcore::CxCore;
 using cxcore::ErrorInfo;
 using cxcore::ShareRole;
 using facadetest::coreError;
+using facadetest::createdId;
 using facadetest::expectError;
 using facadetest::FacadeUser;
 using facadetest::kAccountError;
@@ -25,11 +26,6 @@ using lockerstest::kGet;
 using lockerstest::kItems;
 using lockerstest::kPost;
 using lockerstest::kPut;
-
-std::string createdId(const cxcore::LockerCreateRes& created) {
-    EXPECT_FALSE(created.error.has_value()) << created.error->message;
-    return created.locker ? created.locker->properties.itemId : std::string();
-}
 
 cxcore::LockerProperties validProperties(const std::string& name) {
     return cxcore::LockerProperties(name, cxuuid::toString(cxuuid::makeUuidV4()), 3, true, false,

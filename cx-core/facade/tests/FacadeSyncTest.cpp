@@ -8,6 +8,7 @@
 #include "cxexception/CxCoreException.h"
 #include "cxfacade/LockerSyncGuard.h"
 #include "support/FacadeUser.h"
+#include "support/LockerFolder.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "sync/common/HiddenDirectories.h"
@@ -20,6 +21,7 @@ using cxcore::ErrorInfo;
 using cxcore::ShareRole;
 using cxcore::VexoPinState;
 using facadetest::coreError;
+using facadetest::createdId;
 using facadetest::expectError;
 using facadetest::FacadeUser;
 using facadetest::kAccountError;
@@ -27,29 +29,25 @@ using facadetest::kIdentityError;
 
 const std::string kSomeId = "8a1e5bd4-0c1f-4d0e-9b7a-3f1c2d4e5f60";
 
-std::string createdId(const cxcore::LockerCreateRes& created) {
-    EXPECT_FALSE(created.error.has_value()) << created.error->message;
-    return created.locker ? created.locker->properties.itemId : std::string();
-}
-
 // A locker folder on the root disk; with a journal when asked, as an earlier sync leaves it.
 struct Folder {
     explicit Folder(const std::string& lockerId = kSomeId, bool withJournal = false) {
+        // Where the facade looks for it (the test folder's own helper keeps it elsewhere).
         if (withJournal) {
-            const cxfs::AbsolutePath root(text());
             const auto id = cxuuid::LockerID::fromString(lockerId);
-            cxsync::journal::Journal(cxsync::common::createJournalsDirectory(root) /
+            cxsync::journal::Journal(cxsync::common::createJournalsDirectory(locker.root()) /
                                          cxsync::journal::Journal::generateDbName(id),
                                      id);
         }
     }
-    std::string text() const { return dir.path().string(); }
+    std::string text() const { return locker.root().utf8(); }
     std::string journalFile(const std::string& lockerId) const {
         return text() + "/.cxsync/journals/" + lockerId + ".db";
     }
-    bool empty() const { return std::filesystem::is_empty(dir.path()); }
+    std::filesystem::path file(const std::string& name) const { return (locker / name).native(); }
+    bool empty() const { return std::filesystem::is_empty(locker.root().native()); }
 
-    cxtest::TempDir dir;
+    cxsync::test::LockerFolder locker{cxsync::test::Volume::Ext4};
 };
 
 // The failure shape of each operation, reduced to its error: every list empty, every flag
@@ -253,13 +251,52 @@ TEST_P(RevertRefused, UnlessTheLockerIsReadOnly) {
         reverter = &member;
     }
     Folder folder(id, true);
-    cxtest::writeFile(folder.dir / "mine.txt", "kept");
+    cxtest::writeFile(folder.file("mine.txt"), "kept");
     const auto before = reverter->user.requestCount();
     expectError(failureOf(reverter->core->forceRevertFiles(id, folder.text(), {"mine.txt"})),
                 704006, coreError(4006, "Sync is supported only in locker read-only mode"));
-    EXPECT_EQ(cxtest::readFile(folder.dir / "mine.txt"), "kept");
+    EXPECT_EQ(cxtest::readFile(folder.file("mine.txt")), "kept");
     // The listing alone.
     EXPECT_EQ(reverter->user.requests(before), (std::vector<std::string>{lockerstest::kGet}));
+}
+
+// A read-only member's copy goes back to what the journal records, path by path, deepest first.
+TEST(ForceRevertFiles, ReadOnlyMemberRevertsEachPath) {
+    FacadeUser owner;
+    owner.signInWithIdentity();
+    const auto id = createdId(owner.core->lockerCreate("Shared", 3, true, 1));
+    FacadeUser member;
+    owner.user.share(member.user, cxuuid::LockerID::fromString(id), ShareRole::readonly);
+    member.signInWithIdentity();
+    Folder folder(id, true);
+    cxtest::writeFile(folder.file("added.txt"), "mine");
+
+    const auto result = member.core->forceRevertFiles(id, folder.text(), {"added.txt", "gone.txt"});
+    ASSERT_FALSE(result.error.has_value()) << result.error->message;
+    ASSERT_EQ(result.files.size(), 2u);
+    EXPECT_EQ(result.files[0].path, "gone.txt");
+    expectError(result.files[0].error, 704007,
+                coreError(4007, "Failed to revert file in read-only"));
+    EXPECT_EQ(result.files[1].path, "added.txt");
+    EXPECT_FALSE(result.files[1].error.has_value()) << result.files[1].error->message;
+    EXPECT_FALSE(std::filesystem::exists(folder.file("added.txt")));
+}
+
+// The pin state needs only the folder and its journal.
+TEST(SetPinState, WorksWithoutASession) {
+    FacadeUser nobody;
+    Folder folder(kSomeId, true);
+    const auto none = nobody.core->setPinState(kSomeId, folder.text(), {}, VexoPinState::pinned);
+    EXPECT_FALSE(none.error.has_value()) << none.error->message;
+    EXPECT_TRUE(none.successful.empty());
+    EXPECT_TRUE(none.ignored.empty());
+    // A node the journal does not know is passed over with its own error, not the call's.
+    const auto unknown =
+        nobody.core->setPinState(kSomeId, folder.text(), {kSomeId}, VexoPinState::unpinned);
+    EXPECT_FALSE(unknown.error.has_value()) << unknown.error->message;
+    EXPECT_TRUE(unknown.successful.empty());
+    ASSERT_EQ(unknown.ignored.size(), 1u);
+    EXPECT_EQ(unknown.ignored[0].nodeUuid, kSomeId);
 }
 
 class PinStateOutOfRange : public testing::TestWithParam<int> {};

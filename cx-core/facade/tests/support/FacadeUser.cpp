@@ -48,6 +48,11 @@ std::string coreError(int type, const std::string& text) {
     return fmt::format("Error 07-{:05}: {}", type, text);
 }
 
+std::string createdId(const cxcore::LockerCreateRes& created) {
+    EXPECT_FALSE(created.error.has_value()) << created.error->message;
+    return created.locker ? created.locker->properties.itemId : std::string();
+}
+
 void expectError(const std::optional<cxcore::ErrorInfo>& error, std::int32_t code,
                  const std::string& message) {
     ASSERT_TRUE(error.has_value()) << "succeeded";

@@ -38,6 +38,9 @@ std::string coreError(int type, const std::string& text);
 inline const std::string kAccountError = coreError(1006, "Account is not initialized");
 inline const std::string kIdentityError = coreError(1006, "Identity is not initialized");
 
+// The id of a locker just created, failing the test (and empty) when the creation failed.
+std::string createdId(const cxcore::LockerCreateRes& created);
+
 // The result failed with this code and full text.
 void expectError(const std::optional<cxcore::ErrorInfo>& error, std::int32_t code,
                  const std::string& message);

@@ -21,6 +21,7 @@
 #include "sync/CxSyncException.h"
 #include "sync/common/HiddenDirectories.h"
 #include "sync/journal/Journal.h"
+#include "sync/journal/internal/ProcessShmVfs.h"
 #include "sync/journal/internal/Statements.h"
 #include "sync/offload/OffloadHelper.h"
 
@@ -88,15 +89,18 @@ std::string fileUri(const cxfs::AbsolutePath& path) {
 }
 
 // A read-only connection of its own, so that the legacy file gains no tables and no change of
-// journal mode. Even a read-only connection would leave a new write-ahead log and shared-memory
-// file beside a database in that mode; when no log or rollback journal is there, the file alone
-// is the database and is read as unchanging, which creates nothing.
+// journal mode. Even a read-only connection would leave a new write-ahead log beside a database in
+// that mode; when no log or rollback journal is there, the file alone is the database and is read
+// as unchanging, which creates nothing. Every open here goes through the journals' VFS: the files
+// lie on the locker's own mount, where no shared-memory file may be mapped.
 SQLite::Database openLegacy(const cxfs::AbsolutePath& path) {
     if (hasSideFile(path, "-wal") || hasSideFile(path, "-journal")) {
-        return SQLite::Database(path.utf8(), SQLite::OPEN_READONLY);
+        return SQLite::Database(path.utf8(), SQLite::OPEN_READONLY, 0,
+                                journal::internal::processShmVfs());
     }
     return SQLite::Database(fileUri(path) + "?immutable=1",
-                            SQLite::OPEN_READONLY | SQLite::OPEN_URI);
+                            SQLite::OPEN_READONLY | SQLite::OPEN_URI, 0,
+                            journal::internal::processShmVfs());
 }
 
 // Any failure counts as no version.
@@ -129,7 +133,8 @@ void stage(const cxfs::AbsolutePath& legacy, const cxfs::AbsolutePath& staged,
            const cxuuid::LockerID& lockerId) {
     {
         auto source = openLegacy(legacy);
-        SQLite::Database destination(staged.utf8(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        SQLite::Database destination(staged.utf8(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 0,
+                                     journal::internal::processShmVfs());
         SQLite::Backup backup(destination, source);
         backup.executeStep(-1);
     }
@@ -137,7 +142,8 @@ void stage(const cxfs::AbsolutePath& legacy, const cxfs::AbsolutePath& staged,
         journal::Journal copy(staged, lockerId);
         copy.updateVersion(journal::Journal::kVersion, kLegacyVersion);
     }
-    SQLite::Database db(staged.utf8(), SQLite::OPEN_READWRITE);
+    SQLite::Database db(staged.utf8(), SQLite::OPEN_READWRITE, 0,
+                        journal::internal::processShmVfs());
     const auto mode = db.execAndGet("PRAGMA journal_mode=DELETE").getString();
     if (mode != "delete") {
         throw SQLite::Exception("the copy keeps its write-ahead log (journal mode " + mode + ")");

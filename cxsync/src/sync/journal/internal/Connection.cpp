@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "sync/journal/internal/ProcessShmVfs.h"
+
 namespace cxsync::journal::internal {
 
 const std::array<const char*, 7> kSchemaStatements = {
@@ -31,8 +33,19 @@ const std::array<const char*, 7> kSchemaStatements = {
 };
 
 std::unique_ptr<SQLite::Database> openJournalDatabase(const std::string& utf8Path) {
-    auto db = std::make_unique<SQLite::Database>(
-        utf8Path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
+    std::unique_ptr<SQLite::Database> db;
+    try {
+        db = std::make_unique<SQLite::Database>(utf8Path.c_str(),
+                                                SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
+                                                kBusyTimeoutMs, processShmVfs());
+    } catch (const SQLite::Exception& error) {
+        if (error.getErrorCode() == SQLITE_BUSY) {
+            throw SQLite::Exception(
+                fmt::format("The journal '{}' is in use by another process", utf8Path),
+                SQLITE_BUSY);
+        }
+        throw;
+    }
 
     // SQLite quietly opens a write-protected file read-only; every write would then fail much
     // later, in the middle of a sync. Refuse it here with a message that names the file.

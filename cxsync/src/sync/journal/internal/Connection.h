@@ -17,10 +17,11 @@ inline constexpr int kBusyTimeoutMs = 5000;
 // The tables of a journal, in creation order. Existing tables are left as they are.
 extern const std::array<const char*, 7> kSchemaStatements;
 
-// Opens (creating when missing) the journal database at `utf8Path`, makes sure it is writable,
-// switches it to write-ahead logging and creates the missing tables in one transaction.
-// Throws SQLite::Exception: the folder is missing, the file is not a database, the file or its
-// folder is read-only, a table cannot be created or the creation does not commit.
+// Opens (creating when missing) the journal database at `utf8Path` through processShmVfs(),
+// makes sure it is writable, switches it to write-ahead logging and creates the missing tables in
+// one transaction. Throws SQLite::Exception: the folder is missing, the file is not a database,
+// the file or its folder is read-only, another process has it open (SQLITE_BUSY), a table cannot
+// be created or the creation does not commit.
 std::unique_ptr<SQLite::Database> openJournalDatabase(const std::string& utf8Path);
 
 // A statement of the connection, ready for binding: reset, with every parameter NULL. Leaving the
