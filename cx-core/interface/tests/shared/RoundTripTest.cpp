@@ -132,6 +132,11 @@ TEST_F(SharedInterface, RoundTrip) {
     EXPECT_EQ(reverted.error->code, 704006);
     EXPECT_TRUE(reverted.files.empty());
     EXPECT_EQ(cxtest::readFile(first.path() / "notes.txt"), "hello");
+    // With the journal in place, a revert without a session stops at the session.
+    core->destroy();
+    sharedtest::expectError(core->forceRevertFiles(id, first.path().string(), {"notes.txt"}).error,
+                            701006, sharedtest::kAccountError);
+    signIn();
 
     // A pin state beyond 32 bits is refused, not narrowed to "pinned".
     const auto pinned = core->setPinState(id, second.path().string(), {placeholder.vexoId->nodeId},
