@@ -123,6 +123,32 @@ TEST_F(SharedInterface, RoundTrip) {
     EXPECT_TRUE(again.files.empty());
     EXPECT_TRUE(again.syncCompleted);
 
+    // The owner's copy is never forced back: the journal exists now, so the role decides.
+    const auto forced = core->lockerSyncForce(id, first.path().string(), nullptr, {"notes.txt"});
+    ASSERT_TRUE(forced.error.has_value());
+    EXPECT_EQ(forced.error->code, 704006);
+    const auto reverted = core->forceRevertFiles(id, first.path().string(), {"notes.txt"});
+    ASSERT_TRUE(reverted.error.has_value());
+    EXPECT_EQ(reverted.error->code, 704006);
+    EXPECT_TRUE(reverted.files.empty());
+    EXPECT_EQ(cxtest::readFile(first.path() / "notes.txt"), "hello");
+    // With the journal in place, a revert without a session stops at the session.
+    core->destroy();
+    sharedtest::expectError(core->forceRevertFiles(id, first.path().string(), {"notes.txt"}).error,
+                            701006, sharedtest::kAccountError);
+    signIn();
+
+    // A pin state beyond 32 bits is refused, not narrowed to "pinned".
+    const auto pinned = core->setPinState(id, second.path().string(), {placeholder.vexoId->nodeId},
+                                          static_cast<CXVexoPinState>((std::int64_t{1} << 32) + 1));
+    ASSERT_TRUE(pinned.error.has_value());
+    EXPECT_EQ(pinned.error->code, 701008);
+    EXPECT_TRUE(pinned.successful.empty());
+    const auto unpinned = core->setPinState(id, second.path().string(),
+                                            {placeholder.vexoId->nodeId}, CXVexoPinState::unpinned);
+    ASSERT_FALSE(unpinned.error.has_value()) << unpinned.error->message;
+    EXPECT_EQ(unpinned.successful, std::vector<std::string>{placeholder.vexoId->nodeId});
+
     EXPECT_FALSE(core->lockerRename(id, "Trip renamed").has_value());
     const auto renamed = listed(*core, id);
     ASSERT_TRUE(renamed.has_value());
