@@ -450,23 +450,37 @@ TEST(MigrateV1Session, NeedsTheAccount) {
 
 // The facade asks only for the account. The migration itself names the legacy journals it
 // leaves out by the user's id, which only the identity carries, so it stops there.
-TEST(MigrateV1Session, WithoutIdentityPassesTheFacadeCheck) {
+TEST(MigrateV1Session, TheSecondGenerationMigrationNeedsTheIdentity) {
     FacadeUser owner;
     ASSERT_FALSE(owner.signIn().has_value());
-    cxtest::TempDir destination;
-    const auto before = owner.user.requestCount();
-    const auto migrated =
-        owner.core->lockerMigrateV1(cxuuid::toString(cxuuid::makeUuidV4()), privatePem(),
-                                    destination.path().string(), std::nullopt);
-    EXPECT_TRUE(migrated.files.empty());
-    expectError(migrated.error, 701006, coreError(1006, "Identity data is not initialized"));
-    EXPECT_EQ(owner.user.requestCount(), before);
-    EXPECT_TRUE(fs::is_empty(destination.path()));
-
-    // The second-generation migration is refused by the facade itself.
     expectError(
         owner.core->lockerMigrateV2ToV3(cxuuid::toString(cxuuid::makeUuidV4()), privatePem()).error,
         701006, kIdentityError);
+}
+
+TEST_F(MigrateV1, ADownloadNeedsOnlyTheSession) {
+    seedV1("remote notes", "notes.txt");
+    ASSERT_FALSE(m_owner.core->destroy().has_value());
+    ASSERT_FALSE(m_owner.signIn().has_value());
+
+    const auto migrated = migrate(false);
+
+    EXPECT_FALSE(migrated.error.has_value()) << migrated.error->message;
+    EXPECT_EQ(destinationFiles(),
+              (std::map<std::string, std::string>{{"notes.txt", "remote notes"}}));
+}
+
+TEST_F(MigrateV1, ALocalCopyNeedsTheIdentityToKnowTheOldJournals) {
+    cxtest::writeFile(m_local / "local.txt", "from the disk");
+    seedV1("remote notes", "notes.txt");
+    ASSERT_FALSE(m_owner.core->destroy().has_value());
+    ASSERT_FALSE(m_owner.signIn().has_value());
+
+    const auto migrated = migrate(true);
+
+    EXPECT_TRUE(migrated.files.empty());
+    expectError(migrated.error, 701006, coreError(1006, "Identity data is not initialized"));
+    EXPECT_TRUE(fs::is_empty(m_destination));
 }
 
 }  // namespace

@@ -179,12 +179,22 @@ V1ToLocalFS::V1ToLocalFS(cxuuid::LockerID lockerId, std::vector<std::byte> rsaPr
       m_local_locker_path(std::move(localLockerPath)),
       m_account(std::move(account)),
       m_cloud_storage(std::move(cloudStorage)) {
-    const std::string pattern =
-        unitUrlPattern.value_or(std::string(cxsync::migration::kLegacyUnitUrlPattern));
-    const auto userId = m_account->getUserId();
-    for (int unit = 1; unit <= kUnitCount; ++unit) {
-        m_legacy_journal_names.push_back(cxsync::migration::legacyDbName(
-            fmt::format(fmt::runtime(pattern), unit), m_locker_id, userId));
+    // The destructor does not run for a throwing constructor: wipe the key here as well.
+    try {
+        // Only a local copy can hold the old journals, and only their names need the user's
+        // identity: a download alone works with the session's account.
+        if (m_local_locker_path) {
+            const std::string pattern =
+                unitUrlPattern.value_or(std::string(cxsync::migration::kLegacyUnitUrlPattern));
+            const auto userId = m_account->getUserId();
+            for (int unit = 1; unit <= kUnitCount; ++unit) {
+                m_legacy_journal_names.push_back(cxsync::migration::legacyDbName(
+                    fmt::format(fmt::runtime(pattern), unit), m_locker_id, userId));
+            }
+        }
+    } catch (...) {
+        cxcrypto::detail::secureZero(m_rsa_private_key.data(), m_rsa_private_key.size());
+        throw;
     }
 }
 
