@@ -1,6 +1,5 @@
 // The facade's sync, revert and pin-state operations.
 #include <fmt/format.h>
-#include <fmt/ranges.h>
 
 #include <filesystem>
 #include <memory>
@@ -10,6 +9,7 @@
 #include "context/LockerData.h"
 #include "cxcs/CloudStorageApi.h"
 #include "cxfacade/CxCore.h"
+#include "cxfacade/DebugString.h"
 #include "cxfacade/ErrorRecord.h"
 #include "cxfs/FilesystemException.h"
 #include "cxlockers/LockerUtils.h"
@@ -25,15 +25,12 @@ namespace cxcore {
 namespace {
 
 using facade::errorOf;
+using facade::vectorDebugString;
 
 constexpr std::string_view kLog = "client";
 
 SyncResult failedSync(std::optional<ErrorInfo> error) {
     return SyncResult({}, false, {}, false, std::move(error));
-}
-
-std::string vectorDebugString(const std::vector<std::string>& texts) {
-    return fmt::format("{{{}}}", fmt::join(texts, ", "));
 }
 
 // Opens the locker's existing journal; never creates it, its folders or ".cxsync", and never
