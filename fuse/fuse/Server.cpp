@@ -345,7 +345,7 @@ void Server::readLoop() {
     const int epollFd = makeWaitSet(m_mountFd, m_wakeFd);
     for (;;) {
         Request* req = nullptr;
-        const Status st = epollFd >= 0 ? readRequest(req, epollFd) : readRequest(req);
+        const Status st = readRequest(req, epollFd);
         if (st.Ok()) {
             bool idleLeft;
             {

@@ -83,7 +83,7 @@ private:
     Server(RawFileSystem* fs, MountOptions opts);
 
     Status handleInit();
-    // epollFd: the calling loop's own wait set (-1 for the handshake, which polls).
+    // epollFd: the calling loop's own wait set; without one (the handshake) it polls.
     Status readRequest(Request*& out, int epollFd = -1);
     void handleRequest(Request* req);
     // Runs the request's handler; an exception becomes the request's error status.
