@@ -111,7 +111,7 @@ std::string mountName(const argContainer& args) {
 fuse::MountOptions mountOptions(const argContainer& args)
 {
     fuse::MountOptions opts;
-    constexpr int maxKernelWrite = 131072;
+    constexpr int maxKernelWrite = 1 << 20;
     opts.MaxWrite = maxKernelWrite;
     opts.Options.push_back(fmt::format("max_read={}", maxKernelWrite));
     // The server writes the cipher files with its own rights, which keep set-ID bits: the

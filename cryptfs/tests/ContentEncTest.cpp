@@ -267,9 +267,9 @@ TEST(ContentDeath, CallerBugsStop) {
     auto core = newCore(Seq(32));
     ContentEnc ce(*core, DefaultBS, false);
     EXPECT_DEATH(ce.concatAD(0, Seq(15)), "wrong fileID length: 15");
-    EXPECT_DEATH(ce.CReqPool.Put(Bytes(10)), "wrong len=10, want=136224");
+    EXPECT_DEATH(ce.CReqPool.Put(Bytes(10)), "wrong len=10, want=1060896");
     EXPECT_DEATH(FileHeader{}.Pack(), "FileHeader object not properly initialized");
-    EXPECT_DEATH(ContentEnc(*core, 5000, false), "unaligned MAX_KERNEL_WRITE=131072");
+    EXPECT_DEATH(ContentEnc(*core, 5000, false), "unaligned MAX_KERNEL_WRITE=1048576");
 }
 
 TEST(ContentPools, SizesOfTheFourPools) {
@@ -279,12 +279,12 @@ TEST(ContentPools, SizesOfTheFourPools) {
     EXPECT_EQ(ce.BlockOverhead(), 32u);
     EXPECT_EQ(ce.cBlockPool.Len(), 4128u);
     EXPECT_EQ(ce.pBlockPool.Len(), 4096u);
-    EXPECT_EQ(ce.CReqPool.Len(), 136224u);
-    EXPECT_EQ(ce.PReqPool.Len(), 135168u);
+    EXPECT_EQ(ce.CReqPool.Len(), 1060896u);  // 257 cipher blocks
+    EXPECT_EQ(ce.PReqPool.Len(), 1052672u);  // 1 MiB and a block
     Bytes b = ce.PReqPool.Get();
     b.resize(10);
     ce.PReqPool.Put(std::move(b));
-    EXPECT_EQ(ce.PReqPool.Get().size(), 135168u) << "kept for reuse at full length";
+    EXPECT_EQ(ce.PReqPool.Get().size(), 1052672u) << "kept for reuse at full length";
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ struct Buffer {
 // above kMaxPooledPages are never kept, and at most kMaxPooledPerSize of each size are.
 class BufferPool {
 public:
-    static constexpr size_t kMaxPooledPages = 64;
+    static constexpr size_t kMaxPooledPages = 256;
     static constexpr size_t kMaxPooledPerSize = 64;
 
     Buffer AllocBuffer(size_t size);

@@ -45,6 +45,10 @@ void doInit(Server& s, Request& r) {
     // other things to Linux than to the original peer. Listings with attributes save a lookup
     // per entry; their records are always written in the kernel's full layout.
     uint32_t want = CAP_ASYNC_READ | CAP_BIG_WRITES | CAP_PARALLEL_DIROPS | CAP_READDIRPLUS;
+    // Requests above 32 pages need the page count in the reply (minor 28 on).
+    if (o.MaxWrite > kClassicMaxWrite && in.Minor >= 28) {
+        want |= CAP_MAX_PAGES;
+    }
     if (o.EnableLocks) {
         want |= CAP_POSIX_LOCKS | CAP_FLOCK_LOCKS;
     }
@@ -64,6 +68,12 @@ void doInit(Server& s, Request& r) {
     out.MaxBackground = static_cast<uint16_t>(o.MaxBackground);
     out.CongestionThreshold = static_cast<uint16_t>(o.MaxBackground * 3 / 4);
     out.MaxWrite = static_cast<uint32_t>(o.MaxWrite);
+    if ((granted & CAP_MAX_PAGES) != 0) {
+        const size_t page = BufferPool::PageSize();
+        out.MaxPages = static_cast<uint16_t>((static_cast<size_t>(o.MaxWrite) + page - 1) / page);
+    } else if (out.MaxWrite > static_cast<uint32_t>(kClassicMaxWrite)) {
+        out.MaxWrite = kClassicMaxWrite;
+    }
     if (o.MaxReadAhead != 0 && static_cast<uint32_t>(o.MaxReadAhead) < out.MaxReadAhead) {
         out.MaxReadAhead = static_cast<uint32_t>(o.MaxReadAhead);
     }

@@ -19,8 +19,10 @@ inline constexpr uint32_t kMinimumMinorVersion = 8;
 inline constexpr uint32_t kOurMinorVersion = 33;
 inline constexpr uint64_t kRootId = 1;
 inline constexpr uint64_t kPollNodeId = ~uint64_t{0};
-// Largest read and write the server negotiates.
-inline constexpr int kMaxKernelWrite = 131072;
+// Largest read and write the server negotiates; kernels that cannot take the page count
+// (no CAP_MAX_PAGES) send at most kClassicMaxWrite.
+inline constexpr int kMaxKernelWrite = 1 << 20;
+inline constexpr int kClassicMaxWrite = 131072;
 // Name in the root kept for a polling helper file of the server; never created.
 inline constexpr std::string_view kPollName = ".cofferix-poll-file";
 static_assert(kPollName.size() == 19);
@@ -88,6 +90,7 @@ inline constexpr uint32_t CAP_FLOCK_LOCKS = 0x400;
 inline constexpr uint32_t CAP_AUTO_INVAL_DATA = 0x1000;
 inline constexpr uint32_t CAP_READDIRPLUS = 0x2000;
 inline constexpr uint32_t CAP_PARALLEL_DIROPS = 0x40000;
+inline constexpr uint32_t CAP_MAX_PAGES = 0x400000;
 inline constexpr uint32_t CAP_EXPLICIT_INVAL_DATA = 0x2000000;
 inline constexpr uint32_t CAP_HANDLE_KILLPRIV_V2 = 0x10000000;
 

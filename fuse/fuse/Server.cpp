@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/mount.h>
 #include <sys/uio.h>
@@ -227,7 +228,7 @@ Request* Server::takeRequest() {
     return new Request();
 }
 
-Status Server::readRequest(Request*& out) {
+Status Server::readRequest(Request*& out, int epollFd) {
     out = nullptr;
     Request* req;
     std::unique_ptr<Buffer> buf;
@@ -248,26 +249,37 @@ Status Server::readRequest(Request*& out) {
     }
     ssize_t n;
     int err = 0;
-    {
-        std::lock_guard readLock(m_readMu);
-        for (;;) {
+    for (;;) {
+        bool woken = false;
+        if (epollFd >= 0) {
+            epoll_event ev[2];
+            const int k = epoll_wait(epollFd, ev, 2, -1);
+            if (k < 0 && errno == EINTR) {
+                continue;
+            }
+            for (int i = 0; i < k; ++i) {
+                woken = woken || ev[i].data.fd == m_wakeFd;
+            }
+        } else {
             pollfd fds[2] = {{m_mountFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
             const int pr = poll(fds, m_wakeFd >= 0 ? 2 : 1, -1);
             if (pr < 0 && errno == EINTR) {
                 continue;
             }
-            if (pr > 0 && m_wakeFd >= 0 && (fds[1].revents & POLLIN)) {
-                n = -1;
-                err = ENODEV;
-                break;
-            }
-            n = read(m_mountFd, buf->data.get(), buf->size);
-            if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-                continue;
-            }
-            err = n < 0 ? errno : 0;
+            woken = pr > 0 && m_wakeFd >= 0 && (fds[1].revents & POLLIN);
+        }
+        if (woken) {
+            n = -1;
+            err = ENODEV;
             break;
         }
+        // Another loop may have taken the request that woke this one.
+        n = read(m_mountFd, buf->data.get(), buf->size);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+            continue;
+        }
+        err = n < 0 ? errno : 0;
+        break;
     }
     if (n < 0) {
         std::lock_guard lock(m_reqMu);
@@ -308,10 +320,32 @@ Status Server::readRequest(Request*& out) {
     return OK;
 }
 
+// A wait set of one loop: the device, held exclusively so that a request wakes one waiting
+// loop only, and the stop signal, which wakes every loop.
+static int makeWaitSet(int deviceFd, int wakeFd) {
+    const int ep = epoll_create1(EPOLL_CLOEXEC);
+    if (ep < 0) {
+        return -1;
+    }
+    epoll_event dev{};
+    dev.events = EPOLLIN | EPOLLEXCLUSIVE;
+    dev.data.fd = deviceFd;
+    epoll_event wake{};
+    wake.events = EPOLLIN;
+    wake.data.fd = wakeFd;
+    if (epoll_ctl(ep, EPOLL_CTL_ADD, deviceFd, &dev) != 0 ||
+        (wakeFd >= 0 && epoll_ctl(ep, EPOLL_CTL_ADD, wakeFd, &wake) != 0)) {
+        close(ep);
+        return -1;
+    }
+    return ep;
+}
+
 void Server::readLoop() {
+    const int epollFd = makeWaitSet(m_mountFd, m_wakeFd);
     for (;;) {
         Request* req = nullptr;
-        const Status st = readRequest(req);
+        const Status st = readRequest(req, epollFd);
         if (st.Ok()) {
             bool idleLeft;
             {
@@ -335,6 +369,9 @@ void Server::readLoop() {
         }
         Log("Failed to read from fuse conn: {}", st.String());
         break;
+    }
+    if (epollFd >= 0) {
+        close(epollFd);
     }
     if (--m_loops == 0) {
         std::lock_guard lock(m_loopsMu);

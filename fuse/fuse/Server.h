@@ -83,7 +83,8 @@ private:
     Server(RawFileSystem* fs, MountOptions opts);
 
     Status handleInit();
-    Status readRequest(Request*& out);
+    // epollFd: the calling loop's own wait set; without one (the handshake) it polls.
+    Status readRequest(Request*& out, int epollFd = -1);
     void handleRequest(Request* req);
     // Runs the request's handler; an exception becomes the request's error status.
     void dispatch(Request& req);
@@ -134,9 +135,8 @@ private:
 
     // Read loops: each reads a request and handles it on its own thread, so a request costs
     // no hand-off. A loop is added when the last idle one takes a request, up to a bound
-    // near the core count. One loop at a time waits on the device (m_readMu), so a request
-    // wakes one thread.
-    std::mutex m_readMu;
+    // near the core count. Each loop waits in a wait set of its own that holds the device
+    // exclusively, so a request wakes one idle loop and no lock is handed between loops.
     std::mutex m_threadsMu;
     std::vector<std::thread> m_threads;
     int m_maxLoops = 1;

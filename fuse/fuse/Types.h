@@ -136,7 +136,7 @@ struct MountOptions {
     bool AllowOther = false;
     std::vector<std::string> Options;  // passed to the mount helper unchanged
     int MaxBackground = 0;
-    int MaxWrite = 0;      // <0 -> 0, 0 -> 65536, >131072 -> 131072
+    int MaxWrite = 0;      // <0 -> 0, 0 -> 65536, above kMaxKernelWrite -> kMaxKernelWrite
     int MaxReadAhead = 0;  // caps the kernel's read-ahead when not 0
     bool IgnoreSecurityLabels = false;
     bool RememberInodes = false;

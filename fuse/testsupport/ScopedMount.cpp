@@ -14,7 +14,7 @@ ScopedMount::ScopedMount(pathfs::FileSystem* fs, const std::string& mountPoint)
           s.node.EntryTimeout = std::chrono::seconds(1);
           s.node.AttrTimeout = std::chrono::seconds(1);
           s.mount.MaxWrite = fuse::kMaxKernelWrite;
-          s.mount.Options = {"max_read=131072"};
+          s.mount.Options = {"max_read=" + std::to_string(fuse::kMaxKernelWrite)};
           s.mount.FsName = "fusetest";
           s.mount.Name = "fusetest";
           return s;

@@ -222,8 +222,9 @@ Bytes ContentEnc::EncryptBlocks(const std::vector<ByteView>& plainBlocks, uint64
     out.resize(total);
 
     const size_t count = plainBlocks.size();
-    const size_t groups =
-        count < 32 ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 2);
+    // Asked once: the count is read from /sys on every call.
+    static const size_t cores = std::thread::hardware_concurrency();
+    const size_t groups = count < 32 ? 1 : std::clamp<size_t>(cores, 1, 2);
     if (groups == 1) {
         doEncryptBlocks(plainBlocks, 0, count, firstBlockNo, fileID, out, offsets);
         return out;

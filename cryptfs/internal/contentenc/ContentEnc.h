@@ -10,7 +10,7 @@ namespace cryptfs::contentenc {
 
 constexpr uint64_t DefaultBS = 4096;
 // The largest FUSE read or write.
-constexpr uint64_t MAX_KERNEL_WRITE = 131072;
+constexpr uint64_t MAX_KERNEL_WRITE = 1 << 20;
 
 class ContentEnc;
 

@@ -32,9 +32,10 @@ int filterXattrSetFlags(int flags) {
     return flags & ~kXattrNoSecurity;
 }
 
-// Security labels and access-control lists: the volume enforces neither, so it stores none.
-// Reads answer "no such attribute" without touching the disk (every ls -l and every write
-// asks for them) and sets are refused, so the quick answers always hold.
+// Security labels and access-control lists: the volume enforces neither, so it supports
+// neither. Reads, sets and removals answer EOPNOTSUPP without touching the disk, as a disk
+// mounted without them does; tools such as ls -l then stop asking for the rest of the volume
+// instead of paying a round trip per entry and name.
 bool isUnenforcedAttribute(std::string_view name) {
     return name.starts_with("security.") || name.starts_with("system.posix_acl_");
 }
@@ -105,7 +106,7 @@ static fuse::Status openForXattrChange(FS& fs, const std::string& path, sc::Uniq
 fuse::Status FS::GetXAttr(const std::string& path, const std::string& name,
                           std::vector<std::byte>& value, const fuse::Context&) {
     if (isUnenforcedAttribute(name)) {
-        return ENODATA;
+        return EOPNOTSUPP;
     }
     const bool remembered = name.starts_with("user.");
     if (remembered && m_absentXattrs.IsAbsent(path, name)) {
@@ -156,7 +157,7 @@ fuse::Status FS::SetXAttr(const std::string& path, const std::string& name,
 fuse::Status FS::RemoveXAttr(const std::string& path, const std::string& name,
                              const fuse::Context&) {
     if (isUnenforcedAttribute(name)) {
-        return ENODATA;
+        return EOPNOTSUPP;
     }
     ScopeExit forget([this] { m_absentXattrs.Clear(); });
     const std::string cName = encryptXattrName(name);

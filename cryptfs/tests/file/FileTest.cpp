@@ -1,5 +1,6 @@
 // The encrypted file handle over real cipher files of a locker, without a mount.
 #include "internal/fusefrontend/File.h"
+#include "internal/contentenc/ContentEnc.h"
 
 #include <gtest/gtest.h>
 
@@ -60,13 +61,16 @@ TEST_F(FileHandle, ReadsAtAndBeyondTheEndGiveWhatExists)
 TEST_F(FileHandle, OversizedRequestsAreRefused)
 {
     auto f = create("f");
-    std::vector<std::byte> big(131073);
+    constexpr size_t largest = cryptfs::contentenc::MAX_KERNEL_WRITE;
+    std::vector<std::byte> big(largest + 1);
     uint32_t written = 0;
     EXPECT_EQ(f->Write(big, 0, written), EMSGSIZE);
     EXPECT_EQ(written, 0u);
-    read(*f, 0, 131073, EMSGSIZE);
-    writeAll(*f, std::vector<std::byte>(131072, std::byte{1}));
-    EXPECT_EQ(read(*f, 0, 131072).size(), 131072u);
+    read(*f, 0, largest + 1, EMSGSIZE);
+    big.pop_back();
+    ASSERT_EQ(f->Write(big, 0, written), fuse::OK);
+    EXPECT_EQ(written, largest);
+    EXPECT_EQ(read(*f, 0, largest).size(), largest);
     f->Release();
 }
 

@@ -310,21 +310,22 @@ TEST_F(EncryptedFs, XattrFlagWithoutLinuxMeaningIsDropped) {
     EXPECT_EQ(fs().SetXAttr("f", "user.k", ToBytes("v"), 0x0008, m_ctx), OK);
 }
 
-// Labels and access-control lists are enforced by nobody on the volume: never stored, read as
-// absent without a look at the disk, and hidden when an older version stored one.
+// Labels and access-control lists are enforced by nobody on the volume, so it supports
+// neither: never stored, every use refused without a look at the disk, and hidden when an
+// older version stored one.
 class UnenforcedXattr : public EncryptedFs, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(UnenforcedXattr, IsRefusedAndReadsAsAbsent) {
+TEST_P(UnenforcedXattr, IsNotSupported) {
     const std::string name = GetParam();
     create("f");
     EXPECT_EQ(fs().SetXAttr("f", name, ToBytes("v"), 0, m_ctx), EOPNOTSUPP);
     const std::string cipher = m_locker.cipherAbs("f");
     EXPECT_EQ(::listxattr(cipher.c_str(), nullptr, 0), 0);
     std::vector<std::byte> value;
-    EXPECT_EQ(fs().GetXAttr("f", name, value, m_ctx), ENODATA);
+    EXPECT_EQ(fs().GetXAttr("f", name, value, m_ctx), EOPNOTSUPP);
     // No disk access: even a missing entry answers so.
-    EXPECT_EQ(fs().GetXAttr("missing", name, value, m_ctx), ENODATA);
-    EXPECT_EQ(fs().RemoveXAttr("f", name, m_ctx), ENODATA);
+    EXPECT_EQ(fs().GetXAttr("missing", name, value, m_ctx), EOPNOTSUPP);
+    EXPECT_EQ(fs().RemoveXAttr("f", name, m_ctx), EOPNOTSUPP);
 
     const std::string stored =
         "user.lockerfs." + m_locker.names().EncryptName(name, AsBytes(nametransform::xattrNameIV));
@@ -352,7 +353,7 @@ TEST_F(EncryptedFs, XattrsOfSymbolicLinks) {
     EXPECT_TRUE(names.empty());
     std::vector<std::byte> value;
     EXPECT_EQ(fs().GetXAttr("l", "user.k", value, m_ctx), ENODATA);
-    EXPECT_EQ(fs().GetXAttr("l", "security.selinux", value, m_ctx), ENODATA);
+    EXPECT_EQ(fs().GetXAttr("l", "security.selinux", value, m_ctx), EOPNOTSUPP);
     EXPECT_EQ(fs().SetXAttr("l", "user.k", ToBytes("v"), 0, m_ctx), EPERM);
     EXPECT_EQ(fs().RemoveXAttr("l", "user.k", m_ctx), EPERM);
 }

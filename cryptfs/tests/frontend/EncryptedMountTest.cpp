@@ -253,7 +253,7 @@ TEST_F(EncryptedMount, LinksHaveNoExtendedAttributes) {
     ASSERT_EQ(::symlink("target", mnt("l").c_str()), 0);
     char buf[64];
     EXPECT_EQ(::lgetxattr(mnt("l").c_str(), "security.selinux", buf, sizeof buf), -1);
-    EXPECT_EQ(errno, ENODATA);
+    EXPECT_EQ(errno, EOPNOTSUPP);
     EXPECT_EQ(::lgetxattr(mnt("l").c_str(), "user.tag", buf, sizeof buf), -1);
     EXPECT_EQ(errno, ENODATA);
     EXPECT_EQ(::llistxattr(mnt("l").c_str(), buf, sizeof buf), 0);
@@ -263,6 +263,28 @@ TEST_F(EncryptedMount, LinksHaveNoExtendedAttributes) {
         EXPECT_EQ(::lsetxattr(mnt("l").c_str(), "trusted.tag", "v", 1, 0), -1);
         EXPECT_EQ(errno, EPERM);
     }
+}
+
+// The volume supports neither labels nor access-control lists, and says so as a disk without
+// them does: tools such as ls -l then stop asking for every entry.
+TEST_F(EncryptedMount, LabelsAndAccessListsAreNotSupported) {
+    ASSERT_EQ(::mkdir(mnt("d").c_str(), 0755), 0);
+    std::ofstream(mnt("d/f")) << "x";
+    for (const char* name : {"security.selinux", "security.capability", "system.posix_acl_access",
+                             "system.posix_acl_default"}) {
+        for (const char* entry : {"d", "d/f"}) {
+            char buf[64];
+            EXPECT_EQ(::getxattr(mnt(entry).c_str(), name, buf, sizeof buf), -1) << name;
+            EXPECT_EQ(errno, EOPNOTSUPP) << name << " of " << entry;
+            EXPECT_EQ(::getxattr(mnt(entry).c_str(), name, nullptr, 0), -1) << name;
+            EXPECT_EQ(errno, EOPNOTSUPP) << name << " of " << entry;
+        }
+    }
+    EXPECT_EQ(::setxattr(mnt("d/f").c_str(), "security.selinux", "x", 1, 0), -1);
+    EXPECT_EQ(errno, EOPNOTSUPP);
+    char buf[64];
+    EXPECT_EQ(::getxattr(mnt("d/f").c_str(), "user.missing", buf, sizeof buf), -1);
+    EXPECT_EQ(errno, ENODATA) << "other names keep their answers";
 }
 
 // A FIFO planted in the cipher folder where the file system expects a regular file.

@@ -73,11 +73,11 @@ TEST(MountOptions, ForThisSystem)
     args.cipherdir = "/x,y";
     args.volumeName = "";
     auto opts = cryptfs::mountOptions(args);
-    EXPECT_EQ(opts.MaxWrite, 131072);
+    EXPECT_EQ(opts.MaxWrite, 1 << 20);
     EXPECT_EQ(opts.Name, "lockerfs");
     EXPECT_FALSE(opts.AllowOther);
     // No volume name or icon on Linux; commas would split the option string.
-    EXPECT_EQ(opts.Options, (std::vector<std::string>{"max_read=131072", "fsname=/x_y"}));
+    EXPECT_EQ(opts.Options, (std::vector<std::string>{"max_read=1048576", "fsname=/x_y"}));
 }
 
 TEST(MountOptions, ReadOnlyAndExtraOptionsInOrder)
@@ -89,7 +89,7 @@ TEST(MountOptions, ReadOnlyAndExtraOptionsInOrder)
     args.nodev = true;
     args.ko = "noatime,sync";
     auto opts = cryptfs::mountOptions(args);
-    EXPECT_EQ(opts.Options, (std::vector<std::string>{"max_read=131072", "fsname=/c", "ro", "nosuid",
+    EXPECT_EQ(opts.Options, (std::vector<std::string>{"max_read=1048576", "fsname=/c", "ro", "nosuid",
                                                        "nodev", "noatime", "sync"}));
 }
 
