@@ -1,13 +1,15 @@
 // A first sync of many small files in a freshly mounted locker against a fresh local emulator,
 // then a sync with nothing changed. Prints files/s of both, and the client's CPU time (this
 // process: sync and the locker's FUSE server) and the emulator's against the first sync's wall
-// time. Usage: cxcore_locker_sync_bench [files] [KiB per file] (default 10000 4).
+// time. Usage: cxcore_locker_sync_bench [files] [KiB per file] [no-change syncs] (default
+// 10000 4 1).
 // Aims: the first sync limited by the emulator (client CPU under half of wall); the no-change
 // sync of 10,000 files under 2 s.
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -73,6 +75,7 @@ struct Measured {
 int main(int argc, char** argv) try {
     const std::size_t count = argc > 1 ? std::stoull(argv[1]) : 10000;
     const std::uint64_t size = (argc > 2 ? std::stoull(argv[2]) : 4) << 10;
+    const int repeats = argc > 3 ? std::max(1, std::stoi(argv[3])) : 1;
     const fs::path scratch = fs::path(CX_BENCH_SCRATCH) / "locker-sync";
     fs::remove_all(scratch);
     fs::create_directories(scratch);
@@ -115,15 +118,19 @@ int main(int argc, char** argv) try {
             m.emulatorCpu = cpuSecondsOf(emulatorProcess) - emulatorCpu;
         };
         measure(first);
-        measure(unchanged);
+        std::printf("first sync:     %8.2f s %9.1f files/s (%zu entries in the result)\n",
+                    first.wall, double(count) / first.wall, first.files);
+        std::printf(
+            "  client CPU %.2f s = %.0f%% of wall (aim: under 50%%); emulator CPU %.2f s = "
+            "%.0f%% of wall\n",
+            first.clientCpu, 100 * first.clientCpu / first.wall, first.emulatorCpu,
+            100 * first.emulatorCpu / first.wall);
+        std::fflush(stdout);
+        // Further no-change syncs only help a profiler see that phase; the last one is shown.
+        for (int i = 0; i < repeats; ++i) {
+            measure(unchanged);
+        }
     }
-    std::printf("first sync:     %8.2f s %9.1f files/s (%zu entries in the result)\n", first.wall,
-                double(count) / first.wall, first.files);
-    std::printf(
-        "  client CPU %.2f s = %.0f%% of wall (aim: under 50%%); emulator CPU %.2f s = "
-        "%.0f%% of wall\n",
-        first.clientCpu, 100 * first.clientCpu / first.wall, first.emulatorCpu,
-        100 * first.emulatorCpu / first.wall);
     std::printf("no-change sync: %8.2f s %9.1f files/s (%zu entries; aim: under 2 s)\n",
                 unchanged.wall, double(count) / unchanged.wall, unchanged.files);
     std::printf("  client CPU %.2f s, emulator CPU %.2f s\n", unchanged.clientCpu,

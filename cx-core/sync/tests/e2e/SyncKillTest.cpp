@@ -79,6 +79,7 @@ TEST_F(SyncKill, KilledAnywhereThenSyncedAgainLosesNoFileOfEitherSide) {
         50, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
 
     int killedMidSync = 0;
+    int killsNeedingAbort = 0;
     for (int round = 1; round <= kRounds; ++round) {
         laptop.mount();
         if (round == 1) {
@@ -96,6 +97,7 @@ TEST_F(SyncKill, KilledAnywhereThenSyncedAgainLosesNoFileOfEitherSide) {
         const auto delay = std::uniform_int_distribution<long>(0, span)(random);
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         child.kill();
+        killsNeedingAbort += child.neededAbort();
         // The dead server's mount is gone, not left hanging: the mount point answers again.
         EXPECT_FALSE(lockerfs_test::isMounted(laptop.place().mountPoint.string()));
         std::error_code error;
@@ -107,8 +109,11 @@ TEST_F(SyncKill, KilledAnywhereThenSyncedAgainLosesNoFileOfEitherSide) {
         killedMidSync += !synced;
     }
     RecordProperty("killed_mid_sync", killedMidSync);
-    std::printf("seed %u: %d of %d syncs killed before their end (kills within %ld ms)\n", seed,
-                killedMidSync, kRounds, span);
+    RecordProperty("kills_needing_abort", killsNeedingAbort);
+    std::printf(
+        "seed %u: %d of %d syncs killed before their end (kills within %ld ms); %d killed "
+        "children hung on their own mount until it was aborted\n",
+        seed, killedMidSync, kRounds, span, killsNeedingAbort);
 
     laptop.mount();
     laptop.settle();

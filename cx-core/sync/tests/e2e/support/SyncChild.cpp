@@ -161,8 +161,20 @@ void SyncChild::reap(bool killFirst) {
     }
     if (killFirst) {
         ::kill(m_pid, SIGKILL);
+        // Threads of a killed server can wait for ever on requests that its own (now dead)
+        // serving threads had already taken, and keep its FUSE descriptor open, so the kernel
+        // never ends the connection by itself: after a grace time it is aborted.
+        for (int i = 0; i < 100 && ::waitpid(m_pid, &m_status, WNOHANG) != m_pid; ++i) {
+            ::usleep(50000);
+        }
+        if (::waitpid(m_pid, &m_status, WNOHANG) == 0) {
+            m_neededAbort = true;
+            releaseAbandonedMount(m_mountPoint);
+        } else {
+            m_pid = -1;
+        }
     }
-    while (::waitpid(m_pid, &m_status, 0) < 0 && errno == EINTR) {
+    while (m_pid >= 0 && ::waitpid(m_pid, &m_status, 0) < 0 && errno == EINTR) {
     }
     m_pid = -1;
     // The kernel ends a dead server's connection, but the mount point stays until detached.

@@ -32,6 +32,8 @@ public:
     void kill();
     // Waits until it ends by itself; true when it exited with status 0. Frees the mount point.
     bool wait();
+    // True when the killed child did not end until its FUSE connection was aborted.
+    bool neededAbort() const { return m_neededAbort; }
 
 private:
     void reap(bool killFirst);
@@ -41,6 +43,7 @@ private:
     int m_out = -1;
     std::string m_buffer;
     int m_status = 0;
+    bool m_neededAbort = false;
 };
 
 // The child's side: reads the description of its device from standard input, mounts, syncs,
