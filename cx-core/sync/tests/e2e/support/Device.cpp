@@ -15,8 +15,7 @@ namespace e2e {
 Device::Device(const VaultsUser& member, const cxuuid::LockerID& locker)
     : m_member(member),
       m_locker(locker),
-      m_place{m_dir.path() / "cipher", m_dir.path() / "mnt", m_dir.path() / "databases",
-              lockerfs_test::randomKey()} {
+      m_place{m_dir.path() / "cipher", m_dir.path() / "mnt", lockerfs_test::randomKey()} {
     mount();
 }
 

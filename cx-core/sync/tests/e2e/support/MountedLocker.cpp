@@ -4,36 +4,16 @@
 
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 
-#include "cxfs/Path.h"
-#include "sync/common/HiddenDirectories.h"
 #include "tests/mount/ScopedMount.h"
 
 namespace e2e {
 
 MountedLocker::MountedLocker(const LockerPlace& place)
     : m_mount(std::make_unique<lockerfs_test::ScopedMount>(place.cipher.string(),
-                                                           place.mountPoint.string(), place.key)) {
-    const cxfs::AbsolutePath root(place.mountPoint.string());
-    const std::pair<std::string, cxfs::AbsolutePath> folders[] = {
-        {"journals", cxsync::common::createJournalsDirectory(root)},
-        {"icons", cxsync::common::createIconsDirectory(root)}};
-    for (const auto& [name, target] : folders) {
-        const auto source = place.databases / name;
-        std::filesystem::create_directories(source);
-        if (::mount(source.c_str(), target.native().c_str(), nullptr, MS_BIND, nullptr) != 0) {
-            throw std::runtime_error("cannot bind " + source.string() + " over " + target.utf8());
-        }
-        m_binds.push_back(target.utf8());
-    }
-}
+                                                           place.mountPoint.string(), place.key)) {}
 
-MountedLocker::~MountedLocker() {
-    for (auto it = m_binds.rbegin(); it != m_binds.rend(); ++it) {
-        (void)::umount2(it->c_str(), MNT_DETACH);
-    }
-}
+MountedLocker::~MountedLocker() = default;
 
 void releaseAbandonedMount(const std::filesystem::path& mountPoint) {
     // mountinfo: id, parent id, major:minor, root, mount point, ...; a FUSE connection is named

@@ -69,7 +69,6 @@ SyncChild::SyncChild(const Device& device, int syncs)
     // The member's secret key travels through a pipe, never through the command line.
     const nlohmann::json spec{{"cipher", device.place().cipher.string()},
                               {"mount_point", m_mountPoint},
-                              {"databases", device.place().databases.string()},
                               {"key", hex(device.place().key)},
                               {"locker", device.locker().toString()},
                               {"token", member.token},
@@ -200,8 +199,7 @@ int runSyncChild() {
         const auto cloud =
             std::make_shared<cxcs::CloudStorageApi>(auth, emulator.url(), emulator.settings());
         const LockerPlace place{spec.at("cipher").get<std::string>(),
-                                spec.at("mount_point").get<std::string>(),
-                                spec.at("databases").get<std::string>(), unhex(spec.at("key"))};
+                                spec.at("mount_point").get<std::string>(), unhex(spec.at("key"))};
         const auto locker = cxuuid::LockerID::fromString(spec.at("locker").get<std::string>());
         const cxfs::AbsolutePath root(place.mountPoint.string());
         MountedLocker mounted(place);
