@@ -85,8 +85,7 @@ int main(int argc, char** argv) try {
 
     synctest::SyncUser user;
     const auto locker = user.createLocker(synctest::rootOnlyTree());
-    const e2e::LockerPlace place{scratch / "cipher", scratch / "mnt", scratch / "databases",
-                                 lockerfs_test::randomKey()};
+    const e2e::LockerPlace place{scratch / "cipher", scratch / "mnt", lockerfs_test::randomKey()};
     Measured first;
     Measured unchanged;
     {
@@ -136,7 +135,7 @@ int main(int argc, char** argv) try {
     std::printf("  client CPU %.2f s, emulator CPU %.2f s\n", unchanged.clientCpu,
                 unchanged.emulatorCpu);
     // The emulator's state stays until the next run; it is still serving here.
-    for (const auto& folder : {place.cipher, place.mountPoint, place.databases}) {
+    for (const auto& folder : {place.cipher, place.mountPoint}) {
         fs::remove_all(folder);
     }
     return 0;

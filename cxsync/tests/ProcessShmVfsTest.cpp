@@ -342,7 +342,7 @@ protected:
                journal::Journal::generateDbName(lockerId());
     }
 
-    LockerFolder m_folder{Volume::Mounted, Databases::OnVolume};
+    LockerFolder m_folder{Volume::Mounted};
 };
 
 TEST_F(MountedJournalTest, NothingOfTheJournalIsMapped) {

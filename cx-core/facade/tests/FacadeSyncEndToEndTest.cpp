@@ -20,7 +20,6 @@ namespace {
 
 using cxcore::ActionType;
 using cxcore::SyncResult;
-using cxsync::test::Databases;
 using cxsync::test::LockerFolder;
 using cxsync::test::Volume;
 using facadetest::coreError;
@@ -82,7 +81,7 @@ TEST(FacadeSyncEndToEnd, TwoFoldersOfOneAccount) {
     FacadeUser owner;
     owner.signInWithIdentity();
     const auto id = createdId(owner.core->lockerCreate("Both ways", 3, true, 1));
-    LockerFolder mounted(Volume::Mounted, Databases::OnRootDisk);
+    LockerFolder mounted(Volume::Mounted);
     LockerFolder plain(Volume::Ext4);
     const auto add = action(ActionType::AddLocalTask);
     const auto update = action(ActionType::UpdateRemoteTask);
@@ -183,7 +182,7 @@ TEST(FacadeSyncEndToEnd, ReadOnlyMemberForcesItsCopyBack) {
     e2e::shareLocker(owner.user, member.user, cxuuid::LockerID::fromString(id),
                      cxcore::ShareRole::readonly);
     member.signInWithIdentity();
-    LockerFolder memberFolder(Volume::Mounted, Databases::OnRootDisk);
+    LockerFolder memberFolder(Volume::Mounted);
     const auto received = synced(member, id, memberFolder);
     EXPECT_EQ(entries(received),
               (std::vector<std::string>{"shared.txt " + action(ActionType::UpdateRemoteTask)}));

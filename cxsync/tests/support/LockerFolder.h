@@ -25,8 +25,6 @@ namespace cxsync::test {
 // Where a test's locker folder lives: a plain folder on the root disk, or the plain view of a
 // freshly mounted locker.
 enum class Volume { Ext4, Mounted };
-// Where the SQLite files under ".cxsync" go on a mounted locker (see keepDatabasesOnRootDisk).
-enum class Databases { OnVolume, OnRootDisk };
 
 std::string volumeName(const testing::TestParamInfo<Volume>& info);
 
@@ -34,7 +32,7 @@ std::string volumeName(const testing::TestParamInfo<Volume>& info);
 // the test failed half-way.
 class LockerFolder {
 public:
-    explicit LockerFolder(Volume volume, Databases databases = Databases::OnVolume);
+    explicit LockerFolder(Volume volume);
     ~LockerFolder();
     LockerFolder(const LockerFolder&) = delete;
     LockerFolder& operator=(const LockerFolder&) = delete;
@@ -55,21 +53,13 @@ public:
     // Unmounts a mounted locker and mounts it again with the same key; nothing on ext4.
     void remount();
 
-    // On a mounted locker, binds root-disk folders over ".cxsync/journals" and ".cxsync/icons",
-    // so that code which opens its SQLite files there keeps them off the mount (a test that
-    // wants to tell the mount's own work apart). Nothing on ext4.
-    void keepDatabasesOnRootDisk();
-
 private:
-    void detachDatabaseFolders();
-
     cxfs::AbsolutePath journalFile(const cxuuid::LockerID& lockerId) const;
 
     cxtest::TempDir m_dir;
     std::vector<std::uint8_t> m_key;
     std::unique_ptr<lockerfs_test::ScopedMount> m_mount;
     cxfs::AbsolutePath m_root;
-    std::vector<std::string> m_binds;
 };
 
 // Value-parameterised fixtures over both volumes.

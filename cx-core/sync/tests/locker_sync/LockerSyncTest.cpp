@@ -137,7 +137,7 @@ protected:
         ASSERT_TRUE(remoteNode(path));
     }
 
-    cxsync::test::LockerFolder m_folder{GetParam(), cxsync::test::Databases::OnRootDisk};
+    cxsync::test::LockerFolder m_folder{GetParam()};
     synctest::SyncUser m_user;
     cxuuid::LockerID m_locker = m_user.createLocker(synctest::rootOnlyTree());
     std::shared_ptr<LockerData> m_context;
