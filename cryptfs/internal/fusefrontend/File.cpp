@@ -311,9 +311,10 @@ fuse::Status File::doWrite(ByteView data, uint64_t off, bool fileEmpty)
         return fuse::OK;
     Bytes id;
     // An empty file has no header to read and no old block content; its new header is
-    // written with the first blocks, and the ID cached only once both are on disk.
+    // written with the first blocks, and the ID cached only once both are on disk. A cached
+    // ID is stale then (the file was cut to nothing outside this process), never reused.
     Bytes header;
-    if (fileEmpty && m_entry->ID.empty()) {
+    if (fileEmpty) {
         contentenc::FileHeader fresh = newHeader();
         header = fresh.Pack();
         id = std::move(fresh.ID);

@@ -183,6 +183,19 @@ TEST_F(FileHandle, HeaderOnlyFileReadsEmptyAndTheNextWriteMakesANewID)
     g->Release();
 }
 
+TEST_F(FileHandle, AFileCutToNothingWhileOpenGetsANewHeaderOnItsNextWrite)
+{
+    auto f = create("f");
+    writeAll(*f, pattern(10, 5));
+    ASSERT_EQ(::truncate(m_locker.cipherAbs("f").c_str(), 0), 0);
+    writeAll(*f, pattern(3, 6));
+    EXPECT_EQ(cipherFileSize("f"), cipherSize(3));
+    f->Release();
+    auto g = open("f", O_RDONLY);
+    EXPECT_EQ(readAll(*g, 3), pattern(3, 6));
+    g->Release();
+}
+
 TEST_F(FileHandle, ATamperedBlockIsAnIOErrorAndTheOthersStillRead)
 {
     auto f = create("f");
