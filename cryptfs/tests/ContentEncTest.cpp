@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "TestUtil.h"
@@ -285,6 +286,31 @@ TEST(ContentPools, SizesOfTheFourPools) {
     b.resize(10);
     ce.PReqPool.Put(std::move(b));
     EXPECT_EQ(ce.PReqPool.Get().size(), 1052672u) << "kept for reuse at full length";
+}
+
+TEST(ContentPools, SizedGetReusesTheBufferAndZeroesOnlyTheGrownPart) {
+    auto core = newCore(Seq(32));
+    ContentEnc ce(*core, DefaultBS, false);
+    Bytes b = ce.CReqPool.Get(100);
+    EXPECT_EQ(b.size(), 100u);
+    EXPECT_EQ(b.capacity(), ce.CReqPool.Len());
+    std::fill(b.begin(), b.end(), 0xAB);
+    const uint8_t* storage = b.data();
+    b.resize(10);
+    ce.CReqPool.Put(std::move(b));
+    Bytes again = ce.CReqPool.Get(20);
+    ASSERT_EQ(again.size(), 20u);
+    EXPECT_EQ(again.data(), storage) << "the kept buffer is handed out again";
+    EXPECT_EQ(again[9], 0xAB) << "the part still in use is not cleared";
+    EXPECT_EQ(again[10], 0) << "the grown part is zeroed";
+    EXPECT_EQ(ce.CReqPool.Get(ce.CReqPool.Len()).size(), ce.CReqPool.Len());
+}
+
+TEST(ContentDeath, SizedGetBeyondThePoolLengthStops) {
+    testutil::UseThreadsafeDeathTests();
+    auto core = newCore(Seq(32));
+    ContentEnc ce(*core, DefaultBS, false);
+    EXPECT_DEATH(ce.pBlockPool.Get(4097), "wrong len=4097, want at most 4096");
 }
 
 }  // namespace

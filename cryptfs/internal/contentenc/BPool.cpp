@@ -4,7 +4,12 @@
 
 namespace cryptfs::contentenc {
 
-Bytes bPool::Get() {
+Bytes bPool::Get() { return Get(m_len); }
+
+Bytes bPool::Get(size_t n) {
+    if (n > m_len) {
+        tlog::Fatal("wrong len={}, want at most {}", n, m_len);
+    }
     Bytes buf;
     {
         std::lock_guard lock(m_mutex);
@@ -14,9 +19,11 @@ Bytes bPool::Get() {
         }
     }
     if (buf.capacity() == 0) {
-        buf = Bytes(m_len);
+        buf.reserve(m_len);
     }
-    buf.resize(m_len);
+    // Growing a vector zeroes the new part: a reused buffer sized down by its last user
+    // costs only the bytes asked for now, not the whole length.
+    buf.resize(n);
     if (buf.capacity() != m_len) {
         tlog::Fatal("wrong len={}, want={}", buf.capacity(), m_len);
     }

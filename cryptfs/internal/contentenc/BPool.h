@@ -16,6 +16,8 @@ public:
     size_t Len() const { return m_len; }
     // A buffer of exactly Len() bytes (size and capacity), reused or new.
     Bytes Get();
+    // A buffer of n <= Len() bytes with capacity Len(), reused or new.
+    Bytes Get(size_t n);
     // Takes back a buffer whose capacity is Len(); any other buffer stops the process.
     void Put(Bytes&& buf);
 

@@ -218,8 +218,7 @@ Bytes ContentEnc::EncryptBlocks(const std::vector<ByteView>& plainBlocks, uint64
         offsets[i + 1] = offsets[i] + len;
     }
     const size_t total = offsets.back();
-    Bytes out = total <= CReqPool.Len() ? CReqPool.Get() : Bytes(total);
-    out.resize(total);
+    Bytes out = total <= CReqPool.Len() ? CReqPool.Get(total) : Bytes(total);
 
     const size_t count = plainBlocks.size();
     // Asked once: the count is read from /sys on every call.
@@ -302,7 +301,7 @@ Result<Bytes> ContentEnc::DecryptBlocks(ByteView cipher, uint64_t firstBlockNo,
                                         ByteView fileID) const {
     const size_t blocks = (cipher.size() + m_cipherBS - 1) / m_cipherBS;
     const size_t maxPlain = blocks * m_plainBS;
-    Bytes out = maxPlain <= PReqPool.Len() ? PReqPool.Get() : Bytes(maxPlain);
+    Bytes out = maxPlain <= PReqPool.Len() ? PReqPool.Get(maxPlain) : Bytes(maxPlain);
     size_t have = 0;
     Error last;
     uint64_t blockNo = firstBlockNo;

@@ -27,13 +27,13 @@ DirCache::~DirCache() {
 
 DirCache::Fd DirCache::Lookup(const std::string& dirRelPath, Iv& iv) {
     std::lock_guard lock(m_mutex);
-    for (const auto& e : m_entries) {
-        if (e.fd.valid() && e.dirRelPath == dirRelPath) {
-            iv = e.iv;
-            return e.fd;
-        }
+    const auto it = m_slotOf.find(dirRelPath);
+    if (it == m_slotOf.end()) {
+        return {};
     }
-    return {};
+    const Entry& e = m_entries[it->second];
+    iv = e.iv;
+    return e.fd;
 }
 
 void DirCache::Store(const std::string& dirRelPath, const Fd& fd, const Iv& iv) {
@@ -42,11 +42,21 @@ void DirCache::Store(const std::string& dirRelPath, const Fd& fd, const Iv& iv) 
         tlog::Fatal("Store sanity check failed: fd={} len={}", fd.get(), iv.size());
     }
     std::lock_guard lock(m_mutex);
-    Entry& e = m_entries[static_cast<size_t>(m_nextIndex)];
-    m_nextIndex = (m_nextIndex + 1) % static_cast<int>(m_entries.size());
+    // A path is kept in one slot only: a newer store replaces the older one.
+    if (const auto it = m_slotOf.find(dirRelPath); it != m_slotOf.end()) {
+        clearEntry(m_entries[it->second]);
+        m_slotOf.erase(it);
+    }
+    const size_t index = m_nextIndex;
+    m_nextIndex = (m_nextIndex + 1) % m_entries.size();
+    Entry& e = m_entries[index];
+    if (e.fd.valid()) {
+        m_slotOf.erase(e.dirRelPath);
+    }
     e.dirRelPath = dirRelPath;
     e.fd = fd;
     e.iv = iv;
+    m_slotOf[dirRelPath] = index;
     if (!m_expireThreadRunning && !m_stopping) {
         m_expireThreadRunning = true;
         m_thread = std::thread([this] { expireThread(); });
@@ -73,6 +83,7 @@ void DirCache::clearLocked() {
     for (auto& e : m_entries) {
         clearEntry(e);
     }
+    m_slotOf.clear();
 }
 
 void DirCache::expireThread() {

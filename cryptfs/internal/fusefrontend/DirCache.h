@@ -8,14 +8,15 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 
 #include "internal/syscallcompat/UniqueFd.h"
 
 namespace cryptfs::fusefrontend {
 
-// Remembers the cipher directories of the last sixteen plain directories with their IVs, so
+// Remembers the cipher directories of the last kSlots plain directories with their IVs, so
 // that requests in recently used directories skip the walk down the cipher tree (an unpacked
-// tree or a build touches several folders in turn). Entries are forgotten about once a
+// tree or a build touches many folders in turn; a miss costs several system calls per level). Entries are forgotten about once a
 // period (1 s) by an expiry thread that starts with the first Store and ends with the cache,
 // so it never outlives its mount. The descriptors are shared with the callers, which saves a
 // duplicate and a close per request; a cleared entry's descriptor closes with its last user.
@@ -23,6 +24,7 @@ namespace cryptfs::fusefrontend {
 class DirCache {
 public:
     using Iv = std::array<uint8_t, 16>;
+    static constexpr size_t kSlots = 128;
 
     // A cipher directory's descriptor, shared with the cache.
     class Fd {
@@ -62,8 +64,9 @@ private:
     void expireThread();
 
     std::mutex m_mutex;
-    std::array<Entry, 16> m_entries;
-    int m_nextIndex = 0;
+    std::array<Entry, kSlots> m_entries;
+    std::unordered_map<std::string, size_t> m_slotOf;  // path of each filled slot
+    size_t m_nextIndex = 0;
     bool m_expireThreadRunning = false;
     bool m_stopping = false;
     std::condition_variable m_wake;

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "internal/contentenc/ContentEnc.h"
@@ -55,6 +56,23 @@ int pwriteFull(int fd, ByteView buf, uint64_t off)
         done += static_cast<size_t>(n);
     }
     return 0;
+}
+
+// Positioned write of a then b, back to back; -1 with errno on failure.
+int pwriteFull2(int fd, ByteView a, ByteView b, uint64_t off)
+{
+    iovec iov[2] = {{const_cast<uint8_t*>(a.data()), a.size()},
+                    {const_cast<uint8_t*>(b.data()), b.size()}};
+    ssize_t n;
+    do {
+        n = ::pwritev(fd, iov, 2, static_cast<off_t>(off));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return -1;
+    const size_t done = static_cast<size_t>(n);
+    if (done < a.size())
+        return pwriteFull(fd, a.subspan(done), off + done) != 0 ? -1 : pwriteFull(fd, b, off + a.size());
+    return pwriteFull(fd, b.subspan(done - a.size()), off + done);
 }
 
 }  // namespace
@@ -114,10 +132,14 @@ File::FileID File::readFileID()
     return result;
 }
 
+contentenc::FileHeader File::newHeader()
+{
+    return {contentenc::CurrentVersion, cryptocore::RandBytes(contentenc::HeaderIDLen)};
+}
+
 Result<Bytes> File::createHeader()
 {
-    contentenc::FileHeader header{contentenc::CurrentVersion,
-                                  cryptocore::RandBytes(contentenc::HeaderIDLen)};
+    contentenc::FileHeader header = newHeader();
     Bytes packed = header.Pack();
     if (!m_fs.args().NoPrealloc) {
         if (int err = syscallcompat::EnospcPrealloc(m_fd.get(), 0, static_cast<off_t>(packed.size())))
@@ -163,8 +185,8 @@ fuse::Status File::doRead(std::span<uint8_t> dst, uint64_t off, size_t& got)
     tlog::debugLog.Printf("doRead: off={} len={} -> off={} len={} skip={}", off, dst.size(),
                           cipherOff, cipherLen, skip);
 
-    Bytes cipher = m_contentEnc.CReqPool.Get();
-    ssize_t n = preadFull(m_fd.get(), std::span(cipher.data(), cipherLen), cipherOff);
+    Bytes cipher = m_contentEnc.CReqPool.Get(cipherLen);
+    ssize_t n = preadFull(m_fd.get(), cipher, cipherOff);
     if (n < 0) {
         const int err = errno;
         m_contentEnc.CReqPool.Put(std::move(cipher));
@@ -249,18 +271,30 @@ fuse::Status File::ensureFileID(Bytes& id)
     return fuse::OK;
 }
 
-fuse::Status File::writeBlocks(const std::vector<ByteView>& blocks, uint64_t firstBlockNo, ByteView id)
+fuse::Status File::writeBlocks(const std::vector<ByteView>& blocks, uint64_t firstBlockNo, ByteView id,
+                               ByteView header)
 {
     Bytes cipher = m_contentEnc.EncryptBlocks(blocks, firstBlockNo, id);
     const uint64_t cipherOff = contentenc::HeaderLen + firstBlockNo * m_contentEnc.CipherBS();
+    // A new header right before the first block goes out with it in one write.
+    const bool withHeader = !header.empty() && firstBlockNo == 0;
+    const uint64_t writeOff = withHeader ? 0 : cipherOff;
     if (!m_fs.args().NoPrealloc) {
-        if (int err = syscallcompat::EnospcPrealloc(m_fd.get(), static_cast<off_t>(cipherOff),
-                                                    static_cast<off_t>(cipher.size()))) {
+        if (int err = syscallcompat::EnospcPrealloc(
+                m_fd.get(), static_cast<off_t>(writeOff),
+                static_cast<off_t>(cipherOff - writeOff + cipher.size()))) {
             m_contentEnc.CReqPool.Put(std::move(cipher));
             return err;
         }
     }
-    if (pwriteFull(m_fd.get(), cipher, cipherOff) != 0) {
+    if (!header.empty() && !withHeader && pwriteFull(m_fd.get(), header, 0) != 0) {
+        const int err = errno;
+        m_contentEnc.CReqPool.Put(std::move(cipher));
+        return err;
+    }
+    const int rc = withHeader ? pwriteFull2(m_fd.get(), header, cipher, 0)
+                              : pwriteFull(m_fd.get(), cipher, cipherOff);
+    if (rc != 0) {
         const int err = errno;
         tlog::warnLog.Printf("ino{} fh{}: doWrite: WriteAt off={} len={} failed: {}", m_qIno.Ino,
                              intFd(), cipherOff, cipher.size(), std::strerror(err));
@@ -271,13 +305,22 @@ fuse::Status File::writeBlocks(const std::vector<ByteView>& blocks, uint64_t fir
     return fuse::OK;
 }
 
-fuse::Status File::doWrite(ByteView data, uint64_t off)
+fuse::Status File::doWrite(ByteView data, uint64_t off, bool fileEmpty)
 {
     if (data.empty())
         return fuse::OK;
     Bytes id;
-    if (fuse::Status st = ensureFileID(id); !st.Ok())
+    // An empty file has no header to read and no old block content; its new header is
+    // written with the first blocks, and the ID cached only once both are on disk. A cached
+    // ID is stale then (the file was cut to nothing outside this process), never reused.
+    Bytes header;
+    if (fileEmpty) {
+        contentenc::FileHeader fresh = newHeader();
+        header = fresh.Pack();
+        id = std::move(fresh.ID);
+    } else if (fuse::Status st = ensureFileID(id); !st.Ok()) {
         return st;
+    }
 
     const uint64_t bs = m_contentEnc.PlainBS();
     const auto blocks = m_contentEnc.ExplodePlainRange(off, data.size());
@@ -298,9 +341,15 @@ fuse::Status File::doWrite(ByteView data, uint64_t off)
             plainBlocks.push_back(piece);
             continue;
         }
+        if (fileEmpty && b.Skip == 0) {
+            plainBlocks.push_back(piece);
+            continue;
+        }
         Bytes block = m_contentEnc.pBlockPool.Get();
         size_t oldLen = 0;
-        if (fuse::Status st = doRead(block, b.BlockPlainOff(), oldLen); !st.Ok()) {
+        if (fileEmpty) {
+            // Nothing to read back: the gap before the piece is zeros.
+        } else if (fuse::Status st = doRead(block, b.BlockPlainOff(), oldLen); !st.Ok()) {
             tlog::warnLog.Printf("ino{} fh{}: RMW read failed: {}", m_qIno.Ino, intFd(), st.String());
             m_contentEnc.pBlockPool.Put(std::move(block));
             giveBack();
@@ -320,8 +369,10 @@ fuse::Status File::doWrite(ByteView data, uint64_t off)
     }
     for (const auto& b : blocks)
         tlog::debugLog.Printf("ino{}: Writing {} bytes to block #{}", m_qIno.Ino, b.Length, b.BlockNo);
-    fuse::Status st = writeBlocks(plainBlocks, blocks.front().BlockNo, id);
+    fuse::Status st = writeBlocks(plainBlocks, blocks.front().BlockNo, id, header);
     giveBack();
+    if (st.Ok() && !header.empty())
+        m_entry->ID = std::move(id);
     return st;
 }
 
@@ -348,12 +399,13 @@ fuse::Status File::Write(std::span<const std::byte> data, int64_t off, uint32_t&
     // process since, cannot start beyond the end of the file: skip the fstat.
     const bool continues = openfiletable::WriteOpCount() == m_lastOpCount + 1 &&
                            off == m_lastWrittenOffset + 1;
+    bool fileEmpty = false;
     if (!continues) {
-        if (fuse::Status st = writePadHole(static_cast<uint64_t>(off)); !st.Ok())
+        if (fuse::Status st = writePadHole(static_cast<uint64_t>(off), fileEmpty); !st.Ok())
             return st;
     }
     ByteView bytes(reinterpret_cast<const uint8_t*>(data.data()), data.size());
-    fuse::Status st = doWrite(bytes, static_cast<uint64_t>(off));
+    fuse::Status st = doWrite(bytes, static_cast<uint64_t>(off), fileEmpty);
     if (st.Ok()) {
         m_lastOpCount = openfiletable::WriteOpCount();
         m_lastWrittenOffset = off + static_cast<int64_t>(data.size()) - 1;
@@ -362,7 +414,7 @@ fuse::Status File::Write(std::span<const std::byte> data, int64_t off, uint32_t&
     return st;
 }
 
-fuse::Status File::writePadHole(uint64_t targetOff)
+fuse::Status File::writePadHole(uint64_t targetOff, bool& fileEmpty)
 {
     struct stat st{};
     if (::fstat(m_fd.get(), &st) != 0) {
@@ -370,6 +422,7 @@ fuse::Status File::writePadHole(uint64_t targetOff)
         tlog::warnLog.Printf("checkAndPadHole: Fstat failed: {}", std::strerror(err));
         return err;
     }
+    fileEmpty = st.st_size == 0;
     const uint64_t plainSize = m_contentEnc.CipherSizeToPlainSize(static_cast<uint64_t>(st.st_size));
     const uint64_t bs = m_contentEnc.PlainBS();
     if (plainSize / bs < targetOff / bs)

@@ -16,6 +16,7 @@
 
 namespace cryptfs::contentenc {
 class ContentEnc;
+struct FileHeader;
 }
 
 namespace cryptfs::fusefrontend {
@@ -66,15 +67,18 @@ private:
         cryptfs::Error err;
     };
     FileID readFileID();
+    static contentenc::FileHeader newHeader();
     Result<Bytes> createHeader();
 
     // Plain bytes of [off, off + dst.size()) into dst; returns how many there were.
     fuse::Status doRead(std::span<uint8_t> dst, uint64_t off, size_t& got);
-    fuse::Status doWrite(ByteView data, uint64_t off);
-    // Encrypts consecutive plain blocks and writes them with one positioned write.
+    // fileEmpty: the cipher file was seen empty under the content lock held now.
+    fuse::Status doWrite(ByteView data, uint64_t off, bool fileEmpty = false);
+    // Encrypts consecutive plain blocks and writes them with one positioned write; a header
+    // given is written too (with the blocks when they start at block 0).
     fuse::Status writeBlocks(const std::vector<ByteView>& blocks, uint64_t firstBlockNo,
-                             ByteView id);
-    fuse::Status writePadHole(uint64_t targetOff);
+                             ByteView id, ByteView header = {});
+    fuse::Status writePadHole(uint64_t targetOff, bool& fileEmpty);
     fuse::Status zeroPad(uint64_t plainSize);
     fuse::Status statPlainSize(uint64_t& size);
     fuse::Status truncateGrowFile(uint64_t oldSize, uint64_t newSize);

@@ -46,6 +46,46 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RoundTrip,
                          testing::Values(0, 1, 4095, 4096, 4097, 3 * 4096 + 5, 131072, 131073,
                                          300000));
 
+struct FirstWriteCase {
+    uint64_t off;
+    size_t len;
+};
+
+class FirstWrite : public FileHandle, public testing::WithParamInterface<FirstWriteCase> {};
+
+// The first write into an empty file makes its header; whatever lies before the written
+// bytes reads as zeros, through this handle, a second one and a fresh one.
+TEST_P(FirstWrite, IntoAnEmptyFileReadsBackWithZerosBefore)
+{
+    const auto [off, len] = GetParam();
+    auto f = create("f");
+    auto other = open("f");
+    const auto data = pattern(len, 11);
+    writeAll(*f, data, off);
+    std::vector<std::byte> want(off, std::byte{0});
+    want.insert(want.end(), data.begin(), data.end());
+    EXPECT_EQ(cipherFileSize("f"), cipherSize(off + len));
+    EXPECT_EQ(readAll(*f, off + len), want);
+    EXPECT_EQ(readAll(*other, off + len), want);
+    // The second handle shares the file ID: its write needs no new header.
+    const auto header1 = header("f");
+    const auto tail = pattern(10, 12);
+    writeAll(*other, tail, off + len);
+    want.insert(want.end(), tail.begin(), tail.end());
+    EXPECT_EQ(header("f"), header1);
+    f->Release();
+    other->Release();
+    auto g = open("f", O_RDONLY);
+    EXPECT_EQ(readAll(*g, want.size()), want);
+    g->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, FirstWrite,
+                         testing::Values(FirstWriteCase{0, 1}, FirstWriteCase{0, 1024},
+                                         FirstWriteCase{100, 1024}, FirstWriteCase{4000, 200},
+                                         FirstWriteCase{4096, 10}, FirstWriteCase{3 * 4096 + 7, 5000},
+                                         FirstWriteCase{0, 131072}));
+
 TEST_F(FileHandle, ReadsAtAndBeyondTheEndGiveWhatExists)
 {
     auto f = create("f");
@@ -139,6 +179,19 @@ TEST_F(FileHandle, HeaderOnlyFileReadsEmptyAndTheNextWriteMakesANewID)
     EXPECT_TRUE(read(*g, 0, 100).empty());
     writeAll(*g, pattern(3, 6));
     EXPECT_NE(header("f"), oldHeader);
+    EXPECT_EQ(readAll(*g, 3), pattern(3, 6));
+    g->Release();
+}
+
+TEST_F(FileHandle, AFileCutToNothingWhileOpenGetsANewHeaderOnItsNextWrite)
+{
+    auto f = create("f");
+    writeAll(*f, pattern(10, 5));
+    ASSERT_EQ(::truncate(m_locker.cipherAbs("f").c_str(), 0), 0);
+    writeAll(*f, pattern(3, 6));
+    EXPECT_EQ(cipherFileSize("f"), cipherSize(3));
+    f->Release();
+    auto g = open("f", O_RDONLY);
     EXPECT_EQ(readAll(*g, 3), pattern(3, 6));
     g->Release();
 }

@@ -717,25 +717,49 @@ TEST(AbsentXattrCache, RemembersUntilClearedAgedOrFull) {
     EXPECT_FALSE(brief.IsAbsent("f", "user.a"));
 }
 
-TEST(DirCache, SeventeenthDirectoryReplacesTheFirst) {
+TEST(DirCache, OneMoreDirectoryThanSlotsReplacesTheFirst) {
     TestDir dir;
     fusefrontend::DirCache::Fd fd(
         syscallcompat::UniqueFd(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY)));
     fusefrontend::DirCache cache(std::chrono::hours(1));
+    constexpr int slots = static_cast<int>(fusefrontend::DirCache::kSlots);
     fusefrontend::DirCache::Iv iv{};
     iv[0] = 1;
-    for (int i = 0; i <= 16; ++i) {
+    for (int i = 0; i <= slots; ++i) {
         cache.Store("d" + std::to_string(i), fd, iv);
     }
     fusefrontend::DirCache::Iv got{};
     EXPECT_FALSE(cache.Lookup("d0", got).valid());
-    for (int i = 1; i <= 16; ++i) {
+    for (int i = 1; i <= slots; ++i) {
         const auto hit = cache.Lookup("d" + std::to_string(i), got);
         EXPECT_EQ(hit.get(), fd.get()) << i;  // shared, not duplicated
         EXPECT_EQ(got, iv);
     }
     cache.Clear();
     EXPECT_FALSE(cache.Lookup("d1", got).valid());
+}
+
+// Storing a cached path again keeps the newest IV and frees the old slot.
+TEST(DirCache, StoringAPathAgainKeepsTheNewestAndOneSlot) {
+    TestDir dir;
+    fusefrontend::DirCache::Fd fd(
+        syscallcompat::UniqueFd(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY)));
+    fusefrontend::DirCache cache(std::chrono::hours(1));
+    fusefrontend::DirCache::Iv first{}, second{}, got{};
+    first[0] = 1;
+    second[0] = 2;
+    cache.Store("a", fd, first);
+    cache.Store("a", fd, second);
+    ASSERT_TRUE(cache.Lookup("a", got).valid());
+    EXPECT_EQ(got, second);
+    // Filling every other slot once more pushes "a" out: it held a single slot.
+    for (size_t i = 0; i + 1 < fusefrontend::DirCache::kSlots; ++i) {
+        cache.Store("d" + std::to_string(i), fd, first);
+    }
+    EXPECT_TRUE(cache.Lookup("a", got).valid());
+    cache.Store("last", fd, first);
+    EXPECT_FALSE(cache.Lookup("a", got).valid());
+    EXPECT_TRUE(cache.Lookup("d0", got).valid());
 }
 
 // A descriptor handed out stays open for its user after the cache has let go of it.
