@@ -1,0 +1,327 @@
+#include "fuse/ConnectionGuardian.h"
+
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
+
+#include "fuse/Log.h"
+#include "fuse/StaleMounts.h"
+
+namespace fuse {
+namespace {
+
+// One command to the guardian: a whole record per datagram.
+struct Command {
+    uint32_t op;
+    uint32_t connection;
+};
+constexpr uint32_t kRemember = 1;
+constexpr uint32_t kForget = 2;
+
+// The guardian arms this signal to learn that the thread which forked it is gone.
+constexpr int kDeathSignal = SIGUSR1;
+// Where the guardian keeps its command socket: its only descriptor.
+constexpr int kGuardianFd = 3;
+constexpr size_t kMaxGuarded = 64;
+
+volatile sig_atomic_t g_parentDied = 0;
+
+void onParentDeath(int /*signo*/) {
+    g_parentDied = 1;
+}
+
+void closeAllBut(int keep) {
+    if (::close_range(0, static_cast<unsigned>(keep) - 1, 0) == 0 &&
+        ::close_range(static_cast<unsigned>(keep) + 1, ~0U, 0) == 0) {
+        return;
+    }
+    struct rlimit lim {};
+    const rlim_t top = ::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY
+                           ? lim.rlim_cur
+                           : 65536;
+    for (rlim_t fd = 0; fd < top; ++fd) {
+        if (static_cast<int>(fd) != keep) {
+            ::close(static_cast<int>(fd));
+        }
+    }
+}
+
+// The guardian's whole life. The parent is multithreaded: only async-signal-safe calls here,
+// no allocation, no locks, and never a return into the parent's code.
+[[noreturn]] void guardianMain(int sock, pid_t parent, pid_t parentThread) {
+    if (sock != kGuardianFd) {
+        if (::dup2(sock, kGuardianFd) < 0) {
+            ::_exit(1);
+        }
+    }
+    closeAllBut(kGuardianFd);  // above all the /dev/fuse descriptors: they keep mounts alive
+    ::setsid();                // keystrokes at the terminal are for the parent, not for us
+
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGUSR2}) {
+        ::sigaction(s, &ignore, nullptr);
+    }
+    // The death signal stays blocked except inside ppoll, so none can slip in between the
+    // flag's check and the wait.
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, kDeathSignal);
+    ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    struct sigaction death {};
+    death.sa_handler = &onParentDeath;
+    death.sa_flags = 0;  // no SA_RESTART: the wait returns EINTR
+    sigemptyset(&death.sa_mask);
+    ::sigaction(kDeathSignal, &death, nullptr);
+    ::prctl(PR_SET_PDEATHSIG, kDeathSignal);
+    // The forking thread may have died before the signal was armed.
+    const bool alive = ::getppid() == parent &&
+                       ::syscall(SYS_tgkill, parent, parentThread, 0) == 0;
+    const char armed = 'a';
+    if (alive) {
+        (void)::send(kGuardianFd, &armed, 1, MSG_NOSIGNAL);
+    }
+
+    unsigned guarded[kMaxGuarded] = {};
+    sigset_t waitMask;
+    ::sigprocmask(SIG_SETMASK, nullptr, &waitMask);
+    sigdelset(&waitMask, kDeathSignal);
+    bool ended = !alive;
+    while (!ended && g_parentDied == 0) {
+        pollfd p{kGuardianFd, POLLIN, 0};
+        const int r = ::ppoll(&p, 1, nullptr, &waitMask);
+        if (r < 0) {
+            ended = errno != EINTR;
+            continue;
+        }
+        Command c{};
+        const ssize_t n = ::recv(kGuardianFd, &c, sizeof c, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            continue;
+        }
+        if (n != static_cast<ssize_t>(sizeof c)) {
+            ended = true;  // the parent closed its end (or sent garbage): it is going away
+            continue;
+        }
+        if (c.connection == 0) {
+            continue;
+        }
+        unsigned* free = nullptr;
+        unsigned* same = nullptr;
+        for (unsigned& g : guarded) {
+            if (g == c.connection) {
+                same = &g;
+            } else if (g == 0 && free == nullptr) {
+                free = &g;
+            }
+        }
+        if (c.op == kRemember && same == nullptr && free != nullptr) {
+            *free = c.connection;
+        } else if (c.op == kForget && same != nullptr) {
+            *same = 0;
+        }
+    }
+    for (unsigned g : guarded) {
+        if (g != 0) {
+            (void)WriteAbortFile(g);
+        }
+    }
+    ::_exit(0);
+}
+
+// The parent's side. The mutex is also taken around every fork of the program, so a forked
+// child finds it free and the state consistent.
+struct State {
+    std::mutex mu;
+    std::condition_variable cv;
+    pid_t owner = 0;  // the process this guardian serves
+    pid_t guardian = 0;
+    int sock = -1;
+    bool starting = false;
+    std::set<unsigned> guarded;
+};
+
+void endGuardianAtExit();
+
+State& state() {
+    static State* s = [] {
+        auto* st = new State;  // never destroyed: the guardian thread outlives static teardown
+        std::atexit(&endGuardianAtExit);
+        ::pthread_atfork([] { state().mu.lock(); }, [] { state().mu.unlock(); },
+                         [] {
+                             State& c = state();
+                             // Not ours to guard: a forked child gets its own guardian.
+                             if (c.sock >= 0) {
+                                 ::close(c.sock);
+                             }
+                             c.sock = -1;
+                             c.owner = 0;
+                             c.guardian = 0;
+                             c.starting = false;
+                             c.guarded.clear();
+                             c.mu.unlock();
+                         });
+        return st;
+    }();
+    return *s;
+}
+
+bool sendCommand(int sock, uint32_t op, unsigned connection) {
+    const Command c{op, connection};
+    return ::send(sock, &c, sizeof c, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof c);
+}
+
+// Runs for the rest of the process: the guardian's death signal fires when this thread ends.
+void guardianThread(int parentEnd, int childEnd) {
+    State& s = state();
+    const pid_t self = ::getpid();
+    const pid_t tid = static_cast<pid_t>(::syscall(SYS_gettid));
+    // A bare fork: no fork handlers run in the guardian, which touches nothing of ours.
+    const auto pid = static_cast<pid_t>(::syscall(SYS_clone, SIGCHLD, 0, nullptr, nullptr, 0));
+    if (pid == 0) {
+        guardianMain(childEnd, self, tid);
+    }
+    ::close(childEnd);
+    bool armed = false;
+    if (pid > 0) {
+        pollfd p{parentEnd, POLLIN, 0};
+        char ack = 0;
+        armed = ::poll(&p, 1, 10000) == 1 && ::recv(parentEnd, &ack, 1, 0) == 1 && ack == 'a';
+    }
+    {
+        std::lock_guard lock(s.mu);
+        s.starting = false;
+        if (armed) {
+            s.sock = parentEnd;
+            s.guardian = pid;
+            for (unsigned c : s.guarded) {
+                (void)sendCommand(parentEnd, kRemember, c);
+            }
+        } else {
+            s.owner = 0;
+        }
+    }
+    s.cv.notify_all();
+    if (!armed) {
+        Log("cannot start the connection guardian: {}", pid < 0 ? std::strerror(errno)
+                                                                : "it did not answer");
+        ::close(parentEnd);
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        return;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    bool unexpected = false;
+    {
+        std::lock_guard lock(s.mu);
+        if (s.sock == parentEnd) {
+            ::close(s.sock);
+            s.sock = -1;
+            s.guardian = 0;
+            s.owner = 0;
+            unexpected = true;
+        }
+    }
+    if (unexpected) {
+        Log("the connection guardian ended (status {}); the next mount starts another", status);
+    }
+    // Ending here is safe: there is no guardian left whose death signal this thread holds.
+}
+
+// At a normal exit the guardian is told to go and reaped, so that no finished guardian waits
+// for a reaper that may never come.
+void endGuardianAtExit() {
+    State& s = state();
+    pid_t guardian = 0;
+    {
+        std::lock_guard lock(s.mu);
+        if (s.owner != ::getpid() || s.sock < 0) {
+            return;
+        }
+        ::close(s.sock);  // it aborts what is still mounted and ends
+        s.sock = -1;
+        guardian = s.guardian;
+        s.guardian = 0;
+        s.owner = 0;
+    }
+    while (::waitpid(guardian, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+void GuardConnection(unsigned connection) {
+    if (connection == 0) {
+        return;
+    }
+    State& s = state();
+    std::unique_lock lock(s.mu);
+    s.guarded.insert(connection);
+    const pid_t self = ::getpid();
+    if (s.owner == self && s.sock >= 0) {
+        (void)sendCommand(s.sock, kRemember, connection);
+        return;
+    }
+    if (!s.starting) {
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
+            Log("cannot start the connection guardian: {}", std::strerror(errno));
+            return;
+        }
+        s.owner = self;
+        s.starting = true;
+        try {
+            std::thread(guardianThread, pair[0], pair[1]).detach();
+        } catch (const std::system_error& e) {
+            s.owner = 0;
+            s.starting = false;
+            ::close(pair[0]);
+            ::close(pair[1]);
+            Log("cannot start the connection guardian: {}", e.what());
+            return;
+        }
+    }
+    // The thread sends every guarded connection, this one too, once the guardian is armed.
+    s.cv.wait(lock, [&] { return !s.starting; });
+}
+
+void UnguardConnection(unsigned connection) {
+    if (connection == 0) {
+        return;
+    }
+    State& s = state();
+    std::lock_guard lock(s.mu);
+    s.guarded.erase(connection);
+    if (s.owner == ::getpid() && s.sock >= 0) {
+        (void)sendCommand(s.sock, kForget, connection);
+    }
+}
+
+pid_t GuardianPid() {
+    State& s = state();
+    std::lock_guard lock(s.mu);
+    return s.owner == ::getpid() ? s.guardian : 0;
+}
+
+}  // namespace fuse
