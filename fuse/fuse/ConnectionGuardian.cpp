@@ -198,6 +198,7 @@ void guardianThread(int parentEnd, int childEnd) {
     if (pid == 0) {
         guardianMain(childEnd, self, tid);
     }
+    const int forkError = errno;
     ::close(childEnd);
     bool armed = false;
     if (pid > 0) {
@@ -220,7 +221,7 @@ void guardianThread(int parentEnd, int childEnd) {
     }
     s.cv.notify_all();
     if (!armed) {
-        Log("cannot start the connection guardian: {}", pid < 0 ? std::strerror(errno)
+        Log("cannot start the connection guardian: {}", pid < 0 ? std::strerror(forkError)
                                                                 : "it did not answer");
         ::close(parentEnd);
         if (pid > 0) {
@@ -250,7 +251,8 @@ void guardianThread(int parentEnd, int childEnd) {
 }
 
 // At a normal exit the guardian is told to go and reaped, so that no finished guardian waits
-// for a reaper that may never come.
+// for a reaper that may never come. It aborts nothing then: a mount still served may yet be
+// unmounted cleanly by a static destructor, its cached writes flushed.
 void endGuardianAtExit() {
     State& s = state();
     pid_t guardian = 0;
@@ -259,7 +261,10 @@ void endGuardianAtExit() {
         if (s.owner != ::getpid() || s.sock < 0) {
             return;
         }
-        ::close(s.sock);  // it aborts what is still mounted and ends
+        for (unsigned c : s.guarded) {
+            (void)sendCommand(s.sock, kForget, c);
+        }
+        ::close(s.sock);
         s.sock = -1;
         guardian = s.guardian;
         s.guardian = 0;
