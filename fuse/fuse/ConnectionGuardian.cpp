@@ -10,13 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <set>
 #include <system_error>
 #include <thread>
 
@@ -39,6 +39,33 @@ constexpr int kDeathSignal = SIGUSR1;
 // Where the guardian keeps its command socket: its only descriptor.
 constexpr int kGuardianFd = 3;
 constexpr size_t kMaxGuarded = 64;
+
+using Table = std::array<unsigned, kMaxGuarded>;  // 0 marks a free slot; no allocation
+
+// Async-signal-safe: adds `connection` once; false when the table is full.
+bool putIn(Table& table, unsigned connection) {
+    unsigned* free = nullptr;
+    for (unsigned& g : table) {
+        if (g == connection) {
+            return true;
+        }
+        if (g == 0 && free == nullptr) {
+            free = &g;
+        }
+    }
+    if (free != nullptr) {
+        *free = connection;
+    }
+    return free != nullptr;
+}
+
+void takeOut(Table& table, unsigned connection) {
+    for (unsigned& g : table) {
+        if (g == connection) {
+            g = 0;
+        }
+    }
+}
 
 volatile sig_atomic_t g_parentDied = 0;
 
@@ -99,7 +126,7 @@ void closeAllBut(int keep) {
         (void)::send(kGuardianFd, &armed, 1, MSG_NOSIGNAL);
     }
 
-    unsigned guarded[kMaxGuarded] = {};
+    Table guarded{};
     sigset_t waitMask;
     ::sigprocmask(SIG_SETMASK, nullptr, &waitMask);
     sigdelset(&waitMask, kDeathSignal);
@@ -123,19 +150,10 @@ void closeAllBut(int keep) {
         if (c.connection == 0) {
             continue;
         }
-        unsigned* free = nullptr;
-        unsigned* same = nullptr;
-        for (unsigned& g : guarded) {
-            if (g == c.connection) {
-                same = &g;
-            } else if (g == 0 && free == nullptr) {
-                free = &g;
-            }
-        }
-        if (c.op == kRemember && same == nullptr && free != nullptr) {
-            *free = c.connection;
-        } else if (c.op == kForget && same != nullptr) {
-            *same = 0;
+        if (c.op == kRemember) {
+            (void)putIn(guarded, c.connection);
+        } else if (c.op == kForget) {
+            takeOut(guarded, c.connection);
         }
     }
     for (unsigned g : guarded) {
@@ -155,7 +173,7 @@ struct State {
     pid_t guardian = 0;
     int sock = -1;
     bool starting = false;
-    std::set<unsigned> guarded;
+    Table guarded{};
 };
 
 void endGuardianAtExit();
@@ -175,7 +193,7 @@ State& state() {
                              c.owner = 0;
                              c.guardian = 0;
                              c.starting = false;
-                             c.guarded.clear();
+                             c.guarded.fill(0);
                              c.mu.unlock();
                          });
         return st;
@@ -193,8 +211,7 @@ void guardianThread(int parentEnd, int childEnd) {
     State& s = state();
     const pid_t self = ::getpid();
     const pid_t tid = static_cast<pid_t>(::syscall(SYS_gettid));
-    // A bare fork: no fork handlers run in the guardian, which touches nothing of ours.
-    const auto pid = static_cast<pid_t>(::syscall(SYS_clone, SIGCHLD, 0, nullptr, nullptr, 0));
+    const pid_t pid = ::fork();
     if (pid == 0) {
         guardianMain(childEnd, self, tid);
     }
@@ -213,7 +230,9 @@ void guardianThread(int parentEnd, int childEnd) {
             s.sock = parentEnd;
             s.guardian = pid;
             for (unsigned c : s.guarded) {
-                (void)sendCommand(parentEnd, kRemember, c);
+                if (c != 0) {
+                    (void)sendCommand(parentEnd, kRemember, c);
+                }
             }
         } else {
             s.owner = 0;
@@ -262,7 +281,9 @@ void endGuardianAtExit() {
             return;
         }
         for (unsigned c : s.guarded) {
-            (void)sendCommand(s.sock, kForget, c);
+            if (c != 0) {
+                (void)sendCommand(s.sock, kForget, c);
+            }
         }
         ::close(s.sock);
         s.sock = -1;
@@ -282,7 +303,11 @@ void GuardConnection(unsigned connection) {
     }
     State& s = state();
     std::unique_lock lock(s.mu);
-    s.guarded.insert(connection);
+    if (!putIn(s.guarded, connection)) {
+        Log("more than {} mounts: connection {} is not guarded against a kill", kMaxGuarded,
+            connection);
+        return;
+    }
     const pid_t self = ::getpid();
     if (s.owner == self && s.sock >= 0) {
         (void)sendCommand(s.sock, kRemember, connection);
@@ -317,7 +342,7 @@ void UnguardConnection(unsigned connection) {
     }
     State& s = state();
     std::lock_guard lock(s.mu);
-    s.guarded.erase(connection);
+    takeOut(s.guarded, connection);
     if (s.owner == ::getpid() && s.sock >= 0) {
         (void)sendCommand(s.sock, kForget, connection);
     }
