@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -194,6 +195,8 @@ State& state() {
                              c.guardian = 0;
                              c.starting = false;
                              c.guarded.fill(0);
+                             // Waiters of the parent's threads are not here: start afresh.
+                             new (&c.cv) std::condition_variable();
                              c.mu.unlock();
                          });
         return st;
