@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -68,12 +69,6 @@ void takeOut(Table& table, unsigned connection) {
     }
 }
 
-volatile sig_atomic_t g_parentDied = 0;
-
-void onParentDeath(int /*signo*/) {
-    g_parentDied = 1;
-}
-
 void closeAllBut(int keep) {
     if (::close_range(0, static_cast<unsigned>(keep) - 1, 0) == 0 &&
         ::close_range(static_cast<unsigned>(keep) + 1, ~0U, 0) == 0) {
@@ -107,20 +102,16 @@ void closeAllBut(int keep) {
     for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGUSR2}) {
         ::sigaction(s, &ignore, nullptr);
     }
-    // The death signal stays blocked except inside ppoll, so none can slip in between the
-    // flag's check and the wait.
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, kDeathSignal);
-    ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
-    struct sigaction death {};
-    death.sa_handler = &onParentDeath;
-    death.sa_flags = 0;  // no SA_RESTART: the wait returns EINTR
-    sigemptyset(&death.sa_mask);
-    ::sigaction(kDeathSignal, &death, nullptr);
+    // The death signal stays blocked and is read from a descriptor: nothing can slip in
+    // between a check and the wait, and no handler runs at all.
+    sigset_t death;
+    sigemptyset(&death);
+    sigaddset(&death, kDeathSignal);
+    ::sigprocmask(SIG_BLOCK, &death, nullptr);
+    const int deathFd = ::signalfd(-1, &death, SFD_CLOEXEC | SFD_NONBLOCK);
     ::prctl(PR_SET_PDEATHSIG, kDeathSignal);
     // The forking thread may have died before the signal was armed.
-    const bool alive = ::getppid() == parent &&
+    const bool alive = deathFd >= 0 && ::getppid() == parent &&
                        ::syscall(SYS_tgkill, parent, parentThread, 0) == 0;
     const char armed = 'a';
     if (alive) {
@@ -128,16 +119,15 @@ void closeAllBut(int keep) {
     }
 
     Table guarded{};
-    sigset_t waitMask;
-    ::sigprocmask(SIG_SETMASK, nullptr, &waitMask);
-    sigdelset(&waitMask, kDeathSignal);
     bool ended = !alive;
-    while (!ended && g_parentDied == 0) {
-        pollfd p{kGuardianFd, POLLIN, 0};
-        const int r = ::ppoll(&p, 1, nullptr, &waitMask);
-        if (r < 0) {
+    while (!ended) {
+        pollfd p[2] = {{kGuardianFd, POLLIN, 0}, {deathFd, POLLIN, 0}};
+        if (::poll(p, 2, -1) < 0) {
             ended = errno != EINTR;
             continue;
+        }
+        if (p[1].revents != 0) {
+            break;  // the thread that forked us is gone: the process is dying
         }
         Command c{};
         const ssize_t n = ::recv(kGuardianFd, &c, sizeof c, MSG_DONTWAIT);

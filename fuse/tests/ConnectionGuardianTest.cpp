@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -180,15 +181,15 @@ TEST_F(ConnectionGuardian, NormalUnmountAbortsNothing) {
     const pid_t guardian = fuse::GuardianPid();
     ASSERT_NE(guardian, 0);
 
-    // The guardian holds its command socket and nothing else: no /dev/fuse keeps a mount alive.
-    int descriptors = 0;
+    // The guardian holds its command socket and its death-signal descriptor, nothing else: no
+    // /dev/fuse that would keep a mount alive.
     const std::string fdDir = "/proc/" + std::to_string(guardian) + "/fd";
+    std::set<std::string> held;
     for (const auto& entry : fs::directory_iterator(fdDir)) {
-        ++descriptors;
-        EXPECT_EQ(fs::read_symlink(entry.path()).string().rfind("socket:", 0), 0u)
-            << entry.path();
+        const std::string target = fs::read_symlink(entry.path()).string();
+        held.insert(target.rfind("socket:", 0) == 0 ? "socket" : target);
     }
-    EXPECT_EQ(descriptors, 1);
+    EXPECT_EQ(held, (std::set<std::string>{"socket", "anon_inode:[signalfd]"}));
 
     m_mountA.reset();
     EXPECT_EQ(readFile(point("b") + "/f"), "kept");  // the other mount is still served
