@@ -15,6 +15,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "fuse/ConnectionGuardian.h"
 #include "fuse/Log.h"
 #include "fuse/Mount.h"
 #include "fuse/Server.h"
@@ -63,7 +64,9 @@ void abortPath(unsigned connection, char (&buf)[64]) {
     buf[at] = '\0';
 }
 
-bool writeAbort(unsigned connection) {
+}  // namespace
+
+bool WriteAbortFile(unsigned connection) {
     char path[64];
     abortPath(connection, path);
     const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
@@ -74,6 +77,8 @@ bool writeAbort(unsigned connection) {
     ::close(fd);
     return ok;
 }
+
+namespace {
 
 // The control file system is where connections are aborted; root may mount it when missing.
 void ensureControlFs() {
@@ -182,7 +187,7 @@ std::vector<MountInfoEntry> ReadMountInfo(const std::string& path) {
 
 bool AbortConnection(unsigned connection) {
     ensureControlFs();
-    return writeAbort(connection);
+    return WriteAbortFile(connection);
 }
 
 int HealStaleMount(const std::string& path, const std::string& name) {
@@ -226,6 +231,7 @@ void RememberOwnConnection(unsigned connection) {
     }
     installFatalHandler();
     ensureControlFs();  // the crash path can only open files that exist already
+    GuardConnection(connection);
     for (auto& slot : g_own) {
         unsigned expected = 0;
         if (slot.compare_exchange_strong(expected, connection)) {
@@ -242,16 +248,17 @@ void ForgetOwnConnection(unsigned connection) {
     for (auto& slot : g_own) {
         unsigned expected = connection;
         if (slot.compare_exchange_strong(expected, 0)) {
-            return;
+            break;
         }
     }
+    UnguardConnection(connection);
 }
 
 void AbortOwnConnections() {
     for (auto& slot : g_own) {
         const unsigned c = slot.load();
         if (c != 0) {
-            (void)writeAbort(c);
+            (void)WriteAbortFile(c);
         }
     }
 }

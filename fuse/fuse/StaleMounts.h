@@ -19,6 +19,8 @@ std::vector<MountInfoEntry> ReadMountInfo(const std::string& path = "/proc/self/
 // Aborts a FUSE connection through the control file system (mounted first when missing and we
 // are root): every request waiting on it fails at once. False when there is no such connection.
 bool AbortConnection(unsigned connection);
+// Async-signal-safe: writes the connection's abort file (open and write only), nothing more.
+bool WriteAbortFile(unsigned connection);
 
 // A mount of file-system type "fuse.<name>" left at `mountPoint` by a process that was killed
 // or crashed is aborted and lazily detached, so that a new mount can take its place.
@@ -28,7 +30,8 @@ int HealStaleMount(const std::string& mountPoint, const std::string& name);
 // Connections of this process's live mounts, kept so that a crash can abort them: a process
 // that dies while one of its own threads waits on its own mount would otherwise never end.
 // The first registration installs the fatal-signal handler (it then calls the handler it
-// replaced). Both calls are cheap and thread-safe.
+// replaced) and starts this process's connection guardian, which covers SIGKILL too.
+// Both calls are thread-safe.
 void RememberOwnConnection(unsigned connection);
 void ForgetOwnConnection(unsigned connection);
 // Async-signal-safe: aborts every remembered connection (open and write only).

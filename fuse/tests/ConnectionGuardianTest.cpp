@@ -1,0 +1,230 @@
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "fuse/ConnectionGuardian.h"
+#include "fuse/Mount.h"
+#include "fuse/StaleMounts.h"
+#include "testsupport/LoopbackFileSystem.h"
+#include "testsupport/ScopedMount.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A plain folder whose "block" never answers: the request stays with a server thread.
+class StuckFileSystem : public fusetest::LoopbackFileSystem {
+public:
+    using LoopbackFileSystem::LoopbackFileSystem;
+    fuse::Status GetAttr(const std::string& path, fuse::Attr& out,
+                         const fuse::Context& ctx) override {
+        if (path == "block") {
+            entered = true;
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            }
+        }
+        return LoopbackFileSystem::GetAttr(path, out, ctx);
+    }
+    std::atomic<bool> entered{false};
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Mount points on the root disk; every mount and child is taken away even when a test fails.
+class ConnectionGuardian : public testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/var/tmp/guardtest-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_dir = tmpl;
+        for (const char* d : {"backing", "a", "b"}) {
+            fs::create_directories(m_dir + "/" + d);
+        }
+        m_fs = std::make_unique<fusetest::LoopbackFileSystem>(m_dir + "/backing");
+    }
+
+    void TearDown() override {
+        m_mountA.reset();
+        m_mountB.reset();
+        if (m_child > 0) {
+            for (const fuse::MountInfoEntry& e : fuse::ReadMountInfo()) {
+                if (e.mountPoint == point("a") && e.fsType == "fuse.fusetest") {
+                    (void)fuse::AbortConnection(e.connection);
+                }
+            }
+            (void)fuse::DetachMount(point("a"));
+            ::kill(m_child, SIGKILL);
+            ::waitpid(m_child, nullptr, 0);
+        }
+        for (const fuse::MountInfoEntry& e : fuse::ReadMountInfo()) {
+            if (e.mountPoint.rfind(m_dir, 0) == 0) {
+                (void)fuse::AbortConnection(e.connection);
+                (void)fuse::DetachMount(e.mountPoint);
+            }
+        }
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+
+    std::string point(const char* name) const { return m_dir + "/" + name; }
+
+    // Forks a child that mounts at "a" a file system that never answers, and makes one of its
+    // own threads wait on that mount. The child's guardian pid comes back through the pipe.
+    void startStuckChild(pid_t& childGuardian) {
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
+        const std::string mnt = point("a");
+        const std::string backing = m_dir + "/backing";
+        m_child = ::fork();
+        ASSERT_GE(m_child, 0);
+        if (m_child == 0) {
+            ::close(report[0]);
+            StuckFileSystem stuck(backing);
+            fusetest::ScopedMount mount(&stuck, mnt);
+            if (!mount.mounted()) {
+                ::_exit(2);
+            }
+            const pid_t guardian = fuse::GuardianPid();
+            std::thread([path = mnt + "/block"] {
+                struct stat st {};
+                (void)::stat(path.c_str(), &st);
+            }).detach();
+            while (!stuck.entered) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (::write(report[1], &guardian, sizeof guardian) != sizeof guardian) {
+                ::_exit(3);
+            }
+            for (;;) {
+                ::pause();
+            }
+        }
+        ::close(report[1]);
+        pollfd p{report[0], POLLIN, 0};
+        const bool ready = ::poll(&p, 1, 30000) == 1 &&
+                           ::read(report[0], &childGuardian, sizeof childGuardian) ==
+                               static_cast<ssize_t>(sizeof childGuardian);
+        ::close(report[0]);
+        ASSERT_TRUE(ready) << "the child did not come to wait on its own mount";
+    }
+
+    // Kills the child and waits, within a generous bound, for it to end; its status or -1.
+    int killChild() {
+        if (::kill(m_child, SIGKILL) != 0) {
+            return -1;
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        int status = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            if (::waitpid(m_child, &status, WNOHANG) == m_child) {
+                m_child = -1;
+                return status;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+
+    // True when nothing serves "a" any more: unmounted, or its connection aborted.
+    bool mountAGoneOrAborted() const {
+        bool mounted = false;
+        for (const fuse::MountInfoEntry& e : fuse::ReadMountInfo()) {
+            mounted = mounted || e.mountPoint == point("a");
+        }
+        if (!mounted) {
+            return true;
+        }
+        struct stat st {};
+        return ::stat(point("a").c_str(), &st) != 0 && errno == ENOTCONN;
+    }
+
+    std::string m_dir;
+    std::unique_ptr<fusetest::LoopbackFileSystem> m_fs;
+    std::unique_ptr<fusetest::ScopedMount> m_mountA, m_mountB;
+    pid_t m_child = -1;
+};
+
+TEST_F(ConnectionGuardian, KilledServerWaitingOnItsOwnMountEnds) {
+    pid_t guardian = 0;
+    ASSERT_NO_FATAL_FAILURE(startStuckChild(guardian));
+    EXPECT_NE(guardian, 0);
+    const int status = killChild();
+    ASSERT_NE(status, -1) << "the killed child hangs on its own mount";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_TRUE(mountAGoneOrAborted());
+}
+
+TEST_F(ConnectionGuardian, NormalUnmountAbortsNothing) {
+    std::ofstream(m_dir + "/backing/f") << "kept";
+    m_mountA = std::make_unique<fusetest::ScopedMount>(m_fs.get(), point("a"));
+    m_mountB = std::make_unique<fusetest::ScopedMount>(m_fs.get(), point("b"));
+    ASSERT_TRUE(m_mountA->mounted()) << m_mountA->error();
+    ASSERT_TRUE(m_mountB->mounted()) << m_mountB->error();
+    const pid_t guardian = fuse::GuardianPid();
+    ASSERT_NE(guardian, 0);
+
+    // The guardian holds its command socket and its death-signal descriptor, nothing else: no
+    // /dev/fuse that would keep a mount alive.
+    const std::string fdDir = "/proc/" + std::to_string(guardian) + "/fd";
+    std::set<std::string> held;
+    for (const auto& entry : fs::directory_iterator(fdDir)) {
+        const std::string target = fs::read_symlink(entry.path()).string();
+        held.insert(target.rfind("socket:", 0) == 0 ? "socket" : target);
+    }
+    EXPECT_EQ(held, (std::set<std::string>{"socket", "anon_inode:[signalfd]"}));
+
+    m_mountA.reset();
+    EXPECT_EQ(readFile(point("b") + "/f"), "kept");  // the other mount is still served
+    m_mountA = std::make_unique<fusetest::ScopedMount>(m_fs.get(), point("a"));
+    ASSERT_TRUE(m_mountA->mounted()) << m_mountA->error();
+    EXPECT_EQ(readFile(point("a") + "/f"), "kept");
+    m_mountB.reset();
+    m_mountA.reset();
+    m_mountA = std::make_unique<fusetest::ScopedMount>(m_fs.get(), point("a"));
+    ASSERT_TRUE(m_mountA->mounted()) << m_mountA->error();
+    EXPECT_EQ(readFile(point("a") + "/f"), "kept");
+    EXPECT_EQ(fuse::GuardianPid(), guardian);  // one guardian for the life of the process
+    EXPECT_EQ(::kill(guardian, 0), 0);
+}
+
+TEST_F(ConnectionGuardian, ForkedChildThatMountsHasItsOwnGuardian) {
+    std::ofstream(m_dir + "/backing/f") << "ours";
+    m_mountB = std::make_unique<fusetest::ScopedMount>(m_fs.get(), point("b"));
+    ASSERT_TRUE(m_mountB->mounted()) << m_mountB->error();
+    const pid_t ours = fuse::GuardianPid();
+    ASSERT_NE(ours, 0);
+
+    pid_t childs = 0;
+    ASSERT_NO_FATAL_FAILURE(startStuckChild(childs));
+    EXPECT_NE(childs, 0);
+    EXPECT_NE(childs, ours);
+    const int status = killChild();
+    ASSERT_NE(status, -1) << "the killed child hangs on its own mount";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_TRUE(mountAGoneOrAborted());
+
+    // The child's death touched neither our guardian nor our mount.
+    EXPECT_EQ(fuse::GuardianPid(), ours);
+    EXPECT_EQ(::kill(ours, 0), 0);
+    EXPECT_EQ(readFile(point("b") + "/f"), "ours");
+}
+
+}  // namespace
