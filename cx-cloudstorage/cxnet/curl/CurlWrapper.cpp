@@ -8,19 +8,18 @@
 #include "cxlog/Log.h"
 #include "cxnet/CxNetException.h"
 #include "cxnet/Utils.h"
+#include "cxnet/curl/HandlePool.h"
 #include "cxnet/curl/TransferLog.h"
 #include "cxutil/Progress.h"
 
 namespace cxnet::curl {
 
 void cleanupCurlEasy(CURL* handle) noexcept {
-    if (handle != nullptr) {
-        curl_easy_cleanup(handle);
-    }
+    HandlePool::give(handle);
 }
 
 CURL* initCurlEasy() noexcept {
-    return curl_easy_init();
+    return static_cast<CURL*>(HandlePool::take());
 }
 
 std::string toString(CURLcode code) {
@@ -106,6 +105,31 @@ std::size_t readChunk(char* buffer, std::size_t size, std::size_t count, void* d
         return n;
     } catch (...) {
         return CURL_READFUNC_ABORT;
+    }
+}
+
+int rewindBody(void* data, curl_off_t offset, int origin) {
+    try {
+        const auto& rewind = *static_cast<const BodyRewind*>(data);
+        if (origin != SEEK_SET || offset < 0) {
+            return CURL_SEEKFUNC_CANTSEEK;
+        }
+        const std::uint64_t to = rewind.origin + static_cast<std::uint64_t>(offset);
+        if (rewind.chunk != nullptr) {
+            if (to > rewind.chunk->end) {
+                return CURL_SEEKFUNC_FAIL;
+            }
+            rewind.chunk->start = to;
+            return CURL_SEEKFUNC_OK;
+        }
+        if (rewind.stream == nullptr) {
+            return CURL_SEEKFUNC_CANTSEEK;
+        }
+        rewind.stream->clear();
+        rewind.stream->seekg(static_cast<std::streamoff>(to));
+        return *rewind.stream ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+    } catch (...) {
+        return CURL_SEEKFUNC_FAIL;
     }
 }
 
@@ -211,6 +235,12 @@ void CurlWrapper::setOption(CURLoption option, T value) {
     }
 }
 
+void CurlWrapper::setRewind(BodyRewind rewind) {
+    *m_rewind = rewind;
+    setOption(CURLOPT_SEEKDATA, static_cast<void*>(m_rewind.get()));
+    setOption(CURLOPT_SEEKFUNCTION, &rewindBody);
+}
+
 void CurlWrapper::applySettings(const TransferSettings& settings) {
     setOption(CURLOPT_CONNECTTIMEOUT, static_cast<long>(settings.connectTimeout.count()));
     setOption(CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(settings.lowSpeedLimit));
@@ -270,6 +300,7 @@ http::Response CurlWrapper::perform(const http::RequestInfo& info, std::istream&
 
     setOption(CURLOPT_READDATA, static_cast<void*>(&in));
     setOption(CURLOPT_READFUNCTION, getReadCallback());
+    setRewind({&in, nullptr, static_cast<std::uint64_t>(static_cast<std::streamoff>(in.tellg()))});
     setOption(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(*size));
     setOption(CURLOPT_WRITEDATA, static_cast<void*>(&out));
     setOption(CURLOPT_WRITEFUNCTION, getWriteCallback());
@@ -343,6 +374,7 @@ void CurlWrapper::prepareMultiPartRequest(const http::RequestInfo& info, Chunk& 
                                           const TransferSettings& settings) {
     setOption(CURLOPT_READDATA, static_cast<void*>(&chunk));
     setOption(CURLOPT_READFUNCTION, getReadChunkCallback());
+    setRewind({nullptr, &chunk, chunk.start});
     setOption(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(chunk.end - chunk.start));
     setOption(CURLOPT_WRITEDATA, static_cast<void*>(&out));
     setOption(CURLOPT_WRITEFUNCTION, getWriteCallback());

@@ -27,6 +27,14 @@ CURL* initCurlEasy() noexcept;
 std::string toString(CURLcode code);  // empty for CURLE_OK
 std::string toString(curl_infotype type);
 
+// Where a request body began, so the library can resend it on a reused connection that the
+// server had closed meanwhile. Either the stream or the chunk is set.
+struct BodyRewind {
+    std::istream* stream = nullptr;
+    Chunk* chunk = nullptr;
+    std::uint64_t origin = 0;
+};
+
 // One easy handle serving one request; movable, not copyable. Failures of the transfer
 // itself are reported in Response::curlCode; option and information calls that fail throw
 // CxNetException CurlInternalError. After a perform the handle still refers to the call's
@@ -89,7 +97,10 @@ private:
     // Connect time-out, low-speed abort and TLS trust; verification is never switched off.
     void applySettings(const TransferSettings& settings);
 
+    void setRewind(BodyRewind rewind);
+
     std::unique_ptr<CURL, decltype(&cleanupCurlEasy)> m_handle;
+    std::unique_ptr<BodyRewind> m_rewind = std::make_unique<BodyRewind>();  // stays put on a move
 };
 
 // Bytes from the stream's position to its end, the position left unchanged; absent when the
