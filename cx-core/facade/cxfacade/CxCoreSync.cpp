@@ -56,21 +56,17 @@ std::shared_ptr<cxsync::journal::Journal> getJournal(const cxfs::AbsolutePath& l
     return std::make_shared<cxsync::journal::Journal>(path, lockerId);
 }
 
-// Reverting discards the user's own changes, which only a read-only member's copy may lose:
-// there they could never be uploaded anyway.
-void requireReadOnlyRole(const std::shared_ptr<Account>& account,
-                         const std::shared_ptr<vaults_v2::VaultsApi>& vaults,
-                         const cxuuid::LockerID& lockerId) {
+// The user's role on the locker, as the vaults listing gives it.
+ShareRole roleOf(const std::shared_ptr<Account>& account,
+                 const std::shared_ptr<vaults_v2::VaultsApi>& vaults,
+                 const cxuuid::LockerID& lockerId) {
     const auto lockers = fetchLockers(account, vaults);
     const auto locker = lockers.find(lockerId);
     if (locker == lockers.end()) {
         throw CxCoreException(CxCoreException::MissingLockerItem,
                               fmt::format("Locker with id: {} not found", lockerId.toString()));
     }
-    if (locker->second.role != ShareRole::readonly) {
-        throw CxCoreException(CxCoreException::SupportedInReadOnlyMode,
-                              "Sync is supported only in locker read-only mode");
-    }
+    return locker->second.role;
 }
 
 // Values outside the enumeration would be stored in files' attributes as they are.
@@ -154,7 +150,7 @@ ForceRevertResult CxCore::forceRevertFiles(const std::string& lockerId,
         auto journal = getJournal(folder, id);
         const auto current = session();
         checkIdentityInitialized(current);
-        requireReadOnlyRole(current.account, current.vaultsApi, id);
+        sync::requireReadOnlyRole(roleOf(current.account, current.vaultsApi, id));
         result = sync::forceRevertFiles(folder, std::move(journal), forceRevertFiles);
     });
     return error ? ForceRevertResult({}, std::move(error)) : std::move(*result);

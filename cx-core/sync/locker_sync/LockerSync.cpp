@@ -157,6 +157,13 @@ std::vector<cxfs::RelativePath> revertPaths(const std::vector<std::string>& file
 
 }  // namespace
 
+void requireReadOnlyRole(ShareRole role) {
+    if (role != ShareRole::readonly) {
+        throw CxCoreException(CxCoreException::SupportedInReadOnlyMode,
+                              "Sync is supported only in locker read-only mode");
+    }
+}
+
 SyncResult lockerSync(std::shared_ptr<cxcs::CloudStorageApi> cloudStorage,
                       std::shared_ptr<LockerData> context,
                       std::shared_ptr<ProgressListener> listener) {
@@ -219,10 +226,7 @@ SyncResult lockerSyncForce(std::shared_ptr<cxcs::CloudStorageApi> cloudStorage,
                            std::shared_ptr<LockerData> context,
                            std::shared_ptr<ProgressListener> listener,
                            const std::vector<std::string>& forceRevertList) {
-    if (context->shareRole() != ShareRole::readonly) {
-        throw CxCoreException(CxCoreException::SupportedInReadOnlyMode,
-                              "Sync is supported only in locker read-only mode");
-    }
+    requireReadOnlyRole(context->shareRole());
     bool revertFailed = false;
     if (!forceRevertList.empty()) {
         const auto reverted =

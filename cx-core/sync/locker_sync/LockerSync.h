@@ -6,6 +6,7 @@
 
 #include "cxfs/Path.h"
 #include "cxfs/VexoAttr.h"
+#include "cxrecords/LockerItem.h"
 #include "cxrecords/SyncRecords.h"
 
 namespace cxcs {
@@ -23,6 +24,10 @@ class ProgressListener;
 namespace cxcore::sync {
 
 class LockerData;
+
+// Reverting and forced syncs discard the user's own changes, which only a read-only member may
+// lose: throws CxCoreException SupportedInReadOnlyMode (4006) for any other role.
+void requireReadOnlyRole(ShareRole role);
 
 // One full synchronisation of a locker with the cloud: remote changes first, then local ones,
 // then the icons and the tree. The local phase's journal writes are kept only when the tree step
