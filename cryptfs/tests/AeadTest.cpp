@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "TestUtil.h"
 #include "internal/cryptocore/SivAead.h"
 #include "internal/cryptocore/StupidGCM.h"
@@ -31,6 +35,30 @@ TEST(StupidGCM, BlockRoundTripSizes) {
     Bytes back;
     ASSERT_TRUE(gcm.Open(back, kNonce, one, kAD).ok());
     EXPECT_EQ(back, Bytes{42});
+}
+
+TEST(StupidGCM, ThreadsSealingAndOpeningAtOnceEachGetTheirOwnResult) {
+    stupidgcm::StupidGCM gcm(kKey, false);
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 8; t++) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 300; i++) {
+                const Bytes plain = Seq(512 + static_cast<size_t>(t), static_cast<uint8_t>(i));
+                const Bytes nonce = Seq(16, static_cast<uint8_t>(t * 31 + i));
+                Bytes sealed;
+                gcm.Seal(sealed, nonce, plain, kAD);
+                Bytes opened;
+                if (!gcm.Open(opened, nonce, sealed, kAD).ok() || opened != plain) {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    for (auto& th : threads) {
+        th.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(StupidGCM, SealAppendsBehindExistingContent) {

@@ -1,5 +1,7 @@
-#include <algorithm>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
 
 #include "TestUtil.h"
 #include "internal/contentenc/ContentEnc.h"
@@ -164,6 +166,26 @@ TEST_F(ContentFixture, TwoGroupsDecryptLikeOneByOne) {
     EXPECT_NE(joined, single) << "fresh nonces";
     EXPECT_EQ(m_ce.DecryptBlocks(joined, 5, m_id).value, plain);
     EXPECT_EQ(m_ce.DecryptBlocks(single, 5, m_id).value, plain);
+}
+
+TEST_F(ContentFixture, EveryBlockOfALargeWriteHasItsOwnNonce) {
+    // More blocks than one group draws nonces for at once, and a short last block.
+    const size_t count = 600;
+    const Bytes plain = Seq(count * 4096 - 100);
+    std::vector<ByteView> blocks;
+    for (size_t off = 0; off < plain.size(); off += 4096) {
+        blocks.push_back(ByteView(plain).subspan(off, std::min<size_t>(4096, plain.size() - off)));
+    }
+    Bytes cipher = m_ce.EncryptBlocks(blocks, 0, m_id);
+    std::set<Bytes> nonces;
+    for (size_t off = 0; off < cipher.size(); off += m_ce.CipherBS()) {
+        const Bytes nonce(cipher.begin() + static_cast<ptrdiff_t>(off),
+                          cipher.begin() + static_cast<ptrdiff_t>(off + 16));
+        EXPECT_NE(nonce, Bytes(16, 0));
+        nonces.insert(nonce);
+    }
+    EXPECT_EQ(nonces.size(), count);
+    EXPECT_EQ(m_ce.DecryptBlocks(cipher, 0, m_id).value, plain);
 }
 
 TEST_F(ContentFixture, DecryptBlocksStopsAtTheFailingBlock) {

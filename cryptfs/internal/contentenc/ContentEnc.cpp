@@ -200,12 +200,18 @@ Bytes ContentEnc::EncryptBlock(ByteView plain, uint64_t blockNo, ByteView fileID
 void ContentEnc::doEncryptBlocks(const std::vector<ByteView>& blocks, size_t from, size_t to,
                                  uint64_t firstBlockNo, ByteView fileID, std::span<uint8_t> out,
                                  const std::vector<size_t>& offsets) const {
-    uint8_t nonce[32];
-    std::span<uint8_t> n(nonce, m_nonceLen);
-    for (size_t i = from; i < to; i++) {
-        m_cryptoCore->IVGenerator().Fill(n);
-        doEncryptBlockTo(out.subspan(offsets[i], offsets[i + 1] - offsets[i]), blocks[i],
-                         firstBlockNo + i, fileID, n);
+    // All nonces of the group at once; 256 blocks (1 MiB) need 4 KiB of them.
+    uint8_t nonces[256 * 32];
+    const size_t batch = sizeof nonces / m_nonceLen;
+    for (size_t start = from; start < to; start += batch) {
+        const size_t end = std::min(to, start + batch);
+        std::span<uint8_t> n(nonces, (end - start) * m_nonceLen);
+        m_cryptoCore->IVGenerator().FillMany(n);
+        for (size_t i = start; i < end; i++) {
+            doEncryptBlockTo(out.subspan(offsets[i], offsets[i + 1] - offsets[i]), blocks[i],
+                             firstBlockNo + i, fileID,
+                             n.subspan((i - start) * m_nonceLen, m_nonceLen));
+        }
     }
 }
 

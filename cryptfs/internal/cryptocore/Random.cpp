@@ -90,4 +90,17 @@ void nonceGenerator::Fill(std::span<uint8_t> out) const {
     randPrefetcherT::Instance().readInto(out);
 }
 
+void nonceGenerator::FillMany(std::span<uint8_t> out) const {
+    if (m_nonceLen == 0 || out.size() % m_nonceLen != 0) {
+        tlog::Fatal("nonceGenerator: {} bytes asked, nonce length {}", out.size(), m_nonceLen);
+    }
+    if (out.size() >= kDirectBatch) {
+        RandFill(out);
+        return;
+    }
+    for (size_t off = 0; off < out.size(); off += m_nonceLen) {
+        randPrefetcherT::Instance().readInto(out.subspan(off, m_nonceLen));
+    }
+}
+
 }  // namespace cryptfs::cryptocore

@@ -50,8 +50,13 @@ public:
     Bytes Get() const { return randPrefetcherT::Instance().read(m_nonceLen); }
     // Fills exactly nonceLen bytes.
     void Fill(std::span<uint8_t> out) const;
+    // Fills `out` with out.size() / nonceLen nonces. A large batch comes straight from the
+    // system source in one call: the shared buffer's lock would be taken once per nonce, and
+    // threads that encrypt side by side would wait on each other for it.
+    void FillMany(std::span<uint8_t> out) const;
 
 private:
+    static constexpr size_t kDirectBatch = 128;  // bytes: eight 16-byte nonces
     size_t m_nonceLen;
 };
 

@@ -1,7 +1,9 @@
 #include "internal/cryptocore/StupidGCM.h"
 
 #include <openssl/evp.h>
+#include <sched.h>
 
+#include <array>
 #include <mutex>
 #include <vector>
 
@@ -12,7 +14,8 @@ namespace cryptfs::stupidgcm {
 
 namespace {
 
-constexpr size_t kKeptContexts = 64;
+constexpr size_t kShards = 8;
+constexpr size_t kKeptPerShard = 8;
 
 int intLen(size_t n) {
     return static_cast<int>(n);
@@ -26,19 +29,30 @@ void checkLen(int got, size_t want) {
 
 }  // namespace
 
-// Contexts already keyed for one direction; a call takes one and gives it back.
+// Contexts already keyed for one direction; a call takes one and gives it back. The kept
+// contexts are spread over shards picked by the CPU the caller runs on: threads that encrypt
+// the blocks of one write side by side would otherwise wait for one lock twice per block.
 struct StupidGCM::CtxPool {
-    std::mutex mutex;
-    std::vector<EVP_CIPHER_CTX*> free;
+    struct alignas(64) Shard {
+        std::mutex mutex;
+        std::vector<EVP_CIPHER_CTX*> free;
+    };
+    std::array<Shard, kShards> shards;
 
     ~CtxPool() { Clear(); }
 
+    static Shard& mine(std::array<Shard, kShards>& all) {
+        const int cpu = sched_getcpu();
+        return all[static_cast<size_t>(cpu < 0 ? 0 : cpu) % kShards];
+    }
+
     EVP_CIPHER_CTX* Take(const SecretBytes& key, size_t nonceLen, bool encrypt) {
         {
-            std::lock_guard lock(mutex);
-            if (!free.empty()) {
-                EVP_CIPHER_CTX* ctx = free.back();
-                free.pop_back();
+            Shard& shard = mine(shards);
+            std::lock_guard lock(shard.mutex);
+            if (!shard.free.empty()) {
+                EVP_CIPHER_CTX* ctx = shard.free.back();
+                shard.free.pop_back();
                 return ctx;
             }
         }
@@ -65,9 +79,10 @@ struct StupidGCM::CtxPool {
 
     void Give(EVP_CIPHER_CTX* ctx) {
         {
-            std::lock_guard lock(mutex);
-            if (free.size() < kKeptContexts) {
-                free.push_back(ctx);
+            Shard& shard = mine(shards);
+            std::lock_guard lock(shard.mutex);
+            if (shard.free.size() < kKeptPerShard) {
+                shard.free.push_back(ctx);
                 return;
             }
         }
@@ -76,11 +91,13 @@ struct StupidGCM::CtxPool {
 
     // Frees every kept context; freeing cleanses the key schedule.
     void Clear() {
-        std::lock_guard lock(mutex);
-        for (EVP_CIPHER_CTX* ctx : free) {
-            EVP_CIPHER_CTX_free(ctx);
+        for (Shard& shard : shards) {
+            std::lock_guard lock(shard.mutex);
+            for (EVP_CIPHER_CTX* ctx : shard.free) {
+                EVP_CIPHER_CTX_free(ctx);
+            }
+            shard.free.clear();
         }
-        free.clear();
     }
 };
 

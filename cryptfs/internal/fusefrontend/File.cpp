@@ -23,6 +23,8 @@ namespace cryptfs::fusefrontend {
 namespace {
 
 constexpr size_t kMaxKernelWrite = contentenc::MAX_KERNEL_WRITE;
+// Writes of at least this many cipher bytes start their writeback at once.
+constexpr size_t kWriteBehindMin = 512 * 1024;
 
 // Positioned read of up to buf.size() bytes, short only at end of file.
 ssize_t preadFull(int fd, std::span<uint8_t> buf, uint64_t off)
@@ -301,6 +303,11 @@ fuse::Status File::writeBlocks(const std::vector<ByteView>& blocks, uint64_t fir
         m_contentEnc.CReqPool.Put(std::move(cipher));
         return err;
     }
+    // A large write starts its way to the disk now, so that the fsync or sync that follows
+    // a stream of them finds most of it written; the kernel only queues the pages.
+    if (cipher.size() >= kWriteBehindMin)
+        ::sync_file_range(m_fd.get(), static_cast<off_t>(cipherOff),
+                          static_cast<off_t>(cipher.size()), SYNC_FILE_RANGE_WRITE);
     m_contentEnc.CReqPool.Put(std::move(cipher));
     return fuse::OK;
 }
