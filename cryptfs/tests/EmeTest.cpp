@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "TestUtil.h"
 #include "internal/cryptocore/EME.h"
 #include "internal/cryptocore/Random.h"
@@ -115,6 +119,29 @@ TEST(Eme, EveryLengthMatchesReferenceAndInverts) {
         ASSERT_EQ(eme.Decrypt(tweak, cipher), plain);
         ASSERT_EQ(ref.Run(tweak, cipher, false), plain);
     }
+}
+
+TEST(Eme, ThreadsOfBothDirectionsAtOnceMatchTheReference) {
+    const Bytes key = RandBytes(32);
+    EME eme(key);
+    ReferenceEme ref(key);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; t++) {
+        threads.emplace_back([&, t] {
+            for (size_t i = 0; i < 200; i++) {
+                const Bytes tweak = RandBytes(16), plain = RandBytes((1 + (i + t) % 8) * 16);
+                const Bytes cipher = eme.Encrypt(tweak, plain);
+                if (cipher != ref.Run(tweak, plain, true) || eme.Decrypt(tweak, cipher) != plain) {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    for (auto& th : threads) {
+        th.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 size_t blocksChanged(ByteView a, ByteView b) {

@@ -31,20 +31,24 @@ void xorBlock(uint8_t* out, const uint8_t* a, const uint8_t* b) {
     }
 }
 
-// AES-256 in ECB over whole blocks, one direction, with its own key schedule.
+// AES-256 in ECB without padding, keyed for one direction.
+EVP_CIPHER_CTX* newEcbContext(const SecretBytes& key, bool encrypt) {
+    KeyMemoryScope keyMemory;
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    if (ctx == nullptr ||
+        EVP_CipherInit_ex(ctx, EVP_aes_256_ecb(), nullptr, key.data(), nullptr, encrypt ? 1 : 0) !=
+            1 ||
+        EVP_CIPHER_CTX_set_padding(ctx, 0) != 1) {
+        tlog::Fatal("EME: AES set-up failed");
+    }
+    return ctx;
+}
+
+// Whole blocks through a context of the pool, which gets it back.
 class Ecb {
 public:
-    Ecb(ByteView key, bool encrypt) {
-        KeyMemoryScope keyMemory;
-        m_ctx = EVP_CIPHER_CTX_new();
-        if (m_ctx == nullptr ||
-            EVP_CipherInit_ex(m_ctx, EVP_aes_256_ecb(), nullptr, key.data(), nullptr,
-                              encrypt ? 1 : 0) != 1 ||
-            EVP_CIPHER_CTX_set_padding(m_ctx, 0) != 1) {
-            tlog::Fatal("EME: AES set-up failed");
-        }
-    }
-    ~Ecb() { EVP_CIPHER_CTX_free(m_ctx); }
+    explicit Ecb(CipherContextPool& pool) : m_pool(pool), m_ctx(pool.Take()) {}
+    ~Ecb() { m_pool.Give(m_ctx); }
     Ecb(const Ecb&) = delete;
     Ecb& operator=(const Ecb&) = delete;
 
@@ -57,18 +61,24 @@ public:
     }
 
 private:
-    EVP_CIPHER_CTX* m_ctx = nullptr;
+    CipherContextPool& m_pool;
+    EVP_CIPHER_CTX* m_ctx;
 };
 
 }  // namespace
 
-EME::EME(ByteView key) : m_key(key), m_L(BlockSize) {
+EME::EME(ByteView key)
+    : m_key(key),
+      m_L(BlockSize),
+      m_encPool(std::make_unique<CipherContextPool>([this] { return newEcbContext(m_key, true); })),
+      m_decPool(
+          std::make_unique<CipherContextPool>([this] { return newEcbContext(m_key, false); })) {
     if (key.size() != 32) {
         tlog::Fatal("EME: key of {} bytes, want 32", key.size());
     }
     Block zero{};
     Block l{};
-    Ecb(m_key.view(), true).Run(l, zero, BlockSize);
+    Ecb(*m_encPool).Run(l, zero, BlockSize);
     multByTwo(m_L.data(), l);
     Memzero(l);
 }
@@ -81,7 +91,7 @@ Bytes EME::transform(ByteView tweak, ByteView data, bool encrypt) const {
         tlog::Fatal("EME: data of {} bytes is not 1 to 128 whole blocks", data.size());
     }
     const size_t m = data.size() / BlockSize;
-    Ecb aes(m_key.view(), encrypt);
+    Ecb aes(encrypt ? *m_encPool : *m_decPool);
 
     // Masks 2^(i-1) * L, one per block.
     Bytes masks(data.size());

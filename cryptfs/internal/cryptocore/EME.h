@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include "internal/cryptocore/Bytes.h"
+#include "internal/cryptocore/CipherContextPool.h"
 
 namespace cryptfs::cryptocore {
 
@@ -13,6 +16,9 @@ public:
     static constexpr size_t MaxBlocks = 128;
 
     explicit EME(ByteView key);
+    // The pools make their contexts from this object's key: it stays where it was made.
+    EME(const EME&) = delete;
+    EME& operator=(const EME&) = delete;
 
     Bytes Encrypt(ByteView tweak, ByteView data) const { return transform(tweak, data, true); }
     Bytes Decrypt(ByteView tweak, ByteView data) const { return transform(tweak, data, false); }
@@ -22,6 +28,9 @@ private:
 
     SecretBytes m_key;
     SecretBytes m_L;  // 2 * E_K(0)
+    // Keyed contexts, one pool per direction: a name costs no key expansion.
+    std::unique_ptr<CipherContextPool> m_encPool;
+    std::unique_ptr<CipherContextPool> m_decPool;
 };
 
 }  // namespace cryptfs::cryptocore

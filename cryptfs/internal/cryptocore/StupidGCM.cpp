@@ -1,11 +1,6 @@
 #include "internal/cryptocore/StupidGCM.h"
 
 #include <openssl/evp.h>
-#include <sched.h>
-
-#include <array>
-#include <mutex>
-#include <vector>
 
 #include "internal/cryptocore/KeyMemory.h"
 #include "internal/tlog/Log.h"
@@ -13,9 +8,6 @@
 namespace cryptfs::stupidgcm {
 
 namespace {
-
-constexpr size_t kShards = 8;
-constexpr size_t kKeptPerShard = 8;
 
 int intLen(size_t n) {
     return static_cast<int>(n);
@@ -27,79 +19,27 @@ void checkLen(int got, size_t want) {
     }
 }
 
+// A context keyed for one direction; the key schedule is made on pages left out of core dumps.
+EVP_CIPHER_CTX* newKeyedContext(const SecretBytes& key, size_t nonceLen, bool encrypt) {
+    cryptocore::KeyMemoryScope keyMemory;
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    if (ctx == nullptr) {
+        tlog::Fatal("EVP_CIPHER_CTX_new failed");
+    }
+    const int enc = encrypt ? 1 : 0;
+    if (EVP_CipherInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr, enc) != 1) {
+        tlog::FatalLine(encrypt ? "EVP_EncryptInit_ex I failed" : "EVP_DecryptInit_ex I failed");
+    }
+    if (EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, intLen(nonceLen), nullptr) != 1) {
+        tlog::Fatal("EVP_CIPHER_CTX_ctrl EVP_CTRL_GCM_SET_IVLEN failed");
+    }
+    if (EVP_CipherInit_ex(ctx, nullptr, nullptr, key.data(), nullptr, enc) != 1) {
+        tlog::FatalLine(encrypt ? "EVP_EncryptInit_ex II failed" : "EVP_DecryptInit_ex II failed");
+    }
+    return ctx;
+}
+
 }  // namespace
-
-// Contexts already keyed for one direction; a call takes one and gives it back. The kept
-// contexts are spread over shards picked by the CPU the caller runs on: threads that encrypt
-// the blocks of one write side by side would otherwise wait for one lock twice per block.
-struct StupidGCM::CtxPool {
-    struct alignas(64) Shard {
-        std::mutex mutex;
-        std::vector<EVP_CIPHER_CTX*> free;
-    };
-    std::array<Shard, kShards> shards;
-
-    ~CtxPool() { Clear(); }
-
-    static Shard& mine(std::array<Shard, kShards>& all) {
-        const int cpu = sched_getcpu();
-        return all[static_cast<size_t>(cpu < 0 ? 0 : cpu) % kShards];
-    }
-
-    EVP_CIPHER_CTX* Take(const SecretBytes& key, size_t nonceLen, bool encrypt) {
-        {
-            Shard& shard = mine(shards);
-            std::lock_guard lock(shard.mutex);
-            if (!shard.free.empty()) {
-                EVP_CIPHER_CTX* ctx = shard.free.back();
-                shard.free.pop_back();
-                return ctx;
-            }
-        }
-        // The keyed context holds the key schedule: made on pages left out of core dumps.
-        cryptocore::KeyMemoryScope keyMemory;
-        EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-        if (ctx == nullptr) {
-            tlog::Fatal("EVP_CIPHER_CTX_new failed");
-        }
-        const int enc = encrypt ? 1 : 0;
-        if (EVP_CipherInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr, enc) != 1) {
-            tlog::FatalLine(encrypt ? "EVP_EncryptInit_ex I failed"
-                                    : "EVP_DecryptInit_ex I failed");
-        }
-        if (EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, intLen(nonceLen), nullptr) != 1) {
-            tlog::Fatal("EVP_CIPHER_CTX_ctrl EVP_CTRL_GCM_SET_IVLEN failed");
-        }
-        if (EVP_CipherInit_ex(ctx, nullptr, nullptr, key.data(), nullptr, enc) != 1) {
-            tlog::FatalLine(encrypt ? "EVP_EncryptInit_ex II failed"
-                                    : "EVP_DecryptInit_ex II failed");
-        }
-        return ctx;
-    }
-
-    void Give(EVP_CIPHER_CTX* ctx) {
-        {
-            Shard& shard = mine(shards);
-            std::lock_guard lock(shard.mutex);
-            if (shard.free.size() < kKeptPerShard) {
-                shard.free.push_back(ctx);
-                return;
-            }
-        }
-        EVP_CIPHER_CTX_free(ctx);
-    }
-
-    // Frees every kept context; freeing cleanses the key schedule.
-    void Clear() {
-        for (Shard& shard : shards) {
-            std::lock_guard lock(shard.mutex);
-            for (EVP_CIPHER_CTX* ctx : shard.free) {
-                EVP_CIPHER_CTX_free(ctx);
-            }
-            shard.free.clear();
-        }
-    }
-};
 
 StupidGCM::StupidGCM(ByteView key, bool forceDecode) : StupidGCM(key, forceDecode, IVLen, false) {}
 
@@ -107,8 +47,10 @@ StupidGCM::StupidGCM(ByteView key, bool forceDecode, size_t nonceLen, bool platf
     : m_forceDecode(forceDecode),
       m_nonceLen(nonceLen),
       m_platform(platform),
-      m_encPool(std::make_unique<CtxPool>()),
-      m_decPool(std::make_unique<CtxPool>()) {
+      m_encPool(std::make_unique<cryptocore::CipherContextPool>(
+          [this] { return newKeyedContext(m_key, m_nonceLen, true); })),
+      m_decPool(std::make_unique<cryptocore::CipherContextPool>(
+          [this] { return newKeyedContext(m_key, m_nonceLen, false); })) {
     if (key.size() != KeyLen) {
         tlog::Fatal("Only {}-byte keys are supported", KeyLen);
     }
@@ -139,7 +81,7 @@ void StupidGCM::SealTo(std::span<uint8_t> out, ByteView nonce, ByteView plaintex
         tlog::Fatal("Seal: output of {} bytes for {} bytes of plaintext", out.size(),
                     plaintext.size());
     }
-    EVP_CIPHER_CTX* ctx = m_encPool->Take(m_key, m_nonceLen, true);
+    EVP_CIPHER_CTX* ctx = m_encPool->Take();
     if (EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, nonce.data()) != 1) {
         tlog::Fatal("EVP_EncryptInit_ex II failed");
     }
@@ -191,7 +133,7 @@ Error StupidGCM::OpenTo(std::span<uint8_t> out, ByteView nonce, ByteView sealed,
     if (out.size() != ctLen) {
         tlog::Fatal("Open: output of {} bytes for {} bytes of ciphertext", out.size(), ctLen);
     }
-    EVP_CIPHER_CTX* ctx = m_decPool->Take(m_key, m_nonceLen, false);
+    EVP_CIPHER_CTX* ctx = m_decPool->Take();
     if (EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, nonce.data()) != 1) {
         tlog::Fatal("EVP_DecryptInit_ex II failed");
     }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "internal/cryptocore/AEAD.h"
+#include "internal/cryptocore/CipherContextPool.h"
 
 namespace cryptfs::stupidgcm {
 
@@ -19,6 +20,9 @@ public:
     // A key that is not 32 bytes stops the process. The key is copied.
     StupidGCM(ByteView key, bool forceDecode);
     ~StupidGCM() override;
+    // The pools make their contexts from this object's key: it stays where it was made.
+    StupidGCM(const StupidGCM&) = delete;
+    StupidGCM& operator=(const StupidGCM&) = delete;
 
     // The platform's own AES-256-GCM (backend 4) with the given nonce length. Its tag mismatch
     // is an error of its own, not the authentication error that a forced decode overrides.
@@ -36,7 +40,6 @@ public:
     size_t KeySize() const { return m_key.size(); }
 
 private:
-    struct CtxPool;
     StupidGCM(ByteView key, bool forceDecode, size_t nonceLen, bool platform);
     bool keepsBytesOnAuthFailure() const override { return m_forceDecode; }
 
@@ -44,8 +47,8 @@ private:
     bool m_forceDecode;
     size_t m_nonceLen;
     bool m_platform;
-    std::unique_ptr<CtxPool> m_encPool;
-    std::unique_ptr<CtxPool> m_decPool;
+    std::unique_ptr<cryptocore::CipherContextPool> m_encPool;
+    std::unique_ptr<cryptocore::CipherContextPool> m_decPool;
 };
 
 }  // namespace cryptfs::stupidgcm

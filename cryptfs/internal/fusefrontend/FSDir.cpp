@@ -10,6 +10,7 @@
 
 #include "internal/cryptocore/Random.h"
 #include "internal/fusefrontend/FS.h"
+#include "internal/fusefrontend/ListingPrefetch.h"
 #include "internal/fusefrontend/ScopeExit.h"
 #include "internal/nametransform/DirIV.h"
 #include "internal/nametransform/LongNames.h"
@@ -217,6 +218,14 @@ fuse::Status FS::OpenDir(const std::string& path, std::vector<fuse::DirEntry>& e
                              nt::DirIVFilename, ivErr);
         return EIO;
     }
+    // The listing's look-ups follow at once: their inodes are read side by side meanwhile.
+    std::vector<std::string> cipherNames;
+    cipherNames.reserve(list.value.size());
+    for (const auto& e : list.value) {
+        cipherNames.push_back(e.Name);
+    }
+    ListingPrefetch::Start(dir.value.get(), std::move(cipherNames));
+
     std::vector<fuse::DirEntry> plain;
     plain.reserve(list.value.size());
     size_t invalid = 0;
