@@ -20,6 +20,7 @@
 #include "fuse/Mount.h"
 #include "fuse/StaleMounts.h"
 #include "testsupport/LoopbackFileSystem.h"
+#include "testsupport/ReapChild.h"
 #include "testsupport/ScopedMount.h"
 
 namespace fs = std::filesystem;
@@ -131,16 +132,7 @@ protected:
         if (::kill(m_child, SIGKILL) != 0) {
             return -1;
         }
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        int status = 0;
-        while (std::chrono::steady_clock::now() < end) {
-            if (::waitpid(m_child, &status, WNOHANG) == m_child) {
-                m_child = -1;
-                return status;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
+        return fusetest::ReapChild(m_child, std::chrono::seconds(30));
     }
 
     // True when nothing serves "a" any more: unmounted, or its connection aborted.

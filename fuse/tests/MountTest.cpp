@@ -29,6 +29,7 @@
 #include "fuse/Server.h"
 #include "fuse/StaleMounts.h"
 #include "testsupport/LoopbackFileSystem.h"
+#include "testsupport/ReapChild.h"
 #include "testsupport/ScopedMount.h"
 
 extern char** environ;
@@ -721,18 +722,7 @@ protected:
     }
 
     // Waits (bounded) for the child to end; its wait status, or -1 when it did not.
-    int reapChild(std::chrono::seconds timeout) {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        int status = 0;
-        while (std::chrono::steady_clock::now() < end) {
-            if (::waitpid(m_child, &status, WNOHANG) == m_child) {
-                m_child = -1;
-                return status;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return -1;
-    }
+    int reapChild(std::chrono::seconds timeout) { return fusetest::ReapChild(m_child, timeout); }
 
     pid_t m_child = -1;
     unsigned m_connection = 0;

@@ -70,15 +70,14 @@ private:
 EME::EME(ByteView key)
     : m_key(key),
       m_L(BlockSize),
-      m_encPool(std::make_unique<CipherContextPool>([this] { return newEcbContext(m_key, true); })),
-      m_decPool(
-          std::make_unique<CipherContextPool>([this] { return newEcbContext(m_key, false); })) {
+      m_encPool([this] { return newEcbContext(m_key, true); }),
+      m_decPool([this] { return newEcbContext(m_key, false); }) {
     if (key.size() != 32) {
         tlog::Fatal("EME: key of {} bytes, want 32", key.size());
     }
     Block zero{};
     Block l{};
-    Ecb(*m_encPool).Run(l, zero, BlockSize);
+    Ecb(m_encPool).Run(l, zero, BlockSize);
     multByTwo(m_L.data(), l);
     Memzero(l);
 }
@@ -91,7 +90,7 @@ Bytes EME::transform(ByteView tweak, ByteView data, bool encrypt) const {
         tlog::Fatal("EME: data of {} bytes is not 1 to 128 whole blocks", data.size());
     }
     const size_t m = data.size() / BlockSize;
-    Ecb aes(encrypt ? *m_encPool : *m_decPool);
+    Ecb aes(encrypt ? m_encPool : m_decPool);
 
     // Masks 2^(i-1) * L, one per block.
     Bytes masks(data.size());

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-
 #include "internal/cryptocore/Bytes.h"
 #include "internal/cryptocore/CipherContextPool.h"
 
@@ -29,8 +27,8 @@ private:
     SecretBytes m_key;
     SecretBytes m_L;  // 2 * E_K(0)
     // Keyed contexts, one pool per direction: a name costs no key expansion.
-    std::unique_ptr<CipherContextPool> m_encPool;
-    std::unique_ptr<CipherContextPool> m_decPool;
+    mutable CipherContextPool m_encPool;
+    mutable CipherContextPool m_decPool;
 };
 
 }  // namespace cryptfs::cryptocore

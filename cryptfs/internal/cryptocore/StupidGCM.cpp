@@ -47,10 +47,8 @@ StupidGCM::StupidGCM(ByteView key, bool forceDecode, size_t nonceLen, bool platf
     : m_forceDecode(forceDecode),
       m_nonceLen(nonceLen),
       m_platform(platform),
-      m_encPool(std::make_unique<cryptocore::CipherContextPool>(
-          [this] { return newKeyedContext(m_key, m_nonceLen, true); })),
-      m_decPool(std::make_unique<cryptocore::CipherContextPool>(
-          [this] { return newKeyedContext(m_key, m_nonceLen, false); })) {
+      m_encPool([this] { return newKeyedContext(m_key, m_nonceLen, true); }),
+      m_decPool([this] { return newKeyedContext(m_key, m_nonceLen, false); }) {
     if (key.size() != KeyLen) {
         tlog::Fatal("Only {}-byte keys are supported", KeyLen);
     }
@@ -81,7 +79,7 @@ void StupidGCM::SealTo(std::span<uint8_t> out, ByteView nonce, ByteView plaintex
         tlog::Fatal("Seal: output of {} bytes for {} bytes of plaintext", out.size(),
                     plaintext.size());
     }
-    EVP_CIPHER_CTX* ctx = m_encPool->Take();
+    EVP_CIPHER_CTX* ctx = m_encPool.Take();
     if (EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, nonce.data()) != 1) {
         tlog::Fatal("EVP_EncryptInit_ex II failed");
     }
@@ -110,7 +108,7 @@ void StupidGCM::SealTo(std::span<uint8_t> out, ByteView nonce, ByteView plaintex
         1) {
         tlog::Fatal("EVP_CIPHER_CTX_ctrl EVP_CTRL_GCM_GET_TAG failed");
     }
-    m_encPool->Give(ctx);
+    m_encPool.Give(ctx);
 }
 
 Error StupidGCM::OpenTo(std::span<uint8_t> out, ByteView nonce, ByteView sealed,
@@ -133,7 +131,7 @@ Error StupidGCM::OpenTo(std::span<uint8_t> out, ByteView nonce, ByteView sealed,
     if (out.size() != ctLen) {
         tlog::Fatal("Open: output of {} bytes for {} bytes of ciphertext", out.size(), ctLen);
     }
-    EVP_CIPHER_CTX* ctx = m_decPool->Take();
+    EVP_CIPHER_CTX* ctx = m_decPool.Take();
     if (EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, nonce.data()) != 1) {
         tlog::Fatal("EVP_DecryptInit_ex II failed");
     }
@@ -160,7 +158,7 @@ Error StupidGCM::OpenTo(std::span<uint8_t> out, ByteView nonce, ByteView sealed,
     n = 0;
     const bool authentic = EVP_DecryptFinal_ex(ctx, scratch, &n) == 1;
     checkLen(n, 0);
-    m_decPool->Give(ctx);
+    m_decPool.Give(ctx);
     if (authentic) {
         return {};
     }
@@ -171,8 +169,8 @@ Error StupidGCM::OpenTo(std::span<uint8_t> out, ByteView nonce, ByteView sealed,
 }
 
 void StupidGCM::Wipe() {
-    m_encPool->Clear();
-    m_decPool->Clear();
+    m_encPool.Clear();
+    m_decPool.Clear();
     m_key.Wipe();
 }
 

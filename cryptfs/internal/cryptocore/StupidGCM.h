@@ -47,8 +47,8 @@ private:
     bool m_forceDecode;
     size_t m_nonceLen;
     bool m_platform;
-    std::unique_ptr<cryptocore::CipherContextPool> m_encPool;
-    std::unique_ptr<cryptocore::CipherContextPool> m_decPool;
+    mutable cryptocore::CipherContextPool m_encPool;
+    mutable cryptocore::CipherContextPool m_decPool;
 };
 
 }  // namespace cryptfs::stupidgcm

@@ -219,12 +219,7 @@ fuse::Status FS::OpenDir(const std::string& path, std::vector<fuse::DirEntry>& e
         return EIO;
     }
     // The listing's look-ups follow at once: their inodes are read side by side meanwhile.
-    std::vector<std::string> cipherNames;
-    cipherNames.reserve(list.value.size());
-    for (const auto& e : list.value) {
-        cipherNames.push_back(e.Name);
-    }
-    ListingPrefetch::Start(dir.value.get(), std::move(cipherNames));
+    ListingPrefetch::Start(dir.value.get(), list.value);
 
     std::vector<fuse::DirEntry> plain;
     plain.reserve(list.value.size());

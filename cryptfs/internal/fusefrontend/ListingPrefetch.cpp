@@ -46,13 +46,13 @@ async::threadpool_scheduler& helpers() {
 
 }  // namespace
 
-void ListingPrefetch::Start(int dirfd, std::vector<std::string> names) {
-    if (names.size() < kMinEntries) {
+void ListingPrefetch::Start(int dirfd, const std::vector<fuse::DirEntry>& entries) {
+    if (entries.size() < kMinEntries) {
         return;
     }
     struct stat st {};
     const auto t0 = std::chrono::steady_clock::now();
-    ::fstatat(dirfd, names[names.size() / 2].c_str(), &st, AT_SYMLINK_NOFOLLOW);
+    ::fstatat(dirfd, entries[entries.size() / 2].Name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
     if (std::chrono::steady_clock::now() - t0 < kColdLookup) {
         return;
     }
@@ -61,7 +61,10 @@ void ListingPrefetch::Start(int dirfd, std::vector<std::string> names) {
     if (job->dirfd < 0) {
         return;
     }
-    job->names = std::move(names);
+    job->names.reserve(entries.size());
+    for (const auto& e : entries) {
+        job->names.push_back(e.Name);
+    }
     // Every helper takes names of the job until none is left.
     for (int i = 0; i < kHelpers; i++) {
         helpers().schedule([job] { job->work(); });

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <string>
 #include <vector>
+
+#include "fuse/Types.h"
 
 namespace cryptfs::fusefrontend {
 
@@ -12,8 +13,9 @@ namespace cryptfs::fusefrontend {
 // left alone, which one timed look-up tells.
 class ListingPrefetch {
 public:
-    // `dirfd` stays the caller's; the helpers work on a duplicate.
-    static void Start(int dirfd, std::vector<std::string> names);
+    // `entries` are the backing folder's own; `dirfd` stays the caller's and the helpers work
+    // on a duplicate. The names are copied only for a folder that is cold.
+    static void Start(int dirfd, const std::vector<fuse::DirEntry>& entries);
 };
 
 }  // namespace cryptfs::fusefrontend
