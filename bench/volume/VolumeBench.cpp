@@ -237,6 +237,38 @@ double medianCall(int calls, const std::function<void()>& call) {
     return times[static_cast<size_t>(calls / 2)];
 }
 
+// ---- what this machine charges for any request: a caller that sleeps until another thread
+// answers it, as a program does for each request to the locker ----
+
+double wakeRoundTrip(int trips) {
+    int there[2], back[2];
+    if (::pipe(there) != 0 || ::pipe(back) != 0)
+        die("pipe");
+    std::thread peer([&] {
+        char c;
+        while (::read(there[0], &c, 1) == 1 && ::write(back[1], &c, 1) == 1) {
+        }
+    });
+    const double t = medianCall(trips, [&] {
+        char c = 'x';
+        if (::write(there[1], &c, 1) != 1 || ::read(back[0], &c, 1) != 1)
+            die("pipe round trip");
+    });
+    ::close(there[1]);
+    peer.join();
+    for (int fd : {there[0], back[0], back[1]})
+        ::close(fd);
+    return t;
+}
+
+double systemCall(int calls) {
+    const double t = seconds([&] {
+        for (int i = 0; i < calls; ++i)
+            (void)::getppid();
+    });
+    return t / calls;
+}
+
 // ---- process figures: threads and memory of this process, which serves the locker ----
 
 long statusField(const char* key) {
@@ -549,6 +581,11 @@ int main(int argc, char** argv) {
                     ratios.front(), ratios.back(), m.target.c_str(),
                     fmtTime(median(m.plain)).c_str(), fmtTime(median(m.locker)).c_str());
     }
+    std::printf(
+        "\nthis machine: a wake-up round trip between two threads %.1f us (median), a system "
+        "call %.2f us;\nevery request to the locker costs one such round trip, and its server "
+        "a few system calls\n",
+        wakeRoundTrip(z.latencyCalls) * 1e6, systemCall(100000) * 1e6);
     std::printf("\nthreads: %ld before the mount, at most %ld while serving\n", threadsBefore,
                 sampler.max());
     if (rssStart > 0)
