@@ -83,11 +83,10 @@ void drawFill(QPainter& painter, const QRectF& bounds, const LockerButtonDTO& st
 }
 
 void drawEdgeLine(QPainter& painter, const QRectF& bounds, const QColor& color, qreal radius) {
-    const QRectF up(0, 0, bounds.width(), kEdgeLineHeight);
+    const QRectF line = LayerAxis(bounds).map(QRectF(0, 0, bounds.width(), kEdgeLineHeight));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(roundedCornersPath(UpwardAxis(bounds.height()).map(up), radius, AllCorners),
-                     color);
+    painter.fillPath(roundedCornersPath(line, radius, AllCorners), color);
     painter.restore();
 }
 
@@ -99,7 +98,7 @@ void applyRaisedShadow(QWidget* button) {
     }
     shadow->setBlurRadius(1);
     shadow->setColor(Palette::black20());
-    shadow->setOffset(UpwardAxis(button->height()).mapOffset({0, 0.5}));
+    shadow->setOffset(LayerAxis::mapOffset({0, 0.5}));
 }
 
 }  // namespace uikit::buttonpainting

@@ -14,7 +14,7 @@ class QWidget;
 // Drawing shared by the kit's push buttons (LockerButton, LocationButton).
 namespace uikit::buttonpainting {
 
-// Height of the light edge line along the bottom of raised buttons.
+// Height of the light edge line along the top of raised buttons.
 constexpr qreal kEdgeLineHeight = 0.5;
 
 // The title font of a style: system font, kerning, underline.
@@ -27,9 +27,9 @@ void drawTitle(QPainter& painter, const QRectF& rect, const QString& title,
 // The fill: solid background or the normal gradient, then the border, clipped to the style's
 // corners.
 void drawFill(QPainter& painter, const QRectF& bounds, const LockerButtonDTO& style);
-// The light edge line (0, 0, width, 0.5) in the y-up space, so along the bottom on screen.
+// The light edge line, a sublayer at (0, 0, width, 0.5): along the top edge.
 void drawEdgeLine(QPainter& painter, const QRectF& bounds, const QColor& color, qreal radius);
-// The raised buttons' soft shadow: blur 1, black20, offset 0.5 upwards in the y-up space.
+// The raised buttons' soft shadow: blur 1, black20, offset (0, 0.5): it falls downwards.
 void applyRaisedShadow(QWidget* button);
 
 }  // namespace uikit::buttonpainting

@@ -33,12 +33,8 @@ ColorList Gradients::quotaHigh() {
 }
 
 QLinearGradient Gradients::layerGradient(const QRectF& rect, const ColorList& colors) {
-    auto inRect = [&rect](QPointF unit) {
-        return QPointF(rect.left() + unit.x() * rect.width(),
-                       rect.top() + unit.y() * rect.height());
-    };
-    QLinearGradient gradient(inRect(UpwardAxis::mapUnitPoint({0.5, 0})),
-                             inRect(UpwardAxis::mapUnitPoint({0.5, 1})));
+    const LayerAxis axis(rect);
+    QLinearGradient gradient(axis.mapUnitPoint({0.5, 0}), axis.mapUnitPoint({0.5, 1}));
     if (colors.size() == 1) {
         gradient.setColorAt(0, colors.front());
     }

@@ -19,8 +19,8 @@ public:
     static ColorList quotaHigh();
 
     // The brush of a gradient layer over `rect`: colours evenly spaced from the layer's unit
-    // point (0.5, 0) to (0.5, 1), in the designs' y-up space (so the first colour is at the
-    // bottom on screen).
+    // point (0.5, 0) to (0.5, 1), which LayerAxis puts at the top and the bottom edge, so the
+    // first colour is on top.
     static QLinearGradient layerGradient(const QRectF& rect, const ColorList& colors);
 };
 

@@ -101,6 +101,6 @@ TEST(SpinnerScreen, SpinsOnTheScreenGradient) {
     screen.resize(300, 200);
     EXPECT_TRUE(screen.spinner()->isAnimating());
     const QImage image = uikit::testing::render(screen);
-    EXPECT_PIXEL(image, 2, 199, Palette::windowGradientTop());
-    EXPECT_PIXEL(image, 2, 0, Palette::windowGradientBottom());
+    EXPECT_PIXEL(image, 2, 0, Palette::windowGradientTop());
+    EXPECT_PIXEL(image, 2, 199, Palette::windowGradientBottom());
 }

@@ -15,7 +15,16 @@ TEST(UpwardAxis, MapsPointsRectanglesAndOffsetsOntoTheDownwardAxis) {
     // (0, 0, 10, 2) sits on the bottom edge in the y-up space.
     EXPECT_EQ(axis.map(QRectF(0, 0, 10, 2)), QRectF(0, 28, 10, 2));
     EXPECT_EQ(axis.mapOffset(QPointF(0, 0.5)), QPointF(0, -0.5));
-    EXPECT_EQ(UpwardAxis::mapUnitPoint(QPointF(0.5, 0)), QPointF(0.5, 1));
+}
+
+// Layers read from the top down: the gradient's start point is the top edge, a sublayer at the
+// origin lies along the top, and a positive shadow offset falls downwards.
+TEST(LayerAxis, ReadsALayerFromItsTopEdgeDown) {
+    const LayerAxis axis(QRectF(10, 20, 100, 40));
+    EXPECT_EQ(axis.mapUnitPoint(QPointF(0.5, 0)), QPointF(60, 20));
+    EXPECT_EQ(axis.mapUnitPoint(QPointF(0.5, 1)), QPointF(60, 60));
+    EXPECT_EQ(axis.map(QRectF(0, 0, 100, 0.5)), QRectF(10, 20, 100, 0.5));
+    EXPECT_EQ(LayerAxis::mapOffset(QPointF(0, 0.5)), QPointF(0, 0.5));
 }
 
 TEST(IntegralRect, RoundsOutwardToWholePixels) {

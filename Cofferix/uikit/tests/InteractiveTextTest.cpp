@@ -114,3 +114,18 @@ TEST(LinkTextfieldBackgroundView, OnlyAViewFromAFormIsStyled) {
     EXPECT_GT(qAlpha(image.pixel(50, 15)), 0);
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);  // curved corner
 }
+
+// The backing darkens downwards from black20 to black35 and its light edge shows below it.
+TEST(LinkTextfieldBackgroundView, DarkensDownwardsWithTheLightEdgeBelow) {
+    LinkTextfieldBackgroundView view;
+    view.setObjectName(QStringLiteral("styledBackground"));
+    view.resize(100, 30);
+    view.awakeFromForm();
+    const QImage image = uikit::testing::render(view);
+    EXPECT_TRUE(uikit::testing::near(image.pixelColor(50, 3), Palette::black20(), 6))
+        << uikit::testing::describe(image.pixelColor(50, 3)).toStdString();
+    EXPECT_TRUE(uikit::testing::near(image.pixelColor(50, 26), Palette::black35(), 6))
+        << uikit::testing::describe(image.pixelColor(50, 26)).toStdString();
+    EXPECT_GT(image.pixelColor(50, 29).red(), 0) << "the white edge along the bottom";
+    EXPECT_EQ(image.pixelColor(50, 0).red(), 0) << "no white edge along the top";
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include "support/Rendering.h"
 #include "uikit/style/Gradients.h"
 #include "uikit/style/Palette.h"
@@ -59,11 +62,33 @@ TEST(PaletteWithAlpha, ReplacesTheAlphaInOrder) {
     EXPECT_EQ(Palette::withAlpha({QColor(), Palette::black()}, 0.5).size(), 1);
 }
 
-TEST(Gradients, RunFromTheBottomUpLikeTheLayerUnitSquare) {
-    const QLinearGradient gradient =
-        Gradients::layerGradient(QRectF(0, 0, 10, 40), Gradients::screenBackground());
-    EXPECT_EQ(gradient.start(), QPointF(5, 40));
-    EXPECT_EQ(gradient.finalStop(), QPointF(5, 0));
-    ASSERT_EQ(gradient.stops().size(), 2);
-    EXPECT_EQ(gradient.stops()[0].second, Palette::windowGradientTop());
+struct GradientCase {
+    const char* name;
+    ColorList (*colors)();
+};
+
+class GradientPixels : public ::testing::TestWithParam<GradientCase> {};
+
+// Every gradient of the palette paints its first colour along the top and its last along the
+// bottom, as the screen background's names say.
+TEST_P(GradientPixels, FirstColourOnTopLastAtTheBottom) {
+    const ColorList colors = GetParam().colors();
+    QImage image(10, 100, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), Gradients::layerGradient(QRectF(image.rect()), colors));
+    painter.end();
+    EXPECT_PIXEL(image, 5, 0, colors.front()) << "top";
+    EXPECT_PIXEL(image, 5, 99, colors.back()) << "bottom";
 }
+
+INSTANTIATE_TEST_SUITE_P(Palette, GradientPixels,
+                         ::testing::Values(GradientCase{"primary", &Gradients::primary},
+                                           GradientCase{"dark", &Gradients::dark},
+                                           GradientCase{"segment", &Gradients::segment},
+                                           GradientCase{"screenBackground",
+                                                        &Gradients::screenBackground},
+                                           GradientCase{"quotaLow", &Gradients::quotaLow},
+                                           GradientCase{"quotaMedium", &Gradients::quotaMedium},
+                                           GradientCase{"quotaHigh", &Gradients::quotaHigh}),
+                         [](const auto& info) { return std::string(info.param.name); });

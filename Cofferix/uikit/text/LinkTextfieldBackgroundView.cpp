@@ -23,12 +23,12 @@ void LinkTextfieldBackgroundView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal r = m_cornerRadius;
     const QRectF body = m_styledBounds.adjusted(0, 0, 0, -0.5);
-    // The light edge: a white shadow 0.5 below, without blur.
+    // The light edge: a white shadow with offset (0, 0.5), without blur.
     QColor edge(Qt::white);
     edge.setAlphaF(0.09);
     painter.setPen(Qt::NoPen);
     painter.setBrush(edge);
-    painter.drawRoundedRect(body.translated(UpwardAxis(height()).mapOffset({0, -0.5})), r, r);
+    painter.drawRoundedRect(body.translated(LayerAxis::mapOffset({0, 0.5})), r, r);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.setBrush(Gradients::layerGradient(body, {Palette::black20(), Palette::black35()}));
     painter.drawRoundedRect(body, r, r);
