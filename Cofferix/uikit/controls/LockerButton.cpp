@@ -1,11 +1,14 @@
 #include "uikit/controls/LockerButton.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QShortcut>
 #include <QStyleOptionButton>
+#include <QTimer>
 #include <QtMath>
 
 #include "uikit/controls/ButtonPainting.h"
+#include "uikit/controls/ReturnKeyOwner.h"
 
 namespace uikit {
 
@@ -14,6 +17,7 @@ using namespace buttonpainting;
 namespace {
 
 constexpr int kIndicatorGap = 4;
+quint64 lastReturnKeyStamp = 0;
 
 bool isSelectionType(const LockerButtonDTO& style) {
     return style.buttonType != LockerButtonDTO::ButtonType::MomentaryPushIn;
@@ -26,6 +30,15 @@ LockerButton::LockerButton(QWidget* parent) : QPushButton(parent) {
     setAutoDefault(false);
 }
 
+LockerButton::~LockerButton() {
+    QWidget* held = window();
+    if (held == this || (!m_returnKey && !isDefault())) {
+        return;
+    }
+    // The window may be going too; the election waits for the event loop and is dropped with it.
+    QTimer::singleShot(0, held, [held] { ReturnKeyOwner::elect(held); });
+}
+
 void LockerButton::configure(const QString& title, const LockerButtonDTO& style,
                              const std::optional<QString>& toolTip) {
     m_dto = style;
@@ -34,7 +47,8 @@ void LockerButton::configure(const QString& title, const LockerButtonDTO& style,
     setAutoExclusive(style.buttonType == LockerButtonDTO::ButtonType::Radio);
     setFont(titleFont(style));
     setText(title);
-    updateReturnKey(style.handlesReturnKey);
+    m_returnKeyStamp = ++lastReturnKeyStamp;
+    electReturnKeyOwner();
     setToolTip(toolTip.value_or(QString()));
     if (style.shouldUseShadows) {
         applyRaisedShadow(this);
@@ -50,22 +64,58 @@ void LockerButton::addShadowLayer(const QColor& color) {
     m_edgeLineColor = color;
 }
 
-void LockerButton::updateReturnKey(bool handlesReturn) {
-    delete m_returnKey;
-    delete m_enterKey;
-    m_returnKey = m_enterKey = nullptr;
-    if (!handlesReturn) {
+void LockerButton::electReturnKeyOwner() {
+    QWidget* now = window() == this ? nullptr : window();
+    if (m_returnKeyWindow && m_returnKeyWindow != now) {
+        setOwnsReturnShortcut(false);
+        ReturnKeyOwner::elect(m_returnKeyWindow);
+    }
+    m_returnKeyWindow = now;
+    ReturnKeyOwner::elect(now);
+}
+
+void LockerButton::setOwnsReturnShortcut(bool owns) {
+    if (owns == (m_returnKey != nullptr)) {
+        return;
+    }
+    if (!owns) {
+        // Never deleted while its own signal runs: pressing only clicks.
+        delete m_returnKey;
+        delete m_enterKey;
+        m_returnKey = m_enterKey = nullptr;
         return;
     }
     m_returnKey = new QShortcut(QKeySequence(Qt::Key_Return), this);
     m_enterKey = new QShortcut(QKeySequence(Qt::Key_Enter), this);
     for (QShortcut* shortcut : {m_returnKey, m_enterKey}) {
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            if (isEnabled() && isVisible()) {
-                click();
-            }
-        });
+        // A stale second owner (a panel moved into another window) must not swallow the key.
+        for (auto signal : {&QShortcut::activated, &QShortcut::activatedAmbiguously}) {
+            connect(shortcut, signal, this, [this] { ReturnKeyOwner::press(window()); });
+        }
     }
+}
+
+bool LockerButton::event(QEvent* event) {
+    const bool handled = QPushButton::event(event);
+    switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+        case QEvent::EnabledChange:
+            if (handlesReturnKey()) {
+                ReturnKeyOwner::elect(window());
+            }
+            break;
+        case QEvent::ParentChange:
+            if (handlesReturnKey() || m_returnKeyWindow) {
+                electReturnKeyOwner();
+            }
+            break;
+        default:
+            break;
+    }
+    return handled;
 }
 
 QSize LockerButton::sizeHint() const {

@@ -111,6 +111,29 @@ TEST_F(AlertFixture, APressRunsTheCallbackWhileShownThenDismisses) {
     EXPECT_EQ(runs, 1);
 }
 
+// Both alert styles handle Return; the button configured last owns it, and a hidden one hands
+// it back.
+TEST_F(AlertFixture, ReturnPressesOneButtonOfATwoButtonAlert) {
+    int first = 0;
+    int second = 0;
+    alert.primaryButtonAction = [&] { ++first; };
+    alert.secondaryButtonAction = [&] { ++second; };
+    alert.configure(RemoveInaccessibleLockerDTO());
+    alert.presentAsSheet(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&alert));
+    QTest::keyClick(&alert, Qt::Key_Return);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(first, 0);
+    EXPECT_FALSE(alert.isVisible());
+
+    alert.configure(InternetConnectionDTO());
+    alert.presentAsSheet(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&alert));
+    QTest::keyClick(&alert, Qt::Key_Enter);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+}
+
 TEST(WrongPasswordAlert, OffersTheForgotButtonOnlyWhenAsked) {
     EXPECT_TRUE(makeWrongPasswordAlert(nullptr, true).forgotButtonTitle);
     EXPECT_FALSE(makeWrongPasswordAlert(nullptr, false).forgotButtonTitle);

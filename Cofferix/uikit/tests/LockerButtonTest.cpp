@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QtMath>
+#include <tuple>
 
 #include "support/Rendering.h"
 #include "uikit/controls/ButtonPainting.h"
@@ -71,25 +72,39 @@ TEST(LockerButton, UnconfiguredReportsTheTitleSizeAndHasNoFill) {
     EXPECT_EQ(image.pixelColor(20, 10).alpha(), 0);
 }
 
-TEST(LockerButton, PrimaryPaintsItsGradientFirstColourAtTheBottomAndTheEdgeLine) {
+TEST(LockerButton, PrimaryPaintsItsGradientFirstColourOnTopUnderTheEdgeLine) {
     std::unique_ptr<LockerButton> button(makeButton());
     button->configure(QString(), LockerButtonDTO::primary());
     button->resize(100, 30);
     const QImage image = uikit::testing::render(*button);
-    const QLinearGradient gradient =
-        Gradients::layerGradient(QRectF(0, 0, 100, 30), Gradients::primary());
-    // Near the bottom the first colour, near the top the second.
-    EXPECT_PIXEL(image, 50, 27, Palette::primaryGradientStart()) << "bottom";
-    EXPECT_PIXEL(image, 50, 1, Palette::primaryGradientEnd()) << "top";
-    // The 0.5-pixel edge line covers half of the bottom row.
-    const QColor bottomFill = image.pixelColor(50, 28);
+    // Near the top the first colour, near the bottom the second.
+    EXPECT_PIXEL(image, 50, 1, Palette::primaryGradientStart()) << "top";
+    EXPECT_PIXEL(image, 50, 28, Palette::primaryGradientEnd()) << "bottom";
+    // The 0.5-pixel edge line covers half of the top row.
+    const QColor topFill = image.pixelColor(50, 1);
     QColor halfLine = Palette::white30();
     halfLine.setAlphaF(0.15);
-    EXPECT_PIXEL(image, 50, 29, over(halfLine, bottomFill));
+    EXPECT_PIXEL(image, 50, 0, over(halfLine, topFill));
     // Radius 6: the corner pixel stays clear (but for the faint shadow).
     EXPECT_LT(image.pixelColor(0, 0).alpha(), 40);
     EXPECT_TRUE(button->hasEdgeLine());
     EXPECT_TRUE(button->graphicsEffect());
+}
+
+TEST(LockerButton, TheShadowFallsBelowTheButton) {
+    QWidget host;
+    host.setObjectName(QStringLiteral("host"));
+    host.resize(100, 40);
+    LockerButton* button = makeButton(&host);
+    button->configure(QString(), LockerButtonDTO::primary());
+    button->setGeometry(0, 5, 100, 30);
+    QImage image(host.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    host.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const int above = image.pixelColor(50, 4).alpha();
+    const int below = image.pixelColor(50, 35).alpha();
+    EXPECT_GT(below, 0);
+    EXPECT_GT(below, above);
 }
 
 TEST(LockerButton, SecondaryAfterPrimaryLeavesOnlyTheGraphiteFill) {
@@ -118,6 +133,40 @@ TEST(LockerButton, ReturnPressesItOnlyWhileTheStyleHandlesIt) {
     EXPECT_EQ(clicks.count(), 1);
 }
 
+// A window of segment buttons beside a primary button: of the visible, enabled buttons whose
+// style handles Return, the one configured last gets it.
+TEST(LockerButton, ReturnHasOneOwnerPerWindow) {
+    QWidget window;
+    window.setObjectName(QStringLiteral("window"));
+    LockerButton* primary = makeButton(&window);
+    LockerButton* selected = makeButton(&window);
+    LockerButton* unselected = makeButton(&window);
+    primary->configure(kTitle, LockerButtonDTO::primary());
+    selected->configure(QStringLiteral("Cloud"), LockerButtonDTO::segmentSelected());
+    unselected->configure(QStringLiteral("Local"), LockerButtonDTO::segmentUnselected());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy primaryClicks(primary, &QPushButton::clicked);
+    QSignalSpy selectedClicks(selected, &QPushButton::clicked);
+    QSignalSpy unselectedClicks(unselected, &QPushButton::clicked);
+    auto press = [&](Qt::Key key) {
+        QTest::keyClick(&window, key);
+        return std::tuple(primaryClicks.count(), selectedClicks.count(), unselectedClicks.count());
+    };
+
+    EXPECT_EQ(press(Qt::Key_Return), std::tuple(0, 1, 0)) << "the segment was configured last";
+    selected->setEnabled(false);
+    EXPECT_EQ(press(Qt::Key_Enter), std::tuple(1, 1, 0)) << "disabled, it hands Return back";
+    selected->setEnabled(true);
+    selected->hide();
+    EXPECT_EQ(press(Qt::Key_Return), std::tuple(2, 1, 0)) << "hidden, it hands Return back";
+    selected->show();
+    EXPECT_EQ(press(Qt::Key_Return), std::tuple(2, 2, 0));
+    primary->configure(kTitle, LockerButtonDTO::primary());
+    EXPECT_EQ(press(Qt::Key_Return), std::tuple(3, 2, 0)) << "configured again, it takes Return";
+}
+
 TEST(LockerButton, WithoutShadowsDropsTheEdgeLine) {
     std::unique_ptr<LockerButton> button(makeButton());
     button->configure(kTitle, LockerButtonDTO::primary());
@@ -125,7 +174,7 @@ TEST(LockerButton, WithoutShadowsDropsTheEdgeLine) {
     EXPECT_FALSE(button->hasEdgeLine());
     button->resize(80, 24);
     const QImage image = uikit::testing::render(*button);
-    EXPECT_LT(image.pixelColor(40, 23).alpha(), 40);  // no fill, no line
+    EXPECT_LT(image.pixelColor(40, 0).alpha(), 40);  // no fill, no line
 }
 
 TEST(LockerButton, SwitchStyleMakesACheckableButton) {
@@ -143,7 +192,8 @@ TEST(LocationButton, IsGraphiteWithItsEdgeLineWhateverTheStylesFill) {
     button.resize(120, 24);
     const QImage image = uikit::testing::render(button);
     EXPECT_PIXEL(image, 60, 3, Palette::graphite());
+    EXPECT_PIXEL(image, 60, 23, Palette::graphite());
     QColor halfLine = Palette::white30();
     halfLine.setAlphaF(0.15);
-    EXPECT_PIXEL(image, 60, 23, over(halfLine, Palette::graphite()));
+    EXPECT_PIXEL(image, 60, 0, over(halfLine, Palette::graphite())) << "the edge line on top";
 }
