@@ -1,7 +1,5 @@
 #include "uikit/lists/TableView.h"
 
-#include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QMouseEvent>
 
 #include "uikit/shell/KitServices.h"
@@ -14,19 +12,6 @@ TableView::TableView(QWidget* parent)
 void TableView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         secondaryPress(event);
-        return;
-    }
-    if (event->button() == Qt::LeftButton && event->modifiers().testFlag(Qt::ControlModifier)) {
-        QMouseEvent secondary(event->type(), event->localPos(), event->windowPos(),
-                              event->screenPos(), Qt::RightButton, Qt::RightButton,
-                              event->modifiers());
-        secondaryPress(&secondary);
-        if (secondary.isAccepted() && !m_modalCoordinator.isModalViewPresented()) {
-            // A real secondary press brings the context menu with it; this one has to ask.
-            QContextMenuEvent menu(QContextMenuEvent::Mouse, event->pos(), event->globalPos(),
-                                   event->modifiers());
-            QCoreApplication::sendEvent(viewport(), &menu);
-        }
         return;
     }
     if (onLeftClick) {

@@ -8,7 +8,8 @@ namespace uikit {
 class ModalViewsCoordinatorProtocol;
 
 // A table that tells its owner of plain and secondary clicks and ignores secondary clicks, and
-// so its context menu, while a modal view is shown. A Control-click counts as a secondary click.
+// so its context menu, while a modal view is shown. A Control-click is a plain click that extends
+// the selection, as everywhere on Linux; the secondary press is the right button or the menu key.
 class TableView : public QTableView {
     Q_OBJECT
 public:

@@ -57,18 +57,21 @@ TEST_F(TableViewTest, UnderAModalViewASecondaryClickDoesNothing) {
     ShellDoubles::instance().modalCoordinator.modalShown = true;
     QSignalSpy menus(m_table.get(), &QWidget::customContextMenuRequested);
     secondaryClick();
-    QTest::mouseClick(m_table->viewport(), Qt::LeftButton, Qt::ControlModifier, firstRow());
     EXPECT_EQ(m_right, 0);
     EXPECT_EQ(m_left, 0);
     EXPECT_EQ(menus.count(), 0);
 }
 
-TEST_F(TableViewTest, AControlClickIsASecondaryClick) {
+TEST_F(TableViewTest, AControlClickExtendsTheSelectionAndOpensNoMenu) {
     QSignalSpy menus(m_table.get(), &QWidget::customContextMenuRequested);
-    QTest::mouseClick(m_table->viewport(), Qt::LeftButton, Qt::ControlModifier, firstRow());
-    EXPECT_EQ(m_right, 1);
-    EXPECT_EQ(m_left, 0);
-    EXPECT_EQ(menus.count(), 1);
+    QTest::mouseClick(m_table->viewport(), Qt::LeftButton, {}, firstRow());
+    QTest::mouseClick(m_table->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      m_table->visualRect(m_model.index(1, 0)).center());
+    EXPECT_TRUE(m_table->selectionModel()->isSelected(m_model.index(0, 0)));
+    EXPECT_TRUE(m_table->selectionModel()->isSelected(m_model.index(1, 0)));
+    EXPECT_EQ(m_left, 2);
+    EXPECT_EQ(m_right, 0);
+    EXPECT_EQ(menus.count(), 0);
 }
 
 TEST_F(TableViewTest, APlainClickReportsAndSelects) {
