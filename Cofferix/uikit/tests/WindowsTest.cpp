@@ -187,33 +187,69 @@ TEST(SizeObserveView, ReportsTheFrameAsItNowStands) {
     EXPECT_EQ(frames.back(), QRect(5, 6, 70, 80));
 }
 
-TEST(StackSpacing, SetsTheGapBeforeAndAfterAView) {
-    QWidget stack;
-    stack.setObjectName(QStringLiteral("stack"));
-    auto* layout = new QVBoxLayout(&stack);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    QWidget* views[3];
-    for (QWidget*& view : views) {
-        view = new QWidget;
-        view->setFixedSize(50, 20);
-        layout->addWidget(view);
+namespace {
+
+struct Stack {
+    explicit Stack(int spacing) : layout(new QVBoxLayout(&widget)) {
+        widget.setObjectName(QStringLiteral("stack"));
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(spacing);
+        for (QWidget*& view : views) {
+            view = new QWidget;
+            view->setFixedSize(50, 20);
+            layout->addWidget(view);
+        }
+        layout->addStretch();
+        views[0]->setObjectName(QStringLiteral("first"));
+        views[1]->setObjectName(QStringLiteral("second"));
+        views[2]->setObjectName(QStringLiteral("third"));
     }
-    layout->addStretch();
-    views[0]->setObjectName(QStringLiteral("first"));
-    views[1]->setObjectName(QStringLiteral("second"));
-    views[2]->setObjectName(QStringLiteral("third"));
-    setCustomSpacingBefore(*layout, views[0], 40);  // the first view: nothing changes
-    setCustomSpacingBefore(*layout, views[2], 24);
-    setCustomSpacingBefore(*layout, views[2], 30);  // adjusts, never stacks up
-    stack.resize(50, 200);
-    layout->activate();
-    EXPECT_EQ(views[1]->geometry().top() - views[0]->geometry().bottom() - 1, 8);
-    EXPECT_EQ(views[2]->geometry().top() - views[1]->geometry().bottom() - 1, 30);
-    EXPECT_EQ(customSpacingAfter(*layout, views[1]), 30);
+    // The empty pixels between view `i` and the next one.
+    int gapAfter(int i) {
+        widget.resize(50, 200);
+        layout->activate();
+        return views[i + 1]->geometry().top() - views[i]->geometry().bottom() - 1;
+    }
+
+    QWidget widget;
+    QVBoxLayout* layout;
+    QWidget* views[3];
+};
+
+}  // namespace
+
+class StackSpacingGap : public ::testing::TestWithParam<int> {};
+
+// Against a layout spacing of 12, and against the style's default.
+TEST_P(StackSpacingGap, IsExactlyTheCustomSpacingSmallerOrLarger) {
+    for (const int layoutSpacing : {12, -1}) {
+        Stack stack(layoutSpacing);
+        const int normal = stack.gapAfter(0);
+        setCustomSpacingBefore(*stack.layout, stack.views[2], GetParam());
+        EXPECT_EQ(stack.gapAfter(1), GetParam()) << "layout spacing " << layoutSpacing;
+        EXPECT_EQ(stack.gapAfter(0), normal) << "the other gap keeps the layout's spacing";
+        EXPECT_EQ(stack.views[1]->height(), 20) << "the view keeps its size";
+        EXPECT_EQ(customSpacingAfter(*stack.layout, stack.views[1]), GetParam());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spacings, StackSpacingGap, ::testing::Values(0, 4, 24));
+
+TEST(StackSpacing, ASecondSpacingReplacesTheFirstAndStrangersChangeNothing) {
+    Stack stack(12);
+    setCustomSpacingBefore(*stack.layout, stack.views[0], 40);  // the first view: nothing changes
+    setCustomSpacingBefore(*stack.layout, stack.views[2], 4);
+    setCustomSpacingBefore(*stack.layout, stack.views[2], 30);
+    EXPECT_EQ(stack.gapAfter(0), 12);
+    EXPECT_EQ(stack.gapAfter(1), 30);
+    EXPECT_EQ(customSpacingAfter(*stack.layout, stack.views[0]), std::nullopt);
+
+    setCustomSpacingBeforeAndAfter(*stack.layout, stack.views[1], 2);
+    EXPECT_EQ(stack.gapAfter(0), 2);
+    EXPECT_EQ(stack.gapAfter(1), 2);
 
     QWidget stranger;
     stranger.setObjectName(QStringLiteral("stranger"));
-    setCustomSpacingBeforeAndAfter(*layout, &stranger, 50);
-    EXPECT_EQ(layout->count(), 5);
+    setCustomSpacingBeforeAndAfter(*stack.layout, &stranger, 50);
+    EXPECT_EQ(stack.layout->count(), 4);
 }

@@ -1,33 +1,118 @@
 #include "uikit/windows/StackSpacing.h"
 
+#include <QApplication>
 #include <QBoxLayout>
-#include <QSpacerItem>
+#include <QStyle>
+#include <QWidget>
+#include <memory>
+#include <optional>
 
 namespace uikit {
 
 namespace {
-
-// Marks the spacers this file inserts, so a second call adjusts rather than adds one.
-class CustomGap final : public QSpacerItem {
-public:
-    CustomGap(int extra, bool horizontal)
-        : QSpacerItem(horizontal ? extra : 0, horizontal ? 0 : extra, QSizePolicy::Fixed,
-                      QSizePolicy::Fixed),
-          m_extra(extra) {}
-    int extra() const { return m_extra; }
-
-private:
-    int m_extra;
-};
 
 bool isHorizontal(const QBoxLayout& layout) {
     return layout.direction() == QBoxLayout::LeftToRight ||
            layout.direction() == QBoxLayout::RightToLeft;
 }
 
-int spacingOf(const QBoxLayout& layout) {
-    return qMax(0, layout.spacing());
-}
+// A view's item that sets the gap after the view. A box layout spaces its items evenly, and a
+// spacer only adds to that, so the item itself takes the difference: it reports the view that
+// much longer (or shorter) towards the next view and places the view inside its share.
+class CustomGapItem final : public QLayoutItem {
+public:
+    CustomGapItem(QWidget* view, Qt::Alignment alignment, const QBoxLayout& layout, int spacing)
+        : QLayoutItem(alignment),
+          m_view(std::make_unique<QWidgetItem>(view)),
+          m_layout(layout),
+          m_spacing(spacing) {
+        m_view->setAlignment(alignment);
+    }
+
+    int spacing() const { return m_spacing; }
+    void setSpacing(int spacing) { m_spacing = spacing; }
+
+    QWidget* widget() override { return m_view->widget(); }
+    QSize sizeHint() const override { return grown(m_view->sizeHint()); }
+    QSize minimumSize() const override { return grown(m_view->minimumSize()); }
+    QSize maximumSize() const override { return grown(m_view->maximumSize()); }
+    Qt::Orientations expandingDirections() const override { return m_view->expandingDirections(); }
+    bool isEmpty() const override { return m_view->isEmpty(); }
+    QSizePolicy::ControlTypes controlTypes() const override { return m_view->controlTypes(); }
+    QRect geometry() const override { return m_geometry; }
+
+    void setGeometry(const QRect& rect) override {
+        m_geometry = rect;
+        const int d = isEmpty() ? 0 : delta();
+        QRect view = rect;
+        switch (m_layout.direction()) {
+            case QBoxLayout::TopToBottom:
+                view.setBottom(rect.bottom() - d);
+                break;
+            case QBoxLayout::BottomToTop:
+                view.setTop(rect.top() + d);
+                break;
+            case QBoxLayout::LeftToRight:
+                view.setRight(rect.right() - d);
+                break;
+            case QBoxLayout::RightToLeft:
+                view.setLeft(rect.left() + d);
+                break;
+        }
+        m_view->setGeometry(view);
+    }
+
+private:
+    // How much the gap differs from the one the layout would leave.
+    int delta() const { return m_spacing - layoutGapAfter(); }
+
+    QSize grown(QSize size) const {
+        if (isEmpty()) {
+            return size;
+        }
+        const int d = delta();
+        auto grow = [d](int length) {
+            return length >= QWIDGETSIZE_MAX ? length : qMax(0, length + d);
+        };
+        return isHorizontal(m_layout) ? QSize(grow(size.width()), size.height())
+                                      : QSize(size.width(), grow(size.height()));
+    }
+
+    // The gap the layout itself leaves after this item: its spacing, or with the style's default
+    // (-1) the style's spacing between the two kinds of control, as the box layout reads it.
+    int layoutGapAfter() const {
+        const int spacing = m_layout.spacing();
+        if (spacing >= 0) {
+            return spacing;
+        }
+        const QLayoutItem* next = nextVisibleItem();
+        if (!next) {
+            return 0;
+        }
+        QWidget* parent = m_layout.parentWidget();
+        QStyle* style = parent ? parent->style() : QApplication::style();
+        const Qt::Orientation orientation = isHorizontal(m_layout) ? Qt::Horizontal : Qt::Vertical;
+        return qMax(0, style->combinedLayoutSpacing(controlTypes(), next->controlTypes(),
+                                                    orientation, nullptr, parent));
+    }
+
+    const QLayoutItem* nextVisibleItem() const {
+        bool passed = false;
+        for (int i = 0; i < m_layout.count(); ++i) {
+            const QLayoutItem* item = m_layout.itemAt(i);
+            if (passed && !item->isEmpty()) {
+                return item;
+            }
+            passed = passed || item == this;
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<QWidgetItem> m_view;
+    const QBoxLayout& m_layout;
+    int m_spacing;
+    QRect m_geometry;
+};
 
 // The index of the view's own item, or -1.
 int indexOfView(const QBoxLayout& layout, QWidget* view) {
@@ -39,14 +124,18 @@ int indexOfView(const QBoxLayout& layout, QWidget* view) {
     return -1;
 }
 
-// A spacer counts as empty, so the layout's spacing still lies on the far side of it.
 void setGapAfterIndex(QBoxLayout& layout, int index, int spacing) {
-    const int extra = qMax(0, spacing - spacingOf(layout));
-    if (index + 1 < layout.count() && dynamic_cast<CustomGap*>(layout.itemAt(index + 1))) {
-        delete layout.takeAt(index + 1);
+    if (auto* item = dynamic_cast<CustomGapItem*>(layout.itemAt(index))) {
+        item->setSpacing(spacing);
+        layout.invalidate();
+        return;
     }
-    layout.insertItem(index + 1, new CustomGap(extra, isHorizontal(layout)));
-    layout.invalidate();
+    const int stretch = layout.stretch(index);
+    QLayoutItem* plain = layout.takeAt(index);
+    auto* item = new CustomGapItem(plain->widget(), plain->alignment(), layout, spacing);
+    delete plain;
+    layout.insertItem(index, item);
+    layout.setStretch(index, stretch);
 }
 
 }  // namespace
@@ -59,17 +148,9 @@ void setCustomSpacingAfter(QBoxLayout& layout, QWidget* view, int spacing) {
 }
 
 void setCustomSpacingBefore(QBoxLayout& layout, QWidget* view, int spacing) {
-    int index = indexOfView(layout, view);
-    if (index <= 0) {
-        return;
-    }
-    // Skip a custom gap already in front of the view, then find the view before it.
-    int previous = index - 1;
-    if (dynamic_cast<CustomGap*>(layout.itemAt(previous))) {
-        --previous;
-    }
-    if (previous >= 0 && layout.itemAt(previous)->widget()) {
-        setGapAfterIndex(layout, previous, spacing);
+    const int index = indexOfView(layout, view);
+    if (index > 0 && layout.itemAt(index - 1)->widget()) {
+        setGapAfterIndex(layout, index - 1, spacing);
     }
 }
 
@@ -78,14 +159,14 @@ void setCustomSpacingBeforeAndAfter(QBoxLayout& layout, QWidget* view, int spaci
     setCustomSpacingAfter(layout, view, spacing);
 }
 
-int customSpacingAfter(const QBoxLayout& layout, QWidget* view) {
+std::optional<int> customSpacingAfter(const QBoxLayout& layout, QWidget* view) {
     const int index = indexOfView(layout, view);
-    if (index >= 0 && index + 1 < layout.count()) {
-        if (auto* gap = dynamic_cast<CustomGap*>(layout.itemAt(index + 1))) {
-            return gap->extra() + spacingOf(layout);
+    if (index >= 0) {
+        if (auto* item = dynamic_cast<const CustomGapItem*>(layout.itemAt(index))) {
+            return item->spacing();
         }
     }
-    return spacingOf(layout);
+    return std::nullopt;
 }
 
 }  // namespace uikit
