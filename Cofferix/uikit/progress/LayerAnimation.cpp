@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <QtMath>
 
+#include "uikit/progress/RotationEffect.h"
+
 namespace uikit {
 
 namespace {
@@ -38,7 +40,12 @@ QAbstractAnimation* animateLayer(QWidget* widget, const QVariant& from, const QV
         const double start = from.toDouble(&numeric);
         const double begin = numeric ? start : 0.0;
         const double end = to.toDouble();
-        animation = new QPropertyAnimation(widget, "rotation", widget);
+        auto* effect = qobject_cast<RotationEffect*>(widget->graphicsEffect());
+        if (!effect) {
+            effect = new RotationEffect(widget);
+            widget->setGraphicsEffect(effect);
+        }
+        animation = new QPropertyAnimation(effect, "rotation", widget);
         animation->setStartValue(begin);
         if (duration > kEndlessAfterSeconds) {
             const double rate = (end - begin) / duration;  // radians per second

@@ -16,9 +16,10 @@ enum class AnimationType { Rotation = 0, Movement = 1 };
 // keeps its end value.
 //
 // Movement animates the widget's position from `from` to `to` (QPoint values), linearly.
-// Rotation animates the widget's "rotation" property (radians, which the widget draws itself
-// turned by) from `from` (0 when not a number, as for the spinning icons' zero-rectangle start)
-// to `to`. A duration longer than a day is the status icons' endless spin: it turns at
+// Rotation turns the widget's whole drawing about its centre (radians, a negative angle turns
+// clockwise) from `from` (0 when not a number, as for the spinning icons' zero-rectangle start)
+// to `to`; the widget carries a RotationEffect for it, in place of any other graphics effect.
+// A duration longer than a day is the status icons' endless spin: it turns at
 // (to - from) / duration radians per second, forever.
 // `duration` is in seconds. Returns the animation, owned by the widget.
 QAbstractAnimation* animateLayer(QWidget* widget, const QVariant& from, const QVariant& to,

@@ -28,7 +28,7 @@ ProgressView::ProgressView(std::optional<qreal> centerYOffset, bool isTransparen
     // Once faded out it leaves the screen, so it never stands in front of anything.
     connect(m_fade, &QPropertyAnimation::finished, this, [this] {
         if (!m_visible) {
-            QWidget::hide();
+            QWidget::setVisible(false);
         }
     });
     m_visible = false;
@@ -37,16 +37,14 @@ ProgressView::ProgressView(std::optional<qreal> centerYOffset, bool isTransparen
     pinToParent();
 }
 
-void ProgressView::show() {
-    m_visible = true;
-    m_progressIndicator->startAnimation();
-    QWidget::show();
-    visibilityAnimation();
-}
-
-void ProgressView::hide() {
-    m_visible = false;
-    m_progressIndicator->stopAnimation();
+void ProgressView::setVisible(bool visible) {
+    m_visible = visible;
+    if (visible) {
+        m_progressIndicator->startAnimation();
+        QWidget::setVisible(true);
+    } else {
+        m_progressIndicator->stopAnimation();
+    }
     visibilityAnimation();
 }
 

@@ -13,7 +13,8 @@ class SpinnerIndicator;
 
 // The waiting overlay screens put over themselves: fills its parent, dims it (unless
 // transparent), spins an indicator and swallows clicks while shown. It fades in and out over
-// 0.2 s; while hidden, clicks go to what lies below.
+// 0.2 s; while hidden, clicks go to what lies below. Every way of showing or hiding a widget
+// (show(), hide(), setVisible(), through a QWidget pointer too) runs the overlay's own steps.
 class ProgressView : public QWidget {
     Q_OBJECT
 public:
@@ -22,8 +23,8 @@ public:
     // `centerYOffset` moves the indicator down from the centre (absent: 0).
     ProgressView(std::optional<qreal> centerYOffset, bool isTransparent, QWidget* parent = nullptr);
 
-    void show();
-    void hide();
+    // Shown: spins and fades in; hidden: stops and fades out, then leaves the screen.
+    void setVisible(bool visible) override;
 
     bool visible() const { return m_visible; }
     bool isTransparent() const { return m_isTransparent; }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractAnimation>
+#include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -11,6 +13,7 @@
 #include "uikit/progress/CircularProgressView.h"
 #include "uikit/progress/LayerAnimation.h"
 #include "uikit/progress/ProgressView.h"
+#include "uikit/progress/RotationEffect.h"
 #include "uikit/progress/SpinnerIndicator.h"
 #include "uikit/style/Palette.h"
 
@@ -131,6 +134,24 @@ TEST_F(OverlayFixture, ShownItDimsSpinsAndSwallowsClicks) {
     EXPECT_EQ(clicks.count(), 1) << "hidden, clicks reach what lies below";
 }
 
+TEST_F(OverlayFixture, EveryWayOfShowingAndHidingRunsTheOverlaysSteps) {
+    QWidget* widget = new ProgressView(std::nullopt, false, &screen);
+    auto* overlay = static_cast<ProgressView*>(widget);
+    widget->show();
+    EXPECT_TRUE(overlay->visible());
+    EXPECT_TRUE(overlay->progressIndicator()->isAnimating());
+    EXPECT_EQ(overlay->targetOpacity(), 1);
+    widget->setVisible(false);
+    EXPECT_FALSE(overlay->visible());
+    EXPECT_FALSE(overlay->progressIndicator()->isAnimating());
+    EXPECT_EQ(overlay->targetOpacity(), 0);
+    widget->setHidden(false);
+    EXPECT_TRUE(overlay->progressIndicator()->isAnimating());
+    widget->hide();
+    overlay->finishAnimation();
+    EXPECT_TRUE(widget->isHidden()) << "faded out, it leaves the screen";
+}
+
 TEST_F(OverlayFixture, ATransparentOverlayDrawsNothingButStillSwallowsClicks) {
     auto* overlay = new ProgressView(25, true, &screen);
     QSignalSpy clicks(below, &QPushButton::clicked);
@@ -161,15 +182,48 @@ TEST(LayerAnimation, ASecondAnimationOfTheSameKindReplacesTheFirst) {
     EXPECT_EQ(icon.pos(), QPoint(20, 0)) << "a finished animation keeps its end value";
 }
 
+namespace {
+
+QAbstractAnimation* spinStatusIcon(QWidget& icon) {
+    return animateLayer(&icon, QVariant(QRectF()), -std::numeric_limits<double>::max(),
+                        AnimationType::Rotation, std::numeric_limits<double>::max() / 12);
+}
+
+}  // namespace
+
 TEST(LayerAnimation, TheStatusIconSpinIsEndlessAtTwelveRadiansPerSecond) {
     QWidget icon;
     icon.setObjectName(QStringLiteral("syncIcon"));
-    icon.setProperty("rotation", 0.0);
-    QAbstractAnimation* spin =
-        animateLayer(&icon, QVariant(QRectF()), -std::numeric_limits<double>::max(),
-                     AnimationType::Rotation, std::numeric_limits<double>::max() / 12);
+    QAbstractAnimation* spin = spinStatusIcon(icon);
     EXPECT_EQ(spin->loopCount(), -1);
     EXPECT_NEAR(spin->duration(), 2 * M_PI / 12 * 1000, 1);
     spin->setCurrentTime(spin->duration() / 4);
-    EXPECT_NEAR(icon.property("rotation").toDouble(), -M_PI / 2, 0.05) << "clockwise";
+    auto* effect = qobject_cast<RotationEffect*>(icon.graphicsEffect());
+    ASSERT_TRUE(effect);
+    EXPECT_NEAR(effect->rotation(), -M_PI / 2, 0.05) << "clockwise";
+}
+
+// A plain image view spins by itself: its drawing turns a quarter clockwise a quarter turn later.
+TEST(LayerAnimation, ASpinningIconIsDrawnTurned) {
+    QWidget host;
+    host.setObjectName(QStringLiteral("cell"));
+    host.resize(20, 20);
+    auto* icon = new QLabel(&host);
+    icon->setObjectName(QStringLiteral("syncIcon"));
+    QPixmap image(20, 20);
+    image.fill(Qt::transparent);
+    QPainter(&image).fillRect(0, 0, 20, 10, Qt::white);  // the top half
+    icon->setPixmap(image);
+    icon->setGeometry(0, 0, 20, 20);
+    QAbstractAnimation* spin = spinStatusIcon(*icon);
+    spin->pause();
+    spin->setCurrentTime(0);
+    const QImage start = uikit::testing::render(*icon);
+    spin->setCurrentTime(spin->duration() / 4);
+    const QImage quarter = uikit::testing::render(*icon);
+    EXPECT_NE(start, quarter);
+    EXPECT_EQ(start.pixelColor(10, 4).alpha(), 255);
+    EXPECT_EQ(start.pixelColor(16, 15).alpha(), 0);
+    EXPECT_EQ(quarter.pixelColor(16, 15).alpha(), 255) << "the top half is now on the right";
+    EXPECT_EQ(quarter.pixelColor(3, 10).alpha(), 0);
 }

@@ -34,7 +34,7 @@ struct ToastFixture : ::testing::Test {
 
 TEST_F(ToastFixture, ShowsInTheBottomRightCornerAndGoesAfterItsDuration) {
     toast->configure({2, ToastKind::Success, QStringLiteral("Locker created")});
-    toast->show(&window);
+    toast->showIn(&window);
     EXPECT_TRUE(shown());
     EXPECT_EQ(toast->geometry(), QRect(600 - 18 - 312, 400 - 18 - 50, 312, 50));
     clock.advance(1999ms);
@@ -45,7 +45,7 @@ TEST_F(ToastFixture, ShowsInTheBottomRightCornerAndGoesAfterItsDuration) {
 
 TEST_F(ToastFixture, FollowsTheCornerWhenTheWindowResizes) {
     toast->configure({0, ToastKind::Info, QStringLiteral("Hi")});
-    toast->show(&window);
+    toast->showIn(&window);
     window.resize(700, 500);
     EXPECT_EQ(toast->geometry().bottomRight(), QPoint(700 - 18 - 1, 500 - 18 - 1));
 }
@@ -53,10 +53,10 @@ TEST_F(ToastFixture, FollowsTheCornerWhenTheWindowResizes) {
 // A later toast is never taken away by the removal the earlier one scheduled.
 TEST_F(ToastFixture, ALaterToastOutlivesTheEarlierOnesRemoval) {
     toast->configure({1, ToastKind::Error, QStringLiteral("A")});
-    toast->show(&window);
+    toast->showIn(&window);
     clock.advance(500ms);
     toast->configure({3, ToastKind::Success, QStringLiteral("B")});
-    toast->show(&window);
+    toast->showIn(&window);
     clock.advance(600ms);  // A's removal is due now
     EXPECT_TRUE(shown());
     EXPECT_EQ(toast->label()->text(), QStringLiteral("B"));
@@ -67,7 +67,7 @@ TEST_F(ToastFixture, ALaterToastOutlivesTheEarlierOnesRemoval) {
 TEST_F(ToastFixture, ANonPositiveDurationStaysUntilClicked) {
     for (double duration : {0.0, -1.0}) {
         toast->configure({duration, ToastKind::Warning, QStringLiteral("Offline")});
-        toast->show(&window);
+        toast->showIn(&window);
         clock.advance(std::chrono::hours(1));
         EXPECT_TRUE(shown());
         EXPECT_EQ(clock.pending(), 0u);
@@ -78,13 +78,13 @@ TEST_F(ToastFixture, ANonPositiveDurationStaysUntilClicked) {
 
 TEST_F(ToastFixture, TheCloseButtonDismisses) {
     toast->configure({0, ToastKind::Info, QStringLiteral("Copied")});
-    toast->show(&window);
+    toast->showIn(&window);
     toast->closeButton()->click();
     EXPECT_FALSE(shown());
 }
 
 TEST_F(ToastFixture, ShowingWithoutARecordDoesNothing) {
-    toast->show(&window);
+    toast->showIn(&window);
     EXPECT_EQ(toast->parentWidget(), nullptr);
 }
 
@@ -100,7 +100,7 @@ TEST_F(ToastFixture, PicksTheIconOfTheKind) {
 
 TEST_F(ToastFixture, DrawsItsBackgroundBorderAndWhiteText) {
     toast->configure({0, ToastKind::Info, QStringLiteral("Saved")});
-    toast->show(&window);
+    toast->showIn(&window);
     const QImage image = uikit::testing::render(*toast);
     EXPECT_PIXEL(image, 156, 5, Palette::toastBackground());
     EXPECT_PIXEL(image, 156, 0,

@@ -81,14 +81,15 @@ QString ToastNotificationView::iconName(ToastKind kind) {
 void ToastNotificationView::configure(const ToastNotificationDto& dto) {
     m_dto = dto;
     m_iconName = iconName(dto.kind);
-    m_iconImageView->setPixmap(KitImages::pixmap(m_iconName, QSize(kIconSide, kIconSide)));
+    m_iconImageView->setPixmap(KitImages::pixmap(m_iconName, QSize(kIconSide, kIconSide),
+                                                 m_iconImageView->devicePixelRatioF()));
     LockerLabelDTO style{12, Palette::white(), FontWeight::Regular, false, false, true, {}};
     style.attributes = TextAttributes{systemFont(12, FontWeight::Regular), Palette::white(), {}};
     m_label->configure(dto.message, style);
     m_dismissAfter = dto.dismissAfter;
 }
 
-void ToastNotificationView::show(QWidget* parent) {
+void ToastNotificationView::showIn(QWidget* parent) {
     if (!m_dto || !parent) {
         return;
     }

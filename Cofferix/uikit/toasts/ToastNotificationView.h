@@ -41,8 +41,9 @@ public:
     static QString iconName(ToastKind kind);
 
     void configure(const ToastNotificationDto& dto);
-    // Shows the configured toast in `parent` (nothing without a record).
-    void show(QWidget* parent);
+    // Shows the configured toast in `parent` (nothing without a record). Its own name, so that
+    // QWidget::show() is never taken for it.
+    void showIn(QWidget* parent);
     // Takes the toast out of its parent.
     void dismiss();
 
