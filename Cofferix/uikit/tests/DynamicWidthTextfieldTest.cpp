@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
+#include <vector>
 
+#include "support/FakeScheduler.h"
 #include "support/ShellDoubles.h"
 #include "uikit/text/DynamicWidthTextFieldDataSource.h"
 #include "uikit/text/DynamicWidthTextfield.h"
@@ -113,6 +119,112 @@ TEST_F(DynamicWidthTextfieldTest, AForbiddenCharacterKeepsEditingAndTellsTheDele
     EXPECT_EQ(m_field.stringValue(), QStringLiteral("a:b"));
     EXPECT_TRUE(m_renames.isEmpty());
 }
+
+// Focus moving to another control of the window cannot end editing with a forbidden name: the
+// editor takes the focus back and the name stays as typed.
+TEST(DynamicWidthTextfieldFocus, AForbiddenNameKeepsTheFocusWhenItMovesAway) {
+    ShellDoubles::instance().reset();
+    uikit::testing::FakeScheduler clock;
+    QWidget window;
+    window.setObjectName(QStringLiteral("window"));
+    auto* field = new DynamicWidthTextfield(nullptr, &clock);
+    field->setObjectName(QStringLiteral("title"));
+    auto* other = new QLineEdit;
+    other->setObjectName(QStringLiteral("search"));
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(field);
+    layout->addWidget(other);
+    Recorder delegate;
+    field->setTextFieldDelegate(&delegate);
+    int renames = 0;
+    field->onTitleRename = [&](const QUrl&, const QUrl&, std::function<void()>) { ++renames; };
+    QTemporaryDir dir;
+    const QUrl item = QUrl::fromLocalFile(dir.filePath(QStringLiteral("Report.pdf")));
+    QFile(item.toLocalFile()).open(QIODevice::WriteOnly);
+    field->setUrl(item);
+    field->setTitle(item);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setEditable(true);
+    QLineEdit* editor = field->fieldEditor();
+    ASSERT_TRUE(editor && editor->hasFocus());
+
+    editor->setText(QStringLiteral("a:b"));
+    other->setFocus(Qt::MouseFocusReason);
+    clock.advance(std::chrono::milliseconds(0));
+    EXPECT_EQ(delegate.invalid, 1);
+    EXPECT_EQ(field->fieldEditor(), editor);
+    EXPECT_TRUE(editor->hasFocus()) << "still editing, so still focused";
+    EXPECT_EQ(field->stringValue(), QStringLiteral("a:b"));
+
+    editor->setText(QStringLiteral("Summary"));
+    other->setFocus(Qt::MouseFocusReason);
+    clock.advance(std::chrono::milliseconds(0));
+    EXPECT_EQ(field->fieldEditor(), nullptr);
+    EXPECT_TRUE(other->hasFocus());
+    EXPECT_EQ(renames, 1);
+}
+
+enum class Gesture { Click, DoubleClick, Pause };
+
+struct ClickCase {
+    const char* name;
+    bool doubleClickEnabled;
+    std::vector<Gesture> gestures;
+    int clicksWhileADoubleClickMayFollow;
+    int clicks;
+    int doubleClicks;
+};
+
+class ClickTable : public ::testing::TestWithParam<ClickCase> {};
+
+// Events as the window system sends them: a click is a press and a release; the second click of
+// a quick pair comes as a double-click event and a release.
+TEST_P(ClickTable, HoldsASingleClickBackUntilNoDoubleClickCanFollow) {
+    const ClickCase& c = GetParam();
+    uikit::testing::FakeScheduler clock;
+    DynamicWidthTextfield field(nullptr, &clock);
+    field.setObjectName(QStringLiteral("title"));
+    field.resize(100, 20);
+    field.setLeftDoubleClickEnabled(c.doubleClickEnabled);
+    int clicks = 0;
+    int doubleClicks = 0;
+    field.onClick = [&] { ++clicks; };
+    field.onLeftDoubleClick = [&] { ++doubleClicks; };
+    const std::chrono::milliseconds interval(
+        QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    const QPoint at(10, 10);
+    for (const Gesture gesture : c.gestures) {
+        switch (gesture) {
+            case Gesture::Click:
+                QTest::mousePress(&field, Qt::LeftButton, {}, at);
+                QTest::mouseRelease(&field, Qt::LeftButton, {}, at);
+                break;
+            case Gesture::DoubleClick:
+                QTest::mouseDClick(&field, Qt::LeftButton, {}, at);
+                QTest::mouseRelease(&field, Qt::LeftButton, {}, at);
+                break;
+            case Gesture::Pause:
+                clock.advance(interval + std::chrono::milliseconds(1));
+                break;
+        }
+    }
+    clock.advance(interval - std::chrono::milliseconds(1));
+    EXPECT_EQ(clicks, c.clicksWhileADoubleClickMayFollow);
+    clock.advance(std::chrono::milliseconds(2));
+    EXPECT_EQ(clicks, c.clicks);
+    EXPECT_EQ(doubleClicks, c.doubleClicks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, ClickTable,
+    ::testing::Values(
+        ClickCase{"single", true, {Gesture::Click}, 0, 1, 0},
+        ClickCase{"double", true, {Gesture::Click, Gesture::DoubleClick}, 0, 0, 1},
+        ClickCase{"twoSlowClicks", true, {Gesture::Click, Gesture::Pause, Gesture::Click}, 1, 2, 0},
+        ClickCase{"doubleWhileDisabled", false, {Gesture::Click, Gesture::DoubleClick}, 2, 2, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DynamicWidthTextfieldTest, EscapeRestoresTheOldNameAndEndsEditing) {
     const QUrl item = make(QStringLiteral("Report.pdf"));

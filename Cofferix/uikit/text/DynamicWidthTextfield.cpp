@@ -1,14 +1,20 @@
 #include "uikit/text/DynamicWidthTextfield.h"
 
 #include <QFileInfo>
+#include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
+#include <QStyleHints>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QtMath>
+#include <chrono>
 
 #include "uikit/shell/KitServices.h"
+#include "uikit/support/Scheduler.h"
 #include "uikit/text/ItemNames.h"
 
 namespace uikit {
@@ -41,7 +47,8 @@ bool isLocker(const QUrl& url) {
 
 }  // namespace
 
-DynamicWidthTextfield::DynamicWidthTextfield(QWidget* parent) : QWidget(parent) {
+DynamicWidthTextfield::DynamicWidthTextfield(QWidget* parent, Scheduler* scheduler)
+    : QWidget(parent), m_scheduler(scheduler ? scheduler : &MainThreadScheduler::shared()) {
     setObjectName(QStringLiteral("DynamicWidthTextfield"));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -89,7 +96,7 @@ void DynamicWidthTextfield::setEditable(bool editable) {
         m_editor->setAlignment(Qt::AlignHCenter);
         m_editor->setGeometry(rect());
         m_editor->installEventFilter(this);
-        connect(m_editor, &QLineEdit::returnPressed, this, &DynamicWidthTextfield::endEditing);
+        connect(m_editor, &QLineEdit::returnPressed, this, [this] { endEditing(); });
         connect(m_editor, &QLineEdit::textEdited, this, [this] { updateGeometry(); });
         m_editor->show();
         m_editor->setFocus();
@@ -211,14 +218,48 @@ void DynamicWidthTextfield::resizeEvent(QResizeEvent* event) {
 
 void DynamicWidthTextfield::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    if (m_leftDoubleClickEnabled) {
+        holdClick();
+    } else if (onClick) {
+        onClick();
+    }
+}
+
+void DynamicWidthTextfield::holdClick() {
+    // A press that did not make a double-click ends the wait of the click before it.
+    releaseHeldClick();
+    m_clickHeld = true;
+    const quint64 held = ++m_lastHeldClick;
+    const std::chrono::milliseconds interval(
+        QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    m_scheduler->schedule(interval, this, [this, held] {
+        if (held == m_lastHeldClick) {
+            releaseHeldClick();
+        }
+    });
+}
+
+void DynamicWidthTextfield::releaseHeldClick() {
+    if (!m_clickHeld) {
+        return;
+    }
+    m_clickHeld = false;
     if (onClick) {
         onClick();
     }
 }
 
 void DynamicWidthTextfield::mouseDoubleClickEvent(QMouseEvent* event) {
-    QWidget::mouseDoubleClickEvent(event);
-    if (m_leftDoubleClickEnabled && event->button() == Qt::LeftButton && onLeftDoubleClick) {
+    if (!m_leftDoubleClickEnabled || event->button() != Qt::LeftButton) {
+        // The second press of two quick clicks, taken as the click it is.
+        mousePressEvent(event);
+        return;
+    }
+    m_clickHeld = false;  // the held click was the first half of this one
+    if (onLeftDoubleClick) {
         onLeftDoubleClick();
     }
 }
@@ -235,9 +276,24 @@ bool DynamicWidthTextfield::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (event->type() == QEvent::FocusOut) {
-        endEditing();
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // A sheet or menu over the window leaves the editor the window's focus: editing goes on.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            !endEditing()) {
+            keepEditorFocus();
+        }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void DynamicWidthTextfield::keepEditorFocus() {
+    // Not from inside the focus change itself, which would finish after it.
+    QPointer<QLineEdit> editor = m_editor;
+    m_scheduler->schedule(std::chrono::milliseconds(0), editor, [this, editor] {
+        if (editor && editor == m_editor) {
+            editor->setFocus(Qt::OtherFocusReason);
+        }
+    });
 }
 
 bool DynamicWidthTextfield::textShouldEndEditing() {
@@ -250,9 +306,12 @@ bool DynamicWidthTextfield::textShouldEndEditing() {
     return false;
 }
 
-void DynamicWidthTextfield::endEditing() {
-    if (!m_editor || !textShouldEndEditing()) {
-        return;
+bool DynamicWidthTextfield::endEditing() {
+    if (!m_editor) {
+        return true;
+    }
+    if (!textShouldEndEditing()) {
+        return false;
     }
     QLineEdit* editor = m_editor;
     m_editor = nullptr;
@@ -261,6 +320,7 @@ void DynamicWidthTextfield::endEditing() {
     editor->hide();
     editor->deleteLater();
     finishRename();
+    return true;
 }
 
 QUrl DynamicWidthTextfield::targetURL(const QUrl& url) const {

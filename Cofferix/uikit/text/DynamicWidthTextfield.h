@@ -12,6 +12,8 @@ class QLineEdit;
 
 namespace uikit {
 
+class Scheduler;
+
 // Told when the user tries to end editing with a name holding a forbidden character.
 class DynamicWidthTextFieldDelegate {
 public:
@@ -25,7 +27,8 @@ public:
 class DynamicWidthTextfield : public QWidget {
     Q_OBJECT
 public:
-    explicit DynamicWidthTextfield(QWidget* parent = nullptr);
+    // `scheduler` runs the wait for a double-click (the main-thread timer when null).
+    explicit DynamicWidthTextfield(QWidget* parent = nullptr, Scheduler* scheduler = nullptr);
     ~DynamicWidthTextfield() override;
 
     static constexpr int kMinWidth = 5;  // added to both dimensions while editing
@@ -54,6 +57,8 @@ public:
 
     void setDataSource(std::unique_ptr<DynamicWidthTextFieldDataSourceProtocol> dataSource);
     void setTextFieldDelegate(DynamicWidthTextFieldDelegate* delegate) { m_delegate = delegate; }
+    // While enabled, a left click is held back until a double-click can no longer follow (the
+    // platform's double-click interval): a double-click runs only `onLeftDoubleClick`.
     void setLeftDoubleClickEnabled(bool enabled) { m_leftDoubleClickEnabled = enabled; }
 
     // `actionIfInvalidCharacters` puts the old title back; the owner calls it when it refuses
@@ -87,7 +92,12 @@ private:
     int neededHeight(const QString& text, int width) const;
     int lineHeight() const;
     bool textShouldEndEditing();
-    void endEditing();
+    // False when the name holds a forbidden character: editing goes on.
+    bool endEditing();
+    // Focus moved away while the name cannot be taken: the editor takes it back.
+    void keepEditorFocus();
+    void holdClick();
+    void releaseHeldClick();
     void finishRename();
     QUrl targetURL(const QUrl& url) const;
     DynamicWidthTextFieldDataSourceProtocol& dataSource();
@@ -96,6 +106,9 @@ private:
     QString m_shownText;
     bool m_isBeingEdited = false;
     bool m_leftDoubleClickEnabled = false;
+    Scheduler* m_scheduler;
+    bool m_clickHeld = false;
+    quint64 m_lastHeldClick = 0;
     QUrl m_url;
     QLineEdit* m_editor = nullptr;
     std::unique_ptr<DynamicWidthTextFieldDataSourceProtocol> m_dataSource;
