@@ -80,8 +80,9 @@ LockerButtonDTO AlertViewController::firstOfTwoButtonStyle() {
 }
 
 void AlertViewController::configure(const AlertInformationDataProviding& content) {
-    m_iconImageView->setPixmap(
-        KitImages::pixmap(QStringLiteral("alert_warning_icon"), QSize(kIconSide, kIconSide)));
+    m_iconImageView->setPixmap(KitImages::pixmap(QStringLiteral("alert_warning_icon"),
+                                                 QSize(kIconSide, kIconSide),
+                                                 m_iconImageView->devicePixelRatioF()));
     m_titleLabel->configure(content.title, LockerLabelDTO::medium13White85());
     m_subtitleLabel->configure(content.subtitle, LockerLabelDTO::regular11White60());
     if (content.subtitle) {

@@ -1,5 +1,6 @@
 #include "uikit/decor/InfoIconImageView.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 
 #include "uikit/support/KitImages.h"
@@ -10,12 +11,16 @@ constexpr QSize kIconSize(16, 16);
 }
 
 const QPixmap& InfoIconImageView::normalImage() {
-    static const QPixmap image = KitImages::pixmap(QStringLiteral("infoIconNormal"), kIconSize);
+    // Shared by every info icon, so made for the application's screens.
+    static const QPixmap image =
+        KitImages::pixmap(QStringLiteral("infoIconNormal"), kIconSize, qApp->devicePixelRatio());
     return image;
 }
 
 const QPixmap& InfoIconImageView::hoverImage() {
-    static const QPixmap image = KitImages::pixmap(QStringLiteral("infoIconOnHover"), kIconSize);
+    // Shared by every info icon, so made for the application's screens.
+    static const QPixmap image =
+        KitImages::pixmap(QStringLiteral("infoIconOnHover"), kIconSize, qApp->devicePixelRatio());
     return image;
 }
 

@@ -19,6 +19,8 @@ namespace uikit {
 
 namespace {
 
+// Draws the vector image at whatever size it is asked for; Qt asks an icon for device pixels
+// when the application uses high-density pixmaps (Qt::AA_UseHighDpiPixmaps).
 class SvgIconEngine final : public QIconEngine {
 public:
     explicit SvgIconEngine(QString path) : m_path(std::move(path)) {}
@@ -54,11 +56,15 @@ bool KitImages::contains(const QString& name) {
     return QFile::exists(resourcePath(name));
 }
 
-QPixmap KitImages::pixmap(const QString& name, QSize size) {
+QPixmap KitImages::pixmap(const QString& name, QSize size, qreal devicePixelRatio) {
     if (!contains(name)) {
         return {};
     }
-    return SvgIconEngine(resourcePath(name)).pixmap(size, QIcon::Normal, QIcon::Off);
+    const qreal ratio = qMax<qreal>(1, devicePixelRatio);
+    QPixmap image = SvgIconEngine(resourcePath(name))
+                        .pixmap(QSizeF(size * ratio).toSize(), QIcon::Normal, QIcon::Off);
+    image.setDevicePixelRatio(ratio);
+    return image;
 }
 
 QIcon KitImages::icon(const QString& name) {

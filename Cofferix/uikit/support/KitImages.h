@@ -12,9 +12,12 @@ class KitImages {
 public:
     // True when an image of that name exists.
     static bool contains(const QString& name);
-    // The image drawn at `size` (device-independent pixels); a null pixmap for an unknown name.
-    static QPixmap pixmap(const QString& name, QSize size);
-    // The image as an icon that renders sharp at any size; a null icon for an unknown name.
+    // The image drawn at `size` (device-independent pixels) for a screen of `devicePixelRatio`
+    // (the target widget's devicePixelRatioF()): size times the ratio in pixels, so it stays sharp
+    // on high-density screens. A null pixmap for an unknown name.
+    static QPixmap pixmap(const QString& name, QSize size, qreal devicePixelRatio);
+    // The image as an icon that renders sharp at any size (on dense screens when the application
+    // sets Qt::AA_UseHighDpiPixmaps); a null icon for an unknown name.
     static QIcon icon(const QString& name);
     // Registers the kit's resource file (images and the string table); idempotent.
     static void registerResources();
