@@ -1,6 +1,7 @@
 #include "uikit/controls/ReturnKeyOwner.h"
 
 #include <QDialog>
+#include <algorithm>
 
 #include "uikit/controls/LockerButton.h"
 
