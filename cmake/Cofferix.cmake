@@ -25,17 +25,34 @@ function(cx_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
 endfunction()
 
+# Each sanitizer build compiles only what its run needs: the targets that the tests outside the
+# `tsan` label run, and those that the `tsan` cases run. The top-level file turns the two lists
+# into the targets `test_programs` and `tsan_test_programs`.
+function(cx_tests_need)
+  set_property(GLOBAL APPEND PROPERTY COFFERIX_TEST_PROGRAMS ${ARGN})
+endfunction()
+function(cx_tsan_tests_need)
+  set_property(GLOBAL APPEND PROPERTY COFFERIX_TSAN_TEST_PROGRAMS ${ARGN})
+endfunction()
+
 # One gtest executable per library: cx_add_tests(<name> SOURCES ... LIBS ... [LABELS ...]
-# [ENVIRONMENT VAR=value ...] [MAIN <target with its own main>])
-# Each test case becomes its own ctest entry so the suite runs in parallel.
+# [ENVIRONMENT VAR=value ...] [MAIN <target with its own main>] [PCH <header>...])
+# Each test case becomes its own ctest entry so the suite runs in parallel. The test framework
+# (and the headers given as PCH) are precompiled once per program.
 function(cx_add_tests name)
-  cmake_parse_arguments(ARG "" "MAIN" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAIN" "SOURCES;LIBS;LABELS;ENVIRONMENT;PCH" ${ARGN})
   if(NOT ARG_MAIN)
     set(ARG_MAIN GTest::gtest_main)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   cx_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock ${ARG_MAIN})
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${ARG_PCH})
+  if("tsan" IN_LIST ARG_LABELS)
+    cx_tsan_tests_need(${name})
+  else()
+    cx_tests_need(${name})
+  endif()
   # Only properties with a value: an empty one would take the next key as its value.
   set(properties TIMEOUT 300)
   if(ARG_LABELS)
@@ -60,4 +77,27 @@ function(cx_tests_use_emulator name)
     "  ENVIRONMENT \"COFFERIX_EMULATOR_INFO=${info}\")\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
     ${CMAKE_CURRENT_BINARY_DIR}/${name}_emulator.cmake)
+endfunction()
+
+# A case of a test program once more under its own name and the `tsan` label, for the
+# thread-sanitizer run: cx_add_tsan_case(<name> PROGRAM <test target> [FILTER <gtest filter>])
+function(cx_add_tsan_case name)
+  cmake_parse_arguments(ARG "" "PROGRAM;FILTER" "" ${ARGN})
+  if(ARG_FILTER)
+    add_test(NAME ${name} COMMAND ${ARG_PROGRAM} --gtest_filter=${ARG_FILTER})
+  else()
+    add_test(NAME ${name} COMMAND ${ARG_PROGRAM})
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS tsan TIMEOUT 300)
+  cx_tsan_tests_need(${ARG_PROGRAM})
+endfunction()
+
+# Called last by the top-level file, once every folder has named what its tests need.
+function(cx_add_test_program_target target property)
+  get_property(programs GLOBAL PROPERTY ${property})
+  add_custom_target(${target})
+  if(programs)
+    list(REMOVE_DUPLICATES programs)
+    add_dependencies(${target} ${programs})
+  endif()
 endfunction()

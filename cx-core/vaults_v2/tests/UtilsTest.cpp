@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "cxexception/ZkApiException.h"
 #include "support/ExpectThrow.h"
 #include "zkapi/Utils.h"

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <nlohmann/json.hpp>
+
 #include "cxexception/CxCoreException.h"
 #include "zkapi/internal/SecretBytes.h"
 #include "zkapi/item/ItemKeys.h"

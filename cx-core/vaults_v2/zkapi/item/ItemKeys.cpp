@@ -1,5 +1,6 @@
 #include "zkapi/item/ItemKeys.h"
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
