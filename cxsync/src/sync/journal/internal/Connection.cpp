@@ -1,12 +1,12 @@
 #include "sync/journal/internal/Connection.h"
 
-#include <sqlite3.h>
-
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
-
 #include <fmt/format.h>
+#include <sqlite3.h>
+
+#include <filesystem>
 
 #include "sync/journal/internal/ProcessShmVfs.h"
 
@@ -46,6 +46,13 @@ std::unique_ptr<SQLite::Database> openJournalDatabase(const std::string& utf8Pat
         }
         throw;
     }
+
+    // The journal names every file of the locker. Before write-ahead logging starts: its files
+    // take the journal's own mode.
+    std::error_code ignored;  // a journal that cannot change its mode still works
+    std::filesystem::permissions(
+        utf8Path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        ignored);
 
     // SQLite quietly opens a write-protected file read-only; every write would then fail much
     // later, in the middle of a sync. Refuse it here with a message that names the file.
