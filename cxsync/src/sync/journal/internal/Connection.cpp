@@ -47,19 +47,19 @@ std::unique_ptr<SQLite::Database> openJournalDatabase(const std::string& utf8Pat
         throw;
     }
 
-    // The journal names every file of the locker. Before write-ahead logging starts: its files
-    // take the journal's own mode.
-    std::error_code ignored;  // a journal that cannot change its mode still works
-    std::filesystem::permissions(
-        utf8Path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-        ignored);
-
     // SQLite quietly opens a write-protected file read-only; every write would then fail much
     // later, in the middle of a sync. Refuse it here with a message that names the file.
     if (sqlite3_db_readonly(db->getHandle(), "main") == 1) {
         throw SQLite::Exception(fmt::format("The journal '{}' is read-only", utf8Path),
                                 SQLITE_READONLY);
     }
+
+    // The journal names every file of the locker. Before write-ahead logging starts: its files
+    // take the journal's own mode.
+    std::error_code ignored;  // a journal that cannot change its mode still works
+    std::filesystem::permissions(
+        utf8Path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        ignored);
 
     // Write-ahead logging: a committed transaction survives a kill of the process at any point
     // and a half-written one is ignored on the next open, as with the rollback journal; in
