@@ -92,7 +92,7 @@ int main(int argc, char** argv) try {
     const auto target = scratch / "downloaded.bin";
     const double download = seconds([&] {
         cxcs::v1::downloadToPath(uploaded.uploaded_object_id, cxfs::AbsolutePath(target),
-                                 cxutil::Progress::create(), api);
+                                 cxutil::Progress::create(), api, size);
     });
     const long downloadRss = peakRssMiB();
     if (fs::file_size(target) != size) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -103,7 +104,8 @@ public:
 
     void download(const cxuuid::CloudFileID& id, const fs::path& target) {
         cxcs::v1::downloadToPath(id, cxfs::AbsolutePath(target.string()),
-                                 cxutil::Progress::create(), m_user.cloud);
+                                 cxutil::Progress::create(), m_user.cloud,
+                                 std::numeric_limits<std::uint64_t>::max());
     }
 
 private:

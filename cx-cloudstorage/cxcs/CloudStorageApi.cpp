@@ -1,10 +1,13 @@
 #include "cxcs/CloudStorageApi.h"
 
+#include <fmt/format.h>
+
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
 
 #include "cxcs/CxCloudstorageException.h"
+#include "cxcs/internal/BoundedSink.h"
 #include "cxcs/internal/QueryParam.h"
 #include "cxcs/internal/Replies.h"
 #include "cxlog/Log.h"
@@ -78,20 +81,45 @@ void CloudStorageApi::deleteAllObjects(const cxuuid::LockerID& lockerId) const {
     handleResponse(request, sendRequest(request));
 }
 
+namespace {
+
+// Checked before the status: the transfer the sink stopped reports only a write error.
+void requireWithinBound(const internal::BoundedSink& sink) {
+    if (sink.exceeded()) {
+        throw CxCloudstorageException(
+            CxCloudstorageException::InvalidCloudStorageResponse,
+            fmt::format("Invalid cloud storage response. The object is larger than the expected "
+                        "{} bytes",
+                        sink.limit()));
+    }
+}
+
+}  // namespace
+
 void CloudStorageApi::downloadFileAsStream(std::string_view url, std::ofstream& stream,
-                                           std::shared_ptr<cxutil::Progress> progress) const {
+                                           std::shared_ptr<cxutil::Progress> progress,
+                                           std::uint64_t maxBytes) const {
     const cxnet::http::RequestInfo info(RequestType::Get, url);
     const cxnet::Request request(info, std::move(progress), 0, false, transferSettings());
-    handleResponse(info, request.sendRequest(std::nullopt, stream));
+    internal::BoundedSink sink(stream, maxBytes);
+    std::ostream bounded(&sink);
+    const auto response = request.sendRequest(std::nullopt, bounded);
+    requireWithinBound(sink);
+    handleResponse(info, response);
 }
 
 std::string CloudStorageApi::downloadFileAsText(std::string_view url,
-                                                std::shared_ptr<cxutil::Progress> progress) const {
+                                                std::shared_ptr<cxutil::Progress> progress,
+                                                std::uint64_t maxBytes) const {
     const cxnet::http::RequestInfo info(RequestType::Get, url);
     const cxnet::Request request(info, std::move(progress), 0, false, transferSettings());
-    auto response = request.sendRequest(std::nullopt);
+    std::string body;
+    internal::BoundedSink sink(body, maxBytes);
+    std::ostream bounded(&sink);
+    const auto response = request.sendRequest(std::nullopt, bounded);
+    requireWithinBound(sink);
     handleResponse(info, response);
-    return response.body ? std::move(*response.body) : std::string{};
+    return body;
 }
 
 cxnet::http::MultiResponse CloudStorageApi::uploadFile(

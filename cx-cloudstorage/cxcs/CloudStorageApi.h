@@ -71,12 +71,15 @@ public:
     virtual void deleteObjects(const std::vector<cxuuid::CloudFileID>& ids) const;
     virtual void deleteAllObjects(const cxuuid::LockerID& lockerId) const;
     // The body goes into the stream as it arrives; after a failure the stream may hold part of
-    // the object or the service's error text.
+    // the object or the service's error text. A body longer than maxBytes stops the transfer at
+    // that point with CxCloudstorageException InvalidCloudStorageResponse.
     virtual void downloadFileAsStream(std::string_view url, std::ofstream& stream,
-                                      std::shared_ptr<cxutil::Progress> progress) const;
-    // For small objects: the whole body in memory.
+                                      std::shared_ptr<cxutil::Progress> progress,
+                                      std::uint64_t maxBytes) const;
+    // For small objects: the whole body in memory, bounded as above.
     virtual std::string downloadFileAsText(std::string_view url,
-                                           std::shared_ptr<cxutil::Progress> progress) const;
+                                           std::shared_ptr<cxutil::Progress> progress,
+                                           std::uint64_t maxBytes) const;
     // One PUT per chunk, in parallel. Throws CxCloudstorageException
     // FailedToSendFilesToCloudStorage when the multi-transfer itself fails; the statuses of the
     // single responses are the caller's to read.

@@ -7,6 +7,7 @@
 #include "cxnet/Request.h"
 #include "cxnet/client/BaseAPI.h"
 #include "support/Emulator.h"
+#include "support/LogCapture.h"
 
 using namespace cxnet;
 using namespace cxnet::http;
@@ -54,12 +55,11 @@ TEST(BaseAPI, HeaderSetAndOrder) {
     ASSERT_EQ(response.responseCode, 200);
     // Base URL ends in "/", URI starts with one: joined with a single slash.
     EXPECT_EQ(cxtest::bodyJson(response)["path"], path);
-    EXPECT_EQ(sent(response),
-              (Headers{{"Host", "127.0.0.1:" + std::to_string(emu().port())},
-                       {"Accept", "*/*"},
-                       {"X-Request-Id", "7"},
-                       {"Content-Type", "application/json"},
-                       {"Authorization", "Bearer token:tok-123"}}));
+    EXPECT_EQ(sent(response), (Headers{{"Host", "127.0.0.1:" + std::to_string(emu().port())},
+                                       {"Accept", "*/*"},
+                                       {"X-Request-Id", "7"},
+                                       {"Content-Type", "application/json"},
+                                       {"Authorization", "Bearer token:tok-123"}}));
 }
 
 TEST(BaseAPI, NoAuthorizationUnlessAsked) {
@@ -113,8 +113,8 @@ TEST(BaseAPI, TokenFromTheTableIsAccepted) {
 TEST(BaseAPI, StreamBodyGoesAsOctetStream) {
     std::istringstream in("raw bytes");
     const auto path = uniquePath("test/echo");
-    const auto response =
-        makeClient().sendRequest(payload{false, RequestType::Post, path, std::ref<std::istream>(in)});
+    const auto response = makeClient().sendRequest(
+        payload{false, RequestType::Post, path, std::ref<std::istream>(in)});
     const auto echo = cxtest::bodyJson(response);
     EXPECT_EQ(echo["body"], "raw bytes");
     EXPECT_THAT(cxtest::echoedHeaders(echo),
@@ -132,9 +132,9 @@ TEST(BaseAPI, InvalidJoinedUrlRaisesAtTheCall) {
 TEST(BaseAPI, AsyncSendsOnBothPolicies) {
     const auto api = makeClient();
     for (const auto policy : {std::launch::async, std::launch::deferred}) {
-        auto future = api.sendRequestAsync(payload{true, RequestType::Put, uniquePath("test/echo"),
-                                                   std::string("{}")},
-                                           {}, nullptr, 0, false, policy);
+        auto future = api.sendRequestAsync(
+            payload{true, RequestType::Put, uniquePath("test/echo"), std::string("{}")}, {},
+            nullptr, 0, false, policy);
         const auto echo = cxtest::bodyJson(future.get());
         EXPECT_EQ(echo["method"], "PUT");
         EXPECT_EQ(echo["body"], "{}");
@@ -191,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"/test/status/503", CxNetException::ServiceUnavailable},
                       StatusCase{"/test/status/504", CxNetException::InvalidResponseCode},
                       StatusCase{"/test/drop", CxNetException::InvalidResponseCode},
-                      StatusCase{"/test/drop?phase=mid_body", CxNetException::InvalidResponseCode}));
+                      StatusCase{"/test/drop?phase=mid_body",
+                                 CxNetException::InvalidResponseCode}));
 
 TEST(HandleResponse, OnlyFinished2xxPasses) {
     const auto api = makeClient();
@@ -222,9 +223,10 @@ TEST(HandleResponse, MessageNamesMethodTargetCodesAndBody) {
         FAIL();
     } catch (const CxNetException& e) {
         EXPECT_EQ(e.errorCode(), 504404u);
-        EXPECT_STREQ(e.what(),
-                     "Error 05-04404: Failed to send GET request to: /v1/quotas/self. Curl code: 0 "
-                     "Response code: 404. Error message: {\"error\":\"Not Found\"}");
+        EXPECT_STREQ(
+            e.what(),
+            "Error 05-04404: Failed to send GET request to: /v1/quotas/self. Curl code: 0 "
+            "Response code: 404. Error message: 21 bytes, begins with: {\"*****\":\"*** **");
     }
     // A pre-signed URL is named without its query, where the signature is.
     try {
@@ -250,4 +252,23 @@ TEST(TransferSettings, CaBundleFromTheEnvironment) {
     ::unsetenv(TransferSettings::kCaBundleVariable);
     const auto p = get(uniquePath("test/echo"));
     EXPECT_NO_THROW(api.handleResponse(p, api.sendRequest(p)));
+}
+
+// A proxy that echoes the request headers puts the session token into its error body.
+TEST(BaseAPIErrors, AnEchoedTokenReachesNeitherTheErrorNorTheLog) {
+    cxtest::LogCapture log({"cxexception", "cxnet"});
+    const auto api = makeClient();
+    Response r;
+    r.responseCode = 502;
+    r.curlCode = 0;
+    r.body = "GET /v1/quotas/self\r\nAuthorization: Bearer token:SECRETTOKEN42\r\n";
+    try {
+        api.handleResponse(get("/v1/quotas/self"), r);
+        FAIL();
+    } catch (const CxNetException& e) {
+        EXPECT_EQ(std::string(e.what()).find("SECRETTOKEN42"), std::string::npos) << e.what();
+    }
+    const std::string text = log.text();
+    EXPECT_NE(text.find("Response code: 502"), std::string::npos) << text;
+    EXPECT_EQ(text.find("SECRETTOKEN42"), std::string::npos) << text;
 }

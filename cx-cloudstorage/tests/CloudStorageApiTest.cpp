@@ -111,7 +111,7 @@ Sent downloadUrls(CloudFixture& f, const CloudStorageApi& api) {
     EXPECT_EQ(downloads.size(), 1u);
     if (!downloads.empty()) {
         EXPECT_EQ(downloads[0].uploaded_object_id, id);
-        EXPECT_EQ(api.downloadFileAsText(downloads[0].url, nullptr), "content");
+        EXPECT_EQ(api.downloadFileAsText(downloads[0].url, nullptr, 7), "content");
     }
     return {"POST", "/v1/urls/downloads", "",
             R"({"uploaded_object_ids":[")" + id.toString() + R"("]})"};

@@ -41,23 +41,6 @@ const nlohmann::json& requireMember(const nlohmann::json& object, std::string_vi
     return *member;
 }
 
-// Length and a prefix with letters and digits masked: enough to tell an HTML error page or a
-// cut-off body from JSON, never a token.
-std::string describeBody(std::string_view body) {
-    std::string prefix;
-    for (char c : body.substr(0, kShownPrefix)) {
-        const auto u = static_cast<unsigned char>(c);
-        if (std::isalnum(u) || u >= 0x80) {
-            prefix.push_back('*');
-        } else if (u < 0x20 || u == 0x7f) {
-            prefix.push_back(' ');
-        } else {
-            prefix.push_back(c);
-        }
-    }
-    return fmt::format("{} bytes, begins with: {}", body.size(), prefix);
-}
-
 template <typename T>
 T toInteger(const nlohmann::json& member, std::string_view key) {
     if (member.is_number_unsigned()) {
@@ -122,6 +105,23 @@ nlohmann::json getObjectOrNull(const nlohmann::json& object, std::string_view ke
         throwType(key, "object or null");
     }
     return member;
+}
+
+// Length and a prefix with letters and digits masked: enough to tell an HTML error page or a
+// cut-off body from JSON, never a token.
+std::string describeBody(std::string_view body) {
+    std::string prefix;
+    for (char c : body.substr(0, kShownPrefix)) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || u >= 0x80) {
+            prefix.push_back('*');
+        } else if (u < 0x20 || u == 0x7f) {
+            prefix.push_back(' ');
+        } else {
+            prefix.push_back(c);
+        }
+    }
+    return fmt::format("{} bytes, begins with: {}", body.size(), prefix);
 }
 
 nlohmann::json parseResponse(const std::optional<std::string>& body, bool bodyRequired) {

@@ -22,6 +22,10 @@ nlohmann::json getArray(const nlohmann::json& object, std::string_view key);
 nlohmann::json getObject(const nlohmann::json& object, std::string_view key);
 nlohmann::json getObjectOrNull(const nlohmann::json& object, std::string_view key);
 
+// What an error text or log line may show of a reply body: its length and a short prefix with
+// letters and digits masked, never a token, key or address it may carry.
+std::string describeBody(std::string_view body);
+
 // No body: an empty object, or 1001 "Empty JSON object" when a body is required. A body that
 // is not one complete JSON text: 1002, with its length and a short masked prefix only, as
 // bodies carry tokens, keys and addresses.

@@ -1,11 +1,15 @@
 #include "cxlog/Log.h"
 
+#include <fcntl.h>
 #include <spdlog/async.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <mutex>
 
@@ -60,6 +64,35 @@ bool createCategory(const std::string& name, Level flushLevel, bool asynchronous
     }
 }
 
+// The log names lockers and their files: only the user may read it, whatever the umask. The
+// log's own folder is made private even when it exists; missing folders above it are created
+// private too.
+bool preparePrivateFile(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.parent_path();
+    if (!folder.empty()) {
+        std::filesystem::path made;
+        for (const auto& part : folder) {
+            made /= part;
+            if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+                return false;
+            }
+        }
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+            ::chmod(folder.c_str(), 0700) != 0) {
+            return false;
+        }
+    }
+    const int fd =
+        ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    const bool isPrivate = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return isPrivate;
+}
+
 std::string localNow(const char* format) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -81,6 +114,9 @@ bool initialize(bool console, const std::optional<std::filesystem::path>& logFil
         return true;
     }
     const bool asynchronous = policy == LoggingPolicy::asynchronous;
+    if (logFile && !preparePrivateFile(*logFile)) {
+        return false;
+    }
     try {
         if (asynchronous) {
             spdlog::init_thread_pool(kQueueSize, 1);

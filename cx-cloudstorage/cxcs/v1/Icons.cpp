@@ -118,7 +118,8 @@ std::vector<IconPreview> downloadIcons(const cxuuid::CloudFileID& objectId,
                                        const cxsync::IconsReference& reference,
                                        std::shared_ptr<CloudStorageApi> api) {
     cxlog::log(cxlog::Level::info, kCategory, "Download icons '{}'", objectId.toString());
-    const auto stored = downloadDirect(objectId, cxutil::Progress::create(), std::move(api));
+    const auto stored =
+        downloadDirect(objectId, cxutil::Progress::create(), std::move(api), kMaxIconsObjectBytes);
     const auto key = cxcrypto::Aes256Key::fromBytes(std::as_bytes(std::span(reference.key)));
     cxcrypto::aesgcm::DataTagPair input;
     const auto* bytes = reinterpret_cast<const std::byte*>(stored.data());

@@ -39,7 +39,9 @@ std::optional<cxsync::IconsReference> uploadIcons(const cxfs::AbsolutePath& dire
 // Fetches the icons object and opens it with the reference's key, IV and tag. Throws
 // CxCloudstorageException FailedToPerformDownload, the decryption's CryptoException for a wrong
 // key or a changed object, FailedToParseFromProtobufStream for a plain form that does not parse,
-// and the UUID and checksum parsers' errors.
+// and the UUID and checksum parsers' errors. An object larger than kMaxIconsObjectBytes is not
+// read past that bound.
+inline constexpr std::uint64_t kMaxIconsObjectBytes = 128 * 1024 * 1024;
 std::vector<IconPreview> downloadIcons(const cxuuid::CloudFileID& objectId,
                                        const cxsync::IconsReference& reference,
                                        std::shared_ptr<CloudStorageApi> api);

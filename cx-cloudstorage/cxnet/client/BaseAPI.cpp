@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "cxjson/Json.h"
 #include "cxnet/CxNetException.h"
 #include "cxnet/Request.h"
 #include "cxnet/Utils.h"
@@ -52,7 +53,7 @@ void checkResponse(http::RequestType method, std::string_view target,
         fmt::format("Failed to send {} request to: {}. Curl code: {} Response code: {}. Error "
                     "message: {}",
                     http::toString(method), target, curlCode, response.responseCode,
-                    response.body.value_or(std::string{})));
+                    cxjson::describeBody(response.body.value_or(std::string{}))));
 }
 
 http::Response send(const Request& request, const payload& p) {
@@ -64,8 +65,7 @@ http::Response send(const Request& request, const payload& p) {
 
 }  // namespace
 
-BaseAPI::BaseAPI(std::string baseUrl, std::optional<http::AuthData> auth,
-                 TransferSettings settings)
+BaseAPI::BaseAPI(std::string baseUrl, std::optional<http::AuthData> auth, TransferSettings settings)
     : m_baseUrl(std::move(baseUrl)), m_auth(std::move(auth)), m_settings(std::move(settings)) {
     if (m_auth && !m_auth->isSet()) {
         throw CxNetException(CxNetException::AuthNotSet, "Empty Auth token is not valid.");

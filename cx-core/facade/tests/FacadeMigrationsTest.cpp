@@ -377,7 +377,7 @@ protected:
              {"nextcloud_path", "source.txt"}});
         return cxcs::v1::downloadDirect(
             cxuuid::CloudFileID::fromString(reply.at("uploaded_object_id").get<std::string>()),
-            cxutil::Progress::create(), m_owner.user.cloud);
+            cxutil::Progress::create(), m_owner.user.cloud, content.size() + 1024);
     }
 };
 

@@ -22,6 +22,8 @@ namespace cxcore::migration {
 namespace {
 
 constexpr std::string_view kLog = "migration";
+// A metadata object is the JSON tree of a locker; anything larger is not one.
+constexpr std::uint64_t kMaxMetadataObjectBytes = 64 * 1024 * 1024;
 const cxutil::Version kFromVersion{2, 0, 0};
 const cxutil::Version kToVersion{3, 0, 0};
 
@@ -120,7 +122,8 @@ std::unique_ptr<LockerV3> V2ToV3::perform() {
 
 V2ToV3::MetadataObject V2ToV3::downloadMetadataObject() const {
     const auto id = cxsync::getCloudFileId(m_locker_id, cxsync::RemoteUrl(std::string("tree")));
-    const auto text = cxcs::v1::downloadDirect(id, cxutil::Progress::create(), m_cloud_storage);
+    const auto text = cxcs::v1::downloadDirect(id, cxutil::Progress::create(), m_cloud_storage,
+                                               kMaxMetadataObjectBytes);
     nlohmann::json json;
     try {
         json = nlohmann::json::parse(text);

@@ -41,7 +41,8 @@ TEST_F(EmulatorObjectsTest, SeededFirstGenerationFilesDecrypt) {
         const auto id = seedLegacyObject(content, "Documents/a.txt");
         const auto downloaded = m_sandbox.path() / cxfs::Filename(id.toString());
         const auto plain = m_sandbox.path() / cxfs::Filename(id.toString() + "_dec");
-        cxcs::v1::downloadToPath(id, downloaded, cxutil::Progress::create(), m_api);
+        cxcs::v1::downloadToPath(id, downloaded, cxutil::Progress::create(), m_api,
+                                 content.size() + 1024);
 
         cxcore::decryptLockerV1File(downloaded, plain, cxtest::legacyKeys().privateKey, m_sandbox);
 

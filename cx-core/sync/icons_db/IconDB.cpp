@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -26,6 +27,11 @@ namespace icons_db::internal {
 Connection::Connection(const std::string& utf8Path)
     : m_db(std::make_unique<SQLite::Database>(utf8Path,
                                               SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)) {
+    // Thumbnails of the locker's files: for the user only, whatever the umask.
+    std::error_code ignored;  // a cache that cannot change its mode still works
+    std::filesystem::permissions(
+        utf8Path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        ignored);
     SQLite::Transaction transaction(*m_db);
     m_db->exec(sql::kCreateIcons);
     m_db->exec(sql::kCreateReference);

@@ -10,6 +10,7 @@
 
 #include "context/LockerData.h"
 #include "context/RemovePredecessors.h"
+#include "cxcs/v1/Download.h"
 #include "cxexception/CxCoreException.h"
 #include "cxfs/FilesystemException.h"
 #include "cxlog/Log.h"
@@ -31,6 +32,7 @@
 #include "sync/offload/OffloadHelper.h"
 #include "sync/read_only_overrides/ReadOnlyOverrides.h"
 #include "transfer/FileTransaction.h"
+#include "transfer/FileTransformation.h"
 
 namespace cxcore::sync {
 
@@ -171,6 +173,8 @@ SyncResult lockerSync(std::shared_ptr<cxcs::CloudStorageApi> cloudStorage,
         fmt::format("locker sync '{}'", context->lockerId().toString()));
     const auto lockerPath = context->lockerLocalPath();
     checkFileSystem(lockerPath);
+    // Downloads of a run that was killed leave their temporary files in the staging folder.
+    cxcs::v1::removeDownloadLeftovers(lockerPath / kTxnPath);
 
     const auto updates = discoverUpdates(lockerPath, context->getJournal(), context->getSyncTree());
 

@@ -173,7 +173,9 @@ void onload(const cxfs::AbsolutePath& lockerPath, const cxfs::AbsolutePath& file
     }
     if (!checksum) {
         const auto objectId = cxsync::getCloudFileId(task.locker_id, *node.url);
-        cxcs::v1::downloadToPath(objectId, encrypted, downloadProgress, cloudStorageApi);
+        // The stored form is exactly as long as the plain content.
+        cxcs::v1::downloadToPath(objectId, encrypted, downloadProgress, cloudStorageApi,
+                                 node.size.get());
         const auto& fileKey = *node.fileKey;
         const auto key = cxcrypto::Aes256Key::fromBytes(std::as_bytes(std::span(fileKey.key)));
         cxcrypto::aesgcm::Tag tag{};

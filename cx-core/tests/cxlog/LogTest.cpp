@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ctime>
 #include <regex>
@@ -181,6 +182,33 @@ TEST(Log, MissingFoldersOfTheLogFileAreCreated) {
                                   LoggingPolicy::asynchronous));
     ASSERT_TRUE(cxlog::shutdown());
     EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+// Whatever the umask, only the user can read the log or look into its folder.
+TEST(Log, TheFolderAndTheFileArePrivate) {
+    cxtest::TempDir dir;
+    const auto folder = dir.path() / "Cofferix" / "CXCoreLogs";
+    const auto file = folder / "core.txt";
+    const auto existing = dir.path() / "open";
+    std::filesystem::create_directory(existing);
+    std::filesystem::permissions(existing, std::filesystem::perms(0755));
+    cxtest::writeFile(existing / "core.txt", "earlier run\n");
+    std::filesystem::permissions(existing / "core.txt", std::filesystem::perms(0644));
+    const mode_t previous = ::umask(022);
+    for (const auto& path : {file, existing / "core.txt"}) {
+        ASSERT_TRUE(cxlog::initialize(false, path, {"sync"}, Level::info, Level::info,
+                                      LoggingPolicy::asynchronous));
+        cxlog::log(Level::info, "sync", "written");
+        ASSERT_TRUE(cxlog::shutdown());
+        EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0600))
+            << path;
+        EXPECT_EQ(std::filesystem::status(path.parent_path()).permissions(),
+                  std::filesystem::perms(0700))
+            << path;
+    }
+    ::umask(previous);
+    EXPECT_EQ(std::filesystem::status(dir.path() / "Cofferix").permissions(),
+              std::filesystem::perms(0700));
 }
 
 TEST(Log, OneFilePerRunUnderTheHomeFolderNamedByTheLocalStartTime) {

@@ -19,6 +19,7 @@ namespace item = zkapi::vaults_v2::item;
 struct Scenario {
     TestIdentity reader;
     ServedItem item;
+    item::known_peer_keys peers;
 };
 
 struct KindCase {
@@ -42,6 +43,41 @@ Scenario sharedByOther(TestIdentity reader, bool listSharer, bool forgeListedKey
     }
     served.json["keys"] = keys;
     return {std::move(reader), std::move(served)};
+}
+
+// The sharer's key as the caller knows it.
+Scenario knowingSharer(Scenario s, const RawPair& sharer) {
+    s.peers.emplace(kOtherKeyId, toKeyPair(sharer).publicKey);
+    return s;
+}
+
+// A service posing as another user: an item of its own, shared with the reader and signed with
+// a key it lists under that user's key id.
+Scenario serviceAsSharer(TestIdentity reader, bool callerKnowsSharer) {
+    const TestIdentity impostor = personalIdentity();
+    ServedItem served = createdBy(impostor);
+    reshare(served, reader.itemRecipient().publicKey, impostor.keys.secretKey, kOtherKeyId);
+    served.json["keys"] = nlohmann::json::array(
+        {{{"identity_key_id", kOtherKeyId}, {"public_key", toB64(impostor.keys.publicKey)}}});
+    Scenario s{std::move(reader), std::move(served)};
+    return callerKnowsSharer ? knowingSharer(std::move(s), personalIdentity().keys) : s;
+}
+
+// A service that knows only public data: its own item public key and signatures over the
+// genuine sealed private key, and a value of its choice under a value key it sealed to the
+// genuine item public key.
+Scenario forgedValue(Scenario s) {
+    const RawPair forger = newSigningPair();
+    nlohmann::json& json = s.item.json;
+    json["public_key"] = toB64(forger.publicKey);
+    json["item_key"]["item_signature"] =
+        sign(forger.secretKey, json["item_key"]["encrypted_item_private_key"].get<std::string>());
+    const std::vector<unsigned char> valueKey(32, 7);
+    const std::string value = encryptXChaCha(valueKey, {'f', 'o', 'r', 'g', 'e', 'd'});
+    json["value"] = value;
+    json["value_signature"] = sign(forger.secretKey, value);
+    json["encrypted_value_key"] = sealFor(s.item.itemPair.publicKey, valueKey);
+    return s;
 }
 
 // A service that rewrites the user's own item: its own item key pair, signed by a key it lists
@@ -89,6 +125,37 @@ const KindCase kKinds[] = {
      ZkApiException::SignatureValidationFailed, "Signature validation failed"},
     {"ForgedListedSharerKey", [] { return sharedByOther(personalIdentity(), true, true); },
      ZkApiException::SignatureValidationFailed, "Signature validation failed"},
+    {"SharedByOtherUserWithKnownKey",
+     [] {
+         TestIdentity reader = personalIdentity();
+         const TestIdentity sharer = personalIdentity();
+         ServedItem served = createdBy(sharer);
+         reshare(served, reader.itemRecipient().publicKey, sharer.keys.secretKey, kOtherKeyId);
+         served.json["keys"] = nlohmann::json::array(
+             {{{"identity_key_id", kOtherKeyId}, {"public_key", toB64(sharer.keys.publicKey)}}});
+         return knowingSharer(Scenario{std::move(reader), std::move(served)}, sharer.keys);
+     }},
+    // Without the sharer's known key only the listed one can be checked.
+    {"ServiceAsUnknownSharer", [] { return serviceAsSharer(personalIdentity(), false); }},
+    {"ServiceAsKnownSharer", [] { return serviceAsSharer(personalIdentity(), true); },
+     ZkApiException::SignatureValidationFailed, "Signature validation failed"},
+    {"ForgedValueOwnPersonal",
+     [] {
+         TestIdentity reader = personalIdentity();
+         ServedItem served = createdBy(reader);
+         return forgedValue(Scenario{std::move(reader), std::move(served)});
+     },
+     ZkApiException::SignatureValidationFailed, "Signature validation failed"},
+    {"ForgedValueOwnBusiness",
+     [] {
+         TestIdentity reader = businessIdentity();
+         ServedItem served = createdBy(reader);
+         return forgedValue(Scenario{std::move(reader), std::move(served)});
+     },
+     ZkApiException::SignatureValidationFailed, "Signature validation failed"},
+    {"ForgedValueSharedByOther",
+     [] { return forgedValue(sharedByOther(personalIdentity(), true, false)); },
+     ZkApiException::SignatureValidationFailed, "Signature validation failed"},
     {"MissingSharerEntry", [] { return sharedByOther(personalIdentity(), false, false); },
      ZkApiException::KeyNotFound, "Identity key does not match any key in list"},
     {"KeysNotAnArray",
@@ -132,14 +199,16 @@ TEST_P(ItemKinds, OpenOnlyWithTheSharerKeyTheReaderTrusts) {
     const Scenario s = c.make();
     const auto identity = s.reader.data();
     if (c.error) {
-        EXPECT_CX_THROW(item::get_item_key_from_json(identity, s.item.json), ZkApiException,
-                        *c.error, c.message);
+        EXPECT_CX_THROW(item::get_item_key_from_json(identity, s.item.json, s.peers),
+                        ZkApiException, *c.error, c.message);
+        EXPECT_CX_THROW(item::get_decrypted_item_value(identity, s.item.json, s.peers),
+                        ZkApiException, *c.error, c.message);
         return;
     }
-    const auto pair = item::get_item_key_from_json(identity, s.item.json);
+    const auto pair = item::get_item_key_from_json(identity, s.item.json, s.peers);
     EXPECT_TRUE(pair.publicKey == toKeyPair(s.item.itemPair).publicKey);
     EXPECT_TRUE(pair.privateKey == toKeyPair(s.item.itemPair).privateKey);
-    const auto value = item::get_decrypted_item_value(identity, s.item.json);
+    const auto value = item::get_decrypted_item_value(identity, s.item.json, s.peers);
     EXPECT_EQ(std::vector<unsigned char>(
                   reinterpret_cast<const unsigned char*>(value.data()),
                   reinterpret_cast<const unsigned char*>(value.data()) + value.size()),

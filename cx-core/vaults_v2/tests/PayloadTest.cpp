@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 
 #include "cxexception/ZkApiException.h"
@@ -129,18 +130,24 @@ INSTANTIATE_TEST_SUITE_P(Table, CreateFromBadTexts,
                                                     }}),
                          [](const auto& info) { return info.param.name; });
 
+item::input_update_items updateOf(const ServedItem& served) {
+    const item::encrypted_item keys = keysOf(served);
+    return {keys.item_id,
+            keys.public_key,
+            keys.encrypted_item_private_key,
+            keys.item_signature,
+            keys.encrypted_value_key,
+            served.json["value"],
+            served.json["value_signature"],
+            {std::byte{'n'}, std::byte{'e'}, std::byte{'w'}},
+            "2024-01-01 00:00:00.000000",
+            "1.2.0"};
+}
+
 TEST(UpdatePayload, PutsTheNewValueUnderTheItemsOwnValueKey) {
     const TestIdentity writer = personalIdentity();
     const ServedItem served = createdBy(writer);
-    const item::encrypted_item keys = keysOf(served);
-    const item::input_update_items input{keys.item_id,
-                                         keys.public_key,
-                                         keys.encrypted_item_private_key,
-                                         keys.item_signature,
-                                         keys.encrypted_value_key,
-                                         {std::byte{'n'}, std::byte{'e'}, std::byte{'w'}},
-                                         "2024-01-01 00:00:00.000000",
-                                         "1.2.0"};
+    const item::input_update_items input = updateOf(served);
     const payload::payload_info request = payload::make_update_item_payload(writer.data(), input);
     EXPECT_EQ(request.request_type, RequestType::Put);
     EXPECT_EQ(request.uri, "v2/users/identities/items");
@@ -165,6 +172,50 @@ TEST(UpdatePayload, PutsTheNewValueUnderTheItemsOwnValueKey) {
     EXPECT_TRUE(
         verifies(writer.keys.publicKey, value, update["editor_signature"].get<std::string>()));
 }
+
+struct ForgedUpdateCase {
+    std::string name;
+    std::function<void(const ServedItem&, item::input_update_items&)> forge;
+};
+
+class UpdateOfForgedItem : public testing::TestWithParam<ForgedUpdateCase> {};
+
+// What a service can forge from public data alone; the new value must never be sealed with a
+// key it chose.
+TEST_P(UpdateOfForgedItem, BuildsNothing) {
+    const TestIdentity writer = personalIdentity();
+    const ServedItem served = createdBy(writer);
+    item::input_update_items input = updateOf(served);
+    GetParam().forge(served, input);
+    EXPECT_CX_THROW(payload::make_update_item_payload(writer.data(), input), ZkApiException,
+                    ZkApiException::SignatureValidationFailed, "Signature validation failed");
+}
+
+const std::vector<unsigned char> kChosenValueKey(32, 9);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UpdateOfForgedItem,
+    testing::Values(ForgedUpdateCase{"ServicesOwnPublicKey",
+                                     [](const ServedItem&, item::input_update_items& in) {
+                                         const RawPair forger = newSigningPair();
+                                         in.public_key = toB64(forger.publicKey);
+                                         in.item_signature =
+                                             sign(forger.secretKey, in.encrypted_item_private_key);
+                                     }},
+                    ForgedUpdateCase{"ValueKeyOfItsChoice",
+                                     [](const ServedItem& served, item::input_update_items& in) {
+                                         in.encrypted_value_key =
+                                             sealFor(served.itemPair.publicKey, kChosenValueKey);
+                                     }},
+                    ForgedUpdateCase{"ValueKeyOfItsChoiceWithAValueUnderIt",
+                                     [](const ServedItem& served, item::input_update_items& in) {
+                                         in.encrypted_value_key =
+                                             sealFor(served.itemPair.publicKey, kChosenValueKey);
+                                         in.current_value = encryptXChaCha(kChosenValueKey, {'x'});
+                                         in.current_value_signature =
+                                             sign(newSigningPair().secretKey, in.current_value);
+                                     }}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(DeletePayload, OverwritesTheValueWithOneZeroByteSignedAndStamped) {
     const TestIdentity writer = personalIdentity();

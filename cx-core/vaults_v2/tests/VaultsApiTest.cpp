@@ -6,6 +6,7 @@
 
 #include "account/Account.h"
 #include "cxexception/CxCoreException.h"
+#include "cxexception/ZkApiException.h"
 #include "cxnet/CxNetException.h"
 #include "cxnet/Request.h"
 #include "support/Emulator.h"
@@ -171,17 +172,83 @@ TEST(VaultsApi, EmptyOrOnePageListingMakesOneRequest) {
     EXPECT_EQ(user.requests().size(), 3u);  // the listing, the creation, the listing
 }
 
-TEST(VaultsApi, PageThatDoesNotAdvanceStopsThePaging) {
-    User user(json{{"page_size", 1}});
+// The listing's answers as a hostile service gives them.
+void answerListingWith(const User& user, const json& overrides) {
     post("/_emulator/faults", {{"method", "GET"},
                                {"path", kItemsPath},
                                {"user_id", user.userId},
-                               {"overrides", {{"page", 0}, {"pages", 3}}}});
+                               {"overrides", overrides}});
+}
+
+struct BadListingCase {
+    std::string name;
+    json overrides;
+    std::string message;
+    std::size_t requests;  // listing requests sent before the failure
+};
+
+class BadListing : public testing::TestWithParam<BadListingCase> {};
+
+TEST_P(BadListing, FailsAsAnInvalidResponse) {
+    User user(json{{"page_size", 1}});
     createLocker(user, "A");
     createLocker(user, "B");
+    auto overrides = GetParam().overrides;
+    if (overrides.contains("raw_body")) {
+        overrides["raw_body"] = overrides["raw_body"].dump();
+    }
+    answerListingWith(user, overrides);
+    const auto before = user.requests().size();
+    EXPECT_CX_THROW(user.api->fetchPagedItems(user.account, {zkapi::item_type::folder}),
+                    CxCoreException, CxCoreException::InvalidResponseCode, GetParam().message);
+    EXPECT_EQ(user.requests().size() - before, GetParam().requests);
+}
+
+json emptyObjects(std::size_t count) {
+    return json::array_t(count, json::object());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadListing,
+    testing::Values(
+        BadListingCase{"PageCountBomb",
+                       {{"pages", 4000000000u}},
+                       "Invalid items listing: more than 10000 pages",
+                       1},
+        BadListingCase{"RepeatedPage",
+                       {{"page", 1}, {"pages", 3}},
+                       "Invalid items listing: page 1 answered when page 2 was asked for",
+                       2},
+        BadListingCase{"PageBehindTheAskedOne",
+                       {{"page", 0}, {"pages", 3}},
+                       "Invalid items listing: page 0 answered when page 1 was asked for",
+                       1},
+        BadListingCase{"ItemBomb",
+                       {{"raw_body", {{"items", emptyObjects(100001)}, {"page", 1}, {"pages", 1}}}},
+                       "Invalid items listing: more than 100000 items",
+                       1}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(VaultsApi, AMalformedItemIsSkippedAndTheOthersAreListed) {
+    User user;
+    const auto id = createLocker(user, "Kept");
+    const auto good =
+        user.api->fetchPagedItems(user.account, {zkapi::item_type::folder}).items.at(0);
+    json goodJson;
+    to_json(goodJson, good);
+    json wrongType = goodJson;
+    wrongType["public_key"] = 12;
+    json wrongId = goodJson;
+    wrongId["item_id"] = 42;
+    answerListingWith(
+        user,
+        {{"raw_body",
+          json{{"items", {wrongType, goodJson, wrongId, "no item"}}, {"page", 1}, {"pages", 1}}
+              .dump()}});
     const auto items = user.api->fetchPagedItems(user.account, {zkapi::item_type::folder});
-    EXPECT_EQ(items.items.size(), 1u);
-    EXPECT_EQ(user.requests().size(), 3u);  // two creations, one listing
+    ASSERT_EQ(items.items.size(), 1u);
+    EXPECT_EQ(items.items[0].itemId, id.bytes());
+    EXPECT_TRUE(items.deletedItems.empty());
 }
 
 TEST(VaultsApi, SuccessWithABodyThatIsNotJsonIsRefused) {
@@ -192,7 +259,8 @@ TEST(VaultsApi, SuccessWithABodyThatIsNotJsonIsRefused) {
                                {"overrides", {{"raw_body", "<html>busy</html>"}}}});
     EXPECT_CX_THROW(user.api->fetchPagedItems(user.account, {zkapi::item_type::folder}),
                     CxCoreException, 2006,
-                    "Response contains invalid JSON string: <html>busy</html>");
+                    "Response contains invalid JSON string: 17 bytes, begins with: "
+                    "<****>****</****");
 }
 
 TEST(VaultsApi, LockerValueNamingAnotherItemIsRefused) {
@@ -283,6 +351,71 @@ TEST(VaultsApi, LockerSharedReadOnlyOpensForASecondIdentity) {
         ADD_FAILURE() << "a read-only write went through";
     } catch (const cxnet::CxNetException& e) {
         EXPECT_EQ(e.errorCode(), 504403u);
+    }
+}
+
+template <typename Key>
+std::vector<unsigned char> rawOf(const Key& key) {
+    const auto bytes = std::as_bytes(key.span());
+    return {reinterpret_cast<const unsigned char*>(bytes.data()),
+            reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.size()};
+}
+
+cxcore::vaults_v2::Bytes bytesOf(const std::string& b64) {
+    const auto raw = vaultstest::fromB64(b64).value();
+    const auto* data = reinterpret_cast<const std::byte*>(raw.data());
+    return {data, data + raw.size()};
+}
+
+template <typename Key>
+Key keyOf(const std::string& b64) {
+    const auto bytes = bytesOf(b64);
+    return Key::fromBytes(std::span<const std::byte>(bytes));
+}
+
+// What a service can swap in from public data alone, for the owner and for a reader of a shared
+// locker: an update fails on the item's signature before anything is sent.
+TEST(VaultsApi, NoUpdateIsSentUnderKeysTheServiceChose) {
+    User owner;
+    User reader;
+    const auto id = createLocker(owner, "Forged");
+    owner.api->createTreeItem(owner.account,
+                              owner.api->resolveVaultsV2Pair(owner.account, id).lockerData.item,
+                              rootOnlyTree());
+    const auto shared = owner.api->resolveVaultsV2Pair(owner.account, id);
+    shareReadOnly(owner, reader, shared.lockerData.item, shared.lockerData.item);
+    shareReadOnly(owner, reader, shared.lockerData.item, *shared.treeItem);
+
+    for (const User* user : {&owner, &reader}) {
+        const auto pair = user->api->resolveVaultsV2Pair(user->account, id);
+        const auto sent = user->requests().size();
+
+        // A value key of the service's choice, sealed to the genuine public key.
+        auto treeItem = *pair.treeItem;
+        treeItem.encryptedValueKey = bytesOf(vaultstest::sealFor(
+            rawOf(pair.lockerData.item.publicKey), std::vector<unsigned char>(32, 5)));
+        EXPECT_CX_THROW(user->api->updateTreeItem(
+                            user->account, cxcore::TreeMetadata::fromVaults(
+                                               rootOnlyTree(), pair.lockerData.item, treeItem)),
+                        zkapi::ZkApiException, zkapi::ZkApiException::SignatureValidationFailed,
+                        "Signature validation failed");
+
+        // A public key of the service's, signing the genuine sealed private key.
+        auto lockerItem = pair.lockerData.item;
+        const auto forger = vaultstest::newSigningPair();
+        lockerItem.publicKey =
+            keyOf<cxcrypto::Ed25519PublicKey>(vaultstest::toB64(forger.publicKey));
+        const auto& sealed = lockerItem.itemKey->encryptedItemPrivateKey;
+        const std::vector<unsigned char> sealedRaw(
+            reinterpret_cast<const unsigned char*>(sealed.data()),
+            reinterpret_cast<const unsigned char*>(sealed.data()) + sealed.size());
+        lockerItem.itemKey->itemSignature = keyOf<cxcrypto::Ed25519Signature>(
+            vaultstest::sign(forger.secretKey, vaultstest::toB64(sealedRaw)));
+        EXPECT_CX_THROW(
+            user->api->updateLockerItem(user->account, lockerItem, pair.lockerData.properties),
+            zkapi::ZkApiException, zkapi::ZkApiException::SignatureValidationFailed,
+            "Signature validation failed");
+        EXPECT_EQ(user->requests().size(), sent);
     }
 }
 

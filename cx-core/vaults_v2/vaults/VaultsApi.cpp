@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <iterator>
+#include <string>
+
 #include "account/Account.h"
 #include "cxcrypto/Helper.h"
 #include "cxexception/CxCoreException.h"
@@ -79,6 +82,34 @@ std::string newValueVersion(const cxnet::http::Response& response, const cxuuid:
     return *found;
 }
 
+[[noreturn]] void throwInvalidListing(const std::string& what) {
+    throw CxCoreException(CxCoreException::InvalidResponseCode,
+                          fmt::format("Invalid items listing: {}", what));
+}
+
+// One item that cannot be read is left out (and named in the log), so that one bad item does
+// not hide every other locker of the user.
+VaultsPagedItems readListing(const nlohmann::json& all) {
+    VaultsPagedItems items;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        VaultsPagedItems one;
+        try {
+            from_json(nlohmann::json::array({all[i]}), one);
+        } catch (const std::exception& e) {
+            const auto id = all[i].is_object() ? all[i].find(keys::kItemIdKey) : all[i].end();
+            cxlog::log(cxlog::Level::warning, kLog, "Skipped listed item {} ({}): {}", i,
+                       id != all[i].end() && id->is_string() ? id->get<std::string>()
+                                                             : std::string("no id"),
+                       e.what());
+            continue;
+        }
+        std::move(one.items.begin(), one.items.end(), std::back_inserter(items.items));
+        std::move(one.deletedItems.begin(), one.deletedItems.end(),
+                  std::back_inserter(items.deletedItems));
+    }
+    return items;
+}
+
 bool isOwnTreeItem(const VaultsItem& item, const cxuuid::Uuid& identityKeyId,
                    const cxuuid::Uuid& lockerId) {
     if (item.itemKey && item.itemKey->identityKeyId == identityKeyId &&
@@ -112,9 +143,9 @@ void VaultsApi::handleResponse(const cxnet::client::payload& request,
                                const cxnet::http::Response& response) const {
     BaseAPI::handleResponse(request, response);
     if (response.body && !response.body->empty() && !nlohmann::json::accept(*response.body)) {
-        throw CxCoreException(
-            CxCoreException::InvalidJsonString,
-            fmt::format("Response contains invalid JSON string: {}", *response.body));
+        throw CxCoreException(CxCoreException::InvalidJsonString,
+                              fmt::format("Response contains invalid JSON string: {}",
+                                          cxjson::describeBody(*response.body)));
     }
 }
 
@@ -136,6 +167,7 @@ VaultsPagedItems VaultsApi::fetchPagedItems(const std::shared_ptr<Account>& acco
     const auto identity = account->getIdentityData();
     auto all = nlohmann::json::array();
     std::uint32_t page = 1;
+    // Each answer must advance the page and stay within kMaxItemPages: at most that many requests.
     while (true) {
         zitem::input_get_items input;
         input.type = types;
@@ -146,24 +178,27 @@ VaultsPagedItems VaultsApi::fetchPagedItems(const std::shared_ptr<Account>& acco
         auto body = cxjson::parseResponse(response.body, true);
         const auto answered = cxjson::getValue<std::uint32_t>(body, keys::kPageKey);
         const auto pages = cxjson::getValue<std::uint32_t>(body, keys::kPagesKey);
-        for (auto& item : cxjson::getArray(body, keys::kItemsKey)) {
-            all.push_back(std::move(item));
-        }
+        auto pageItems = cxjson::getArray(body, keys::kItemsKey);
         if (answered < page) {
             // Asking for the answered page + 1 would fetch the same pages again, for ever.
-            cxlog::log(cxlog::Level::warning, kLog,
-                       "Listing answered page {} when asked for page {}; paging stops", answered,
-                       page);
-            break;
+            throwInvalidListing(
+                fmt::format("page {} answered when page {} was asked for", answered, page));
+        }
+        if (pages > kMaxItemPages) {
+            throwInvalidListing(fmt::format("more than {} pages", kMaxItemPages));
+        }
+        if (pageItems.size() > kMaxListedItems - all.size()) {
+            throwInvalidListing(fmt::format("more than {} items", kMaxListedItems));
+        }
+        for (auto& item : pageItems) {
+            all.push_back(std::move(item));
         }
         if (answered >= pages) {
             break;
         }
         page = answered + 1;
     }
-    VaultsPagedItems items;
-    from_json(all, items);
-    return items;
+    return readListing(all);
 }
 
 void VaultsApi::createFolderItem(const std::shared_ptr<Account>& account,
@@ -240,6 +275,8 @@ std::string VaultsApi::putValue(const std::shared_ptr<Account>& account, const V
                                           b64(key.encryptedItemPrivateKey),
                                           b64(key.itemSignature),
                                           b64(item.encryptedValueKey),
+                                          b64(item.value),
+                                          b64(item.valueSignature),
                                           std::move(value),
                                           item.valueVersion,
                                           item.version.toString()};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +19,10 @@ class TreeMetadata;
 }  // namespace cxcore
 
 namespace cxcore::vaults_v2 {
+
+// A listing longer than this is taken as a service fault, as the object listing does.
+inline constexpr std::uint32_t kMaxItemPages = 10000;
+inline constexpr std::size_t kMaxListedItems = 100000;
 
 // A locker item opened for the user, with its tree item and decrypted tree when it has one
 // (both present or both absent).
@@ -43,8 +49,10 @@ public:
     VaultsApi(cxnet::http::AuthData auth, cxcore::BackendEnvironmentType environment);
     ~VaultsApi() override;
 
-    // Every page of the user's items of these types, in page order. Paging stops at the last
-    // page, and also when the service answers a page that does not advance.
+    // Every page of the user's items of these types, in page order, up to the last page. A
+    // service that answers a page that does not advance, or declares or sends more than
+    // kMaxItemPages pages or kMaxListedItems items, fails the listing with CxCoreException 2008
+    // (InvalidResponseCode). An item that cannot be read is left out and logged.
     virtual VaultsPagedItems fetchPagedItems(const std::shared_ptr<Account>& account,
                                              const std::vector<zkapi::item_type>& types,
                                              std::optional<bool> withSecrets = std::nullopt) const;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 #include <utility>
 
@@ -68,8 +69,7 @@ cxfs::RelativePath relativeTo(const cxfs::AbsolutePath& path, const cxfs::Absolu
 
 LockerFileInfo errorEntry(const cxexception::CxException& error) {
     return LockerFileInfo(std::string(), 0, TimePoint{}, FileType::directory, 0, false, false,
-                          VexoPinState::unspecified, std::nullopt,
-                          utils::handleException(error));
+                          VexoPinState::unspecified, std::nullopt, utils::handleException(error));
 }
 
 [[noreturn]] void copyFailed(const cxfs::AbsolutePath& from, const cxfs::AbsolutePath& to,
@@ -204,8 +204,9 @@ V1ToLocalFS::~V1ToLocalFS() {
 
 const cxfs::FileSandbox& V1ToLocalFS::sandbox() const {
     if (!m_sandbox) {
-        throw cxfs::FilesystemException(cxfs::FilesystemException::FileNotFound,
-                                        "the migration's scratch folder exists only during perform");
+        throw cxfs::FilesystemException(
+            cxfs::FilesystemException::FileNotFound,
+            "the migration's scratch folder exists only during perform");
     }
     return *m_sandbox;
 }
@@ -275,8 +276,8 @@ LockerFileInfoList V1ToLocalFS::copyLocalLocker() const {
     cxlog::log(cxlog::Level::info, kLog, "Copying local locker to destination directory...");
 
     std::error_code ec;
-    std::filesystem::recursive_directory_iterator it(
-        local.native(), std::filesystem::directory_options::none, ec);
+    std::filesystem::recursive_directory_iterator it(local.native(),
+                                                     std::filesystem::directory_options::none, ec);
     if (ec) {
         if (ec == std::errc::no_such_file_or_directory) {
             return result;
@@ -386,9 +387,9 @@ LockerFileInfo V1ToLocalFS::downloadAndDecrypt(const cxcs::CloudStorageApi::Obje
     const auto decryptionPath = scratch / decryptionName;
 
     if (existsNoFollow(downloadPath)) {
-        return errorEntry(CxCoreException(
-            CxCoreException::TemporaryFileAlreadyExists,
-            fmt::format("Temporary file already exists '{}'", downloadPath)));
+        return errorEntry(
+            CxCoreException(CxCoreException::TemporaryFileAlreadyExists,
+                            fmt::format("Temporary file already exists '{}'", downloadPath)));
     }
     try {
         if (!object.nextcloud_path) {
@@ -396,13 +397,15 @@ LockerFileInfo V1ToLocalFS::downloadAndDecrypt(const cxcs::CloudStorageApi::Obje
                                   fmt::format("Failed to resolve destination path for '{}'", id));
         }
         cxlog::log(cxlog::Level::info, kLog, "Downloading object id '{}'", id);
-        cxcs::v1::downloadToPath(object.uploaded_object_id, downloadPath, cxutil::Progress::create(),
-                                 m_cloud_storage);
+        // The listing gives no size of a legacy object: none can be expected.
+        cxcs::v1::downloadToPath(object.uploaded_object_id, downloadPath,
+                                 cxutil::Progress::create(), m_cloud_storage,
+                                 std::numeric_limits<std::uint64_t>::max());
         cxlog::log(cxlog::Level::info, kLog, "Decrypting object id '{}'", id);
         decryptLockerV1File(downloadPath, decryptionPath);
 
-        const auto destination =
-            resolveFileDestination(cxfs::RelativePath(decryptionName), *object.nextcloud_path, true);
+        const auto destination = resolveFileDestination(cxfs::RelativePath(decryptionName),
+                                                        *object.nextcloud_path, true);
         const auto parent = destination.parent();
         if (!existsNoFollow(parent)) {
             cxlog::log(cxlog::Level::info, kLog, "Creating parent directory hierarchy '{}'",

@@ -19,12 +19,7 @@ using cxcrypto::ed25519::KeyPair;
 
 using internal::decodePublicKey;
 
-// A secret key that does not belong to its public key fails like a bad signature.
-void requireConsistent(const KeyPair& pair) {
-    if (!pair.isConsistent()) {
-        internal::throwSignatureInvalid();
-    }
-}
+using internal::requireConsistent;
 
 // The X25519 form of a public key costs a point decompression and a subgroup check, about as
 // much as a signature check; every item read needs that of the same identity key. Public data

@@ -28,4 +28,12 @@ inline void requireSignature(const cxcrypto::Ed25519PublicKey& signer, std::stri
     }
 }
 
+// A secret key that does not belong to its public key fails like a bad signature: otherwise a
+// public key chosen by the service would pass every signature check made with it.
+inline void requireConsistent(const cxcrypto::ed25519::KeyPair& pair) {
+    if (!pair.isConsistent()) {
+        throwSignatureInvalid();
+    }
+}
+
 }  // namespace zkapi::internal

@@ -21,6 +21,7 @@ using cxcrypto::Ed25519PublicKey;
 using cxcrypto::ed25519::KeyPair;
 
 using internal::decodePublicKey;
+using internal::requireConsistent;
 using internal::requireSignature;
 
 // The X25519 pair of an item key pair, for opening what was sealed to the item.
@@ -36,7 +37,8 @@ Key openSealed(const cxcrypto::x25519::KeyPair& recipient, std::string_view box_
 
 // The public key that signed the item key for the identity.
 Ed25519PublicKey sharerPublicKey(const identity::identity_data& identity,
-                                 const nlohmann::json& item, const std::string& sharer) {
+                                 const nlohmann::json& item, const std::string& sharer,
+                                 const known_peer_keys& peers) {
     if (sharer == identity.identity_key_id) {
         return identity.keypair.publicKey;
     }
@@ -47,7 +49,12 @@ Ed25519PublicKey sharerPublicKey(const identity::identity_data& identity,
     for (const nlohmann::json& entry : list) {
         const auto id = entry.find(keys::kIdentityKeyIdKey);  // end() for a non-object
         if (id != entry.end() && id->is_string() && id->get_ref<const std::string&>() == sharer) {
-            return decodePublicKey(to_string(entry, keys::kPublicKeyKey));
+            const Ed25519PublicKey listed = decodePublicKey(to_string(entry, keys::kPublicKeyKey));
+            const auto known = peers.find(sharer);
+            if (known != peers.end() && !(known->second == listed)) {
+                internal::throwSignatureInvalid();
+            }
+            return listed;
         }
     }
     throw ZkApiException(ZkApiException::KeyNotFound,
@@ -62,7 +69,9 @@ KeyPair decrypt_item_keypair(const cxcrypto::x25519::KeyPair& recipient,
                              std::string_view signature_b64) {
     const Ed25519PublicKey publicKey = decodePublicKey(public_key_b64);
     requireSignature(publicKey, encrypted_private_key_b64, signature_b64);
-    return KeyPair{publicKey, openSealed<Ed25519PrivateKey>(recipient, encrypted_private_key_b64)};
+    KeyPair pair{publicKey, openSealed<Ed25519PrivateKey>(recipient, encrypted_private_key_b64)};
+    requireConsistent(pair);
+    return pair;
 }
 
 item_keypair_and_value_key decrypt_item_keypair(const cxcrypto::x25519::KeyPair& recipient,
@@ -77,17 +86,19 @@ item_keypair_and_value_key decrypt_item_keypair(const cxcrypto::x25519::KeyPair&
     return {pair, valueKey};
 }
 
-KeyPair get_item_key_from_json(const identity::identity_data& identity,
-                               const nlohmann::json& item) {
+KeyPair get_item_key_from_json(const identity::identity_data& identity, const nlohmann::json& item,
+                               const known_peer_keys& peers) {
     const nlohmann::json itemKey = get_json(item, keys::kItemKeyKey);
     const Ed25519PublicKey publicKey = decodePublicKey(to_string(item, keys::kPublicKeyKey));
     const std::string sharer = to_string(itemKey, keys::kSharerIdentityKeyIdKey);
-    const Ed25519PublicKey sharerKey = sharerPublicKey(identity, item, sharer);
+    const Ed25519PublicKey sharerKey = sharerPublicKey(identity, item, sharer, peers);
     const std::string encrypted = to_string(itemKey, keys::kEncryptedItemPrivateKeyKey);
     requireSignature(publicKey, encrypted, to_string(itemKey, keys::kItemSignatureKey));
     requireSignature(sharerKey, encrypted, to_string(itemKey, keys::kSharerSignatureKey));
-    return KeyPair{publicKey, openSealed<Ed25519PrivateKey>(identity.get_item_decryption_keypair(),
-                                                            encrypted)};
+    KeyPair pair{publicKey,
+                 openSealed<Ed25519PrivateKey>(identity.get_item_decryption_keypair(), encrypted)};
+    requireConsistent(pair);
+    return pair;
 }
 
 std::vector<std::byte> get_decrypted_item_value(const KeyPair& keypair,
@@ -100,14 +111,16 @@ std::vector<std::byte> get_decrypted_item_value(const KeyPair& keypair,
 }
 
 std::vector<std::byte> get_decrypted_item_value(const identity::identity_data& identity,
-                                                const nlohmann::json& item) {
-    return get_decrypted_item_value(get_item_key_from_json(identity, item), item);
+                                                const nlohmann::json& item,
+                                                const known_peer_keys& peers) {
+    return get_decrypted_item_value(get_item_key_from_json(identity, item, peers), item);
 }
 
 std::vector<std::byte> get_decrypted_folder_item_value(const identity::identity_data& identity,
                                                        const nlohmann::json& folder_item,
-                                                       const nlohmann::json& item) {
-    return get_decrypted_item_value(get_item_key_from_json(identity, folder_item), item);
+                                                       const nlohmann::json& item,
+                                                       const known_peer_keys& peers) {
+    return get_decrypted_item_value(get_item_key_from_json(identity, folder_item, peers), item);
 }
 
 }  // namespace zkapi::vaults_v2::item

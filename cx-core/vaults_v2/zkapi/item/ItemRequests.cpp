@@ -1,9 +1,12 @@
 #include "zkapi/item/ItemRequests.h"
 
+#include "cxcrypto/CryptoException.h"
 #include "cxcrypto/Helper.h"
 #include "cxcrypto/Symmetric.h"
 #include "cxjson/Keys.h"
 #include "cxjson/Writer.h"
+#include "zkapi/internal/SecretBytes.h"
+#include "zkapi/internal/Signatures.h"
 #include "zkapi/item/ItemKeys.h"
 
 namespace zkapi::vaults_v2::item {
@@ -19,12 +22,35 @@ struct SignedValue {
     cxcrypto::Ed25519Signature editor_signature;
 };
 
+// The current value, signed by the item and opened by the value key, proves the value key is the
+// item's own.
+void requireValueKeyOpens(const item_keypair_and_value_key& keys, std::string_view value_b64,
+                          std::string_view signature_b64) {
+    internal::requireSignature(keys.keypair.publicKey, value_b64, signature_b64);
+    try {
+        std::vector<std::byte> plain =
+            cxcrypto::xchacha20::decrypt(keys.value_key, cxcrypto::helper::fromBase64(value_b64));
+        const internal::WipedBytes wipe(plain);
+    } catch (const cxcrypto::CryptoException&) {
+        internal::throwSignatureInvalid();
+    }
+}
+
+struct CurrentValue {
+    std::string_view value;
+    std::string_view signature;
+};
+
 SignedValue reencrypt(const identity::identity_data& identity, std::string_view public_key,
                       std::string_view encrypted_item_private_key, std::string_view item_signature,
-                      std::string_view encrypted_value_key, std::span<const std::byte> plain) {
+                      std::string_view encrypted_value_key, std::optional<CurrentValue> current,
+                      std::span<const std::byte> plain) {
     const item_keypair_and_value_key keys =
         decrypt_item_keypair(identity.get_item_decryption_keypair(), public_key,
                              encrypted_item_private_key, item_signature, encrypted_value_key);
+    if (current) {
+        requireValueKeyOpens(keys, current->value, current->signature);
+    }
     SignedValue signedValue;
     signedValue.value =
         cxcrypto::helper::toBase64(cxcrypto::xchacha20::encrypt(keys.value_key, plain));
@@ -51,7 +77,8 @@ update_items update_items::create(const identity::identity_data& identity,
                                   const input_update_items& input) {
     SignedValue signedValue =
         reencrypt(identity, input.public_key, input.encrypted_item_private_key,
-                  input.item_signature, input.encrypted_value_key, input.value);
+                  input.item_signature, input.encrypted_value_key,
+                  CurrentValue{input.current_value, input.current_value_signature}, input.value);
     return update_items{
         .item_id = input.item_id,
         .identity_key_id = identity.identity_key_id,
@@ -67,9 +94,10 @@ delete_items delete_items::create(const identity::identity_data& identity,
                                   const encrypted_item& item,
                                   const std::optional<std::string>& value_version) {
     constexpr std::byte kDeletedValue[1] = {std::byte{0}};
+    // One zero byte tells nothing, whichever key seals it.
     SignedValue signedValue =
         reencrypt(identity, item.public_key, item.encrypted_item_private_key, item.item_signature,
-                  item.encrypted_value_key, kDeletedValue);
+                  item.encrypted_value_key, std::nullopt, kDeletedValue);
     return delete_items{
         .item_id = item.item_id,
         .identity_key_id = identity.identity_key_id,

@@ -17,13 +17,17 @@
 // FailedToConvertTime. Pure functions over values, safe from any thread.
 namespace zkapi::vaults_v2::item {
 
-// The current Base64 texts of an item, and its new plain value.
+// The current Base64 texts of an item, and its new plain value. The item's current value and its
+// signature are checked to open with the value key before the new value is sealed with it:
+// a value key the service swapped in would otherwise receive the new value.
 struct input_update_items {
     std::string item_id;
     std::string public_key;
     std::string encrypted_item_private_key;
     std::string item_signature;
     std::string encrypted_value_key;
+    std::string current_value;
+    std::string current_value_signature;
     std::vector<std::byte> value;
     std::string value_version;
     std::string version;

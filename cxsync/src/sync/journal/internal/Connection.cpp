@@ -1,12 +1,12 @@
 #include "sync/journal/internal/Connection.h"
 
-#include <sqlite3.h>
-
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
-
 #include <fmt/format.h>
+#include <sqlite3.h>
+
+#include <filesystem>
 
 #include "sync/journal/internal/ProcessShmVfs.h"
 
@@ -53,6 +53,13 @@ std::unique_ptr<SQLite::Database> openJournalDatabase(const std::string& utf8Pat
         throw SQLite::Exception(fmt::format("The journal '{}' is read-only", utf8Path),
                                 SQLITE_READONLY);
     }
+
+    // The journal names every file of the locker. Before write-ahead logging starts: its files
+    // take the journal's own mode.
+    std::error_code ignored;  // a journal that cannot change its mode still works
+    std::filesystem::permissions(
+        utf8Path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        ignored);
 
     // Write-ahead logging: a committed transaction survives a kill of the process at any point
     // and a half-written one is ignored on the next open, as with the rollback journal; in
