@@ -173,7 +173,8 @@ void syncToDisk(const cxfs::FileHandle& handle) {
 // beside the file under a conflict name, a plain local file again (no identity, no offloaded
 // flag), so the next sync keeps and uploads it.
 void keepAsConflictCopy(const cxfs::AbsolutePath& aside, const cxfs::AbsolutePath& file) {
-    if (cxfs::FileInfo::fromPath(aside).isFile() &&
+    struct stat st {};
+    if (::lstat(aside.native().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
         ::lremovexattr(aside.native().c_str(), cxfs::kVexoAttributeName.data()) != 0 &&
         errno != ENODATA) {
         throw FilesystemException(
