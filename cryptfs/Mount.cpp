@@ -78,13 +78,16 @@ std::string trimSpace(std::string s)
 
 }  // namespace
 
-// A failure to create an existing IV again is logged by the name layer and ignored.
+// The root's IV is made once, at the first mount; every later mount finds it. Other failures
+// are logged by the name layer and ignored.
 void initDir(const std::string& cipherdir)
 {
     int fd = ::open(cipherdir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
-    (void)nametransform::WriteDirIVAt(fd);
+    const std::string name(nametransform::DirIVFilename);
+    if (::faccessat(fd, name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0)
+        (void)nametransform::WriteDirIVAt(fd);
     ::close(fd);
 }
 
@@ -174,7 +177,7 @@ int32_t doMount(argContainer& args, std::span<uint8_t> key, const std::string& f
     server->SetDebug(args.fusedebug);
     // The process umask stays as it is: the front end corrects modes itself.
 
-    tlog::infoLog.Printf("{}Filesystem mounted and ready.{}", tlog::ColorGreen, tlog::ColorReset);
+    tlog::debugLog.Printf("{}Filesystem mounted and ready.{}", tlog::ColorGreen, tlog::ColorReset);
     process::setOpenFileLimit();
     fuse::Server& srv = *server;
     const uint64_t live = process::LiveMounts::add(args.mountpoint, [&srv] {

@@ -92,7 +92,7 @@ int32_t checkMountPoint(const argContainer& args)
     }
     struct stat st{};
     if (::stat(mnt.c_str(), &st) != 0 && errno == ENOENT) {
-        tlog::infoLog.Printf(
+        tlog::debugLog.Printf(
             "Mountpoint {} does not exist, but should be created by the mount helper",
             tlog::Quote(mnt));
         return kMountOk;

@@ -57,8 +57,8 @@ TEST_F(PipeLogger, PrintlnPutsBlanksOnlyBetweenNonTexts) {
 }
 
 TEST_F(PipeLogger, WarningWithoutTerminalHasNoColourCodes) {
-    if (isatty(STDOUT_FILENO)) {
-        GTEST_SKIP() << "standard output is a terminal";
+    if (isatty(STDERR_FILENO)) {
+        GTEST_SKIP() << "standard error is a terminal";
     }
     EXPECT_EQ(ColorYellow, "");
     EXPECT_EQ(ColorReset, "");

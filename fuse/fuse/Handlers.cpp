@@ -323,6 +323,10 @@ void doIoctl(Server&, Request& r) {
     r.status = ENOSYS;
 }
 
+void doNotImplemented(Server&, Request& r) {
+    r.status = ENOSYS;
+}
+
 void doFallocate(Server& s, Request& r) {
     r.status = s.FileSystem()->Fallocate(r.cancel.get(), r.in<FallocateIn>());
 }

@@ -50,5 +50,7 @@ void doIoctl(Server&, Request&);
 void doFallocate(Server&, Request&);
 void doLseek(Server&, Request&);
 void doNotifyReply(Server&, Request&);
+// ENOSYS without a log line: for requests the kernel sends and handles the refusal of itself.
+void doNotImplemented(Server&, Request&);
 
 }  // namespace fuse

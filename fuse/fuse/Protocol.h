@@ -73,6 +73,11 @@ enum Opcode : uint32_t {
     OP_RENAME2 = 45,
     OP_LSEEK = 46,
     OP_COPY_FILE_RANGE = 47,
+    // Sent by newer kernels; the volume answers ENOSYS, which the kernel remembers (it falls
+    // back to GETATTR for statx and stops asking).
+    OP_SYNCFS = 50,
+    OP_TMPFILE = 51,
+    OP_STATX = 52,
     OP_NOTIFY_INVAL_ENTRY = 100,
     OP_NOTIFY_INVAL_INODE = 101,
     OP_NOTIFY_STORE = 102,

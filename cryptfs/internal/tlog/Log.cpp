@@ -11,13 +11,13 @@ namespace cryptfs::tlog {
 
 namespace {
 
-bool stdoutIsTerminal() {
+bool stderrIsTerminal() {
     termios t{};
-    return tcgetattr(STDOUT_FILENO, &t) == 0;
+    return tcgetattr(STDERR_FILENO, &t) == 0;
 }
 
 std::string colour(const char* code) {
-    static const bool terminal = stdoutIsTerminal();
+    static const bool terminal = stderrIsTerminal();
     return terminal ? std::string(code) : std::string();
 }
 
@@ -42,8 +42,9 @@ const std::string ColorRed = colour("\033[31m");
 const std::string ColorGreen = colour("\033[32m");
 const std::string ColorYellow = colour("\033[33m");
 
-toggledLogger debugLog(false, STDOUT_FILENO, "", "");
-toggledLogger infoLog(true, STDOUT_FILENO, "", "");
+// Standard output belongs to the program that loads the library, never to its log.
+toggledLogger debugLog(false, STDERR_FILENO, "", "");
+toggledLogger infoLog(true, STDERR_FILENO, "", "");
 toggledLogger warnLog(true, STDERR_FILENO, ColorYellow, ColorReset);
 toggledLogger fatalLog(true, STDERR_FILENO, ColorRed, ColorReset);
 

@@ -11,7 +11,7 @@
 
 namespace cryptfs::tlog {
 
-// Colour texts; all empty unless standard output was a terminal at start-up.
+// Colour texts; all empty unless standard error was a terminal at start-up.
 extern const std::string ColorReset;
 extern const std::string ColorGrey;
 extern const std::string ColorRed;

@@ -38,16 +38,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, MountPointCheck,
                                          ShadowCase{"/nx/a/bc", "/nx/a/b", 0},
                                          ShadowCase{"/nx/a/b", "/nx/a/bc", 0}));
 
-// The mount helper of this system creates a missing mount point; the log says so in its words.
+// The mount helper of this system creates a missing mount point; the debug log says so in its
+// words (a mount point made on demand is the normal case).
 TEST(MountPointCheckText, MissingMountPointNamesTheMountHelper) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    cryptfs::tlog::infoLog.SetOutput(fds[1]);
+    cryptfs::tlog::debugLog.SetOutput(fds[1]);
+    cryptfs::tlog::debugLog.Enabled = true;
     cryptfs::argContainer args;
     args.cipherdir = "/nx/cipher";
     args.mountpoint = "/nx/mnt";
     EXPECT_EQ(cryptfs::checkMountPoint(args), 0);
-    cryptfs::tlog::infoLog.SetOutput(STDERR_FILENO);
+    cryptfs::tlog::debugLog.Enabled = false;
+    cryptfs::tlog::debugLog.SetOutput(STDERR_FILENO);
     close(fds[1]);
     char buf[300] = {};
     const ssize_t n = read(fds[0], buf, sizeof buf - 1);

@@ -5,8 +5,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
 #include <random>
+#include <stdexcept>
+#include <utility>
 #include <set>
 #include <thread>
 
@@ -16,6 +19,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -197,6 +201,89 @@ TEST(Remount, ContentSurvivesAnUnmountWithTheSameKey)
     }
     ScopedMount m(dir / "cipher", dir / "mnt", key);
     EXPECT_EQ(readFile(m / "docs/note"), pattern(9000, 5));
+}
+
+// Everything the process and its children write to standard output and standard error from
+// construction to finish(); restored however the test ends.
+class CapturedOutput {
+public:
+    CapturedOutput()
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        for (int i = 0; i < 2; ++i) {
+            m_saved[i] = ::dup(i + 1);
+            m_files[i] = ::memfd_create(i == 0 ? "stdout" : "stderr", MFD_CLOEXEC);
+            if (m_saved[i] < 0 || m_files[i] < 0 || ::dup2(m_files[i], i + 1) < 0)
+                throw std::runtime_error("cannot capture the output");
+        }
+    }
+    ~CapturedOutput() { restore(); }
+    CapturedOutput(const CapturedOutput&) = delete;
+    CapturedOutput& operator=(const CapturedOutput&) = delete;
+
+    // What went to standard output and to standard error.
+    std::pair<std::string, std::string> finish()
+    {
+        restore();
+        return {contentOf(m_files[0]), contentOf(m_files[1])};
+    }
+
+private:
+    void restore()
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        for (int i = 0; i < 2; ++i) {
+            if (m_saved[i] >= 0) {
+                ::dup2(m_saved[i], i + 1);
+                ::close(m_saved[i]);
+                m_saved[i] = -1;
+            }
+        }
+    }
+    static std::string contentOf(int fd)
+    {
+        std::string out;
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(out.size()))) > 0)
+            out.append(buf, static_cast<size_t>(n));
+        ::close(fd);
+        return out;
+    }
+
+    int m_saved[2] = {-1, -1};
+    int m_files[2] = {-1, -1};
+};
+
+// A first mount and a remount on fresh mount points, with the requests newer kernels send
+// (statx beyond the basic fields, syncfs, O_TMPFILE): all normal, so nothing of it on standard
+// error, and nothing ever on standard output, which belongs to the program using the library.
+TEST(MountLog, NormalMountsAndRequestsLogNothing)
+{
+    ScratchDir dir;
+    auto key = lockerfs_test::randomKey();
+    CapturedOutput output;
+    for (int round = 0; round < 2; ++round) {
+        ScopedMount m(dir / "cipher", dir / "mnt", key);
+        fs::create_directories(m / "docs");
+        writeFile(m / "docs/note", "x");
+        struct statx stx{};
+        EXPECT_EQ(::statx(AT_FDCWD, (m / "docs/note").c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &stx), 0);
+        EXPECT_EQ(stx.stx_size, 1u);
+        const int root = ::open(m.path().c_str(), O_RDONLY | O_DIRECTORY);
+        EXPECT_EQ(::syncfs(root), 0);
+        ::close(root);
+        EXPECT_LT(::open(m.path().c_str(), O_TMPFILE | O_RDWR, 0600), 0);
+        EXPECT_EQ(errno, EOPNOTSUPP);
+    }
+    const auto [out, err] = output.finish();
+    EXPECT_EQ(out, "");
+    for (const char* line : {"Unimplemented opcode", "WriteDirIV: Openat: File exists",
+                             "does not exist, but should be created by the mount helper",
+                             "Filesystem mounted and ready."})
+        EXPECT_EQ(err.find(line), std::string::npos) << line << " in:\n" << err;
 }
 
 struct BadArgs {

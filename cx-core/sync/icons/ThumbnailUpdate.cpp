@@ -89,11 +89,16 @@ cxfs::AbsolutePath uploadFolder(const cxfs::AbsolutePath& root) {
 
 }  // namespace
 
-std::vector<IconPreview> getRemoteIcons(std::shared_ptr<TreeMetadataApi> tree,
-                                        std::shared_ptr<cxcs::CloudStorageApi> api) {
+namespace {
+
+// The remote list, or nothing when the object named by the reference could not be fetched. An
+// object that was fetched but does not open (wrong tag, no PreviewList) gives the empty list:
+// it stays unreadable, so the list is rebuilt from the files.
+std::optional<std::vector<IconPreview>> fetchRemoteIcons(
+    const std::shared_ptr<TreeMetadataApi>& tree, std::shared_ptr<cxcs::CloudStorageApi> api) {
     const std::optional<cxsync::IconsReference>& reference = tree->getTreeIconsReference();
     if (!reference) {
-        return {};
+        return std::vector<IconPreview>{};
     }
     try {
         const cxuuid::CloudFileID objectId =
@@ -104,10 +109,14 @@ std::vector<IconPreview> getRemoteIcons(std::shared_ptr<TreeMetadataApi> tree,
                    "Failed to download icons from cloudstorage. Skipping remote icons. Error "
                    "message: '{}'",
                    e.what());
+        if (e.errorType() == cxcs::CxCloudstorageException::FailedToParseFromProtobufStream) {
+            return std::vector<IconPreview>{};
+        }
     } catch (const cxcrypto::CryptoException& e) {
         cxlog::log(cxlog::Level::warning, kLog,
                    "Failed to decrypt downloaded icons! Skipping remote icons. Error message: '{}'",
                    e.what());
+        return std::vector<IconPreview>{};
     } catch (const CxCoreException& e) {
         cxlog::log(cxlog::Level::warning, kLog,
                    "Unexpected exception happened when downloading or decrypting icons! Skipping "
@@ -119,7 +128,14 @@ std::vector<IconPreview> getRemoteIcons(std::shared_ptr<TreeMetadataApi> tree,
                    "icons!Skipping remote icons. Error message: '{}'",
                    e.what());
     }
-    return {};
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<IconPreview> getRemoteIcons(std::shared_ptr<TreeMetadataApi> tree,
+                                        std::shared_ptr<cxcs::CloudStorageApi> api) {
+    return fetchRemoteIcons(tree, std::move(api)).value_or(std::vector<IconPreview>{});
 }
 
 bool updateThumbnail(std::shared_ptr<LockerData> locker, std::shared_ptr<cxcs::CloudStorageApi> api,
@@ -130,8 +146,17 @@ bool updateThumbnail(std::shared_ptr<LockerData> locker, std::shared_ptr<cxcs::C
     std::optional<cxsync::IconsReference> current = locker->getTreeIconsReference();
 
     const bool fetched = !(cacheReference && current && *cacheReference == *current);
-    const std::vector<IconPreview> source =
-        fetched ? getRemoteIcons(locker, api) : iconDb->getAll();
+    std::vector<IconPreview> source;
+    if (!fetched) {
+        source = iconDb->getAll();
+    } else if (auto remote = fetchRemoteIcons(locker, api)) {
+        source = std::move(*remote);
+    } else {
+        // Without the shared list, a rebuild would upload only what this device can render and
+        // an empty cache under the tree's reference would never fetch it again.
+        progress->finish();
+        return false;
+    }
     // The first entry of each node counts.
     std::map<cxuuid::NodeID, const IconPreview*> sourceOf;
     for (const IconPreview& entry : source) {

@@ -29,6 +29,9 @@ std::vector<cxcs::v1::IconPreview> getRemoteIcons(std::shared_ptr<TreeMetadataAp
 // when it is there with its content: a regular file, not offloaded, of the node's size. When the
 // list changed, a new remote icons object is uploaded and its reference put into the tree
 // metadata. Returns true when the icon cache was rewritten (new list and current reference).
+// When the tree names an icons object that cannot be fetched, nothing is rendered, uploaded or
+// rewritten and the result is false; one that is fetched but does not decrypt or parse is
+// rebuilt from the files.
 // Throws CxCoreException NoCxsyncDirExist when the locker has no ".cxsync" folder, the
 // file-system error when ".cxsync/tmp" cannot be made, and the icon cache's errors. Runs on the
 // sync's thread after its transfers; renders one file after another.

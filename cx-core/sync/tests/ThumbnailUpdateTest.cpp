@@ -401,6 +401,64 @@ TEST_F(ThumbnailUpdateTest, FailedUploadChangesNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(m_device.path() / ".cxsync" / "tmp"));
 }
 
+// Another device published icons for two files; this device holds each file either with its
+// content or as an offloaded placeholder, and the first download of the icons object fails.
+struct FailedDownloadCase {
+    const char* name;
+    bool firstHere;
+    bool secondHere;
+};
+
+class ThumbnailFailedDownloadTest : public ThumbnailUpdateTest,
+                                    public ::testing::WithParamInterface<FailedDownloadCase> {};
+
+TEST_P(ThumbnailFailedDownloadTest, LeavesCacheAndTreeAsTheyWereAndFetchesLater) {
+    const std::string firstContent = picture(40, 40, 1);
+    const std::string secondContent = picture(30, 50, 2);
+    addFile("first.ppm", firstContent);
+    addFile("second.ppm", secondContent);
+    publishTree();
+    const auto published = sync(m_device.path());
+    const auto reference = *published.locker->getTreeIconsReference();
+    const auto shared = remoteList(reference);
+    ASSERT_EQ(shared.size(), 2u);
+    const auto place = [&](const char* name, bool here, const std::string& content) {
+        if (here) {
+            std::filesystem::copy(m_device.path() / name, m_otherDevice.path() / name);
+        } else {
+            makePlaceholder(m_otherDevice.path() / name, content.size());
+        }
+    };
+    place("first.ppm", GetParam().firstHere, firstContent);
+    place("second.ppm", GetParam().secondHere, secondContent);
+    m_user.fault({{"method", "GET"},
+                  {"path_prefix", "/storage/objects/"},
+                  {"attempts", {1}},
+                  {"status", 500}});
+
+    const auto failed = sync(m_otherDevice.path());
+
+    EXPECT_FALSE(failed.updated);
+    EXPECT_EQ(failed.uploads, 0u);
+    EXPECT_EQ(failed.locker->getTreeIconsReference(), reference);
+    EXPECT_FALSE(failed.locker->getIconDB()->getReference());
+    EXPECT_TRUE(cacheOf(*failed.locker).empty());
+    EXPECT_EQ(remoteList(reference), shared);
+
+    const auto later = sync(m_otherDevice.path());
+
+    EXPECT_TRUE(later.updated);
+    EXPECT_EQ(later.uploads, 0u);
+    EXPECT_EQ(later.downloads, 1u);
+    EXPECT_EQ(later.locker->getIconDB()->getReference(), reference);
+    EXPECT_EQ(cacheOf(*later.locker).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ThumbnailFailedDownloadTest,
+                         ::testing::Values(FailedDownloadCase{"AllOffloaded", false, false},
+                                           FailedDownloadCase{"OneRenderable", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ThumbnailUpdateTest, MissingSyncFolderFailsWithoutFinishing) {
     addFile("a.ppm", picture(20, 20, 1));
     publishTree();

@@ -1,7 +1,11 @@
 #include "transfer/FileTransformation.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <optional>
@@ -16,21 +20,29 @@
 #include "cxfs/FileInfo.h"
 #include "cxfs/FileOperations.h"
 #include "cxfs/FilesystemException.h"
+#include "cxfs/VexoAttr.h"
 #include "cxlog/Log.h"
 #include "sync/CloudFileId.h"
 #include "sync/CxSyncException.h"
 #include "sync/journal/Journal.h"
+#include "sync/util/filesystem_helper/FilesystemHelper.h"
 #include "transfer/StagingDirectory.h"
 
 namespace cxcore::sync {
 
 const cxfs::RelativePath kTxnPath(".cxsync/txn");
 
+namespace internal {
+std::function<void(const cxfs::AbsolutePath&)> onloadSwapHook;
+}
+
 namespace {
 
 constexpr std::string_view kLog = "sync";
 constexpr std::uint64_t kOnloadTotal = 100;
 constexpr std::uint64_t kDownloadShare = 99;
+// As many conflict names as the sync engine tries.
+constexpr std::uint64_t kConflictCounters = 100;
 
 using cxfs::FilesystemException;
 using cxsync::CxSyncException;
@@ -138,6 +150,66 @@ void offload(const cxfs::AbsolutePath& file, const cxsync::UpdateRemoteTask& tas
     }
 }
 
+// Trades the two entries' places in one step, so the locker file's name never goes missing.
+void exchange(const cxfs::AbsolutePath& a, const cxfs::AbsolutePath& b) {
+    if (::renameat2(AT_FDCWD, a.native().c_str(), AT_FDCWD, b.native().c_str(), RENAME_EXCHANGE) !=
+        0) {
+        throw FilesystemException(
+            FilesystemException::RenameFailed,
+            fmt::format("Failed to exchange '{}' and '{}' (errno {})", a, b, errno));
+    }
+}
+
+void syncToDisk(const cxfs::FileHandle& handle) {
+    if (::fsync(handle.descriptor()) != 0) {
+        throw FilesystemException(
+            FilesystemException::CopyFailed,
+            fmt::format("Could not write '{}' to disk (errno {})", handle.path(), errno));
+    }
+}
+
+// What the swap took out of the locker file's place while it was no longer the empty
+// placeholder: bytes written into it since the last check, or another entry put there. It goes
+// beside the file under a conflict name, a plain local file again (no identity, no offloaded
+// flag), so the next sync keeps and uploads it.
+void keepAsConflictCopy(const cxfs::AbsolutePath& aside, const cxfs::AbsolutePath& file) {
+    struct stat st {};
+    if (::lstat(aside.native().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::lremovexattr(aside.native().c_str(), cxfs::kVexoAttributeName.data()) != 0 &&
+        errno != ENODATA) {
+        throw FilesystemException(
+            FilesystemException::XattrFailed,
+            fmt::format("Failed to remove the attribute of '{}' (errno {})", aside, errno));
+    }
+    const auto folder = file.parent();
+    for (std::uint64_t counter = 0; counter < kConflictCounters; ++counter) {
+        const auto target = folder / cxsync::conflictFilename(file.filename(), counter);
+        if (cxfs::renameNoReplace(aside, target)) {
+            cxlog::log(cxlog::Level::info, kLog,
+                       "'{}' changed while its content was swapped in; kept as '{}'", file, target);
+            return;
+        }
+    }
+    throw CxSyncException(
+        SyncErrorType::cxSyncTooManyConflictedFiles,
+        fmt::format("Conflict file rename limit has been reached for path '{}'", file));
+}
+
+// Removes what a failed onload leaves, except a transaction file that holds the node's
+// content: the next onload swaps that in without downloading again.
+void cleanUpTransaction(const cxfs::AbsolutePath& encrypted, const cxfs::AbsolutePath& decrypted,
+                        bool keepDecrypted) noexcept {
+    try {
+        cxfs::remove(encrypted);
+        if (!keepDecrypted) {
+            cxfs::removeAll(decrypted);
+        }
+    } catch (const std::exception& error) {
+        cxlog::log(cxlog::Level::warning, kLog, "Removing the leftovers of '{}' failed: {}",
+                   decrypted, error.what());
+    }
+}
+
 void onload(const cxfs::AbsolutePath& lockerPath, const cxfs::AbsolutePath& file,
             const cxsync::UpdateRemoteTask& task, cxsync::journal::Journal& journal,
             const std::shared_ptr<cxcs::CloudStorageApi>& cloudStorageApi) {
@@ -161,78 +233,110 @@ void onload(const cxfs::AbsolutePath& lockerPath, const cxfs::AbsolutePath& file
     const auto decrypted = txnDirectory / cxfs::Filename(nodeText);
     cxfs::remove(encrypted);
 
-    // The SHA-1 of the transaction file: of an earlier one that is reused, or of the plaintext
-    // as the decryption writes it (the file is not read a second time).
-    std::optional<cxsync::Sha1> checksum;
-    if (inodeAt(decrypted)) {
-        checksum = cxfs::calculateSha1(decrypted);
-        if (!node.checksum || *checksum != *node.checksum) {
-            checksum.reset();
-            cxfs::removeAll(decrypted);
+    // A transaction file holds the node's content when both its SHA-1 and its size are the
+    // node's: a file cut or padded to a colliding digest is not the content.
+    const auto holdsNode = [&](const cxsync::Sha1& checksum) {
+        return node.checksum && checksum == *node.checksum &&
+               cxfs::FileInfo::fromPath(decrypted).size == node.size;
+    };
+    bool verified = false;
+    bool swapped = false;
+    try {
+        // The SHA-1 of the transaction file: of an earlier one that is reused, or of the
+        // plaintext as the decryption writes it (the file is not read a second time).
+        std::optional<cxsync::Sha1> checksum;
+        if (inodeAt(decrypted)) {
+            checksum = cxfs::calculateSha1(decrypted);
+            if (!holdsNode(*checksum)) {
+                checksum.reset();
+                cxfs::removeAll(decrypted);
+            }
         }
-    }
-    if (!checksum) {
-        const auto objectId = cxsync::getCloudFileId(task.locker_id, *node.url);
-        // The stored form is exactly as long as the plain content.
-        cxcs::v1::downloadToPath(objectId, encrypted, downloadProgress, cloudStorageApi,
-                                 node.size.get());
-        const auto& fileKey = *node.fileKey;
-        const auto key = cxcrypto::Aes256Key::fromBytes(std::as_bytes(std::span(fileKey.key)));
-        cxcrypto::aesgcm::Tag tag{};
-        std::copy_n(std::as_bytes(std::span(fileKey.tag)).begin(), tag.size(), tag.begin());
-        checksum = cxcrypto::aesgcm::decrypt256(key, std::as_bytes(std::span(fileKey.iv)), tag,
-                                                encrypted.native(), decrypted.native());
-        cxfs::remove(encrypted);
-    }
-    if (!node.checksum || *checksum != *node.checksum) {
-        throw CxSyncException(SyncErrorType::cxSyncTxnFileUnexpectedChecksum,
-                              fmt::format("Txn file of task '{}' has unexpected checksum '{}'",
-                                          task.toString(), checksum->toHexString()));
-    }
-    auto txnHandle =
-        cxfs::FileHandle::createHandle(decrypted, cxfs::AccessFlag::Read | cxfs::AccessFlag::Write,
-                                       cxfs::CreationFlag::OpenExisting, cxfs::ExtraFlag::None);
-    const auto txnInfo = cxfs::FileInfo::fromHandle(txnHandle);
+        if (!checksum) {
+            const auto objectId = cxsync::getCloudFileId(task.locker_id, *node.url);
+            // The stored form is exactly as long as the plain content.
+            cxcs::v1::downloadToPath(objectId, encrypted, downloadProgress, cloudStorageApi,
+                                     node.size.get());
+            const auto& fileKey = *node.fileKey;
+            const auto key = cxcrypto::Aes256Key::fromBytes(std::as_bytes(std::span(fileKey.key)));
+            cxcrypto::aesgcm::Tag tag{};
+            std::copy_n(std::as_bytes(std::span(fileKey.tag)).begin(), tag.size(), tag.begin());
+            checksum = cxcrypto::aesgcm::decrypt256(key, std::as_bytes(std::span(fileKey.iv)), tag,
+                                                    encrypted.native(), decrypted.native());
+            cxfs::remove(encrypted);
+        }
+        if (!node.checksum || *checksum != *node.checksum) {
+            throw CxSyncException(SyncErrorType::cxSyncTxnFileUnexpectedChecksum,
+                                  fmt::format("Txn file of task '{}' has unexpected checksum '{}'",
+                                              task.toString(), checksum->toHexString()));
+        }
+        auto txnHandle = cxfs::FileHandle::createHandle(
+            decrypted, cxfs::AccessFlag::Read | cxfs::AccessFlag::Write,
+            cxfs::CreationFlag::OpenExisting, cxfs::ExtraFlag::None);
+        const auto txnInfo = cxfs::FileInfo::fromHandle(txnHandle);
+        if (txnInfo.size != node.size) {
+            throw CxSyncException(SyncErrorType::cxSyncTxnFileUnexpectedChecksum,
+                                  fmt::format("Txn file of task '{}' has unexpected size '{}'",
+                                              task.toString(), txnInfo.size.get()));
+        }
+        verified = true;
 
-    // Held open until the swap, so the emptiness check below looks at the very placeholder that
-    // the rename replaces.
-    const auto placeholder = cxfs::FileHandle::createHandle(
-        file, cxfs::AccessFlag::Read, cxfs::CreationFlag::OpenExisting, cxfs::ExtraFlag::None);
-    const auto current = cxfs::FileInfo::fromHandle(placeholder);
-    const auto placeholderMode = statHandle(placeholder).mode;
+        // Held open until the swap, so the emptiness checks look at the very placeholder that
+        // the swap takes out.
+        const auto placeholder = cxfs::FileHandle::createHandle(
+            file, cxfs::AccessFlag::Read, cxfs::CreationFlag::OpenExisting, cxfs::ExtraFlag::None);
+        const auto current = cxfs::FileInfo::fromHandle(placeholder);
+        const auto placeholderMode = statHandle(placeholder).mode;
 
-    const cxfs::VexoID expectedId(task.locker_id, node.id);
-    cxfs::setVexoAttr(
-        txnHandle, cxfs::VexoAttr({}, current.pinState, txnInfo.localId, txnInfo.size, expectedId));
-    cxfs::setModificationTime(txnHandle, node.modtime);
-    // The placeholder's permissions, not whatever the decryption's umask left.
-    if (::fchmod(txnHandle.descriptor(), placeholderMode & 0777) != 0) {
-        throw FilesystemException(
-            FilesystemException::FileInfoFailed,
-            fmt::format("Failed to set the mode of '{}' (errno {})", decrypted, errno));
-    }
+        const cxfs::VexoID expectedId(task.locker_id, node.id);
+        cxfs::setVexoAttr(txnHandle, cxfs::VexoAttr({}, current.pinState, txnInfo.localId,
+                                                    txnInfo.size, expectedId));
+        cxfs::setModificationTime(txnHandle, node.modtime);
+        // The placeholder's permissions, not whatever the decryption's umask left.
+        if (::fchmod(txnHandle.descriptor(), placeholderMode & 0777) != 0) {
+            throw FilesystemException(
+                FilesystemException::FileInfoFailed,
+                fmt::format("Failed to set the mode of '{}' (errno {})", decrypted, errno));
+        }
+        // On the disk before it takes the locker file's name: a crash must not leave a name
+        // that holds less than the node's content.
+        syncToDisk(txnHandle);
 
-    // Bytes a program wrote into the placeholder are its content now: they are never replaced.
-    const auto placeholderIsEmpty = [&] { return statHandle(placeholder).size == 0; };
-    if (!placeholderIsEmpty()) {
-        failOnload(task, "placeholder is not empty");
+        // Bytes a program wrote into the placeholder are its content now: they are never
+        // replaced.
+        const auto placeholderIsEmpty = [&] { return statHandle(placeholder).size == 0; };
+        if (!placeholderIsEmpty()) {
+            failOnload(task, "placeholder is not empty");
+        }
+        auto record = journal.get_file_record(node.id);
+        if (!record || !current.isFile() || !current.needsOnloading() ||
+            current.vexoId != expectedId || current.localId != record->inode ||
+            journal.lockerId() != task.locker_id || record->path != node.path) {
+            failOnload(task, "unexpected condition");
+        }
+        if (inodeAt(file) != current.localId.get()) {
+            failOnload(task, "unexpected condition");
+        }
+        if (internal::onloadSwapHook) {
+            internal::onloadSwapHook(file);
+        }
+        // What a program writes from here on lands either in the placeholder, which the swap
+        // takes out and the check below finds, or in the swapped-in content.
+        exchange(decrypted, file);
+        swapped = true;
+        record->inode = txnInfo.localId;
+        journal.set_file_record(*record);
+        if (inodeAt(decrypted) == current.localId.get() && placeholderIsEmpty()) {
+            cxfs::remove(decrypted);
+        } else {
+            keepAsConflictCopy(decrypted, file);
+        }
+    } catch (...) {
+        if (!swapped) {
+            cleanUpTransaction(encrypted, decrypted, verified);
+        }
+        throw;
     }
-    auto record = journal.get_file_record(node.id);
-    if (!record || !current.isFile() || !current.needsOnloading() || current.vexoId != expectedId ||
-        current.localId != record->inode || journal.lockerId() != task.locker_id ||
-        record->path != node.path) {
-        failOnload(task, "unexpected condition");
-    }
-    // Once more just before the swap, and the name must still lead to the checked placeholder.
-    if (!placeholderIsEmpty()) {
-        failOnload(task, "placeholder is not empty");
-    }
-    if (inodeAt(file) != current.localId.get()) {
-        failOnload(task, "unexpected condition");
-    }
-    cxfs::rename(decrypted, file);
-    record->inode = txnInfo.localId;
-    journal.set_file_record(*record);
     task.progress->finish();
 }
 

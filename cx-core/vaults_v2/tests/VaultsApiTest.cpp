@@ -269,8 +269,9 @@ TEST(VaultsApi, LockerValueNamingAnotherItemIsRefused) {
     const auto other = cxuuid::LockerID(cxuuid::makeUuidV4());
     owner.api->createFolderItem(owner.account, id,
                                 VaultsLockerProperties::create("Moved", other, {3, 0, 0}, true, 1));
-    EXPECT_CX_THROW(owner.api->resolveVaultsV2Pair(owner.account, id), CxCoreException, 2020,
-                    "Locker value of item " + id.toString() + " names another item");
+    EXPECT_CX_THROW(owner.api->resolveVaultsV2Pair(owner.account, id), CxCoreException,
+                    CxCoreException::FailedToParseJson,
+                    "JSON conversion error after locker decryption for locker: " + id.toString());
 }
 
 TEST(VaultsApi, ResolveRefusesUnknownLockersAndTheFirstTreeItemWins) {

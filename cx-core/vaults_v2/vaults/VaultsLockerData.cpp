@@ -19,6 +19,14 @@ ShareRole ownRole(const VaultsItem& item) {
     return item.itemKey->itemAcls.front();
 }
 
+// A value that does not decode into this item's locker, whatever the cause.
+[[noreturn]] void failDecoding(const VaultsItem& item) {
+    throw CxCoreException(
+        CxCoreException::FailedToParseJson,
+        fmt::format("JSON conversion error after locker decryption for locker: {}",
+                    cxuuid::toString(item.itemId)));
+}
+
 }  // namespace
 
 VaultsLockerData::VaultsLockerData(VaultsLockerProperties properties, VaultsItem item)
@@ -38,17 +46,13 @@ VaultsLockerData VaultsLockerData::fromEncryptedItem(
             reinterpret_cast<const char*>(plain.data()) + plain.size(), nullptr, true, false);
         from_json(document, properties);
     } catch (const nlohmann::json::exception&) {
-        throw CxCoreException(
-            CxCoreException::FailedToParseJson,
-            fmt::format("JSON conversion error after locker decryption for locker: {}",
-                        cxuuid::toString(item.itemId)));
+        failDecoding(item);
     }
     // The value signature covers the value only: a value copied from another of the user's
-    // items would open here as well, and would lend this item another locker's keys.
+    // items would open here as well, and would lend this item another locker's keys. Not 2020:
+    // callers take that for access removed, and this is a damaged or tampered item.
     if (properties.lockerId.bytes() != item.itemId) {
-        throw CxCoreException(CxCoreException::LockerAccessNotAllowed,
-                              fmt::format("Locker value of item {} names another item",
-                                          cxuuid::toString(item.itemId)));
+        failDecoding(item);
     }
     return VaultsLockerData(std::move(properties), item);
 }

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -323,10 +325,12 @@ TEST_P(FileTransformationTest, ACorruptedDownloadFailsInTheDecryption) {
     EXPECT_THROW(transform(taskFor(node)), cxcrypto::CryptoException);
     EXPECT_TRUE(info("a").isOffloaded());
     EXPECT_EQ(content("a"), "");
-    EXPECT_FALSE(std::filesystem::exists(txn(node).native()));
+    EXPECT_TRUE(namesIn(m_folder.root() / kTxnPath).empty());
 }
 
-TEST_P(FileTransformationTest, DecryptedContentWithAnotherChecksumFailsAndStays) {
+// Content that is not the node's is never swapped in, and nothing of it stays behind to be
+// found (and downloaded again) at every later sync.
+TEST_P(FileTransformationTest, DecryptedContentWithAnotherChecksumFailsAndLeavesNothing) {
     auto node = remoteFile("a", "the real content");
     placeholder(node, PinState::Pinned);
     node.checksum = cxcrypto::sha1::calculateSha1(std::as_bytes(std::span("other", 5)));
@@ -337,8 +341,28 @@ TEST_P(FileTransformationTest, DecryptedContentWithAnotherChecksumFailsAndStays)
                     cxsync::SyncErrorType::cxSyncTxnFileUnexpectedChecksum,
                     "Txn file of task '" + task->toString() + "' has unexpected checksum '" +
                         actual.toHexString() + "'");
-    EXPECT_TRUE(std::filesystem::exists(txn(node).native()));
+    EXPECT_TRUE(namesIn(m_folder.root() / kTxnPath).empty());
     EXPECT_TRUE(info("a").isOffloaded());
+}
+
+TEST_P(FileTransformationTest, RightChecksumWithAnotherSizeFailsAndLeavesNothing) {
+    const std::string plain = "the real content";
+    auto node = remoteFile("a", plain);
+    node.size = cxsync::FileSize(plain.size() + 1);
+    placeholder(node, PinState::Pinned);
+    const auto task = taskFor(node);
+    EXPECT_CX_THROW(transform(task), CxSyncException,
+                    cxsync::SyncErrorType::cxSyncTxnFileUnexpectedChecksum,
+                    "Txn file of task '" + task->toString() + "' has unexpected size '" +
+                        std::to_string(plain.size()) + "'");
+    EXPECT_TRUE(namesIn(m_folder.root() / kTxnPath).empty());
+    EXPECT_TRUE(info("a").isOffloaded());
+    EXPECT_EQ(content("a"), "");
+
+    // A transaction file of the right digest but another size is not reused either.
+    const auto before = downloads();
+    EXPECT_THROW(transform(taskFor(node)), CxSyncException);
+    EXPECT_EQ(downloads() - before, 1u);
 }
 
 TEST_P(FileTransformationTest, APlaceholderReplacedSinceTheRecordIsNotSwapped) {
@@ -379,6 +403,69 @@ TEST_P(FileTransformationTest, BytesWrittenIntoThePlaceholderDuringAnOnloadAreKe
     EXPECT_EQ(m_journal->get_file_record(node.id)->inode, file.localId);
     EXPECT_TRUE(std::filesystem::exists(txn(node).native()));
 }
+
+// A program that writes while the content is swapped in, after the last check of the
+// placeholder: its bytes are kept as a conflict copy beside the file, a plain local file for the
+// next sync to upload, and the file gets the node's content.
+struct SwapWriter {
+    const char* name;
+    std::function<void(const std::filesystem::path& file, int openedBefore)> write;
+};
+
+class OnloadSwapTest : public FileTransformationTest {
+protected:
+    void TearDown() override { internal::onloadSwapHook = nullptr; }
+};
+
+TEST_P(OnloadSwapTest, BytesWrittenDuringTheSwapBecomeAConflictCopy) {
+    const std::vector<SwapWriter> writers = {
+        {"appends by name",
+         [](const std::filesystem::path& file, int) {
+             std::ofstream(file, std::ios::binary | std::ios::app) << "typed during the swap";
+         }},
+        {"writes through a handle opened earlier",
+         [](const std::filesystem::path&, int fd) {
+             const std::string text = "typed during the swap";
+             ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+         }},
+        {"replaces the placeholder",
+         [](const std::filesystem::path& file, int) {
+             const auto other = file.parent_path() / "other";
+             std::ofstream(other, std::ios::binary) << "typed during the swap";
+             std::filesystem::rename(other, file);
+         }},
+    };
+    for (std::size_t i = 0; i < writers.size(); ++i) {
+        const auto name = "f" + std::to_string(i) + ".txt";
+        const auto conflict = "f" + std::to_string(i) + "_conflict.txt";
+        const auto node = remoteFile(name, "the real content");
+        placeholder(node, PinState::Pinned);
+        const int fd = ::open(path(name).native().c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(fd, 0);
+        internal::onloadSwapHook = [&](const cxfs::AbsolutePath& file) {
+            writers[i].write(file.native(), fd);
+        };
+        const auto task = taskFor(node);
+
+        transform(task);
+        internal::onloadSwapHook = nullptr;
+        ::close(fd);
+
+        EXPECT_EQ(content(name), "the real content") << writers[i].name;
+        EXPECT_EQ(content(conflict), "typed during the swap") << writers[i].name;
+        const auto copy = info(conflict);
+        EXPECT_FALSE(copy.isOffloaded()) << writers[i].name;
+        EXPECT_FALSE(copy.vexoId) << writers[i].name;
+        const auto record = m_journal->get_file_record(node.id);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->inode, info(name).localId) << writers[i].name;
+        EXPECT_EQ(task->progress->proportionDone(), 1.0);
+        EXPECT_TRUE(namesIn(m_folder.root() / kTxnPath).empty()) << writers[i].name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, OnloadSwapTest, testing::Values(Volume::Ext4, Volume::Mounted),
+                         cxsync::test::volumeName);
 
 INSTANTIATE_TEST_SUITE_P(Volumes, FileTransformationTest,
                          testing::Values(Volume::Ext4, Volume::Mounted), cxsync::test::volumeName);
