@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QtGlobal>
 #include <algorithm>
 #include <fstream>
 #include <thread>
 
 #include "LogTestSupport.h"
 #include "VexoLogger/Logger.h"
+#include "VexoLogger/QtMessages.h"
 #include "VexoLogger/VexoLogWriter.h"
 
 namespace vexo {
@@ -30,6 +32,19 @@ TEST(LoggerTest, TheLogFileBeforeAnyLineIsTheOneAppLoggerWrites) {
     drainLogs();
     EXPECT_EQ(Logger::logFileURL(), file);
     EXPECT_TRUE(contains(lines(*file), "[Info] [main] > written by appLogger"));
+}
+
+TEST(LoggerTest, QtMessagesGoToAppLoggerAtTheirLevels) {
+    installQtMessageHandler();
+    qDebug("qt debug");
+    qWarning("qt warning");
+    qCritical("qt critical");
+    qInstallMessageHandler(nullptr);
+    drainLogs();
+    const auto written = lines(*Logger::logFileURL());
+    EXPECT_TRUE(contains(written, "[Debug] [main] > qt debug"));
+    EXPECT_TRUE(contains(written, "[Warning] [main] > qt warning"));
+    EXPECT_TRUE(contains(written, "[Error] [main] > qt critical"));
 }
 
 TEST(LoggerTest, ALevelPassesItsOwnAndMoreSevereCalls) {
