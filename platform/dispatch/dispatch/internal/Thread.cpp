@@ -81,7 +81,13 @@ namespace dispatch {
 
 bool isMainThread() {
     const pid_t gui = internal::g_guiThread.load(std::memory_order_acquire);
-    return internal::threadId() == (gui != 0 ? gui : ::getpid());
+    if (gui != 0) {
+        return internal::threadId() == gui;
+    }
+    // The process's first thread. Asked once per thread: getpid() is a system call, and loggers
+    // ask this on every line, filtered out or not.
+    thread_local const bool first = internal::threadId() == ::getpid();
+    return first;
 }
 
 Queue* currentQueue() {
