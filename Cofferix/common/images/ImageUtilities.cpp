@@ -1,13 +1,11 @@
 #include "common/images/ImageUtilities.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QTransform>
 #include <cmath>
-#include <limits>
 
 #include "common/images/NamedImages.h"
 
@@ -28,34 +26,50 @@ bool decodable(QSize size) {
            size.height() <= maximumSide && qint64(size.width()) * size.height() <= maximumPixels;
 }
 
-// A JPEG decoder fills a cut-off scan with grey and reports success: a whole file has its end
-// marker after its last start-of-scan marker (entropy-coded data never holds FF D9).
-bool jpegIsComplete(const QByteArray& bytes) {
-    const int scan = bytes.lastIndexOf(QByteArrayLiteral("\xFF\xDA"));
-    return scan >= 0 && bytes.indexOf(QByteArrayLiteral("\xFF\xD9"), scan + 2) >= 0;
+// A JPEG decoder fills a cut-off scan with grey and reports success: a whole file has an end
+// marker after its last start-of-scan marker (entropy-coded data never holds FF D9). Read in
+// pieces, so a hostile file costs no more memory than a piece.
+bool jpegIsComplete(QIODevice& device) {
+    bool complete = false;
+    char previous = 0;
+    while (!device.atEnd()) {
+        const QByteArray piece = device.read(64 * 1024);
+        if (piece.isEmpty()) {
+            return false;
+        }
+        for (const char byte : piece) {
+            if (previous == '\xFF' && byte == '\xDA') {
+                complete = false;
+            } else if (previous == '\xFF' && byte == '\xD9') {
+                complete = true;
+            }
+            previous = byte;
+        }
+    }
+    return complete;
 }
 
+// Read through the open file rather than mapped: a file that shrinks meanwhile (a sync writing
+// into the locker) then only fails the read instead of faulting the process.
 QImage decodedThumbnail(const QString& path, QSize size) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0 ||
-        file.size() > std::numeric_limits<int>::max()) {
+    if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
-    // Mapped, not copied: the decoder and the completeness check read the same pages.
-    uchar* mapped = file.map(0, file.size());
-    if (!mapped) {
+    QSize original;
+    QByteArray format;
+    {
+        QImageReader header(&file);
+        original = header.size();
+        format = header.format();
+    }
+    if (!decodable(original) || !file.seek(0)) {
         return {};
     }
-    const QByteArray bytes =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), int(file.size()));
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize original = reader.size();
-    if (!decodable(original) || (reader.format() == "jpeg" && !jpegIsComplete(bytes))) {
+    if (format == "jpeg" && (!jpegIsComplete(file) || !file.seek(0))) {
         return {};
     }
+    QImageReader reader(&file, format);
     reader.setScaledSize(
         original.scaled(size * thumbnailScale, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     QImage image;
