@@ -83,6 +83,9 @@ QImage decodedThumbnail(const QString& path, QSize size) {
 }  // namespace
 
 QImage rotated(const QImage& image, double degrees) {
+    if (image.isNull() || !std::isfinite(degrees)) {
+        return {};
+    }
     const QSizeF size = image.size();
     // Qt's y axis points down: a counter-clockwise turn on screen is a negative angle here.
     const QSizeF bounds = QTransform().rotate(-degrees).mapRect(QRectF(QPointF(), size)).size();

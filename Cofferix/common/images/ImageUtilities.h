@@ -7,7 +7,8 @@
 namespace cofferix {
 
 // A copy of `image` turned counter-clockwise on screen by `degrees`, in the bounding box of the
-// turned picture, centred; the corners outside the picture are transparent.
+// turned picture, centred; the corners outside the picture are transparent. A null image for a
+// null image or an angle that is not a finite number.
 QImage rotated(const QImage& image, double degrees);
 
 // The preview of a file or folder for a place of `size` points on a screen of two pixels per

@@ -6,6 +6,8 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cmath>
+#include <limits>
 
 #include "common/images/ImageUtilities.h"
 #include "common/images/NamedImages.h"
@@ -57,6 +59,12 @@ TEST(Rotated, ByFortyFiveDegreesHoldsTheWholePictureWithClearCorners) {
     EXPECT_EQ(turned.size(), QSize(22, 22));
     EXPECT_EQ(turned.pixelColor(0, 0).alpha(), 0);
     EXPECT_EQ(turned.pixelColor(11, 11), QColor(Qt::blue));
+}
+
+TEST(Rotated, NoPictureOrNoAngleGivesNoImage) {
+    EXPECT_TRUE(rotated(QImage(), 90).isNull());
+    EXPECT_TRUE(rotated(cornerImage(), std::nan("")).isNull());
+    EXPECT_TRUE(rotated(cornerImage(), std::numeric_limits<double>::infinity()).isNull());
 }
 
 // Files made in the test's own folder, never in a shared place.
