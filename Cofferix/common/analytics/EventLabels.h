@@ -18,11 +18,11 @@ CX_STRING_ENUM(ViewModeLabel, CX_VIEW_MODE_LABEL)
 #define CX_ADD_FILES_SOURCE(X) X(dragDrop, ) X(addButton, ) X(convert, )
 CX_STRING_ENUM(AddFilesSource, CX_ADD_FILES_SOURCE)
 
-#define CX_LOCKER_CREATION_SOURCE(X) \
-    X(convertToLocker, )             \
-    X(createFromMenu, )              \
-    X(createFromOnboarding, )        \
+// clang-format off
+#define CX_LOCKER_CREATION_SOURCE(X)                                                           \
+    X(convertToLocker, ) X(createFromMenu, ) X(createFromOnboarding, )                         \
     X(createFromLeftSidebar, ) X(createFromShortcut, ) X(createFromEmptyState, )
+// clang-format on
 CX_STRING_ENUM(LockerCreationSource, CX_LOCKER_CREATION_SOURCE)
 
 #define CX_ACTION_SELECTED_FROM(X) \
