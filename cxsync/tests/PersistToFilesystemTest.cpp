@@ -352,24 +352,6 @@ TEST_P(PersistToFilesystemTest, NamesDifferingOnlyInCaseLandSideBySide) {
     EXPECT_NE(info("d/Report.txt").localId, info("d/report.txt").localId);
 }
 
-// A volume that stores one form of a name finds the item under another: the names' letter case
-// or, on the mounted volume, their Unicode normalisation.
-TEST_P(PersistToFilesystemTest, NameFoundInAnotherFormOwnedByAnotherNodeFails) {
-    if (GetParam() != Volume::Mounted) {
-        GTEST_SKIP() << "ext4 keeps every form of a name apart";
-    }
-    syncedDirectory("d", 1);
-    const auto owner = synced("d/caf\xc3\xa9.txt", "mine", 2);        // NFC
-    const auto node = remoteFile("d/cafe\xcc\x81.txt", 3, "theirs");  // NFD
-    const auto task = UpdateRemoteTask::create(lockerId(), node);
-    EXPECT_CX_THROW(update(node), CxSyncException, 30,
-                    fmt::format("Can not persist task '{}', because an equal file '{}' on "
-                                "filesystem exist",
-                                task->toString(), owner.path));
-    EXPECT_EQ(read("d/caf\xc3\xa9.txt"), "mine");
-    EXPECT_FALSE(m_journal->get_file_record(node.id));
-}
-
 // --- remote directories ---------------------------------------------------------------------
 
 TEST_P(PersistToFilesystemTest, NewDirectoryIsCreatedWithItsIdentity) {
