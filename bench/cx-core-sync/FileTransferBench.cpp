@@ -88,7 +88,7 @@ public:
             const auto path = m_folder / node.path;
             cxfs::remove(path);
             const auto placeholder =
-                cxsync::createOffloadFile(path, m_locker, node, cxfs::PinState::Pinned);
+                cxsync::createOffloadFile(m_folder, path, m_locker, node, cxfs::PinState::Pinned);
             m_context->getJournal()->set_file_record(cxsync::journal::FileRecord::createFile(
                 node.path, node.id, node.size, placeholder.localId, node.modtime, *node.checksum,
                 *node.url));

@@ -23,6 +23,8 @@ public:
         RenameToEmptyName = 1007,
         InvalidInputUUID = 1008,
         NoJournalFound = 1009,
+        // An input value outside the range its parameter takes.
+        InvalidInputValue = 1010,
         // Vaults items, locker records and the vaults tree.
         EmptyLockerResponse = 2000,
         JsonValueIsNotArray = 2001,

@@ -139,8 +139,8 @@ TEST_P(FilesystemHelperTest, RemovesOnlyWhatTheJournalRecorded) {
 
 TEST_P(FilesystemHelperTest, OffloadedFileIsRemovedWithoutItsContent) {
     auto record = fileRecord("placeholder", 3);
-    const auto info =
-        createOffloadFile(m_folder / "placeholder", lockerId(), record, cxfs::PinState::Unpinned);
+    const auto info = createOffloadFile(m_folder.root(), m_folder / "placeholder", lockerId(),
+                                        record, cxfs::PinState::Unpinned);
     record.inode = info.localId;  // size and checksum stay the real file's
     m_journal->set_file_record(record);
     EXPECT_TRUE(removePredecessorFromFilesystem(m_folder.root(), record, m_journal));

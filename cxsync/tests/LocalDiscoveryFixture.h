@@ -1,9 +1,8 @@
 #pragma once
 
-#include <openssl/crypto.h>
-
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <atomic>
@@ -123,8 +122,8 @@ public:
         auto record = journal::FileRecord::createFile(cxfs::RelativePath(relative), nodeId(n),
                                                       FileSize(size), LocalFileId(0), syncedTime(n),
                                                       sha1(n), RemoteUrl(cloudId(n)));
-        const auto info =
-            createOffloadFile(m_folder / relative, lockerId(), record, cxfs::PinState::Unpinned);
+        const auto info = createOffloadFile(m_folder.root(), m_folder / relative, lockerId(),
+                                            record, cxfs::PinState::Unpinned);
         record.inode = info.localId;
         m_journal->set_file_record(record);
         return record;

@@ -1,5 +1,6 @@
 // A whole local scan: the walk over the pool, what a failing entry does to the run, touched paths,
 // and local ids across a remount of the locker.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
@@ -10,8 +11,8 @@
 #include <chrono>
 #include <filesystem>
 #include <latch>
-#include <memory>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -76,6 +77,20 @@ TEST_P(LocalDiscoveryTest, AnUnchangedFileIsNotReadAndItsPinStateIsReported) {
     EXPECT_EQ(pinStatePaths, std::set<cxfs::RelativePath>{cxfs::RelativePath("offload.txt")});
     EXPECT_TRUE(complete);
     EXPECT_EQ(m_fixture.hashes(), 0);
+}
+
+TEST_P(LocalDiscoveryTest, ATouchedUnchangedFileIsReadOnceAndThenNoMore) {
+    m_fixture.syncFile("a.txt", 1);
+    // As touch(1) does it: both times to now, with nanoseconds.
+    ASSERT_EQ(::utimensat(AT_FDCWD, (m_fixture.folder() / "a.txt").native().c_str(), nullptr, 0),
+              0);
+    for (int scan = 1; scan <= 3; ++scan) {
+        SCOPED_TRACE("scan " + std::to_string(scan));
+        const auto [tasks, pinStatePaths, complete] = m_fixture.discover();
+        EXPECT_TRUE(tasks.empty());
+        EXPECT_TRUE(complete);
+        EXPECT_EQ(m_fixture.hashes(), 1);
+    }
 }
 
 TEST_P(LocalDiscoveryTest, ChangesAtOrBelowTouchedPathsAreDeferred) {

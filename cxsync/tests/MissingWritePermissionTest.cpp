@@ -32,7 +32,8 @@ struct Scene {
 
     journal::FileRecord placeholder(const std::string& relative, int n) {
         auto record = fileRecord(relative, n);
-        createOffloadFile(at(relative), lockerId(), record, cxfs::PinState::Unspecified);
+        createOffloadFile(fixture.folder().root(), at(relative), lockerId(), record,
+                          cxfs::PinState::Unspecified);
         return record;
     }
     void rename(const std::string& from, const std::string& to) {

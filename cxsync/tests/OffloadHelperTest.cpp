@@ -132,8 +132,8 @@ TEST_P(OffloadHelperTest, PlaceholderCarriesSizeFlagAndTimeAndIsMadeOnce) {
     const auto record =
         journal::FileRecord::createFile(cxfs::RelativePath("big.bin"), nodeId(1), FileSize(5000),
                                         LocalFileId(1), 1400000000, sha1(1), RemoteUrl(cloudId(1)));
-    const auto made =
-        createOffloadFile(m_folder / "big.bin", lockerId(), record, cxfs::PinState::Unpinned);
+    const auto made = createOffloadFile(m_folder.root(), m_folder / "big.bin", lockerId(), record,
+                                        cxfs::PinState::Unpinned);
     EXPECT_EQ(std::filesystem::file_size((m_folder / "big.bin").native()), 0u);
     const auto read = info("big.bin");
     EXPECT_EQ(read.size, FileSize(5000));
@@ -146,9 +146,9 @@ TEST_P(OffloadHelperTest, PlaceholderCarriesSizeFlagAndTimeAndIsMadeOnce) {
     ASSERT_EQ(::stat((m_folder / "big.bin").native().c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
 
-    EXPECT_THROW(
-        createOffloadFile(m_folder / "big.bin", lockerId(), record, cxfs::PinState::Unpinned),
-        cxfs::FilesystemException);
+    EXPECT_THROW(createOffloadFile(m_folder.root(), m_folder / "big.bin", lockerId(), record,
+                                   cxfs::PinState::Unpinned),
+                 cxfs::FilesystemException);
     EXPECT_EQ(info("big.bin").size, FileSize(5000));
 }
 
@@ -156,11 +156,13 @@ TEST_P(OffloadHelperTest, NoPlaceholderForAFolder) {
     const auto folder =
         journal::FileRecord(cxfs::RelativePath("d"), nodeId(1), FileSize(0), LocalFileId(1), 0,
                             NodeType::directory, std::nullopt, std::nullopt);
-    EXPECT_CX_THROW(createOffloadFile(m_folder / "d", lockerId(), folder, cxfs::PinState::Pinned),
+    EXPECT_CX_THROW(createOffloadFile(m_folder.root(), m_folder / "d", lockerId(), folder,
+                                      cxfs::PinState::Pinned),
                     CxSyncException, 56, "Node '" + folder.toString() + "' is not a file");
     const auto node =
         TreeMetadataNode::createDirectory(cxfs::RelativePath("d"), nodeId(1), 0, false);
-    EXPECT_CX_THROW(createOffloadFile(m_folder / "d", lockerId(), node, cxfs::PinState::Pinned),
+    EXPECT_CX_THROW(createOffloadFile(m_folder.root(), m_folder / "d", lockerId(), node,
+                                      cxfs::PinState::Pinned),
                     CxSyncException, 56, "Node 'd' is not a file");
     EXPECT_FALSE(std::filesystem::exists((m_folder / "d").native()));
 }

@@ -167,8 +167,8 @@ TEST_P(PersistToFilesystemTest, ParkedCopyIsMovedIntoPlaceWhenItIsTheNode) {
         const auto name = "f" + std::to_string(n) + ".txt";
         const auto node = remoteFile(name, n, "remote content");
         if (c.offloaded) {
-            const auto placeholder =
-                createOffloadFile(parked(n), lockerId(), node, cxfs::PinState::Unpinned);
+            const auto placeholder = createOffloadFile(m_folder.root(), parked(n), lockerId(), node,
+                                                       cxfs::PinState::Unpinned);
             EXPECT_TRUE(placeholder.isOffloaded());
         } else {
             park(n, c.content);
@@ -233,7 +233,8 @@ TEST_P(PersistToFilesystemTest, FolderOrForeignPlaceholderInTheWayOfAFileIsKept)
     const auto foreign = remoteFile("b", 9, "other");
     const auto otherLocker =
         journal::internal::uuidFromText<cxuuid::LockerID>("11111111-2222-4333-8444-555555555555");
-    createOffloadFile(m_folder / "b", otherLocker, foreign, cxfs::PinState::Unspecified);
+    createOffloadFile(m_folder.root(), m_folder / "b", otherLocker, foreign,
+                      cxfs::PinState::Unspecified);
     const auto node = remoteFile("b", 2, "remote b");
     EXPECT_FALSE(update(node));
     EXPECT_TRUE(exists("b_conflict"));
@@ -242,8 +243,8 @@ TEST_P(PersistToFilesystemTest, FolderOrForeignPlaceholderInTheWayOfAFileIsKept)
 
 TEST_P(PersistToFilesystemTest, PlaceholderOfTheNodeStaysAndKeepsItsPinState) {
     const auto old = remoteFile("p.txt", 1, "old");
-    const auto placeholder =
-        createOffloadFile(m_folder / "p.txt", lockerId(), old, cxfs::PinState::Pinned);
+    const auto placeholder = createOffloadFile(m_folder.root(), m_folder / "p.txt", lockerId(), old,
+                                               cxfs::PinState::Pinned);
     m_journal->set_file_record(journal::FileRecord::createFile(
         old.path, old.id, old.size, placeholder.localId, old.modtime, *old.checksum, *old.url));
 
@@ -337,6 +338,18 @@ TEST_P(PersistToFilesystemTest, EditedOldCopyOfAnotherNodeStaysInSight) {
     EXPECT_FALSE(std::filesystem::exists(parked(1).native()));
     EXPECT_EQ(read("doc_conflict.txt"), "edited");
     expectRecorded(node);
+}
+
+// Linux peers keep names that differ only in letter case apart; so does every volume here.
+TEST_P(PersistToFilesystemTest, NamesDifferingOnlyInCaseLandSideBySide) {
+    syncedDirectory("d", 1);
+    const auto upper = remoteFile("d/Report.txt", 2, "upper");
+    const auto lower = remoteFile("d/report.txt", 3, "lower");
+    EXPECT_TRUE(update(upper));
+    EXPECT_TRUE(update(lower));
+    expectRecorded(upper);
+    expectRecorded(lower);
+    EXPECT_NE(info("d/Report.txt").localId, info("d/report.txt").localId);
 }
 
 // --- remote directories ---------------------------------------------------------------------

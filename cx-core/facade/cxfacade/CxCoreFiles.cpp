@@ -189,9 +189,9 @@ LockerFileInfoList CxCore::lockerMigrateV1(const std::string& lockerId,
         }
         const auto id = cxuuid::LockerID::fromString(lockerId);
         // The key is copied last, straight into the migration, which wipes it.
-        const migration::V1ToLocalFS migration(id, utils::toByteArray(rsaPrivKeyPem), destination,
-                                               std::move(localLocker), current.account,
-                                               current.cloudStorageApi);
+        const migration::V1ToLocalFS migration(
+            id, utils::toByteArray(rsaPrivKeyPem), destination, std::move(localLocker),
+            current.account, current.cloudStorageApi, m_settings.legacyUnitUrlPattern);
         migrated = migration.perform();
     });
     if (error || !migrated) {

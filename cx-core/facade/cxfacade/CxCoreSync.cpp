@@ -75,7 +75,7 @@ cxfs::PinState checkedPinState(VexoPinState pinState) {
     if (value < static_cast<std::int32_t>(VexoPinState::unspecified) ||
         value > static_cast<std::int32_t>(VexoPinState::unpinned)) {
         throw CxCoreException(
-            CxCoreException::InvalidInputUUID,
+            CxCoreException::InvalidInputValue,
             fmt::format("Invalid format of pin state input. Reason: {} is not 0, 1 or 2", value));
     }
     return utils::convertVexoPinState(pinState);
@@ -94,7 +94,8 @@ std::optional<ErrorInfo> CxCore::withSyncContext(const std::string& lockerId,
         const auto held = m_syncGuard.hold(id);
         run(current.cloudStorageApi,
             std::make_shared<sync::LockerData>(id, folder, current.account, current.vaultsApi,
-                                               current.cloudStorageApi));
+                                               current.cloudStorageApi, cxsync::systemClock(),
+                                               m_settings.legacyUnitUrlPattern));
     });
 }
 

@@ -56,7 +56,7 @@ public:
 
     // Sync, revert and pin state of one locker folder, blocking until done. The syncs need the
     // identity. The revert needs the folder's journal (701009), then the identity and a role of
-    // read-only (704006); the pin state needs the journal and a value of 0..2 (701008). While
+    // read-only (704006); the pin state needs the journal and a value of 0..2 (701010). While
     // one of the five runs for a locker, the others for that locker fail at once with 704008.
     virtual SyncResult lockerSyncNoLoad(const std::string& lockerId,
                                         const std::string& lockerLocalPath,

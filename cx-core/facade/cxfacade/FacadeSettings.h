@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "cxnet/TransferSettings.h"
@@ -15,8 +16,12 @@ struct FacadeSettings {
     std::string vaultsProductionUrl;
     std::string vaultsStagingUrl;
     cxnet::TransferSettings transfer;
+    // The legacy storage units' base URL with "{}" for the unit number 1 to 4. The names under
+    // which first-generation journals are found derive from it (a sync context's takeover and
+    // the first-generation migration). Absent: the units' own address.
+    std::optional<std::string> legacyUnitUrlPattern;
 
-    // The services' own addresses; transfer settings from the environment.
+    // The services' and legacy units' own addresses; transfer settings from the environment.
     static FacadeSettings defaults();
 };
 

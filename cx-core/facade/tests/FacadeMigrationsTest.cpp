@@ -315,6 +315,29 @@ TEST_F(MigrateV1, LocalAndRemoteFilesLandInTheDestination) {
         std::string::npos);
 }
 
+TEST_F(MigrateV1, TheConfiguredUnitPatternNamesTheJournalsLeftOut) {
+    auto settings = facadetest::emulatorSettings();
+    settings.legacyUnitUrlPattern = "https://unit{}.legacy.invalid";
+    m_owner.core = std::make_shared<cxcore::CxCore>(settings);
+    m_owner.signInWithIdentity();
+    const auto journalName = [&](const std::string& pattern) {
+        return cxsync::migration::legacyDbName(fmt::format(fmt::runtime(pattern), 2),
+                                               cxuuid::LockerID::fromString(m_locker),
+                                               cxuuid::fromString(m_owner.identityId()))
+            .native();
+    };
+    const auto builtIn = journalName(std::string(cxsync::migration::kLegacyUnitUrlPattern));
+    cxtest::writeFile(m_local / journalName(*settings.legacyUnitUrlPattern), "legacy journal");
+    cxtest::writeFile(m_local / builtIn, "an ordinary file under this setting");
+
+    const auto migrated = migrate(true);
+
+    EXPECT_FALSE(migrated.error.has_value()) << migrated.error->message;
+    EXPECT_EQ(
+        destinationFiles(),
+        (std::map<std::string, std::string>{{builtIn, "an ordinary file under this setting"}}));
+}
+
 TEST_F(MigrateV1, WithoutLocalFolderOnlyTheRemoteFiles) {
     cxtest::writeFile(m_local / "local.txt", "not asked for");
     seedV1("remote notes", "notes.txt");

@@ -325,8 +325,8 @@ TEST_P(PinStateOutOfRange, IsRefusedAsBadInput) {
     cxtest::LogCapture log({"client"});
     const auto result = owner.core->setPinState(kSomeId, folder.text(), {kSomeId},
                                                 static_cast<VexoPinState>(GetParam()));
-    expectError(failureOf(result), 701008,
-                coreError(1008, "Invalid format of pin state input. Reason: " +
+    expectError(failureOf(result), 701010,
+                coreError(1010, "Invalid format of pin state input. Reason: " +
                                     std::to_string(GetParam()) + " is not 0, 1 or 2"));
     EXPECT_NE(log.text().find("set pin state of '{" + kSomeId + "}' in '" + kSomeId +
                               "' to 'unspecified'"),

@@ -42,7 +42,7 @@ bool isPinState(CXVexoPinState state) {
 // The facade's own error for a pin state outside the enumeration.
 CXErrorInfo invalidPinState(CXVexoPinState state) {
     const cxcore::CxCoreException error(
-        cxcore::CxCoreException::InvalidInputUUID,
+        cxcore::CxCoreException::InvalidInputValue,
         fmt::format("Invalid format of pin state input. Reason: {} is not 0, 1 or 2",
                     static_cast<std::int64_t>(state)));
     return convert(cxcore::utils::handleException(error));

@@ -91,9 +91,9 @@ TEST_P(PinState, OnlyTheThreeStatesReachTheCore) {
         EXPECT_EQ(core->lastCall().lists.at(0), (std::vector<std::string>{"a", "b"}));
     } else {
         ASSERT_TRUE(result.error.has_value());
-        EXPECT_EQ(result.error->code, 701008);
+        EXPECT_EQ(result.error->code, 701010);
         EXPECT_EQ(result.error->message,
-                  "Error 07-01008: Invalid format of pin state input. Reason: " +
+                  "Error 07-01010: Invalid format of pin state input. Reason: " +
                       std::to_string(c.value) + " is not 0, 1 or 2");
         EXPECT_TRUE(result.successful.empty());
         EXPECT_TRUE(result.ignored.empty());

@@ -1,5 +1,8 @@
 #include "context/LockerData.h"
 
+#include <SQLiteCpp/Exception.h>
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <chrono>
 #include <mutex>
@@ -8,6 +11,7 @@
 #include "account/Account.h"
 #include "context/SyncDelayedJournal.h"
 #include "cxcs/Objects.h"
+#include "cxexception/CxCoreException.h"
 #include "cxlog/Log.h"
 #include "icons_db/IconDB.h"
 #include "sync/common/HiddenDirectories.h"
@@ -25,9 +29,12 @@ std::int64_t unixSeconds(std::chrono::system_clock::time_point time) {
 
 cxfs::AbsolutePath migratedJournal(const cxfs::AbsolutePath& lockerLocalPath,
                                    const cxuuid::LockerID& lockerId, const Account& account,
-                                   cxfs::AbsolutePath journalFile) {
-    auto migration =
-        cxsync::migration::migrateIfNeeded(lockerLocalPath, lockerId, account.getUserId());
+                                   cxfs::AbsolutePath journalFile,
+                                   const std::optional<std::string>& unitUrlPattern) {
+    auto migration = cxsync::migration::migrateIfNeeded(
+        lockerLocalPath, lockerId, account.getUserId(),
+        unitUrlPattern ? std::string_view(*unitUrlPattern)
+                       : cxsync::migration::kLegacyUnitUrlPattern);
     if (!migration) {
         return journalFile;
     }
@@ -42,22 +49,38 @@ cxfs::AbsolutePath migratedJournal(const cxfs::AbsolutePath& lockerLocalPath,
     return path;
 }
 
+// A journal that another process holds means that process syncs the locker: the same answer as
+// for a second sync in this one, so the application can tell it from a failure.
+template <typename Open>
+auto openedJournal(Open&& open) {
+    try {
+        return open();
+    } catch (const SQLite::Exception& error) {
+        if (error.getErrorCode() == SQLITE_BUSY) {
+            throw CxCoreException(CxCoreException::SyncAlreadyRunning, error.what());
+        }
+        throw;
+    }
+}
+
 }  // namespace
 
 LockerData::LockerData(const cxuuid::LockerID& lockerId, const cxfs::AbsolutePath& lockerLocalPath,
                        std::shared_ptr<Account> account,
                        std::shared_ptr<vaults_v2::VaultsApi> vaultsApi,
                        std::shared_ptr<cxcs::CloudStorageApi> cloudStorageApi,
-                       const cxsync::Clock& clock)
+                       const cxsync::Clock& clock, std::optional<std::string> legacyUnitUrlPattern)
     : TreeMetadataApi(lockerId, lockerLocalPath, std::move(account), std::move(vaultsApi)),
       m_syncDirectory(cxsync::common::createHiddenSyncDirectory(lockerLocalPath)),
       m_clock(&clock) {
     auto journalFile = cxsync::common::createJournalsDirectory(lockerLocalPath) /
                        cxsync::journal::Journal::generateDbName(lockerId);
     cxsync::common::createIconsDirectory(lockerLocalPath);
-    journalFile = migratedJournal(lockerLocalPath, lockerId, *getAccount(), journalFile);
+    journalFile = migratedJournal(lockerLocalPath, lockerId, *getAccount(), journalFile,
+                                  legacyUnitUrlPattern);
     m_iconDB = IconDB::create(lockerLocalPath / IconDB::defaultPath());
-    m_journal = std::make_shared<cxsync::journal::Journal>(journalFile, lockerId);
+    m_journal = openedJournal(
+        [&] { return std::make_shared<cxsync::journal::Journal>(journalFile, lockerId); });
     m_delayedJournal = std::make_shared<SyncDelayedJournal>(journalFile, lockerId, m_journal);
     m_syncedTree = getSyncTree()->getNativeTree();
     m_syncedIconsReference = getTreeIconsReference();

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "context/TreeMetadataApi.h"
@@ -39,13 +40,16 @@ public:
     static constexpr std::int64_t kUploadedCacheSeconds = 7200;
 
     // Fetches the tree (base), makes ".cxsync" with its "journals" and "icons" folders, takes
-    // over a legacy journal, opens the icon cache and both journals, and reads the upload cache
+    // over a legacy journal (named after `legacyUnitUrlPattern`, absent: the legacy units' own
+    // address), opens the icon cache and both journals, and reads the upload cache
     // (asking cloud storage only when the journal has uploads of the last two hours). Throws
-    // whatever any of these throws; no partial context is left.
+    // CxCoreException SyncAlreadyRunning (4008) with the journal's text when another process
+    // holds the journal, and whatever else any of these throws; no partial context is left.
     LockerData(const cxuuid::LockerID& lockerId, const cxfs::AbsolutePath& lockerLocalPath,
                std::shared_ptr<Account> account, std::shared_ptr<vaults_v2::VaultsApi> vaultsApi,
                std::shared_ptr<cxcs::CloudStorageApi> cloudStorageApi,
-               const cxsync::Clock& clock = cxsync::systemClock());
+               const cxsync::Clock& clock = cxsync::systemClock(),
+               std::optional<std::string> legacyUnitUrlPattern = std::nullopt);
     ~LockerData() override;
 
     // Writes the tree item when the tree differs from the one last stored, and returns the tree

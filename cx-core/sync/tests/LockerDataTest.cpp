@@ -1,13 +1,17 @@
 // The sync context of a locker against the emulator, on real journal and icon cache files.
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <ctime>
 
+#include "ChildProcess.h"
 #include "context/LockerData.h"
 #include "cxcrypto/Hash.h"
+#include "cxexception/CxCoreException.h"
 #include "icons_db/IconDB.h"
+#include "support/ExpectThrow.h"
 #include "support/FakeClock.h"
 #include "support/LockerFolder.h"
 #include "support/LogCapture.h"
@@ -63,9 +67,22 @@ protected:
             journal.setUploadedRecord(record);
         }
     }
-    std::shared_ptr<LockerData> open() const {
+    std::shared_ptr<LockerData> open(
+        std::optional<std::string> legacyUnitUrlPattern = std::nullopt) const {
         return std::make_shared<LockerData>(m_locker, folder(), m_user.account, m_user.vaults,
-                                            m_user.cloud, m_clock);
+                                            m_user.cloud, m_clock, legacyUnitUrlPattern);
+    }
+    // A legacy journal of version 2.6.5 holding one record, under the name `pattern` gives.
+    void writeLegacyJournal(std::string_view pattern, int unit) const {
+        const auto legacy =
+            folder() / cxsync::migration::legacyDbName(fmt::format(fmt::runtime(pattern), unit),
+                                                       m_locker, m_user.account->getUserId());
+        cxsync::journal::Journal old(legacy, m_locker);
+        old.set_file_record(cxsync::journal::FileRecord::createFile(
+            cxfs::RelativePath("docs.txt"), cxuuid::NodeID(cxuuid::makeUuidV4()),
+            cxsync::FileSize(3), cxsync::LocalFileId(9), 4, cxsync::Sha1(),
+            cxuuid::CloudFileID(cxuuid::makeUuidV4())));
+        old.addVersion(cxutil::Version{2, 6, 5});
     }
     std::size_t listings() const { return m_user.requests(kObjects, "GET").size(); }
     std::size_t treeWrites() const { return m_user.requests(kItems, "PUT").size(); }
@@ -260,6 +277,32 @@ TEST_F(LockerDataTest, LegacyJournalIsTakenOverBeforeTheJournalOpens) {
     EXPECT_EQ(context->getJournal()->path(), journalFile());
     EXPECT_TRUE(context->getJournal()->get_file_record(cxfs::RelativePath("docs.txt")));
     EXPECT_EQ(context->getJournal()->getVersion(), std::optional(cxutil::Version{3, 0, 0}));
+}
+
+TEST_F(LockerDataTest, TheConfiguredUnitPatternNamesTheLegacyJournal) {
+    const std::string pattern = "https://unit{}.legacy.invalid";
+    writeLegacyJournal(pattern, 3);
+    const auto context = open(pattern);
+    EXPECT_EQ(context->getJournal()->path(), journalFile());
+    EXPECT_TRUE(context->getJournal()->get_file_record(cxfs::RelativePath("docs.txt")));
+}
+
+TEST_F(LockerDataTest, AJournalAnotherProcessHoldsIsASyncAlreadyRunning) {
+    cxsync::common::createJournalsDirectory(folder());
+    const auto file = journalFile();
+    const auto locker = m_locker;
+    cxsync::test::LiveChild other([&](const auto& say) {
+        cxsync::journal::Journal journal(file, locker);
+        say("holding");
+        for (;;) {
+            ::pause();
+        }
+    });
+    std::string line;
+    ASSERT_TRUE(other.readLine(line));
+    ASSERT_EQ(line, "holding");
+    EXPECT_CX_THROW(open(), cxcore::CxCoreException, cxcore::CxCoreException::SyncAlreadyRunning,
+                    fmt::format("The journal '{}' is in use by another process", file.utf8()));
 }
 
 // The sync runs over the locker's mounted plain view as well as over a plain folder: journals

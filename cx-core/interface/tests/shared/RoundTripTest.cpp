@@ -142,7 +142,7 @@ TEST_F(SharedInterface, RoundTrip) {
     const auto pinned = core->setPinState(id, second.path().string(), {placeholder.vexoId->nodeId},
                                           static_cast<CXVexoPinState>((std::int64_t{1} << 32) + 1));
     ASSERT_TRUE(pinned.error.has_value());
-    EXPECT_EQ(pinned.error->code, 701008);
+    EXPECT_EQ(pinned.error->code, 701010);
     EXPECT_TRUE(pinned.successful.empty());
     const auto unpinned = core->setPinState(id, second.path().string(),
                                             {placeholder.vexoId->nodeId}, CXVexoPinState::unpinned);

@@ -279,8 +279,8 @@ TEST_P(FilePushTest, AFreshUploadHasItsOwnKeyAndIsRecordedForReuse) {
 TEST_P(FilePushTest, AnOffloadedFileWithoutAReusableObjectFails) {
     open();
     const auto node = synctest::fileNode("gone.txt", cxsync::RemoteUrl(m_nodeObject), 100, "abc");
-    const auto placeholder =
-        cxsync::createOffloadFile(m_folder / "gone.txt", m_locker, node, cxfs::PinState::Unpinned);
+    const auto placeholder = cxsync::createOffloadFile(m_folder.root(), m_folder / "gone.txt",
+                                                       m_locker, node, cxfs::PinState::Unpinned);
     const auto task = cxsync::AddLocalTask::create(m_locker, m_folder.root(), placeholder,
                                                    node.checksum, std::nullopt);
     EXPECT_CX_THROW(push(task), CxCoreException, CxCoreException::OffloadFileNeedsUploadInfo,

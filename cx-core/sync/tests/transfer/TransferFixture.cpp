@@ -48,8 +48,8 @@ cxsync::journal::FileRecord TransferFixture::recordOf(const cxsync::TreeMetadata
 
 cxfs::FileInfo TransferFixture::placeholder(const cxsync::TreeMetadataNode& node,
                                             cxfs::PinState pinState) {
-    const auto file =
-        cxsync::createOffloadFile(m_folder.root() / node.path, lockerId(), node, pinState);
+    const auto file = cxsync::createOffloadFile(m_folder.root(), m_folder.root() / node.path,
+                                                lockerId(), node, pinState);
     m_journal->set_file_record(recordOf(node, file));
     return file;
 }

@@ -62,8 +62,9 @@ struct Context {
 };
 
 void createPredecessorFile(const Context& context, const journal::FileRecord& record) {
-    const auto created = createOffloadFile(context.root / record.path, context.journal.lockerId(),
-                                           record, cxfs::PinState::Unspecified);
+    const auto created =
+        createOffloadFile(context.root, context.root / record.path, context.journal.lockerId(),
+                          record, cxfs::PinState::Unspecified);
     context.journal.update_file_record_local_id(record.path, created.localId);
 }
 

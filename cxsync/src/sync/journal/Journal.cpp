@@ -1,15 +1,13 @@
 #include "sync/journal/Journal.h"
 
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+#include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
-
-#include <SQLiteCpp/Exception.h>
-#include <SQLiteCpp/Statement.h>
-
-#include <fmt/format.h>
 
 #include "sync/journal/JournalHelpers.h"
 #include "sync/journal/internal/AtomicWrite.h"
@@ -36,8 +34,12 @@ std::int32_t storedType(NodeType type) {
     return type == NodeType::file ? kStoredFile : kStoredDirectory;
 }
 
-std::int64_t asStored(std::uint64_t value) { return static_cast<std::int64_t>(value); }
-std::uint64_t fromStored(std::int64_t value) { return static_cast<std::uint64_t>(value); }
+std::int64_t asStored(std::uint64_t value) {
+    return static_cast<std::int64_t>(value);
+}
+std::uint64_t fromStored(std::int64_t value) {
+    return static_cast<std::uint64_t>(value);
+}
 
 bool nullOrEmpty(const SQLite::Column& column) {
     return column.isNull() || column.getBytes() == 0;
@@ -78,18 +80,17 @@ std::optional<FileRecord> readFileRecord(const SQLite::Statement& row) {
     LocalFileId inode(fromStored(row.getColumn(1).getInt64()));
     const std::int64_t modTime = row.getColumn(2).getInt64();
     if ((type & 0xF) == kStoredDirectory) {
-        return FileRecord(std::move(path), nodeId, FileSize(0), inode, modTime,
-                          NodeType::directory, std::nullopt, std::nullopt);
+        return FileRecord(std::move(path), nodeId, FileSize(0), inode, modTime, NodeType::directory,
+                          std::nullopt, std::nullopt);
     }
     const auto url = row.getColumn(4);
     const auto checksum = row.getColumn(7);
     if (nullOrEmpty(url) || nullOrEmpty(checksum)) {
         return std::nullopt;
     }
-    return FileRecord::createFile(std::move(path), nodeId,
-                                  FileSize(fromStored(row.getColumn(6).getInt64())), inode,
-                                  modTime, internal::sha1FromHex(checksum.getString()),
-                                  internal::urlFromText(url.getString()));
+    return FileRecord::createFile(
+        std::move(path), nodeId, FileSize(fromStored(row.getColumn(6).getInt64())), inode, modTime,
+        internal::sha1FromHex(checksum.getString()), internal::urlFromText(url.getString()));
 }
 
 // Columns in table order: path, lastTryEtag, lastTryModtime, retrycount, errorstring,
@@ -133,10 +134,10 @@ std::optional<TreeMetadataNode> readTreeNode(const SQLite::Statement& row) {
     if (!fileKey) {
         return std::nullopt;
     }
-    return TreeMetadataNode::createFile(
-        std::move(path), id, FileSize(fromStored(row.getColumn(4).getInt64())), mtime,
-        helpers::parse_sha1_prefix(checksum.getString()), internal::urlFromText(url.getString()),
-        *fileKey, false);
+    return TreeMetadataNode::createFile(std::move(path), id,
+                                        FileSize(fromStored(row.getColumn(4).getInt64())), mtime,
+                                        helpers::parse_sha1_prefix(checksum.getString()),
+                                        internal::urlFromText(url.getString()), *fileKey, false);
 }
 
 // Columns: checksum, cloudId, key, iv, tag, filesize, createdAt.
@@ -228,9 +229,7 @@ void store(Connection& connection, const FileRecord& record) {
 }  // namespace
 
 Journal::Journal(const cxfs::AbsolutePath& file, const cxuuid::LockerID& lockerId)
-    : m_lockerId(lockerId),
-      m_connection(std::make_unique<Connection>(file.utf8())),
-      m_path(file) {}
+    : m_lockerId(lockerId), m_connection(std::make_unique<Connection>(file.utf8())), m_path(file) {}
 
 Journal::~Journal() = default;
 
@@ -238,9 +237,13 @@ cxfs::RelativePath Journal::generateDbName(const cxuuid::LockerID& lockerId) {
     return cxfs::RelativePath(internal::uuidText(lockerId) + ".db");
 }
 
-cxfs::AbsolutePath Journal::path() const { return m_path; }
+cxfs::AbsolutePath Journal::path() const {
+    return m_path;
+}
 
-cxfs::RelativePath Journal::dbName() const { return cxfs::RelativePath(m_path.filename()); }
+cxfs::RelativePath Journal::dbName() const {
+    return cxfs::RelativePath(m_path.filename());
+}
 
 std::optional<FileRecord> Journal::get_file_record(const cxfs::RelativePath& path) const {
     std::lock_guard lock(m_mutex);
@@ -331,6 +334,13 @@ void Journal::delete_file_record(const cxfs::RelativePath& path, bool recursive)
 
 void Journal::delete_file_record(const FileRecord& record, bool recursive) {
     deleteFileRecords(record.path, &record, recursive);
+}
+
+void Journal::write_atomically(const std::function<void()>& writes) {
+    std::lock_guard lock(m_mutex);
+    internal::AtomicWrite write(m_connection->db());
+    writes();
+    write.release();
 }
 
 void Journal::deleteFileRecords(const cxfs::RelativePath& path, const FileRecord* matching,

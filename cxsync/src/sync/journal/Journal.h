@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -26,9 +27,10 @@ class Connection;
 // id that is not a UUID, a checksum of the wrong length) leave as the parser's exception.
 //
 // Thread safety: every operation but path() and dbName() holds the instance's mutex for its
-// whole run, so one instance runs one operation at a time. Two instances on one file (the plain
-// and the delayed journal of a locker) have separate connections; a write that meets the other's
-// transaction waits for it up to a few seconds, then fails with "database is locked".
+// whole run, so one instance runs one operation (or one write_atomically group) at a time. Two
+// instances on one file (the plain and the delayed journal of a locker) have separate connections;
+// a write that meets the other's transaction waits for it up to a few seconds, then fails with
+// "database is locked".
 class Journal {
 public:
     static const cxutil::Version kVersion;  // 3.0.0
@@ -74,6 +76,12 @@ public:
     // As above, but the record of the path goes only while it still equals `record` in path,
     // local id, modification time, type, node id and size.
     virtual void delete_file_record(const FileRecord& record, bool recursive);
+    // Runs `writes`, whose operations on this instance then take effect together or not at all,
+    // also when the process dies on the way. An exception from `writes` undoes them and passes
+    // on. Other threads' operations on this instance wait until the group ends; `writes` must
+    // not wait for them. Groups nest, and inside the delayed journal's held transaction a group
+    // joins it. Throws SQLite::Exception when the group cannot begin or end.
+    virtual void write_atomically(const std::function<void()>& writes);
 
     virtual std::optional<error_deny_record> get_error_deny_record(
         const cxfs::RelativePath& path) const;
@@ -111,7 +119,7 @@ public:
 protected:
     // For the delayed journal: the connection and the lock that serialises its use.
     internal::Connection& connection() const noexcept { return *m_connection; }
-    std::mutex& mutex() const noexcept { return m_mutex; }
+    std::recursive_mutex& mutex() const noexcept { return m_mutex; }
 
 private:
     void deleteFileRecords(const cxfs::RelativePath& path, const FileRecord* matching,
@@ -119,7 +127,8 @@ private:
 
     cxuuid::LockerID m_lockerId;
     std::unique_ptr<internal::Connection> m_connection;
-    mutable std::mutex m_mutex;
+    // Recursive: the operations of a write_atomically group run under the group's hold.
+    mutable std::recursive_mutex m_mutex;
     cxfs::AbsolutePath m_path;
 };
 

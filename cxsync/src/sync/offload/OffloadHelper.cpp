@@ -22,6 +22,7 @@ namespace cxsync {
 namespace {
 
 constexpr mode_t kPlaceholderMode = S_IRUSR | S_IWUSR;
+constexpr char kPlaceholderSuffix[] = ".placeholder";
 
 template <typename Subject>
 CxSyncException notInSync(const Subject& subject, std::string_view reason) {
@@ -77,11 +78,19 @@ void setItemPinState(const cxfs::AbsolutePath& root, cxfs::PinState pinState,
     }
 }
 
-cxfs::FileInfo createPlaceholder(const cxfs::AbsolutePath& path, const cxfs::VexoID& vexoId,
-                                 cxfs::TypeFileSize size, std::int64_t modTime,
-                                 cxfs::PinState pinState) {
+// Made complete in the sync's temporary folder and only then given its name: a process killed on
+// the way leaves nothing at the path, where an empty file without its attribute would pass for
+// real, empty content.
+cxfs::FileInfo createPlaceholder(const cxfs::AbsolutePath& root, const cxfs::AbsolutePath& path,
+                                 const cxfs::VexoID& vexoId, cxfs::TypeFileSize size,
+                                 std::int64_t modTime, cxfs::PinState pinState) {
+    const auto folder = root / kTmpDir;
+    cxfs::createDirectories(folder);
+    // Never a parked file's name (the bare node id). One a killed maker left is ours to replace.
+    const auto staged = folder / cxfs::Filename(vexoId.nodeId.toString() + kPlaceholderSuffix);
+    cxfs::remove(staged);
     auto handle =
-        cxfs::FileHandle::createHandle(path, cxfs::AccessFlag::Read | cxfs::AccessFlag::Write,
+        cxfs::FileHandle::createHandle(staged, cxfs::AccessFlag::Read | cxfs::AccessFlag::Write,
                                        cxfs::CreationFlag::CreateNew, cxfs::ExtraFlag::None);
     try {
         // Created 0700; the content it later receives must not be executable.
@@ -95,16 +104,21 @@ cxfs::FileInfo createPlaceholder(const cxfs::AbsolutePath& path, const cxfs::Vex
         cxfs::setVexoAttr(handle, cxfs::VexoAttr(cxfs::VexoFileFlag::Offloaded, pinState,
                                                  created.localId, size, vexoId));
         cxfs::setModificationTime(handle, modTime);
-        return cxfs::FileInfo::fromHandle(handle);
+        if (!cxfs::renameNoReplace(staged, path)) {
+            throw cxfs::FilesystemException(
+                cxfs::FilesystemException::AlreadyExists,
+                fmt::format("file already exist (path: '{}', error: '{}')", path,
+                            cxfs::detail::errnoText(EEXIST)));
+        }
     } catch (...) {
-        // An empty file without its attribute would pass for real, empty content.
         try {
-            cxfs::remove(path);
+            cxfs::remove(staged);
         } catch (...) {
             // The original failure is the one to report.
         }
         throw;
     }
+    return cxfs::FileInfo::fromPath(path);
 }
 
 }  // namespace
@@ -143,23 +157,25 @@ bool shouldOffloadBeCreated(cxfs::PinState pinState) {
     return pinState != cxfs::PinState::Pinned;
 }
 
-cxfs::FileInfo createOffloadFile(const cxfs::AbsolutePath& path, const cxuuid::LockerID& lockerId,
+cxfs::FileInfo createOffloadFile(const cxfs::AbsolutePath& root, const cxfs::AbsolutePath& path,
+                                 const cxuuid::LockerID& lockerId,
                                  const journal::FileRecord& record, cxfs::PinState pinState) {
     if (record.file_type != NodeType::file) {
         throw CxSyncException(SyncErrorType::cxSyncNodeNotFile,
                               fmt::format("Node '{}' is not a file", record.toString()));
     }
-    return createPlaceholder(path, recordVexoId(record, lockerId), record.file_size,
+    return createPlaceholder(root, path, recordVexoId(record, lockerId), record.file_size,
                              record.mod_time, pinState);
 }
 
-cxfs::FileInfo createOffloadFile(const cxfs::AbsolutePath& path, const cxuuid::LockerID& lockerId,
-                                 const TreeMetadataNode& node, cxfs::PinState pinState) {
+cxfs::FileInfo createOffloadFile(const cxfs::AbsolutePath& root, const cxfs::AbsolutePath& path,
+                                 const cxuuid::LockerID& lockerId, const TreeMetadataNode& node,
+                                 cxfs::PinState pinState) {
     if (node.type != NodeType::file) {
         throw CxSyncException(SyncErrorType::cxSyncNodeNotFile,
                               fmt::format("Node '{}' is not a file", node.path));
     }
-    return createPlaceholder(path, cxfs::VexoID(lockerId, node.id), node.size, node.modtime,
+    return createPlaceholder(root, path, cxfs::VexoID(lockerId, node.id), node.size, node.modtime,
                              pinState);
 }
 

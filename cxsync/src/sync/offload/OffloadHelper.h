@@ -33,16 +33,19 @@ cxfs::PinState derivePinState(cxfs::PinState parent, std::optional<cxfs::PinStat
 // True for every state but pinned.
 bool shouldOffloadBeCreated(cxfs::PinState pinState);
 
-// Creates the empty placeholder (mode 0600) of an offloaded file: exclusively, with the
-// offloaded flag, the pin state, the real size and the cloud identity in its attribute, and the
-// real modification time. Throws CxSyncException 56 for a directory record or node (nothing is
-// created) and the cxfs error when the path is taken (16) or a step fails; a placeholder whose
-// attribute or time could not be written is removed again, so no empty file is left that would
-// pass for the content.
-cxfs::FileInfo createOffloadFile(const cxfs::AbsolutePath& path, const cxuuid::LockerID& lockerId,
+// Creates the empty placeholder (mode 0600) of an offloaded file at `path` inside the locker
+// folder `root`: with the offloaded flag, the pin state, the real size and the cloud identity in
+// its attribute, and the real modification time. It is made whole in ".cxsync/tmp" and then
+// renamed to `path` without replacing anything, so `path` never shows a placeholder without its
+// attribute, even when the process dies. Throws CxSyncException 56 for a directory record or node
+// (nothing is created) and the cxfs error when the path is taken (16) or a step fails; nothing is
+// left at `path` then.
+cxfs::FileInfo createOffloadFile(const cxfs::AbsolutePath& root, const cxfs::AbsolutePath& path,
+                                 const cxuuid::LockerID& lockerId,
                                  const journal::FileRecord& record, cxfs::PinState pinState);
-cxfs::FileInfo createOffloadFile(const cxfs::AbsolutePath& path, const cxuuid::LockerID& lockerId,
-                                 const TreeMetadataNode& node, cxfs::PinState pinState);
+cxfs::FileInfo createOffloadFile(const cxfs::AbsolutePath& root, const cxfs::AbsolutePath& path,
+                                 const cxuuid::LockerID& lockerId, const TreeMetadataNode& node,
+                                 cxfs::PinState pinState);
 
 // Brings the attribute of every listed item of an older locker up to date from its journal
 // record; items without a record (or whose update fails) are listed under `failed`.

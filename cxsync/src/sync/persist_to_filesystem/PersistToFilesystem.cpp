@@ -185,24 +185,29 @@ void persistToJournal(PersistToFilesystemState& state, const cxfs::FileInfo& inf
             : journal::FileRecord::createFile(node.path, node.id, node.size, info.localId,
                                               node.modtime, *node.checksum, *node.url);
 
-    std::vector<journal::FileRecord> rebased;
-    if (state.predecessor) {
-        const auto& old = *state.predecessor;
-        rebased = state.journal->get_file_records_below_path(old.path);
-        state.journal->delete_file_record(old, true);
-        for (auto& below : rebased) {
-            below.path = node.path / cxfs::RelativePath::create(below.path, old.path);
+    // One change: a process killed in between would leave the item on disk without a record.
+    bool droppedBelow = false;
+    state.journal->write_atomically([&] {
+        std::vector<journal::FileRecord> rebased;
+        if (state.predecessor) {
+            const auto& old = *state.predecessor;
+            rebased = state.journal->get_file_records_below_path(old.path);
+            state.journal->delete_file_record(old, true);
+            for (auto& below : rebased) {
+                below.path = node.path / cxfs::RelativePath::create(below.path, old.path);
+            }
         }
-    }
-    state.journal->set_file_record(record);
-    if (newItem) {
-        if (!rebased.empty()) {
-            state.consistent = false;
+        state.journal->set_file_record(record);
+        if (newItem) {
+            droppedBelow = !rebased.empty();
+        } else {
+            for (const auto& below : rebased) {
+                state.journal->set_file_record(below);
+            }
         }
-    } else {
-        for (const auto& below : rebased) {
-            state.journal->set_file_record(below);
-        }
+    });
+    if (droppedBelow) {
+        state.consistent = false;
     }
     if (info.path.filename() != node.path.filename()) {
         state.consistent = false;
@@ -253,8 +258,8 @@ bool persistFile(PersistToFilesystemState& state, std::optional<cxfs::FileInfo> 
     } else {
         const auto pinState = derivePinState(
             parentPinState, source ? std::optional(source->pinState) : std::nullopt, false);
-        const auto placeholder =
-            createOffloadFile(state.destination, state.task->locker_id, node, pinState);
+        const auto placeholder = createOffloadFile(state.locker_path, state.destination,
+                                                   state.task->locker_id, node, pinState);
         persistToJournal(state, placeholder, true);
     }
     return state.consistent;

@@ -180,27 +180,38 @@ bool persistModify(const ModifyLocalTaskPtr& task, journal::DelayedJournal& jour
     if (directories && old && old->id == predecessor.node_id) {
         // A folder that moved keeps its node; its subtree and the records below it follow.
         tree.move(predecessor.path, node);
-        auto below = journal.get_file_records_below_path(predecessor.path);
-        journal.delete_file_record(predecessor, true);
-        for (auto& entry : below) {
-            entry.path = task->path() / cxfs::RelativePath::create(entry.path, predecessor.path);
-        }
-        auto moved = predecessor;
-        moved.path = task->path();
-        moved.inode = task->file_info.localId;
-        moved.mod_time = task->file_info.modTime;
-        journal.set_file_record(moved);
-        for (const auto& entry : below) {
-            journal.set_file_record(entry);
-        }
+        journal.write_atomically([&] {
+            auto below = journal.get_file_records_below_path(predecessor.path);
+            journal.delete_file_record(predecessor, true);
+            for (auto& entry : below) {
+                entry.path =
+                    task->path() / cxfs::RelativePath::create(entry.path, predecessor.path);
+            }
+            auto moved = predecessor;
+            moved.path = task->path();
+            moved.inode = task->file_info.localId;
+            moved.mod_time = task->file_info.modTime;
+            journal.set_file_record(moved);
+            for (const auto& entry : below) {
+                journal.set_file_record(entry);
+            }
+        });
         updateVexoID(task);
         return true;
     }
     const bool clean = !directories;
     const bool removed = remove(predecessor, task, journal, tree);
-    journal.delete_file_record(predecessor, true);
-    tree.add(node);
-    journal.set_file_record(record);
+    try {
+        tree.add(node);
+    } catch (...) {
+        journal.delete_file_record(predecessor, true);
+        throw;
+    }
+    // The old record and the new one change together.
+    journal.write_atomically([&] {
+        journal.delete_file_record(predecessor, true);
+        journal.set_file_record(record);
+    });
     updateVexoID(task);
     return clean && removed;
 }

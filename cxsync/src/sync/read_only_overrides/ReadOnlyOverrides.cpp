@@ -56,7 +56,7 @@ void restorePredecessor(const cxfs::AbsolutePath& root, journal::FileRecord reco
     if (record.file_type != NodeType::directory) {
         cxlog::log(cxlog::Level::info, kLog, "Reverting modified file '{}' in read-only mode",
                    record.path);
-        record.inode = createOffloadFile(path, journal.lockerId(), record, pinState).localId;
+        record.inode = createOffloadFile(root, path, journal.lockerId(), record, pinState).localId;
         journal.set_file_record(record);
         return;
     }

@@ -4,10 +4,11 @@
 
 namespace cxsync::journal::internal {
 
-// Makes a group of statements one change. A savepoint rather than BEGIN, so that the group nests
-// inside a transaction the delayed journal holds and is atomic on its own outside one.
-// `release` makes the change (and throws when that fails); leaving the scope without it undoes
-// the group. Never throws from the destructor.
+// Makes a group of statements one change. Inside a transaction the delayed journal holds, the
+// group is a savepoint of it; outside one it is a transaction of its own that takes the write
+// lock at once, so that a read of the group followed by its writes never meets an outdated
+// snapshot. `release` makes the change (and throws when that fails); leaving the scope without it
+// undoes the group. Never throws from the destructor.
 class AtomicWrite {
 public:
     explicit AtomicWrite(SQLite::Database& db);
@@ -19,6 +20,7 @@ public:
 
 private:
     SQLite::Database& m_db;
+    bool m_ownTransaction = false;
     bool m_released = false;
 };
 
