@@ -10,15 +10,17 @@
 #include "Invariant.h"
 #include "StoredRows.h"
 #include "icons_db/IconDB.h"
+#include "icons_db/internal/Statements.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using fuzzsupport::require;
     FuzzedDataProvider input(data, size);
     const auto folder = fuzzsupport::freshFolder("icondb");
     const cxfs::AbsolutePath file(folder / "icons.db");
-    { cxcore::IconDB create(file); }
     {
-        SQLite::Database db(file.utf8(), SQLite::OPEN_READWRITE);
+        SQLite::Database db(file.utf8(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec(cxcore::icons_db::internal::sql::kCreateIcons);
+        db.exec(cxcore::icons_db::internal::sql::kCreateReference);
         fuzzsupport::insertRows(db, "icons", 3, 6, input);
         fuzzsupport::insertRows(db, "reference", 4, 3, input);
     }

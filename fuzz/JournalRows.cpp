@@ -36,8 +36,7 @@ void fill(const cxfs::AbsolutePath& file, FuzzedDataProvider& input, bool legacy
     fuzzsupport::insertRows(db, "blacklist", 9, 3, input);
 }
 
-void readBack(const cxfs::AbsolutePath& file) {
-    const Journal journal(file, kLocker);
+void readBack(const Journal& journal) {
     std::vector<cxsync::journal::FileRecord> records;
     if (accepted([&] { records = journal.get_file_records_below_path(cxfs::RelativePath()); })) {
         for (const auto& record : records) {
@@ -68,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!legacy) {
         const cxfs::AbsolutePath file(folder / "journal.db");
         fill(file, input, false);
-        readBack(file);
+        readBack(Journal(file, kLocker));
         return 0;
     }
     const auto name = cxsync::migration::legacyDbName(
@@ -82,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         migrated) {
         Journal journal(*migrated, kLocker);
         require(journal.getVersion() == Journal::kVersion, "a taken-over journal has the version");
-        readBack(*migrated);
+        readBack(journal);
     }
     return 0;
 }

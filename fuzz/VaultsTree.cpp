@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "Invariant.h"
 
@@ -25,6 +26,10 @@ void tree(const nlohmann::json& document) {
     require(read.tree.contains(cxfs::RelativePath()), "a read tree has its root");
     for (const auto& [path, node] : read.tree) {
         require(path == node.path, "a node lies under its own path");
+        const auto text = path.unixString();
+        require(!text.starts_with('/') && text != ".." && !text.starts_with("../") &&
+                    text.find("/../") == std::string::npos && !text.ends_with("/.."),
+                "a node lies below the locker's root");
     }
     nlohmann::json written;
     if (!accepted([&] { to_json(written, read); })) {
