@@ -94,6 +94,14 @@ inline std::filesystem::path freshFolder(std::string_view name) {
         std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
     const auto folder =
         base / ("cofferix-fuzz-" + std::string(name) + "-" + std::to_string(::getpid()));
+    // Gone with the process, as the run leaves nothing behind.
+    static const struct RemovedAtExit {
+        std::filesystem::path path;
+        ~RemovedAtExit() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } removed{folder};
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
