@@ -18,8 +18,10 @@ public:
     constexpr const T& get() const noexcept { return m_value; }
     constexpr T& get() noexcept { return m_value; }
 
-    friend constexpr bool operator==(const StrongType&, const StrongType&) = default;
-    friend constexpr auto operator<=>(const StrongType&, const StrongType&) = default;
+    // Not declared constexpr: a defaulted comparison is constexpr by itself where T's is, and
+    // clang refuses the declaration over a T whose comparison is not.
+    friend bool operator==(const StrongType&, const StrongType&) = default;
+    friend auto operator<=>(const StrongType&, const StrongType&) = default;
 
 private:
     T m_value{};

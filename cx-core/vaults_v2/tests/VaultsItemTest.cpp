@@ -130,7 +130,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"type_tree", set("type", "tree"), Raised::core, 2029, "Invalid item type: tree"},
         ReadCase{"role_with_capital", inKey(set("item_acls", {"Owner"})), Raised::core, 2034,
                  "Share role Owner is not supported"},
-        ReadCase{"bad_item_id", set("item_id", "not-a-uuid"), Raised::uuid}),
+        ReadCase{"bad_item_id", set("item_id", "not-a-uuid"), Raised::uuid},
+        // What the JSON library itself refuses stays inside the core's errors.
+        ReadCase{"role_number", inKey(set("item_acls", {1})), Raised::core, 2008,
+                 "Invalid item key in the response (JSON error 302)"},
+        ReadCase{"share_role_null", inShare(set("acls", {nullptr})), Raised::core, 2008,
+                 "Invalid pending share in the response (JSON error 302)"},
+        ReadCase{"listed_key_role_object",
+                 [](json& item) { item["keys"][1]["item_acls"] = {json::object()}; }, Raised::core,
+                 2008, "Invalid item key in the response (JSON error 302)"}),
     [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
 
 TEST(VaultsItem, WritesBackEveryTextAsRead) {
@@ -206,6 +214,12 @@ TEST(VaultsPagedItems, UnsupportedRolesBecomeDeletedItemsAndOtherFailuresFailAll
                     "Invalid item type: tree");
     EXPECT_CX_THROW(from_json(json{fullItem(), 7}, items), cxjson::CxJsonException, 1029,
                     "item_id field is missing");
+    // A malformed element is no deleted item, even when its deleted-item members read.
+    auto malformed = deleted;
+    malformed["item_deleted_at"] = "2026-12-04 10:00:00.000000";
+    malformed["pending_shares"][0]["acls"] = {3};
+    EXPECT_CX_THROW(from_json(json{fullItem(), malformed}, items), cxcore::CxCoreException, 2008,
+                    "Invalid pending share in the response (JSON error 302)");
 }
 
 }  // namespace

@@ -164,7 +164,21 @@ INSTANTIATE_TEST_SUITE_P(
                         f.erase("path");
                         return document({directory("", kRootId), f});
                     },
-                    1053, "path field is missing", true}),
+                    1053, "path field is missing", true},
+        InvalidCase{"path_number",
+                    [] {
+                        auto d = sample();
+                        d["tree"][1]["path"] = 7;
+                        return d;
+                    },
+                    2008, "Invalid tree node in the response (JSON error 302)"},
+        InvalidCase{"path_null_in_file",
+                    [] {
+                        auto d = sample();
+                        d["tree"][2]["path"] = nullptr;
+                        return d;
+                    },
+                    2008, "Invalid tree node in the response (JSON error 302)"}),
     [](const testing::TestParamInfo<InvalidCase>& info) { return info.param.name; });
 
 TEST(VaultsTree, RootOnlyTreeReadsAndWritesBackUnchanged) {

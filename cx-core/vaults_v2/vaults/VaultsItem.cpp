@@ -6,6 +6,7 @@
 #include "cxjson/Keys.h"
 #include "cxrecords/ShareRoleText.h"
 #include "vaults/JsonFields.h"
+#include "vaults/ReadGuard.h"
 
 namespace cxcore::vaults_v2 {
 
@@ -65,8 +66,12 @@ nlohmann::json writeList(const std::vector<Record>& records) {
     return array;
 }
 
-bool isCoreError(const cxexception::CxException& e) {
-    return e.errorCategory() == CxCoreException::kCategory;
+// What a listing keeps as a deleted item: a type or a role this client does not know. A
+// malformed record (2008 among them) is no deleted item.
+bool isUnsupportedKind(const cxexception::CxException& e) {
+    return e.errorCategory() == CxCoreException::kCategory &&
+           (e.errorType() == CxCoreException::InvalidItemType ||
+            e.errorType() == CxCoreException::InvalidShareRole);
 }
 
 }  // namespace
@@ -86,34 +91,37 @@ zkapi::item_type itemTypeFromString(std::string_view text) {
 }
 
 void from_json(const nlohmann::json& json, ItemKey& key) {
-    key.email = getOptionalValue<std::string>(json, keys::kEmailKey);
-    key.organizationUserStatus =
-        getOptionalValue<std::string>(json, keys::kOrganizationUserStatusKey);
-    key.identityKeyId = fields::uuid(json, keys::kIdentityKeyIdKey);
-    key.sharerEmail = getValue<std::string>(json, keys::kSharerEmailKey);
-    key.sharerOrganizationUserStatus =
-        getOptionalValue<std::string>(json, keys::kSharerOrganizationUserStatusKey);
-    key.sharerIdentityKeyId = fields::uuid(json, keys::kSharerIdentityKeyIdKey);
-    key.encryptedItemPrivateKey = fields::bytes(json, keys::kEncryptedItemPrivateKeyKey);
-    key.status = getValue<std::string>(json, keys::kStatusKey);
-    key.itemSignature = fields::fixed<Ed25519Signature>(json, keys::kItemSignatureKey);
-    key.sharerSignature = fields::fixed<Ed25519Signature>(json, keys::kSharerSignatureKey);
-    key.dekInfo = getValue<std::string>(json, keys::kDekInfoKey);
-    key.version = readVersion(json);
-    key.updatedAt = getValue<std::string>(json, keys::kUpdatedAtKey);
-    key.deletedAt = getOptionalValue<std::string>(json, keys::kDeletedAtKey);
-    key.itemAcls = readRoles(json, keys::kItemAclsKey);
-    key.folderId = fields::optionalUuid(json, keys::kFolderIdKey);
-    key.publicKey = fields::optionalFixed<Ed25519PublicKey>(json, keys::kPublicKeyKey);
-    key.sharerUserId = getValue<std::int64_t>(json, keys::kSharerUserIdKey);
-    key.userId = getOptionalValue<std::int64_t>(json, keys::kUserIdKey);
-    key.encryptedSecretPrivateKey =
-        fields::optionalBytes(json, keys::kEncryptedSecretPrivateKeyKey);
-    key.secretSignature = fields::optionalFixed<Ed25519Signature>(json, keys::kSecretSignatureKey);
-    key.itemSecretSignature =
-        fields::optionalFixed<Ed25519Signature>(json, keys::kItemSecretSignatureKey);
-    key.secretSharerSignature =
-        fields::optionalFixed<Ed25519Signature>(json, keys::kSecretSharerSignatureKey);
+    readGuarded("item key", [&] {
+        key.email = getOptionalValue<std::string>(json, keys::kEmailKey);
+        key.organizationUserStatus =
+            getOptionalValue<std::string>(json, keys::kOrganizationUserStatusKey);
+        key.identityKeyId = fields::uuid(json, keys::kIdentityKeyIdKey);
+        key.sharerEmail = getValue<std::string>(json, keys::kSharerEmailKey);
+        key.sharerOrganizationUserStatus =
+            getOptionalValue<std::string>(json, keys::kSharerOrganizationUserStatusKey);
+        key.sharerIdentityKeyId = fields::uuid(json, keys::kSharerIdentityKeyIdKey);
+        key.encryptedItemPrivateKey = fields::bytes(json, keys::kEncryptedItemPrivateKeyKey);
+        key.status = getValue<std::string>(json, keys::kStatusKey);
+        key.itemSignature = fields::fixed<Ed25519Signature>(json, keys::kItemSignatureKey);
+        key.sharerSignature = fields::fixed<Ed25519Signature>(json, keys::kSharerSignatureKey);
+        key.dekInfo = getValue<std::string>(json, keys::kDekInfoKey);
+        key.version = readVersion(json);
+        key.updatedAt = getValue<std::string>(json, keys::kUpdatedAtKey);
+        key.deletedAt = getOptionalValue<std::string>(json, keys::kDeletedAtKey);
+        key.itemAcls = readRoles(json, keys::kItemAclsKey);
+        key.folderId = fields::optionalUuid(json, keys::kFolderIdKey);
+        key.publicKey = fields::optionalFixed<Ed25519PublicKey>(json, keys::kPublicKeyKey);
+        key.sharerUserId = getValue<std::int64_t>(json, keys::kSharerUserIdKey);
+        key.userId = getOptionalValue<std::int64_t>(json, keys::kUserIdKey);
+        key.encryptedSecretPrivateKey =
+            fields::optionalBytes(json, keys::kEncryptedSecretPrivateKeyKey);
+        key.secretSignature =
+            fields::optionalFixed<Ed25519Signature>(json, keys::kSecretSignatureKey);
+        key.itemSecretSignature =
+            fields::optionalFixed<Ed25519Signature>(json, keys::kItemSecretSignatureKey);
+        key.secretSharerSignature =
+            fields::optionalFixed<Ed25519Signature>(json, keys::kSecretSharerSignatureKey);
+    });
 }
 
 void to_json(nlohmann::json& json, const ItemKey& key) {
@@ -164,13 +172,15 @@ void to_json(nlohmann::json& json, const std::optional<ItemKey>& key) {
 }
 
 void from_json(const nlohmann::json& json, PendingShare& share) {
-    share.identityKeyId = fields::uuid(json, keys::kIdentityKeyIdKey);
-    share.email = getValue<std::string>(json, keys::kEmailKey);
-    share.signature = fields::fixed<Ed25519Signature>(json, keys::kSignatureKey);
-    share.deletedAt = getOptionalValue<std::string>(json, keys::kDeletedAtKey);
-    share.dekInfo = getValue<std::string>(json, keys::kDekInfoKey);
-    share.version = readVersion(json);
-    share.acls = readRoles(json, keys::kAclsKey);
+    readGuarded("pending share", [&] {
+        share.identityKeyId = fields::uuid(json, keys::kIdentityKeyIdKey);
+        share.email = getValue<std::string>(json, keys::kEmailKey);
+        share.signature = fields::fixed<Ed25519Signature>(json, keys::kSignatureKey);
+        share.deletedAt = getOptionalValue<std::string>(json, keys::kDeletedAtKey);
+        share.dekInfo = getValue<std::string>(json, keys::kDekInfoKey);
+        share.version = readVersion(json);
+        share.acls = readRoles(json, keys::kAclsKey);
+    });
 }
 
 void to_json(nlohmann::json& json, const PendingShare& share) {
@@ -185,33 +195,37 @@ void to_json(nlohmann::json& json, const PendingShare& share) {
 }
 
 void from_json(const nlohmann::json& json, VaultsItem& item) {
-    item.itemId = fields::uuid(json, keys::kItemIdKey);
-    item.value = fields::bytes(json, keys::kValueKey);
-    item.encryptedValueKey = fields::bytes(json, keys::kEncryptedValueKeyKey);
-    item.type = itemTypeFromString(getValue<std::string>(json, keys::kTypeKey));
-    item.publicKey = fields::fixed<Ed25519PublicKey>(json, keys::kPublicKeyKey);
-    item.valueSignature = fields::fixed<Ed25519Signature>(json, keys::kValueSignatureKey);
-    item.editorSignature = fields::fixed<Ed25519Signature>(json, keys::kEditorSignatureKey);
-    item.dekInfo = getValue<std::string>(json, keys::kDekInfoKey);
-    item.version = readVersion(json);
-    item.valueVersion = getValue<std::string>(json, keys::kValueVersionKey);
-    item.updatedAt = getValue<std::string>(json, keys::kUpdatedAtKey);
-    item.deletedAt = getOptionalValue<std::string>(json, keys::kDeletedAtKey);
-    item.lastUsedAt = getValue<std::string>(json, keys::kLastUsedAtKey);
-    from_json(cxjson::getObjectOrNull(json, keys::kItemKeyKey), item.itemKey);
-    item.keys = readList<ItemKey>(json, keys::kKeysKey);
-    item.pendingShares = readList<PendingShare>(json, keys::kPendingSharesKey);
-    item.editorIdentityKeyId = fields::uuid(json, keys::kEditorIdentityKeyIdKey);
-    item.organizationKeyUuid = fields::optionalUuid(json, keys::kOrganizationKeyUuidKey);
-    item.secretVersion = getValue<std::string>(json, keys::kSecretVersionKey);
-    item.secretPublicKey = fields::optionalFixed<Ed25519PublicKey>(json, keys::kSecretPublicKeyKey);
-    item.encryptedSecretKey = fields::optionalBytes(json, keys::kEncryptedSecretKeyKey);
-    item.secret = fields::optionalBytes(json, keys::kSecretKey);
-    item.secretEditorSignature =
-        fields::optionalFixed<Ed25519Signature>(json, keys::kSecretEditorSignatureKey);
-    item.secretSignature = fields::optionalFixed<Ed25519Signature>(json, keys::kSecretSignatureKey);
-    item.valueSecretSignature =
-        fields::optionalFixed<Ed25519Signature>(json, keys::kValueSecretSignatureKey);
+    readGuarded("item", [&] {
+        item.itemId = fields::uuid(json, keys::kItemIdKey);
+        item.value = fields::bytes(json, keys::kValueKey);
+        item.encryptedValueKey = fields::bytes(json, keys::kEncryptedValueKeyKey);
+        item.type = itemTypeFromString(getValue<std::string>(json, keys::kTypeKey));
+        item.publicKey = fields::fixed<Ed25519PublicKey>(json, keys::kPublicKeyKey);
+        item.valueSignature = fields::fixed<Ed25519Signature>(json, keys::kValueSignatureKey);
+        item.editorSignature = fields::fixed<Ed25519Signature>(json, keys::kEditorSignatureKey);
+        item.dekInfo = getValue<std::string>(json, keys::kDekInfoKey);
+        item.version = readVersion(json);
+        item.valueVersion = getValue<std::string>(json, keys::kValueVersionKey);
+        item.updatedAt = getValue<std::string>(json, keys::kUpdatedAtKey);
+        item.deletedAt = getOptionalValue<std::string>(json, keys::kDeletedAtKey);
+        item.lastUsedAt = getValue<std::string>(json, keys::kLastUsedAtKey);
+        from_json(cxjson::getObjectOrNull(json, keys::kItemKeyKey), item.itemKey);
+        item.keys = readList<ItemKey>(json, keys::kKeysKey);
+        item.pendingShares = readList<PendingShare>(json, keys::kPendingSharesKey);
+        item.editorIdentityKeyId = fields::uuid(json, keys::kEditorIdentityKeyIdKey);
+        item.organizationKeyUuid = fields::optionalUuid(json, keys::kOrganizationKeyUuidKey);
+        item.secretVersion = getValue<std::string>(json, keys::kSecretVersionKey);
+        item.secretPublicKey =
+            fields::optionalFixed<Ed25519PublicKey>(json, keys::kSecretPublicKeyKey);
+        item.encryptedSecretKey = fields::optionalBytes(json, keys::kEncryptedSecretKeyKey);
+        item.secret = fields::optionalBytes(json, keys::kSecretKey);
+        item.secretEditorSignature =
+            fields::optionalFixed<Ed25519Signature>(json, keys::kSecretEditorSignatureKey);
+        item.secretSignature =
+            fields::optionalFixed<Ed25519Signature>(json, keys::kSecretSignatureKey);
+        item.valueSecretSignature =
+            fields::optionalFixed<Ed25519Signature>(json, keys::kValueSecretSignatureKey);
+    });
 }
 
 void to_json(nlohmann::json& json, const VaultsItem& item) {
@@ -244,12 +258,14 @@ void to_json(nlohmann::json& json, const VaultsItem& item) {
 }
 
 void from_json(const nlohmann::json& json, VaultsDeletedItem& item) {
-    item.itemId = fields::uuid(json, keys::kItemIdKey);
-    item.type = itemTypeFromString(getValue<std::string>(json, keys::kTypeKey));
-    item.updatedAt = getValue<std::string>(json, keys::kUpdatedAtKey);
-    item.itemDeletedAt = getValue<std::string>(json, keys::kItemDeletedAtKey);
-    item.identityKeyItemDeletedAt =
-        getOptionalValue<std::string>(json, keys::kIdentityKeyItemDeletedAtKey);
+    readGuarded("deleted item", [&] {
+        item.itemId = fields::uuid(json, keys::kItemIdKey);
+        item.type = itemTypeFromString(getValue<std::string>(json, keys::kTypeKey));
+        item.updatedAt = getValue<std::string>(json, keys::kUpdatedAtKey);
+        item.itemDeletedAt = getValue<std::string>(json, keys::kItemDeletedAtKey);
+        item.identityKeyItemDeletedAt =
+            getOptionalValue<std::string>(json, keys::kIdentityKeyItemDeletedAtKey);
+    });
 }
 
 void to_json(nlohmann::json& json, const VaultsDeletedItem& item) {
@@ -262,23 +278,25 @@ void to_json(nlohmann::json& json, const VaultsDeletedItem& item) {
 }
 
 void from_json(const nlohmann::json& json, VaultsPagedItems& items) {
-    VaultsPagedItems read;
-    for (const auto& element : json) {
-        VaultsItem item;
-        try {
-            from_json(element, item);
-        } catch (const cxexception::CxException& e) {
-            if (!isCoreError(e)) {
-                throw;
+    readGuarded("item list", [&] {
+        VaultsPagedItems read;
+        for (const auto& element : json) {
+            VaultsItem item;
+            try {
+                from_json(element, item);
+            } catch (const cxexception::CxException& e) {
+                if (!isUnsupportedKind(e)) {
+                    throw;
+                }
+                VaultsDeletedItem deleted;
+                from_json(element, deleted);
+                read.deletedItems.push_back(std::move(deleted));
+                continue;
             }
-            VaultsDeletedItem deleted;
-            from_json(element, deleted);
-            read.deletedItems.push_back(std::move(deleted));
-            continue;
+            read.items.push_back(std::move(item));
         }
-        read.items.push_back(std::move(item));
-    }
-    items = std::move(read);
+        items = std::move(read);
+    });
 }
 
 void to_json(nlohmann::json& json, const VaultsPagedItems& items) {

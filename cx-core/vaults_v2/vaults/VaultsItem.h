@@ -19,7 +19,8 @@
 // Reading raises cxjson::CxJsonException (a missing key: that key's code and "{} field is
 // missing"; a wrong JSON type: 1000), cxcrypto::CryptoException 2000 (Base64 that is not the
 // canonical standard form, or of the wrong length), cxuuid::UuidException, and
-// cxcore::CxCoreException 2029 (item type) or 2034 (share role). A failed reading leaves a
+// cxcore::CxCoreException 2029 (item type), 2034 (share role) or 2008 (a shape the JSON library
+// itself refuses, such as a role that is no text). A failed reading leaves a
 // partly filled record that the caller discards. Because only canonical Base64 is accepted, a
 // record written back gives the very texts it was read from.
 namespace cxcore::vaults_v2 {
@@ -121,7 +122,7 @@ void to_json(nlohmann::json& json, const VaultsDeletedItem& item);
 void from_json(const nlohmann::json& json, std::optional<ItemKey>& key);
 void to_json(nlohmann::json& json, const std::optional<ItemKey>& key);
 // From the array of the items of every page: an element that names an unsupported item type or
-// role becomes a deleted item; any other failure fails the whole listing.
+// role (2029, 2034) becomes a deleted item; any other failure fails the whole listing.
 void from_json(const nlohmann::json& json, VaultsPagedItems& items);
 // {"items": [the items, then the deleted items]}.
 void to_json(nlohmann::json& json, const VaultsPagedItems& items);

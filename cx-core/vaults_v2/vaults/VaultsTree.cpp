@@ -11,6 +11,7 @@
 #include "cxjson/Keys.h"
 #include "cxlog/Log.h"
 #include "sync/NodeType.h"
+#include "vaults/ReadGuard.h"
 
 namespace cxsync {
 
@@ -53,35 +54,38 @@ std::string base64(const std::array<std::uint8_t, N>& bytes) {
 }  // namespace
 
 void from_json(const nlohmann::json& json, TreeMetadataNode& node) {
-    const auto typeText = getValue<std::string>(json, keys::kTypeKey);
-    if (!nodeTypeExist(typeText)) {
-        throw CxCoreException(
-            CxCoreException::InvalidTreeType,
-            fmt::format("Invalid type: {}. Available types: file, directory", typeText));
-    }
-    const auto type = toNodeType(typeText);
-    cxfs::RelativePath path;
-    if (json.contains(keys::kPathKey)) {
-        path = cxfs::convertPath(json.at(keys::kPathKey).get<std::string>());
-    } else if (type == NodeType::file) {
-        throw cxjson::CxJsonException(cxjson::keys::errorCodeForKey(keys::kPathKey),
-                                      fmt::format("{} field is missing", keys::kPathKey));
-    }
-    const auto id = cxuuid::NodeID::fromString(getValue<std::string>(json, keys::kIdKey));
-    const auto modtime = getValue<std::int64_t>(json, keys::kModtimeKey);
-    const bool deleted = cxjson::getOptionalValue<bool>(json, keys::kIsDeletedKey).value_or(false);
-    if (type == NodeType::directory) {
-        node = TreeMetadataNode::createDirectory(std::move(path), id, modtime, deleted);
-        return;
-    }
-    auto url = readUrl(json);
-    const FileSize size(getValue<std::uint64_t>(json, keys::kSizeKey));
-    const auto checksum =
-        cxcrypto::sha1::parseSha1Prefix(getValue<std::string>(json, keys::kChecksumKey));
-    FileKey fileKey(readFixed<32>(json, keys::kKeyKey), readFixed<16>(json, keys::kIvKey),
-                    readFixed<16>(json, keys::kTagKey));
-    node = TreeMetadataNode::createFile(std::move(path), id, size, modtime, checksum,
-                                        std::move(url), std::move(fileKey), deleted);
+    cxcore::vaults_v2::readGuarded("tree node", [&] {
+        const auto typeText = getValue<std::string>(json, keys::kTypeKey);
+        if (!nodeTypeExist(typeText)) {
+            throw CxCoreException(
+                CxCoreException::InvalidTreeType,
+                fmt::format("Invalid type: {}. Available types: file, directory", typeText));
+        }
+        const auto type = toNodeType(typeText);
+        cxfs::RelativePath path;
+        if (json.contains(keys::kPathKey)) {
+            path = cxfs::convertPath(json.at(keys::kPathKey).get<std::string>());
+        } else if (type == NodeType::file) {
+            throw cxjson::CxJsonException(cxjson::keys::errorCodeForKey(keys::kPathKey),
+                                          fmt::format("{} field is missing", keys::kPathKey));
+        }
+        const auto id = cxuuid::NodeID::fromString(getValue<std::string>(json, keys::kIdKey));
+        const auto modtime = getValue<std::int64_t>(json, keys::kModtimeKey);
+        const bool deleted =
+            cxjson::getOptionalValue<bool>(json, keys::kIsDeletedKey).value_or(false);
+        if (type == NodeType::directory) {
+            node = TreeMetadataNode::createDirectory(std::move(path), id, modtime, deleted);
+            return;
+        }
+        auto url = readUrl(json);
+        const FileSize size(getValue<std::uint64_t>(json, keys::kSizeKey));
+        const auto checksum =
+            cxcrypto::sha1::parseSha1Prefix(getValue<std::string>(json, keys::kChecksumKey));
+        FileKey fileKey(readFixed<32>(json, keys::kKeyKey), readFixed<16>(json, keys::kIvKey),
+                        readFixed<16>(json, keys::kTagKey));
+        node = TreeMetadataNode::createFile(std::move(path), id, size, modtime, checksum,
+                                            std::move(url), std::move(fileKey), deleted);
+    });
 }
 
 void to_json(nlohmann::json& json, const TreeMetadataNode& node) {
@@ -101,9 +105,12 @@ void to_json(nlohmann::json& json, const TreeMetadataNode& node) {
 }
 
 void from_json(const nlohmann::json& json, IconsReference& icons) {
-    auto url = readUrl(json);
-    icons = IconsReference(std::move(url), readFixed<32>(json, keys::kKeyKey),
+    cxcore::vaults_v2::readGuarded("icons reference", [&] {
+        auto url = readUrl(json);
+        icons =
+            IconsReference(std::move(url), readFixed<32>(json, keys::kKeyKey),
                            readFixed<16>(json, keys::kIvKey), readFixed<16>(json, keys::kTagKey));
+    });
 }
 
 void to_json(nlohmann::json& json, const IconsReference& icons) {
@@ -188,26 +195,28 @@ void validate(const NodeMap& tree) {
 }  // namespace
 
 NodeMap deserializeNodeTree(const nlohmann::json& json) {
-    if (!json.is_array()) {
-        fail(CxCoreException::TreeIsNotArrayOfNodes,
-             "Invalid JSON tree object. Tree object must be an array of nodes");
-    }
-    NodeMap tree;
-    for (const auto& element : json) {
-        if (!element.is_object()) {
-            fail(CxCoreException::TreeNodeIsNotAnObject, "Invalid tree node object");
+    return readGuarded("tree", [&] {
+        if (!json.is_array()) {
+            fail(CxCoreException::TreeIsNotArrayOfNodes,
+                 "Invalid JSON tree object. Tree object must be an array of nodes");
         }
-        cxsync::TreeMetadataNode node;
-        from_json(element, node);
-        auto path = node.path;
-        const auto [at, inserted] = tree.try_emplace(std::move(path), std::move(node));
-        if (!inserted) {
-            fail(CxCoreException::DuplicateNodePathDetected,
-                 fmt::format("Duplicate node found: {}", at->first));
+        NodeMap tree;
+        for (const auto& element : json) {
+            if (!element.is_object()) {
+                fail(CxCoreException::TreeNodeIsNotAnObject, "Invalid tree node object");
+            }
+            cxsync::TreeMetadataNode node;
+            from_json(element, node);
+            auto path = node.path;
+            const auto [at, inserted] = tree.try_emplace(std::move(path), std::move(node));
+            if (!inserted) {
+                fail(CxCoreException::DuplicateNodePathDetected,
+                     fmt::format("Duplicate node found: {}", at->first));
+            }
         }
-    }
-    validate(tree);
-    return tree;
+        validate(tree);
+        return tree;
+    });
 }
 
 nlohmann::json serializeNodeTree(const NodeMap& tree) {
@@ -236,33 +245,35 @@ nlohmann::json serializeNodeTree(const NodeMap& tree) {
 }
 
 void from_json(const nlohmann::json& json, VaultsTree& tree) {
-    const auto versionText = cxjson::getValue<std::string>(json, treekeys::kVersionKey);
-    const auto version = cxutil::Version::parse(versionText);
-    if (!version) {
-        fail(CxCoreException::InvalidTreeMetadataVersion,
-             fmt::format("Invalid tree metadata version. decoded: {}, expected: {}", versionText,
-                         kExpectedVersions));
-    }
-    if ((version->major != 2 && version->major != 3) || version->minor != 0 ||
-        version->patch != 0) {
-        fail(CxCoreException::InvalidTreeMetadataVersion,
-             fmt::format("Invalid tree metadata version. decoded: {}, expected: {}",
-                         version->toString(), kExpectedVersions));
-    }
-    // The node array is read in place: a copy of a large tree's document costs as much as
-    // reading it.
-    if (!json.contains(treekeys::kTreeKey) || !json.at(treekeys::kTreeKey).is_array()) {
-        cxjson::getArray(json, treekeys::kTreeKey);  // raises the missing or wrong-type error
-    }
-    const auto& nodes = json.at(treekeys::kTreeKey);
-    tree.tree = deserializeNodeTree(nodes);
-    tree.version = *version;
-    const auto icons = json.find(treekeys::kIconsKey);
-    if (icons != json.end() && !icons->is_null()) {
-        cxsync::IconsReference reference;
-        from_json(cxjson::getObject(json, treekeys::kIconsKey), reference);
-        tree.icons = std::move(reference);
-    }
+    readGuarded("tree", [&] {
+        const auto versionText = cxjson::getValue<std::string>(json, treekeys::kVersionKey);
+        const auto version = cxutil::Version::parse(versionText);
+        if (!version) {
+            fail(CxCoreException::InvalidTreeMetadataVersion,
+                 fmt::format("Invalid tree metadata version. decoded: {}, expected: {}",
+                             versionText, kExpectedVersions));
+        }
+        if ((version->major != 2 && version->major != 3) || version->minor != 0 ||
+            version->patch != 0) {
+            fail(CxCoreException::InvalidTreeMetadataVersion,
+                 fmt::format("Invalid tree metadata version. decoded: {}, expected: {}",
+                             version->toString(), kExpectedVersions));
+        }
+        // The node array is read in place: a copy of a large tree's document costs as much as
+        // reading it.
+        if (!json.contains(treekeys::kTreeKey) || !json.at(treekeys::kTreeKey).is_array()) {
+            cxjson::getArray(json, treekeys::kTreeKey);  // raises the missing or wrong-type error
+        }
+        const auto& nodes = json.at(treekeys::kTreeKey);
+        tree.tree = deserializeNodeTree(nodes);
+        tree.version = *version;
+        const auto icons = json.find(treekeys::kIconsKey);
+        if (icons != json.end() && !icons->is_null()) {
+            cxsync::IconsReference reference;
+            from_json(cxjson::getObject(json, treekeys::kIconsKey), reference);
+            tree.icons = std::move(reference);
+        }
+    });
 }
 
 void to_json(nlohmann::json& json, const VaultsTree& tree) {

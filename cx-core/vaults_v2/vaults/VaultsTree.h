@@ -14,7 +14,8 @@
 // Reading validates the whole tree and raises, rule by rule: CxCoreException 2038 (version),
 // 2009 and 2010 (shapes), 2011 (node type), 2013 (two nodes at one path), then per node in path
 // order 2015 (no parent), 2016 (a path climbing up), 2017 (a node below a file), 2019 (two nodes
-// with one id), and 2018 (no root); the cxjson, cxcrypto and cxuuid errors of the members.
+// with one id), and 2018 (no root); the cxjson, cxcrypto and cxuuid errors of the members, and
+// 2008 for a shape the JSON library itself refuses (a path that is no text).
 // Writing reads its own output back and raises the same errors, or 2022 when the read-back
 // tree differs (a path element beginning with ".", a map key that is not its node's path), so
 // a tree that would not read back identically is never written.
