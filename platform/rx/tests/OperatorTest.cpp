@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include "Recorder.h"
+#include "rx/Observable.h"
+#include "rx/PublishSubject.h"
+#include "rx/Zip.h"
+
+namespace {
+
+// A stream that never ends by itself and notes when it is disposed.
+rx::Observable<int> pending(bool& disposed) {
+    return rx::Observable<int>::create([&disposed](rx::Observer<int>) {
+        return rx::Disposable([&disposed] { disposed = true; });
+    });
+}
+
+TEST(OperatorTest, FlatMapMergesTheInnerStreamsAndCompletesAfterAll) {
+    rx::PublishSubject<int> outer;
+    std::map<int, std::unique_ptr<rx::PublishSubject<int>>> inners;
+    Recorder<int> recorder;
+    recorder.subscribe(outer.asObservable().flatMap([&](int key) {
+        inners[key] = std::make_unique<rx::PublishSubject<int>>();
+        return inners[key]->asObservable();
+    }));
+    outer.onNext(1);
+    outer.onNext(2);
+    inners[1]->onNext(10);
+    inners[2]->onNext(20);
+    inners[1]->onNext(11);
+    outer.onCompleted();
+    inners[1]->onCompleted();
+    EXPECT_EQ(recorder.events(), (Events{"10", "20", "11"}));
+    inners[2]->onCompleted();
+    EXPECT_EQ(recorder.events(), (Events{"10", "20", "11", "completed"}));
+}
+
+TEST(OperatorTest, FlatMapLatestDisposesTheOlderInnerStream) {
+    rx::PublishSubject<std::string> keys;
+    std::map<std::string, bool> disposed;
+    std::map<std::string, std::unique_ptr<rx::PublishSubject<int>>> inners;
+    Recorder<int> recorder;
+    recorder.subscribe(keys.asObservable().flatMapLatest([&](const std::string& key) {
+        inners[key] = std::make_unique<rx::PublishSubject<int>>();
+        return inners[key]->asObservable();
+    }));
+    keys.onNext("old");
+    inners["old"]->onNext(1);
+    keys.onNext("new");
+    inners["old"]->onNext(2);  // replaced: goes nowhere
+    inners["new"]->onNext(3);
+    keys.onCompleted();
+    inners["old"]->onCompleted();
+    EXPECT_EQ(recorder.events(), (Events{"1", "3"}));
+    inners["new"]->onCompleted();
+    EXPECT_EQ(recorder.events(), (Events{"1", "3", "completed"}));
+
+    bool olderDisposed = false;
+    rx::PublishSubject<int> outer;
+    outer.asObservable()
+        .flatMapLatest([&, first = std::make_shared<bool>(true)](int) {
+            if (std::exchange(*first, false)) {
+                return pending(olderDisposed);
+            }
+            return rx::Observable<int>::just(9);
+        })
+        .subscribe();
+    outer.onNext(1);
+    EXPECT_FALSE(olderDisposed);
+    outer.onNext(2);
+    EXPECT_TRUE(olderDisposed);
+}
+
+TEST(OperatorTest, ZipOfTwoSingleValueStreamsGivesOneTuple) {
+    rx::PublishSubject<int> number;
+    rx::PublishSubject<std::string> name;
+    std::vector<std::tuple<int, std::string>> tuples;
+    int completions = 0;
+    rx::zip(number.asObservable(), name.asObservable())
+        .subscribe([&](const auto& t) { tuples.push_back(t); }, {}, [&] { ++completions; });
+    name.onNext("seven");
+    name.onCompleted();
+    EXPECT_TRUE(tuples.empty());
+    number.onNext(7);
+    EXPECT_EQ(tuples, (std::vector<std::tuple<int, std::string>>{{7, "seven"}}));
+    EXPECT_EQ(completions, 0);
+    number.onCompleted();
+    EXPECT_EQ(completions, 1);
+}
+
+TEST(OperatorTest, ZipEndsWithTheFirstErrorAndDisposesTheOthers) {
+    bool otherDisposed = false;
+    std::string error;
+    rx::zip(pending(otherDisposed), rx::Observable<int>::error(failure("zip")))
+        .subscribe([](const auto&) { ADD_FAILURE() << "no tuple expected"; },
+                   [&](rx::Error e) { error = rx::errorAs<std::runtime_error>(e)->what(); });
+    EXPECT_EQ(error, "zip");
+    EXPECT_TRUE(otherDisposed);
+}
+
+struct CatchCase {
+    std::string name;
+    std::function<rx::Observable<int>(rx::Error)> handler;
+    Events events;
+};
+
+class CatchErrorTest : public testing::TestWithParam<CatchCase> {};
+
+TEST_P(CatchErrorTest, ContinuesWithTheHandlersStream) {
+    Recorder<int> recorder;
+    recorder.subscribe(rx::Observable<int>::create([](rx::Observer<int> o) {
+                           o.onNext(1);
+                           o.onError(failure("first"));
+                       }).catchError(GetParam().handler));
+    EXPECT_EQ(recorder.events(), GetParam().events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CatchErrorTest,
+    testing::Values(
+        CatchCase{"FailureBecomesAValue",
+                  [](rx::Error) { return rx::Observable<int>::just(-1); },
+                  {"1", "-1", "completed"}},
+        CatchCase{"AnotherError",
+                  [](rx::Error) { return rx::Observable<int>::error(failure("second")); },
+                  {"1", "error:second"}},
+        CatchCase{"HandlerThrows",
+                  [](rx::Error) -> rx::Observable<int> { throw std::runtime_error("handler"); },
+                  {"1", "error:handler"}}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
