@@ -29,7 +29,7 @@ public:
             std::lock_guard lock(m_state->mutex);
             m_state->value = value;
         }
-        m_state->observers->emit(detail::Event<T>(std::in_place_index<0>, std::move(value)));
+        m_state->observers->publish(detail::Event<T>(std::in_place_index<0>, std::move(value)));
     }
 
     Observable<T> asObservable() const {

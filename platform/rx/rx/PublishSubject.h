@@ -20,9 +20,9 @@ public:
     PublishSubject(const PublishSubject&) = delete;
     PublishSubject& operator=(const PublishSubject&) = delete;
 
-    void onNext(const T& value) { emit(detail::Event<T>(std::in_place_index<0>, value)); }
-    void onError(Error error) { emit(detail::Event<T>(std::in_place_index<1>, std::move(error))); }
-    void onCompleted() { emit(detail::Event<T>(detail::Completed{})); }
+    void onNext(const T& value) { send(detail::Event<T>(std::in_place_index<0>, value)); }
+    void onError(Error error) { send(detail::Event<T>(std::in_place_index<1>, std::move(error))); }
+    void onCompleted() { send(detail::Event<T>(detail::Completed{})); }
 
     Observable<T> asObservable() const {
         return Observable<T>::create(
@@ -30,7 +30,7 @@ public:
     }
 
 private:
-    void emit(const detail::Event<T>& event) {
+    void send(const detail::Event<T>& event) {
 #ifndef NDEBUG
         const auto self = std::this_thread::get_id();
         auto current = std::thread::id();
@@ -38,12 +38,12 @@ private:
             detail::fail("PublishSubject: events emitted from two threads at once");
         }
         ++m_depth;
-        m_observers->emit(event);
+        m_observers->publish(event);
         if (--m_depth == 0) {
             m_emitter.store(std::thread::id());
         }
 #else
-        m_observers->emit(event);
+        m_observers->publish(event);
 #endif
     }
 

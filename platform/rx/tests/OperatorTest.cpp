@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "Recorder.h"
+#include "rx/DisposeBag.h"
 #include "rx/Observable.h"
 #include "rx/PublishSubject.h"
 #include "rx/Zip.h"
@@ -61,6 +62,7 @@ TEST(OperatorTest, FlatMapLatestDisposesTheOlderInnerStream) {
 
     bool olderDisposed = false;
     rx::PublishSubject<int> outer;
+    rx::DisposeBag bag;
     outer.asObservable()
         .flatMapLatest([&, first = std::make_shared<bool>(true)](int) {
             if (std::exchange(*first, false)) {
@@ -68,7 +70,8 @@ TEST(OperatorTest, FlatMapLatestDisposesTheOlderInnerStream) {
             }
             return rx::Observable<int>::just(9);
         })
-        .subscribe();
+        .subscribe()
+        .disposed(bag);
     outer.onNext(1);
     EXPECT_FALSE(olderDisposed);
     outer.onNext(2);

@@ -10,6 +10,7 @@
 #include "dispatch/MainQueue.h"
 #include "dispatch/SerialQueue.h"
 #include "dispatch/testing/MainLoop.h"
+#include "rx/DisposeBag.h"
 #include "rx/Observable.h"
 #include "rx/PublishSubject.h"
 
@@ -63,7 +64,8 @@ TEST(SchedulerTest, ObserveOnMainDeliversInOrderOnTheGuiThreadOnALaterTurn) {
     // Emitted on the GUI thread: still never inside the emitting call.
     rx::PublishSubject<int> subject;
     Recorder<int> recorder;
-    recorder.subscribe(subject.asObservable().observeOn(rx::MainScheduler()));
+    rx::DisposeBag bag;
+    recorder.subscribe(subject.asObservable().observeOn(rx::MainScheduler())).disposed(bag);
     subject.onNext(1);
     EXPECT_TRUE(recorder.events().empty());
     drainMainQueue();

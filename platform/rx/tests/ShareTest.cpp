@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Recorder.h"
+#include "rx/DisposeBag.h"
 #include "rx/Observable.h"
 #include "rx/PublishSubject.h"
 
@@ -35,9 +36,10 @@ TEST(ShareTest, TwoSubscribersShareOneUpstreamAndALateOneSeesOnlyLaterEvents) {
     auto shared = upstream.stream().share();
     Recorder<int> first;
     Recorder<int> second;
-    first.subscribe(shared);
+    rx::DisposeBag bag;
+    first.subscribe(shared).disposed(bag);
     upstream.subject.onNext(1);
-    second.subscribe(shared);
+    second.subscribe(shared).disposed(bag);
     upstream.subject.onNext(2);
     EXPECT_EQ(upstream.subscriptions, 1);
     EXPECT_EQ(first.events(), (Events{"1", "2"}));
@@ -64,7 +66,8 @@ TEST(ShareTest, TheErrorReachesEverySubscriberAndTheNextOneStartsANewUpstream) {
     EXPECT_EQ(second.events(), (Events{"error:expired"}));
 
     Recorder<int> renewed;
-    renewed.subscribe(shared);
+    rx::DisposeBag bag;
+    renewed.subscribe(shared).disposed(bag);
     current->onNext(5);
     EXPECT_EQ(subscriptions, 2);
     EXPECT_EQ(renewed.events(), (Events{"5"}));
@@ -80,7 +83,8 @@ TEST(ShareTest, TheLastDisposeDisposesTheUpstream) {
     EXPECT_EQ(upstream.disposals, 0);
     second.dispose();
     EXPECT_EQ(upstream.disposals, 1);
-    shared.subscribe();
+    rx::DisposeBag bag;
+    shared.subscribe().disposed(bag);
     EXPECT_EQ(upstream.subscriptions, 2);
 }
 

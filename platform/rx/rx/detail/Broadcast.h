@@ -52,7 +52,7 @@ public:
         return m_observers.size();
     }
 
-    void emit(const Event<T>& event) {
+    void publish(const Event<T>& event) {
         std::vector<Observer<T>> observers;
         {
             std::lock_guard lock(m_mutex);

@@ -35,11 +35,11 @@ public:
                 if (auto self = weak.lock()) {
                     self->ended(connection);
                 }
-                connection->listeners.emit(event);
+                connection->listeners.publish(event);
             };
             connection->upstream.add(m_source.subscribe(
                 [connection](const T& v) {
-                    connection->listeners.emit(Event<T>(std::in_place_index<0>, v));
+                    connection->listeners.publish(Event<T>(std::in_place_index<0>, v));
                 },
                 [end](Error e) { end(Event<T>(std::in_place_index<1>, e)); },
                 [end] { end(Event<T>(Completed{})); }));
