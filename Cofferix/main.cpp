@@ -6,6 +6,7 @@
 #include "foundation/DeploymentConfig.h"
 #include "shell/ApplicationLaunch.h"
 #include "shell/ShellServices.h"
+#include "shell/Termination.h"
 #include "uikit/windows/WindowWithoutToolbar.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +26,11 @@ int main(int argc, char** argv) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(uikit::WindowWithoutToolbar::darkPalette());
     cofferix::loadApplicationStrings();
+    // Qt would end the loop on its own; every quit goes through the one termination path.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, [] {
+        cofferix::requestTermination(cofferix::TerminationOrigin::lastWindowClosed);
+    });
 
     cofferix::dependencyResolver().registerDependencies(cofferix::registerShellServices);
     cofferix::installKitServices();

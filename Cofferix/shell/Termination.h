@@ -10,7 +10,14 @@ inline std::atomic<bool> forceQuit{false};
 inline std::atomic<bool>& terminateNowFlag = forceQuit;
 
 // Who asks the application to end.
-enum class TerminationOrigin { mainMenu, trayPopover, forceUpdate, environmentSwitch, migration };
+enum class TerminationOrigin {
+    lastWindowClosed,
+    mainMenu,
+    trayPopover,
+    forceUpdate,
+    environmentSwitch,
+    migration
+};
 
 // Every quit goes through here. GUI thread.
 void requestTermination(TerminationOrigin origin);

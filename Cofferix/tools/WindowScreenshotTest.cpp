@@ -1,10 +1,12 @@
-// Starts Cofferix headless through run-app and checks the picture of its window: the signed-out
-// screen on the dark gradient, 1200 × 800.
+// Starts Cofferix headless through run-app and checks the picture of its window (the signed-out
+// screen on the dark gradient, 1200 × 800), and that a bad configuration stops the start.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -69,5 +71,46 @@ TEST(WindowScreenshot, TheSignedOutScreenRendersOnTheDarkGradient) {
     }
     EXPECT_FALSE(oneColour);
 }
+
+struct ConfigCase {
+    const char* name;
+    QByteArray text;
+    QString key;
+};
+
+class ProgramStart : public ::testing::TestWithParam<ConfigCase> {};
+
+// The window never shows half-configured: the start stops with one line naming file and key.
+TEST_P(ProgramStart, ABadConfigurationStopsTheStartNamingTheFileAndTheKey) {
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cofferix.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(GetParam().text);
+    file.close();
+    QProcess start;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("COFFERIX_CONFIG_FILE"), path);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    start.setProcessEnvironment(environment);
+    start.start(QStringLiteral(BUILD_DIR "/Cofferix/Cofferix"), QStringList());
+    ASSERT_TRUE(start.waitForFinished(60000));
+    EXPECT_EQ(start.exitCode(), 1);
+    const QString error = QString::fromUtf8(start.readAllStandardError()).trimmed();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Configuration file ") + path))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(GetParam().key)) << error.toStdString();
+    EXPECT_FALSE(error.contains(u'\n'));
+    EXPECT_TRUE(start.readAllStandardOutput().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cofferix, ProgramStart,
+    ::testing::Values(ConfigCase{"NotJson", "{", "not valid JSON"},
+                      ConfigCase{"UnknownKey", R"({"mqttHots": "x"})", "\"mqttHots\""},
+                      ConfigCase{"WrongType", R"({"mqttPort": "1883"})", "\"mqttPort\""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
