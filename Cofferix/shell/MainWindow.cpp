@@ -40,7 +40,10 @@ QIcon shellIcon(const QString& name) {
 MainWindow::MainWindow(MainViewModel& viewModel,
                        std::shared_ptr<ModalViewsCoordinatorProtocol> modalCoordinator,
                        ScreenFactory& screens)
-    : m_viewModel(viewModel), m_modalCoordinator(std::move(modalCoordinator)), m_screens(screens) {
+    : m_viewModel(viewModel),
+      m_viewModelAlive(&viewModel),
+      m_modalCoordinator(std::move(modalCoordinator)),
+      m_screens(screens) {
     setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     QWidget* keyWindow = QApplication::activeWindow();
@@ -73,7 +76,9 @@ MainWindow::MainWindow(MainViewModel& viewModel,
 }
 
 MainWindow::~MainWindow() {
-    m_viewModel.delegates().remove(this);
+    if (m_viewModelAlive) {
+        m_viewModel.delegates().remove(this);
+    }
     std::fputs("MainWindow deinit\n", stdout);
     std::fflush(stdout);
 }

@@ -71,6 +71,8 @@ private:
     void selectionChanged(int index);
 
     MainViewModel& m_viewModel;
+    // The application may end with the window still open, after the view model went.
+    QPointer<QObject> m_viewModelAlive;
     std::shared_ptr<ModalViewsCoordinatorProtocol> m_modalCoordinator;
     ScreenFactory& m_screens;
     QToolBar* m_toolbar = nullptr;

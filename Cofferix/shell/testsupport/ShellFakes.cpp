@@ -22,7 +22,8 @@ void RecordingMainViewModelDelegate::openMainWindow() {
 void RecordingMainViewModelDelegate::showLockerMigration(MigrationFlowViewModel*,
                                                          const CXSecretBytes&, const CXSecretBytes&,
                                                          bool restart) {
-    *m_events << QStringLiteral("showLockerMigration:restart=%1").arg(restart);
+    *m_events << (restart ? QStringLiteral("showLockerMigration:restart=true")
+                          : QStringLiteral("showLockerMigration:restart=false"));
 }
 
 void RecordingDialogPresenter::chooseFolder(const PanelRequest& request,

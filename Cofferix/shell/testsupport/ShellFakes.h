@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QStringList>
 #include <functional>
+#include <ostream>
 
 #include "shell/AccountStatePort.h"
 #include "shell/DialogPresenter.h"
@@ -11,6 +12,11 @@
 #include "shell/LockServiceProtocol.h"
 #include "shell/LockersPort.h"
 #include "shell/MainViewModelDelegate.h"
+
+// Test failures print texts as texts.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace cofferix::testing {
 
