@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -134,6 +135,10 @@ TEST(MainWindow, SignedOutTwiceKeepsTheSameScreen) {
     WindowHarness h;
     QWidget* first = h.window->centralWidget();
     ASSERT_EQ(first->objectName(), "signedOutScreen");
+    auto* logIn = first->findChild<QPushButton*>();
+    ASSERT_NE(logIn, nullptr);
+    EXPECT_EQ(logIn->text(), "Log in");
+    EXPECT_FALSE(logIn->isEnabled());
     h.window->didChangeState(MainViewModelState::userIsLoggedOut);
     EXPECT_EQ(h.window->centralWidget(), first);
 }
