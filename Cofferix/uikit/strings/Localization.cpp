@@ -36,6 +36,14 @@ void StringTable::restoreDefault() {
     m_entries = loadDefaultTable();
 }
 
+void StringTable::add(const QHash<QString, QString>& entries) {
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (!m_entries.contains(it.key())) {
+            m_entries.insert(it.key(), it.value());
+        }
+    }
+}
+
 StringTable& StringTable::main() {
     static StringTable table;
     return table;

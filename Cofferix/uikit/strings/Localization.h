@@ -20,6 +20,8 @@ public:
     // the key).
     QString text(const QString& key) const;
     void replace(QHash<QString, QString> entries) { m_entries = std::move(entries); }
+    // Adds another table's entries; a key already present keeps its text.
+    void add(const QHash<QString, QString>& entries);
     // Back to the kit's own table.
     void restoreDefault();
 

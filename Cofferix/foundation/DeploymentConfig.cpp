@@ -1,0 +1,121 @@
+#include "foundation/DeploymentConfig.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <functional>
+#include <map>
+
+namespace cofferix {
+
+namespace {
+
+DeploymentConfig& currentConfig() {
+    static DeploymentConfig config = DeploymentConfig::defaults();
+    return config;
+}
+
+// Reads one key's value into the configuration; false when the value has the wrong type.
+using Reader = std::function<bool(const QJsonValue&, DeploymentConfig&)>;
+
+Reader text(QString DeploymentConfig::*field) {
+    return [field](const QJsonValue& value, DeploymentConfig& config) {
+        if (!value.isString()) {
+            return false;
+        }
+        config.*field = value.toString();
+        return true;
+    };
+}
+
+Reader port(int DeploymentConfig::*field) {
+    return [field](const QJsonValue& value, DeploymentConfig& config) {
+        const double number = value.toDouble(-1);
+        if (!value.isDouble() || number != static_cast<int>(number) || number < 1 ||
+            number > 65535) {
+            return false;
+        }
+        config.*field = static_cast<int>(number);
+        return true;
+    };
+}
+
+const std::map<QString, Reader>& readers() {
+    static const std::map<QString, Reader> table = {
+        {QStringLiteral("accountBaseURL"), text(&DeploymentConfig::accountBaseURL)},
+        {QStringLiteral("accountStagingBaseURL"), text(&DeploymentConfig::accountStagingBaseURL)},
+        {QStringLiteral("cloudStorageBaseURL"), text(&DeploymentConfig::cloudStorageBaseURL)},
+        {QStringLiteral("cloudStorageStagingBaseURL"),
+         text(&DeploymentConfig::cloudStorageStagingBaseURL)},
+        {QStringLiteral("caBundle"), text(&DeploymentConfig::caBundle)},
+        {QStringLiteral("mqttHost"), text(&DeploymentConfig::mqttHost)},
+        {QStringLiteral("mqttPort"), port(&DeploymentConfig::mqttPort)},
+    };
+    return table;
+}
+
+LoadedConfig failure(const QString& path, const QString& what) {
+    return {std::nullopt, QStringLiteral("Configuration file %1: %2").arg(path, what)};
+}
+
+}  // namespace
+
+DeploymentConfig DeploymentConfig::defaults() {
+    DeploymentConfig config;
+    config.accountBaseURL = QStringLiteral("https://api.cofferix.com");
+    config.accountStagingBaseURL = QStringLiteral("https://api.staging.cofferix.com");
+    config.cloudStorageBaseURL = QStringLiteral("https://cloudstorage.cofferix.com");
+    config.cloudStorageStagingBaseURL = QStringLiteral("https://cloudstorage.staging.cofferix.com");
+    config.mqttHost = QStringLiteral("localhost");
+    config.mqttPort = 1883;
+    return config;
+}
+
+LoadedConfig DeploymentConfig::fromFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return failure(path, QStringLiteral("cannot be read (%1)").arg(file.errorString()));
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        return failure(path, QStringLiteral("not valid JSON at offset %1 (%2)")
+                                 .arg(parseError.offset)
+                                 .arg(parseError.errorString()));
+    }
+    if (!document.isObject()) {
+        return failure(path, QStringLiteral("not a JSON object"));
+    }
+    DeploymentConfig config = defaults();
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const auto reader = readers().find(it.key());
+        if (reader == readers().end()) {
+            return failure(path, QStringLiteral("unknown key \"%1\"").arg(it.key()));
+        }
+        if (!reader->second(it.value(), config)) {
+            return failure(
+                path, QStringLiteral("key \"%1\" has a value of the wrong type").arg(it.key()));
+        }
+    }
+    return {config, {}};
+}
+
+LoadedConfig DeploymentConfig::fromEnvironment() {
+    const QString path = qEnvironmentVariable("COFFERIX_CONFIG_FILE");
+    if (path.isEmpty()) {
+        return {defaults(), {}};
+    }
+    return fromFile(path);
+}
+
+const DeploymentConfig& DeploymentConfig::current() {
+    return currentConfig();
+}
+
+void DeploymentConfig::setCurrent(const DeploymentConfig& config) {
+    currentConfig() = config;
+}
+
+}  // namespace cofferix

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "foundation/DeploymentConfig.h"
+
+namespace {
+
+using cofferix::DeploymentConfig;
+using cofferix::LoadedConfig;
+
+struct FileCase {
+    const char* name;
+    QByteArray text;
+    // Empty: the file loads.
+    QString errorPart;
+};
+
+class DeploymentConfigFiles : public testing::TestWithParam<FileCase> {};
+
+TEST_P(DeploymentConfigFiles, LoadsOrNamesTheFileAndTheKey) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cofferix.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(GetParam().text);
+    file.close();
+    const LoadedConfig loaded = DeploymentConfig::fromFile(path);
+    if (GetParam().errorPart.isEmpty()) {
+        ASSERT_TRUE(loaded.config) << loaded.error.toStdString();
+        return;
+    }
+    EXPECT_FALSE(loaded.config);
+    EXPECT_TRUE(loaded.error.startsWith(QStringLiteral("Configuration file ") + path))
+        << loaded.error.toStdString();
+    EXPECT_TRUE(loaded.error.contains(GetParam().errorPart)) << loaded.error.toStdString();
+    EXPECT_FALSE(loaded.error.contains(u'\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Config, DeploymentConfigFiles,
+    testing::Values(FileCase{"Empty", "{}", {}},
+                    FileCase{"NotJson", "{\"mqttPort\": ", "not valid JSON"},
+                    FileCase{"NotAnObject", "[1]", "not a JSON object"},
+                    FileCase{"UnknownKey", "{\"mqttHots\": \"x\"}", "unknown key \"mqttHots\""},
+                    FileCase{"TextForPort", "{\"mqttPort\": \"1883\"}", "key \"mqttPort\""},
+                    FileCase{"FractionalPort", "{\"mqttPort\": 18.5}", "key \"mqttPort\""},
+                    FileCase{"PortOutOfRange", "{\"mqttPort\": 70000}", "key \"mqttPort\""},
+                    FileCase{"NumberForURL", "{\"accountBaseURL\": 1}", "key \"accountBaseURL\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DeploymentConfig, FileKeysOverrideTheDefaultsOneByOne) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cofferix.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"accountBaseURL": "https://127.0.0.1:4443", "caBundle": "/tmp/ca.pem",
+                   "mqttHost": "127.0.0.1", "mqttPort": 41883})");
+    file.close();
+    const auto loaded = DeploymentConfig::fromFile(path);
+    ASSERT_TRUE(loaded.config);
+    EXPECT_EQ(loaded.config->accountBaseURL, "https://127.0.0.1:4443");
+    EXPECT_EQ(loaded.config->caBundle, "/tmp/ca.pem");
+    EXPECT_EQ(loaded.config->mqttHost, "127.0.0.1");
+    EXPECT_EQ(loaded.config->mqttPort, 41883);
+    EXPECT_EQ(loaded.config->cloudStorageBaseURL, DeploymentConfig::defaults().cloudStorageBaseURL);
+}
+
+TEST(DeploymentConfig, AMissingFileIsNamed) {
+    const auto loaded = DeploymentConfig::fromFile(QStringLiteral("/nonexistent/cofferix.json"));
+    EXPECT_FALSE(loaded.config);
+    EXPECT_TRUE(loaded.error.startsWith("Configuration file /nonexistent/cofferix.json"));
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#include <QApplication>
+#include <QStyleFactory>
+#include <cstdio>
+
+#include "foundation/AppDependencies.h"
+#include "foundation/DeploymentConfig.h"
+#include "shell/ApplicationLaunch.h"
+#include "shell/ShellServices.h"
+#include "shell/Termination.h"
+#include "uikit/windows/WindowWithoutToolbar.h"
+
+int main(int argc, char** argv) {
+    const cofferix::LoadedConfig loaded = cofferix::DeploymentConfig::fromEnvironment();
+    if (!loaded.config) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(loaded.error));
+        return 1;
+    }
+    cofferix::DeploymentConfig::setCurrent(*loaded.config);
+
+    // Icons drawn through QIcon are sharp on dense screens only with this set before the
+    // application object exists.
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Cofferix"));
+    QApplication::setDesktopFileName(QStringLiteral("com.cofferix.Cofferix"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(uikit::WindowWithoutToolbar::darkPalette());
+    cofferix::loadApplicationStrings();
+    // Qt would end the loop on its own; every quit goes through the one termination path.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, [] {
+        cofferix::requestTermination(cofferix::TerminationOrigin::lastWindowClosed);
+    });
+
+    cofferix::dependencyResolver().registerDependencies(cofferix::registerShellServices);
+    cofferix::installKitServices();
+
+    cofferix::ApplicationLaunch launch;
+    launch.start();
+    return QApplication::exec();
+}

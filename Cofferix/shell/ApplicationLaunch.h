@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+
+#include "shell/ScreenFactory.h"
+
+namespace cofferix {
+
+class MainViewModel;
+
+// The launch until the application delegate exists: builds the main view model, hands its read
+// callback to the file system, starts its services and, when they report back, opens the main
+// window. Lives for the whole run.
+class ApplicationLaunch {
+public:
+    ApplicationLaunch();
+    ~ApplicationLaunch();
+
+    void start();
+    MainViewModel& mainViewModel() { return *m_mainViewModel; }
+
+private:
+    ScreenFactory m_screens;
+    std::unique_ptr<MainViewModel> m_mainViewModel;
+};
+
+}  // namespace cofferix

@@ -1,0 +1,211 @@
+#include "shell/MainViewModel.h"
+
+#include <QDebug>
+#include <QPointer>
+
+#include "dispatch/MainQueue.h"
+#include "rx/Scheduler.h"
+#include "shell/InactivityServiceProtocol.h"
+#include "shell/KeyUnlockPort.h"
+#include "shell/LockServiceProtocol.h"
+#include "shell/LockersPort.h"
+
+namespace cofferix {
+
+std::atomic<std::atomic<bool>*> MainViewModel::s_activitySink{nullptr};
+std::atomic<bool> MainViewModel::s_anyLockerSyncing{false};
+
+MainViewModel::MainViewModel(MainViewModelCollaborators collaborators, QObject* parent)
+    : QObject(parent), m_collaborators(std::move(collaborators)) {
+    Q_ASSERT(m_collaborators.accountState);
+    publishActivitySink();
+    lockerStatesChanged();
+}
+
+MainViewModel::~MainViewModel() {
+    // Before the inactivity service can go: reading threads must stop reaching its flag.
+    std::atomic<bool>* mine =
+        m_collaborators.inactivityService
+            ? &m_collaborators.inactivityService->inputOutputOperationPerformed()
+            : nullptr;
+    s_activitySink.compare_exchange_strong(mine, nullptr, std::memory_order_acq_rel);
+}
+
+void MainViewModel::publishActivitySink() {
+    s_activitySink.store(m_collaborators.inactivityService
+                             ? &m_collaborators.inactivityService->inputOutputOperationPerformed()
+                             : nullptr,
+                         std::memory_order_release);
+}
+
+void MainViewModel::readOperationCallback() {
+    std::atomic<bool>* sink = s_activitySink.load(std::memory_order_acquire);
+    if (!sink || s_anyLockerSyncing.load(std::memory_order_acquire)) {
+        return;
+    }
+    sink->store(true, std::memory_order_relaxed);
+}
+
+void MainViewModel::lockerStatesChanged() {
+    bool syncing = false;
+    if (m_collaborators.lockers) {
+        for (const LockerStatus& locker : m_collaborators.lockers->userLockers()) {
+            syncing = syncing || locker.sync == LockerStatus::Sync::syncing;
+        }
+    }
+    s_anyLockerSyncing.store(syncing, std::memory_order_release);
+}
+
+void MainViewModel::startServices(std::function<void(bool)> completion) {
+    QPointer<MainViewModel> self(this);
+    dispatch::main().async([self, completion = std::move(completion)] {
+        if (self && completion) {
+            completion(true);
+        }
+    });
+}
+
+bool MainViewModel::businessFeatureEnabled(const QList<FeatureFlag>& features) {
+    for (const FeatureFlag& feature : features) {
+        if (feature.type != QLatin1String("businessAccountsEnabled")) {
+            continue;
+        }
+        return feature.state == FeatureFlag::State::enabled && !feature.settingValues.isEmpty() &&
+               feature.settingValues.first().isBool() && feature.settingValues.first().toBool();
+    }
+    return false;
+}
+
+void MainViewModel::determineMainViewModelState(const std::optional<QUrl>& defaultLockerURL) {
+    const AccountStatePort& account = *m_collaborators.accountState;
+    const bool ready = account.appIsReady();
+    const bool hasKeys = account.userHasKeys();
+    const bool signedIn = account.isSignedIn();
+    const auto loggedOut = [&] {
+        if (defaultLockerURL) {
+            m_collaborators.accountState->saveDefaultLockerURL(
+                defaultLockerURL->toString(QUrl::FullyEncoded));
+        }
+        return MainViewModelState::userIsLoggedOut;
+    };
+    MainViewModelState state;
+    if (account.hasCurrentUser() && account.isBusinessUser() &&
+        !businessFeatureEnabled(account.features())) {
+        state = MainViewModelState::showB2bAlertScreen;
+    } else if (hasKeys && !ready) {
+        state = MainViewModelState::showMasterPasswordScreen;
+    } else if (!hasKeys) {
+        state = !signedIn                ? loggedOut()
+                : account.hasAdminRole() ? MainViewModelState::showOrganizationOwnerSignupScreen
+                                         : MainViewModelState::showCreateIdentity;
+    } else {
+        state = signedIn && account.isVerified() ? MainViewModelState::userIsLoggedInAndHasKeys
+                                                 : loggedOut();
+    }
+    setState(state);
+}
+
+void MainViewModel::setState(MainViewModelState state) {
+    m_mainViewModelState = state;
+    qDebug().noquote() << "MainViewModel state: " + toString(state);
+    m_delegates.invoke(
+        [state](MainViewModelDelegate& delegate) { delegate.didChangeState(state); });
+}
+
+void MainViewModel::signInFinished() {
+    determineMainViewModelState(std::nullopt);
+    if (m_collaborators.inactivityService) {
+        m_collaborators.inactivityService->startAutolockTimer();
+    }
+}
+
+void MainViewModel::acknowledgementsRequested() {
+    m_delegates.invoke([](MainViewModelDelegate& delegate) {
+        delegate.didChangeState(MainViewModelState::showAcknowledgements);
+    });
+}
+
+void MainViewModel::unlocked(const CXSecretBytes& secretKey, const CXSecretBytes& password) {
+    const AccountStatePort& account = *m_collaborators.accountState;
+    if (account.hasPendingInvitations()) {
+        setState(MainViewModelState::showOrganizationInviteScreen);
+        return;
+    }
+    const auto migrate = [&](bool restart) {
+        m_delegates.invoke([&](MainViewModelDelegate& delegate) {
+            delegate.showLockerMigration(nullptr, secretKey, password, restart);
+        });
+    };
+    if (account.hasCurrentUser() && !account.hasIdentity()) {
+        migrate(false);
+        return;
+    }
+    if (account.userStartedMigrationFlow()) {
+        if (!account.hasFolderItems()) {
+            migrate(true);
+        }
+        return;
+    }
+    if (KeyUnlockPort* keyUnlock = m_collaborators.keyUnlock.get()) {
+        if (!keyUnlock->storageObserverStarted()) {
+            keyUnlock->startStorageObserver();
+        }
+        keyUnlock->handleKeyUnlock(secretKey);
+    }
+}
+
+void MainViewModel::trayDidRequestOpenApplication() {
+    m_delegates.invoke([](MainViewModelDelegate& delegate) { delegate.openMainWindow(); });
+}
+
+void MainViewModel::trayDidRequestSignIn() {
+    m_mainViewModelState = MainViewModelState::userIsLoggedOut;
+    m_delegates.invoke([](MainViewModelDelegate& delegate) {
+        delegate.didChangeState(MainViewModelState::userIsLoggedOut);
+    });
+}
+
+void MainViewModel::trayDidUnlock(const CXSecretBytes& secretKey, const CXSecretBytes& password) {
+    unlocked(secretKey, password);
+}
+
+void MainViewModel::loggedOut() {
+    if (m_collaborators.inactivityService) {
+        m_collaborators.inactivityService->clearAutolockTimer();
+    }
+    QPointer<MainViewModel> self(this);
+    dispatch::main().async([self] {
+        if (self) {
+            self->m_delegates.invoke([](MainViewModelDelegate& delegate) { delegate.didLogOut(); });
+        }
+    });
+}
+
+void MainViewModel::restartAutolockTimer() {
+    if (m_collaborators.inactivityService) {
+        m_collaborators.inactivityService->restartAutolockTimer();
+    }
+}
+
+void MainViewModel::lockApplication() {
+    if (!m_collaborators.appLock) {
+        return;
+    }
+    QPointer<MainViewModel> self(this);
+    m_collaborators.appLock->lock()
+        .observeOn(rx::MainScheduler())
+        .subscribe([self](const rx::Unit&) {
+            if (!self) {
+                return;
+            }
+            self->m_mainViewModelState = MainViewModelState::showMasterPasswordScreen;
+            self->m_delegates.invoke([](MainViewModelDelegate& delegate) {
+                delegate.presentUnlockScreen({UnlockScreenChoice::Kind::noChange, nullptr});
+                delegate.didChangeState(MainViewModelState::showMasterPasswordScreen);
+                delegate.didLockApplication();
+            });
+        })
+        .disposed(m_disposeBag);
+}
+
+}  // namespace cofferix

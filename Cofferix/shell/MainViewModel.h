@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "foundation/MulticastDelegate.h"
+#include "rx/DisposeBag.h"
+#include "shell/AccountStatePort.h"
+#include "shell/MainViewModelDelegate.h"
+
+class CXSecretBytes;
+
+namespace cofferix {
+
+class InactivityServiceProtocol;
+class KeyUnlockPort;
+class LockServiceProtocol;
+class LockersPort;
+
+// The services and child view models the main view model works with. Only the account state is
+// required; a step whose collaborator is absent is skipped.
+struct MainViewModelCollaborators {
+    std::shared_ptr<AccountStatePort> accountState;
+    std::shared_ptr<InactivityServiceProtocol> inactivityService;
+    std::shared_ptr<LockersPort> lockers;
+    std::shared_ptr<LockServiceProtocol> appLock;
+    std::shared_ptr<KeyUnlockPort> keyUnlock;
+};
+
+// The application's top-level view model: chooses the main window's screen and relays the events
+// of its child view models and services to its delegates. Each public event method is called by
+// the child view model or service that reports the event. GUI thread, except
+// readOperationCallback.
+class MainViewModel : public QObject {
+    Q_OBJECT
+public:
+    explicit MainViewModel(MainViewModelCollaborators collaborators, QObject* parent = nullptr);
+    ~MainViewModel() override;
+
+    MulticastDelegate<MainViewModelDelegate>& delegates() { return m_delegates; }
+    MainViewModelState mainViewModelState() const { return m_mainViewModelState; }
+    const AccountStatePort& accountState() const { return *m_collaborators.accountState; }
+    LockersPort* lockers() const { return m_collaborators.lockers.get(); }
+    InactivityServiceProtocol* inactivityService() const {
+        return m_collaborators.inactivityService.get();
+    }
+
+    // Calls `completion` with whether the feature configuration arrived; without a feature
+    // repository, with true on the next turn of the main loop.
+    void startServices(std::function<void(bool)> completion);
+    void determineMainViewModelState(const std::optional<QUrl>& defaultLockerURL);
+    void restartAutolockTimer();
+    void lockApplication();
+
+    // Events of the sign-in screen.
+    void signInFinished();
+    void acknowledgementsRequested();
+    // The unlock of the unlock screen, the tray and the reset flow.
+    void unlocked(const CXSecretBytes& secretKey, const CXSecretBytes& password);
+    // Events of the tray.
+    void trayDidRequestOpenApplication();
+    void trayDidRequestSignIn();
+    void trayDidUnlock(const CXSecretBytes& secretKey, const CXSecretBytes& password);
+    // The logout service finished a logout.
+    void loggedOut();
+    // The locker list changed a locker's mount or sync state.
+    void lockerStatesChanged();
+
+    // Handed to the file system: called before every file read, on its serving threads. Reads
+    // two atomics and sets the inactivity flag unless a locker syncs; no lock, allocation,
+    // logging or dispatch. The view model keeps the flag published while it lives.
+    static void readOperationCallback();
+
+    // Whether the business feature is on (F): the first feature of type
+    // "businessAccountsEnabled" alone decides.
+    static bool businessFeatureEnabled(const QList<FeatureFlag>& features);
+
+private:
+    void setState(MainViewModelState state);
+    void publishActivitySink();
+
+    MainViewModelCollaborators m_collaborators;
+    MulticastDelegate<MainViewModelDelegate> m_delegates;
+    MainViewModelState m_mainViewModelState = MainViewModelState::initial;
+    rx::DisposeBag m_disposeBag;
+
+    static std::atomic<std::atomic<bool>*> s_activitySink;
+    static std::atomic<bool> s_anyLockerSyncing;
+};
+
+}  // namespace cofferix

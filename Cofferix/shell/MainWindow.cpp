@@ -1,0 +1,406 @@
+#include "shell/MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
+#include <cstdio>
+
+#include "dispatch/MainQueue.h"
+#include "shell/InactivityServiceProtocol.h"
+#include "shell/LockersPort.h"
+#include "shell/MainViewModel.h"
+#include "shell/MainWindowGeometry.h"
+#include "shell/ModalViewsCoordinatorProtocol.h"
+#include "shell/ScreenFactory.h"
+#include "shell/TitleAndIcon.h"
+#include "shell/UserActivityFilter.h"
+#include "uikit/style/Gradients.h"
+
+namespace cofferix {
+
+namespace {
+
+const char kMasterPasswordOverlay[] = "masterPasswordOverlay";
+const char kResetMasterPasswordOverlay[] = "resetMasterPasswordOverlay";
+const char kMigrationOverlay[] = "migrationOverlay";
+const char kSpinnerOverlay[] = "spinnerOverlay";
+
+QIcon shellIcon(const QString& name) {
+    return QIcon(QStringLiteral(":/cofferix/images/%1.svg").arg(name));
+}
+
+}  // namespace
+
+MainWindow::MainWindow(MainViewModel& viewModel,
+                       std::shared_ptr<ModalViewsCoordinatorProtocol> modalCoordinator,
+                       ScreenFactory& screens)
+    : m_viewModel(viewModel),
+      m_viewModelAlive(&viewModel),
+      m_modalCoordinator(std::move(modalCoordinator)),
+      m_screens(screens) {
+    setObjectName(QStringLiteral("MainWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    QWidget* keyWindow = QApplication::activeWindow();
+    const std::optional<QRect> keyFrame =
+        keyWindow ? std::optional<QRect>(keyWindow->geometry()) : std::nullopt;
+    QScreen* screen = keyWindow ? keyWindow->screen() : QGuiApplication::primaryScreen();
+    setMinimumSize(MainWindowGeometry::minimumSize);
+    setGeometry(MainWindowGeometry::initialFrame(keyFrame, screen->availableGeometry()));
+
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setObjectName(QStringLiteral("mainToolbar"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_pathButton = new QToolButton(m_toolbar);
+    m_pathButton->setObjectName(QStringLiteral("pathButton"));
+    m_pathButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toolbar->addWidget(m_pathButton);
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+    connect(m_pathButton, &QToolButton::clicked, this, &MainWindow::popUpTitleMenu);
+
+    new UserActivityFilter(this, [this] {
+        if (InactivityServiceProtocol* inactivity = m_viewModel.inactivityService()) {
+            inactivity->inputOutputOperationPerformed().store(true, std::memory_order_relaxed);
+        }
+    });
+
+    m_viewModel.delegates().add(this);
+    m_viewModel.determineMainViewModelState(std::nullopt);
+    hideToolbar();
+}
+
+MainWindow::~MainWindow() {
+    if (m_viewModelAlive) {
+        m_viewModel.delegates().remove(this);
+    }
+    std::fputs("MainWindow deinit\n", stdout);
+    std::fflush(stdout);
+}
+
+void MainWindow::paintEvent(QPaintEvent*) {
+    // The backdrop behind the chrome and the content.
+    QPainter painter(this);
+    const QRectF area(rect());
+    painter.fillRect(
+        area, uikit::Gradients::layerGradient(area, {QColor(30, 32, 36), QColor(51, 56, 61)}));
+}
+
+void MainWindow::hideToolbar() {
+    m_toolbar->hide();
+}
+
+void MainWindow::showToolbar() {
+    if (isPasswordScreenPresented() || shouldHideToolbar) {
+        return;
+    }
+    m_toolbar->show();
+}
+
+bool MainWindow::isPasswordScreenPresented() const {
+    for (QWidget* overlay : overlays()) {
+        if (overlay->objectName() == QLatin1String(kMasterPasswordOverlay) ||
+            overlay->objectName() == QLatin1String(kResetMasterPasswordOverlay)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QList<QWidget*> MainWindow::overlays() const {
+    QWidget* content = centralWidget();
+    if (!content) {
+        return {};
+    }
+    QList<QWidget*> result;
+    for (QWidget* child : content->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->property("cofferixOverlay").toBool()) {
+            result.append(child);
+        }
+    }
+    return result;
+}
+
+void MainWindow::addOverlay(QWidget* overlay) {
+    QWidget* content = centralWidget();
+    if (!content) {
+        delete overlay;
+        return;
+    }
+    overlay->setProperty("cofferixOverlay", true);
+    overlay->setParent(content);
+    overlay->setGeometry(content->rect());
+    overlay->raise();
+    overlay->show();
+}
+
+bool MainWindow::removeOverlays(const QString& objectName) {
+    bool removed = false;
+    for (QWidget* overlay : overlays()) {
+        if (overlay->objectName() == objectName) {
+            overlay->hide();
+            overlay->deleteLater();
+            overlay->setProperty("cofferixOverlay", false);
+            removed = true;
+        }
+    }
+    return removed;
+}
+
+void MainWindow::removeAllOverlays() {
+    m_modalCoordinator->dismissAllModalViews();
+    for (QWidget* overlay : overlays()) {
+        removeOverlays(overlay->objectName());
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Overlays follow the content's size.
+    if (watched == centralWidget() && event->type() == QEvent::Resize) {
+        for (QWidget* overlay : overlays()) {
+            overlay->setGeometry(centralWidget()->rect());
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::swapContent(QWidget* content) {
+    const QRect frame = geometry();
+    if (QWidget* old = takeCentralWidget()) {
+        old->removeEventFilter(this);
+        if (old == m_splitView) {
+            old->hide();
+            old->setParent(this);
+        } else {
+            old->hide();
+            old->deleteLater();
+        }
+    }
+    setCentralWidget(content);
+    content->installEventFilter(this);
+    content->show();
+    setGeometry(frame);
+}
+
+void MainWindow::didChangeState(MainViewModelState state) {
+    m_modalCoordinator->dismissAllModalViews();
+    QPointer<MainWindow> self(this);
+    switch (state) {
+        case MainViewModelState::showMasterPasswordScreen:
+            showSplitView();
+            presentMasterPassword();
+            break;
+        case MainViewModelState::showB2bAlertScreen:
+            swapContent(m_screens.makeB2bAlertScreen());
+            break;
+        case MainViewModelState::userIsLoggedInAndHasKeys:
+            showSplitView();
+            presentMasterPassword();
+            break;
+        case MainViewModelState::showCreateIdentity:
+            swapContent(m_screens.makeCreateIdentityScreen());
+            break;
+        case MainViewModelState::showOrganizationOwnerSignupScreen:
+            // After the view model's state handling has finished.
+            dispatch::main().async([self] {
+                if (self) {
+                    self->swapContent(self->m_screens.makeOrganizationOwnerSignupScreen());
+                }
+            });
+            break;
+        case MainViewModelState::userIsLoggedOut:
+            if (!centralWidget() ||
+                centralWidget()->objectName() != QLatin1String("signedOutScreen")) {
+                swapContent(m_screens.makeSignedOutScreen());
+            }
+            break;
+        case MainViewModelState::showOrganizationInviteScreen:
+            if (!centralWidget() ||
+                centralWidget()->objectName() == QLatin1String("organizationInviteScreen") ||
+                !m_viewModel.accountState().userHasKeys()) {
+                break;
+            }
+            dispatch::main().async([self] {
+                if (self) {
+                    self->swapContent(self->m_screens.makeOrganizationInviteScreen());
+                }
+            });
+            break;
+        case MainViewModelState::initial: {
+            QWidget* spinner = m_screens.makeSpinnerOverlay();
+            spinner->setObjectName(QLatin1String(kSpinnerOverlay));
+            addOverlay(spinner);
+            break;
+        }
+        case MainViewModelState::showAcknowledgements:
+            // The acknowledgements window comes with the windows of the main window.
+            break;
+    }
+}
+
+void MainWindow::showSplitView() {
+    if (!m_splitView) {
+        m_splitView = m_screens.makeSplitView();
+    }
+    if (centralWidget() != m_splitView) {
+        swapContent(m_splitView);
+    }
+}
+
+void MainWindow::presentMasterPassword() {
+    if (isPasswordScreenPresented() || !m_viewModel.accountState().userHasKeys()) {
+        return;
+    }
+    hideToolbar();
+    m_modalCoordinator->dismissAllModalViews();
+    QWidget* overlay = m_screens.makeMasterPasswordOverlay();
+    overlay->setObjectName(QLatin1String(kMasterPasswordOverlay));
+    addOverlay(overlay);
+}
+
+void MainWindow::didFinishMasterPasswordUnlock() {
+    removeOverlays(QLatin1String(kMasterPasswordOverlay));
+    showToolbar();
+}
+
+void MainWindow::didCompleteUnlock() {
+    showSplitView();
+}
+
+void MainWindow::presentUnlockScreen(const UnlockScreenChoice& choice) {
+    if (!removeOverlays(QLatin1String(kMigrationOverlay))) {
+        return;
+    }
+    if (choice.kind == UnlockScreenChoice::Kind::mainContent) {
+        showToolbar();
+    } else if (choice.kind == UnlockScreenChoice::Kind::masterPassword) {
+        presentMasterPassword();
+    }
+}
+
+void MainWindow::didLogOut() {
+    resetToInitialState();
+}
+
+void MainWindow::resetToInitialState() {
+    raise();
+    activateWindow();
+    removeAllOverlays();
+    hideToolbar();
+    if (m_splitView && centralWidget() != m_splitView) {
+        m_splitView->deleteLater();
+    }
+    m_splitView = nullptr;
+    m_viewModel.determineMainViewModelState(std::nullopt);
+}
+
+void MainWindow::updateTitle(const std::optional<QUrl>& url) {
+    if (!url) {
+        clearTitle();
+        return;
+    }
+    const LockersPort* lockers = m_viewModel.lockers();
+    const TitleAndIcon title =
+        TitleAndIcon::forURL(*url, lockers ? lockers->presentedLocker() : std::nullopt);
+    m_titleURL = url;
+    setWindowTitle(title.text);
+    setWindowFilePath(url->toString());
+    m_pathButton->setText(title.text);
+    m_pathButton->setIcon(shellIcon(title.iconName));
+    m_pathButton->setProperty("iconName", title.iconName);
+}
+
+void MainWindow::clearTitle() {
+    m_titleURL.reset();
+    setWindowTitle(QString());
+    setWindowFilePath(QString());
+    m_pathButton->setText(QString());
+    m_pathButton->setIcon(QIcon());
+    m_pathButton->setProperty("iconName", QString());
+}
+
+void MainWindow::popUpTitleMenu() {
+    if (!m_titleURL || m_modalCoordinator->isModalViewPresented()) {
+        return;
+    }
+    if (m_titleMenu) {
+        m_titleMenu->deleteLater();
+    }
+    m_titleMenu = new QMenu(this);
+    m_titleMenu->setObjectName(QStringLiteral("titleMenu"));
+    // The folder and its ancestors, nearest first, up to the presented locker's root when the
+    // folder is inside it; the file system's root comes last.
+    const LockersPort* lockers = m_viewModel.lockers();
+    const auto presented = lockers ? lockers->presentedLocker() : std::nullopt;
+    const QString lockerRoot =
+        presented ? QDir::cleanPath(presented->mountedURL.toLocalFile()) : QString();
+    for (QString path = QDir::cleanPath(m_titleURL->toLocalFile()); !path.isEmpty();) {
+        const bool atRoot = path == QLatin1String("/");
+        m_titleMenu->addAction(shellIcon(QStringLiteral("menu_and_path")),
+                               atRoot ? path : QFileInfo(path).fileName());
+        if (atRoot) {
+            break;
+        }
+        path = path == lockerRoot ? QStringLiteral("/") : QFileInfo(path).path();
+    }
+    const QList<QAction*> items = m_titleMenu->actions();
+    for (int i = 0; i < items.size(); ++i) {
+        styleTitleMenuItem(items[i], i, static_cast<int>(items.size()));
+    }
+    m_titleMenu->popup(m_pathButton->mapToGlobal(QPoint(0, m_pathButton->height())));
+}
+
+void MainWindow::styleTitleMenuItem(QAction* item, int index, int count) {
+    connect(item, &QAction::triggered, this, [this, index] { selectionChanged(index); });
+    // Every item of this menu carries an image.
+    QString image = QStringLiteral("menu_and_path");
+    if (index == count - 2) {
+        const LockersPort* lockers = m_viewModel.lockers();
+        const auto presented = lockers ? lockers->presentedLocker() : std::nullopt;
+        image = presented && presented->isCloud ? QStringLiteral("menu_cloud")
+                                                : QStringLiteral("menu_local");
+        if (presented) {
+            item->setText(QFileInfo(presented->containerURL.path()).fileName());
+        }
+    }
+    item->setIcon(shellIcon(image));
+    item->setProperty("iconName", image);
+}
+
+void MainWindow::selectionChanged(int) {
+    // Moving the browser to an ancestor needs the browser's main controller, which the main
+    // screen assembly brings; until then the content is never the split view's browser.
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (LockersPort* lockers = m_viewModel.lockers()) {
+        const QList<LockerStatus> all = lockers->userLockers();
+        const auto any = [&](LockerStatus::Mount mount) {
+            return std::any_of(all.begin(), all.end(), [mount](const LockerStatus& locker) {
+                return locker.mount == mount;
+            });
+        };
+        if (any(LockerStatus::Mount::mounting)) {
+            event->ignore();
+            return;
+        }
+        if (any(LockerStatus::Mount::mounted)) {
+            lockers->unmountLockers();
+        }
+    }
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget != this && !qobject_cast<MainWindow*>(widget) && widget->isVisible()) {
+            widget->close();
+        }
+    }
+    m_beingDestroyed = true;
+    m_viewModel.delegates().remove(this);
+    event->accept();
+}
+
+}  // namespace cofferix

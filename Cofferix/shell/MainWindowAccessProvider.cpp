@@ -1,0 +1,24 @@
+#include "shell/MainWindowAccessProvider.h"
+
+#include <QApplication>
+
+#include "shell/MainWindow.h"
+
+namespace cofferix {
+
+MainWindow* MainWindowAccessProvider::keyMainWindow() const {
+    auto* window = qobject_cast<MainWindow*>(QApplication::activeWindow());
+    return window && !window->isBeingDestroyed() ? window : nullptr;
+}
+
+MainWindow* MainWindowAccessProvider::firstMainWindow() const {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<MainWindow*>(widget);
+        if (window && !window->isBeingDestroyed()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace cofferix

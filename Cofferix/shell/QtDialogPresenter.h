@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+#include "shell/DialogPresenter.h"
+
+namespace cofferix {
+
+class ModalViewsCoordinatorProtocol;
+class MainWindowAccessProviderProtocol;
+
+// Alerts are the kit's alert sheet through the modal views coordinator; panels are Qt's file
+// dialogs, opened without a nested event loop.
+class QtDialogPresenter final : public DialogPresenter {
+public:
+    QtDialogPresenter(std::shared_ptr<ModalViewsCoordinatorProtocol> modalCoordinator,
+                      std::shared_ptr<MainWindowAccessProviderProtocol> windows);
+
+    void showAlert(const uikit::AlertInformationDataProviding& content,
+                   std::function<void(AlertButton)> onButton, QWidget* presenter) override;
+    void openFiles(const PanelRequest& request, std::function<void(QStringList)> onChosen) override;
+    void chooseFolder(const PanelRequest& request, std::function<void(QString)> onChosen) override;
+    void saveFile(const PanelRequest& request, std::function<void(QString)> onChosen) override;
+
+private:
+    std::shared_ptr<ModalViewsCoordinatorProtocol> m_modalCoordinator;
+    std::shared_ptr<MainWindowAccessProviderProtocol> m_windows;
+};
+
+}  // namespace cofferix

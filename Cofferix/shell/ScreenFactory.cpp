@@ -1,0 +1,91 @@
+#include "shell/ScreenFactory.h"
+
+#include <QHBoxLayout>
+
+#include "uikit/screens/CallToActionViewController.h"
+#include "uikit/screens/SpinnerViewController.h"
+#include "uikit/strings/Localization.h"
+#include "uikit/style/LockerButtonDTO.h"
+
+namespace cofferix {
+
+namespace {
+
+class PlaceholderContent final : public uikit::CallToActionViewModel {
+public:
+    explicit PlaceholderContent(QString buttonKey) : m_buttonKey(std::move(buttonKey)) {}
+
+    Items items() const override {
+        QList<uikit::CallToActionViewItem> central{
+            uikit::CallToActionViewItem::makeCenteredTitleLabel(QStringLiteral("Cofferix"))};
+        if (!m_buttonKey.isEmpty()) {
+            uikit::CallToActionViewItem row = uikit::CallToActionViewItem::makeButtonsRow(
+                {{uikit::localizedString(m_buttonKey), uikit::LockerButtonDTO::primary(), 32, {}}},
+                200);
+            for (QWidget* view : row.views) {
+                for (QWidget* button : view->findChildren<QWidget*>()) {
+                    button->setEnabled(false);
+                }
+            }
+            central.append(row);
+        }
+        return {central, std::nullopt};
+    }
+
+private:
+    QString m_buttonKey;
+};
+
+}  // namespace
+
+QWidget* ScreenFactory::placeholder(const QString& objectName, const QString& buttonKey) {
+    auto* screen =
+        new uikit::CallToActionViewController(std::make_shared<PlaceholderContent>(buttonKey));
+    screen->setObjectName(objectName);
+    return screen;
+}
+
+QWidget* ScreenFactory::makeSignedOutScreen() {
+    return placeholder(QStringLiteral("signedOutScreen"), QStringLiteral("log_in_item"));
+}
+QWidget* ScreenFactory::makeB2bAlertScreen() {
+    return placeholder(QStringLiteral("b2bAlertScreen"));
+}
+QWidget* ScreenFactory::makeCreateIdentityScreen() {
+    return placeholder(QStringLiteral("createIdentityScreen"));
+}
+QWidget* ScreenFactory::makeOrganizationOwnerSignupScreen() {
+    return placeholder(QStringLiteral("organizationOwnerSignupScreen"));
+}
+QWidget* ScreenFactory::makeOrganizationInviteScreen() {
+    return placeholder(QStringLiteral("organizationInviteScreen"));
+}
+QWidget* ScreenFactory::makeMasterPasswordOverlay() {
+    return placeholder(QStringLiteral("masterPasswordOverlay"));
+}
+
+QWidget* ScreenFactory::makeSplitView() {
+    auto* pane = new QWidget;
+    pane->setObjectName(QStringLiteral("splitView"));
+    auto* layout = new QHBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(makeLeftSidebar());
+    layout->addWidget(placeholder(QStringLiteral("centerScene")), 1);
+    return pane;
+}
+
+QWidget* ScreenFactory::makeLeftSidebar() {
+    auto* sidebar = new QWidget;
+    sidebar->setObjectName(QStringLiteral("leftSidebar"));
+    sidebar->setFixedWidth(240);
+    return sidebar;
+}
+
+QWidget* ScreenFactory::makeSpinnerOverlay() {
+    auto* spinner = new uikit::SpinnerViewController;
+    spinner->setObjectName(QStringLiteral("spinnerOverlay"));
+    return spinner;
+}
+
+}  // namespace cofferix

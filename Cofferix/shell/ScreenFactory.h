@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace cofferix {
+
+// Makes every content screen and overlay of the main window, one function per state or overlay.
+// Until a screen's own area exists it answers a placeholder call-to-action screen titled
+// "Cofferix". Each returned widget is new and unparented; the caller owns it.
+class ScreenFactory {
+public:
+    virtual ~ScreenFactory() = default;
+
+    // Content screens.
+    virtual QWidget* makeSignedOutScreen();
+    virtual QWidget* makeB2bAlertScreen();
+    virtual QWidget* makeCreateIdentityScreen();
+    virtual QWidget* makeOrganizationOwnerSignupScreen();
+    virtual QWidget* makeOrganizationInviteScreen();
+    // The three panes; the left area comes from makeLeftSidebar().
+    virtual QWidget* makeSplitView();
+    virtual QWidget* makeLeftSidebar();
+
+    // Overlays.
+    virtual QWidget* makeSpinnerOverlay();
+    virtual QWidget* makeMasterPasswordOverlay();
+
+protected:
+    static QWidget* placeholder(const QString& objectName, const QString& buttonKey = {});
+};
+
+}  // namespace cofferix

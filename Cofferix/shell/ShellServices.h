@@ -1,0 +1,17 @@
+#pragma once
+
+namespace cofferix {
+
+class DependencySet;
+
+// Stores the shell's entries of the dependency set: the main-window access provider, then the
+// modal views coordinator.
+void registerShellServices(DependencySet& set);
+
+// Registers the services the UI kit asks for; after registerShellServices.
+void installKitServices();
+
+// Adds the application's strings to the kit's string table.
+void loadApplicationStrings();
+
+}  // namespace cofferix

@@ -1,0 +1,152 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <ostream>
+
+#include "shell/AccountStatePort.h"
+#include "shell/DialogPresenter.h"
+#include "shell/InactivityServiceProtocol.h"
+#include "shell/KeyUnlockPort.h"
+#include "shell/LockServiceProtocol.h"
+#include "shell/LockersPort.h"
+#include "shell/MainViewModelDelegate.h"
+
+// Test failures print texts as texts.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace cofferix::testing {
+
+// An account whose every input the test sets.
+class FakeAccountState final : public AccountStatePort {
+public:
+    bool appIsReady() const override { return ready; }
+    bool hasCurrentUser() const override { return currentUser; }
+    bool userHasKeys() const override { return keys; }
+    bool isSignedIn() const override { return signedIn; }
+    bool isVerified() const override { return verified; }
+    bool hasAdminRole() const override { return admin; }
+    bool isBusinessUser() const override { return business; }
+    QList<FeatureFlag> features() const override { return featureList; }
+    void saveDefaultLockerURL(const QString& url) override { savedURLs << url; }
+    bool hasPendingInvitations() const override { return pendingInvitations; }
+    bool hasIdentity() const override { return identity; }
+    bool userStartedMigrationFlow() const override { return migrationStarted; }
+    bool hasFolderItems() const override { return folderItems; }
+
+    bool ready = false, currentUser = false, keys = false, signedIn = false, verified = false,
+         admin = false, business = false;
+    QList<FeatureFlag> featureList;
+    QStringList savedURLs;
+    bool pendingInvitations = false, identity = true, migrationStarted = false, folderItems = false;
+};
+
+// Records what the shell asks of the countdown; `events` is shared with other fakes to check order.
+class FakeInactivityService final : public InactivityServiceProtocol {
+public:
+    explicit FakeInactivityService(QStringList* events = nullptr) : m_events(events) {}
+    std::atomic<bool>& inputOutputOperationPerformed() override { return flag; }
+    void startAutolockTimer() override { note(QStringLiteral("startAutolockTimer")); }
+    void restartAutolockTimer() override { note(QStringLiteral("restartAutolockTimer")); }
+    void clearAutolockTimer() override { note(QStringLiteral("clearAutolockTimer")); }
+
+    std::atomic<bool> flag{false};
+
+private:
+    void note(const QString& event) {
+        if (m_events) {
+            *m_events << event;
+        }
+    }
+    QStringList* m_events;
+};
+
+class FakeLockers final : public LockersPort {
+public:
+    QList<LockerStatus> userLockers() const override { return lockers; }
+    std::optional<PresentedLocker> presentedLocker() const override { return presented; }
+    void unmountLockers() override {
+        ++unmountCalls;
+        for (LockerStatus& locker : lockers) {
+            if (locker.mount == LockerStatus::Mount::mounted) {
+                locker.mount = LockerStatus::Mount::unmounted;
+            }
+        }
+    }
+
+    QList<LockerStatus> lockers;
+    std::optional<PresentedLocker> presented;
+    int unmountCalls = 0;
+};
+
+// Locks at once.
+class FakeLockService final : public LockServiceProtocol {
+public:
+    rx::Observable<rx::Unit> lock() override { return rx::Observable<rx::Unit>::just({}); }
+};
+
+class FakeKeyUnlock final : public KeyUnlockPort {
+public:
+    explicit FakeKeyUnlock(QStringList* events) : m_events(events) {}
+    bool storageObserverStarted() const override { return started; }
+    void startStorageObserver() override {
+        started = true;
+        *m_events << QStringLiteral("startStorageObserver");
+    }
+    void handleKeyUnlock(const CXSecretBytes&) override {
+        *m_events << QStringLiteral("handleKeyUnlock");
+    }
+    bool started = false;
+
+private:
+    QStringList* m_events;
+};
+
+// Records each message as its name (and argument) into `events`.
+class RecordingMainViewModelDelegate final : public QObject, public MainViewModelDelegate {
+public:
+    explicit RecordingMainViewModelDelegate(QStringList* events) : m_events(events) {}
+    void didChangeState(MainViewModelState state) override;
+    void didLogOut() override;
+    void didLockApplication() override;
+    void presentUnlockScreen(const UnlockScreenChoice& choice) override;
+    void openMainWindow() override;
+    void showLockerMigration(MigrationFlowViewModel*, const CXSecretBytes&, const CXSecretBytes&,
+                             bool restart) override;
+
+private:
+    QStringList* m_events;
+};
+
+// Keeps every request; the test answers them through the stored callbacks.
+class RecordingDialogPresenter final : public DialogPresenter {
+public:
+    struct Alert {
+        uikit::AlertInformationDataProviding content;
+        std::function<void(AlertButton)> onButton;
+    };
+    struct Panel {
+        QString kind;  // "open", "folder" or "save"
+        PanelRequest request;
+        std::function<void(QStringList)> onChosen;
+    };
+
+    void showAlert(const uikit::AlertInformationDataProviding& content,
+                   std::function<void(AlertButton)> onButton, QWidget*) override {
+        alerts.push_back({content, std::move(onButton)});
+    }
+    void openFiles(const PanelRequest& request,
+                   std::function<void(QStringList)> onChosen) override {
+        panels.push_back({QStringLiteral("open"), request, std::move(onChosen)});
+    }
+    void chooseFolder(const PanelRequest& request, std::function<void(QString)> onChosen) override;
+    void saveFile(const PanelRequest& request, std::function<void(QString)> onChosen) override;
+
+    std::vector<Alert> alerts;
+    std::vector<Panel> panels;
+};
+
+}  // namespace cofferix::testing
