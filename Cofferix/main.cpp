@@ -2,6 +2,8 @@
 #include <QStyleFactory>
 #include <cstdio>
 
+#include "VexoLogger/QtMessages.h"
+#include "VexoLogger/VexoLogWriter.h"
 #include "foundation/AppDependencies.h"
 #include "foundation/DeploymentConfig.h"
 #include "shell/ApplicationLaunch.h"
@@ -21,6 +23,10 @@ int main(int argc, char** argv) {
     // application object exists.
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication app(argc, argv);
+    // Qt's messages, the kit's among them, go to the application's log file; what is queued is
+    // written out before the process ends.
+    vexo::installQtMessageHandler();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { vexo::drainLogs(); });
     QApplication::setApplicationName(QStringLiteral("Cofferix"));
     QApplication::setDesktopFileName(QStringLiteral("com.cofferix.Cofferix"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
