@@ -1,0 +1,2 @@
+#include "api/records/JsonReader.h"
+TEST(JsonReader, Placeholder) {}
