@@ -1,5 +1,6 @@
 #include "api/records/LockerItemKey.h"
 
+#include "api/records/ItemKeyMembers.h"
 #include "api/records/JsonReader.h"
 #include "api/records/JsonWriter.h"
 
@@ -35,45 +36,36 @@ BasicLockerItemKey<Form>::BasicLockerItemKey(
 
 template <typename Form>
 BasicLockerItemKey<Form> BasicLockerItemKey<Form>::read(const JsonObjectReader& r) {
-    using Text = std::string;
+    using Text = std::optional<std::string>;
     BasicLockerItemKey key;
-    key.identityKeyId = r.required<Text>("identity_key_id");
-    key.encryptedItemPrivateKey = r.required<Text>("encrypted_item_private_key");
+    for (const auto& [name, member] : detail::grantMembers<BasicLockerItemKey>()) {
+        key.*member = r.required<std::string>(name);
+    }
     key.status = r.optional<Status>("status");
-    key.itemSignature = r.required<Text>("item_signature");
-    key.sharerSignature = r.required<Text>("sharer_signature");
-    key.dekInfo = r.required<Text>("dek_info");
-    key.version = r.required<Text>("version");
-    key.encryptedSecretPrivateKey = r.optional<Text>("encrypted_secret_private_key");
-    key.itemSecretSignature = r.optional<Text>("item_secret_signature");
-    key.secretSharerSignature = r.optional<Text>("secret_sharer_signature");
-    key.secretSignature = r.optional<Text>("secret_signature");
-    key.folderId = r.optional<Text>("folder_id");
-    key.email = r.optional<Text>("email");
-    key.sharerEmail = r.optional<Text>("sharer_email");
     key.itemAcls = r.optional<std::vector<Acl>>("item_acls");
-    key.updatedAt = r.optional<Text>("updated_at");
-    key.deletedAt = r.optional<Text>("deleted_at");
+    for (const auto& [name, member] : detail::secretGrantMembers<BasicLockerItemKey, Text>()) {
+        key.*member = r.optional<std::string>(name);
+    }
+    key.email = r.optional<std::string>("email");
+    key.sharerEmail = r.optional<std::string>("sharer_email");
+    key.updatedAt = r.optional<std::string>("updated_at");
+    key.deletedAt = r.optional<std::string>("deleted_at");
     return key;
 }
 
 template <typename Form>
 void BasicLockerItemKey<Form>::write(JsonObjectWriter& w) const {
-    w.required("identity_key_id", identityKeyId);
-    w.required("encrypted_item_private_key", encryptedItemPrivateKey);
+    using Text = std::optional<std::string>;
+    for (const auto& [name, member] : detail::grantMembers<BasicLockerItemKey>()) {
+        w.required(name, this->*member);
+    }
     w.optional("status", status);
-    w.required("item_signature", itemSignature);
-    w.required("sharer_signature", sharerSignature);
-    w.required("dek_info", dekInfo);
-    w.required("version", version);
-    w.optional("encrypted_secret_private_key", encryptedSecretPrivateKey);
-    w.optional("item_secret_signature", itemSecretSignature);
-    w.optional("secret_sharer_signature", secretSharerSignature);
-    w.optional("secret_signature", secretSignature);
-    w.optional("folder_id", folderId);
+    w.optional("item_acls", itemAcls);
+    for (const auto& [name, member] : detail::secretGrantMembers<BasicLockerItemKey, Text>()) {
+        w.optional(name, this->*member);
+    }
     w.optional("email", email);
     w.optional("sharer_email", sharerEmail);
-    w.optional("item_acls", itemAcls);
     w.optional("updated_at", updatedAt);
     w.optional("deleted_at", deletedAt);
 }

@@ -1,5 +1,6 @@
 #include "api/records/LockerUpdatingItem.h"
 
+#include "api/records/ItemKeyMembers.h"
 #include "api/records/JsonReader.h"
 #include "api/records/JsonWriter.h"
 
@@ -20,34 +21,26 @@ LockerUpdateItemKey::LockerUpdateItemKey(const LockerItemKey& key)
       deletedAt(key.deletedAt) {}
 
 LockerUpdateItemKey LockerUpdateItemKey::read(const JsonObjectReader& r) {
+    using Text = std::optional<std::string>;
     LockerUpdateItemKey key;
-    key.identityKeyId = r.required<std::string>("identity_key_id");
-    key.encryptedItemPrivateKey = r.required<std::string>("encrypted_item_private_key");
-    key.itemSignature = r.required<std::string>("item_signature");
-    key.sharerSignature = r.required<std::string>("sharer_signature");
-    key.dekInfo = r.required<std::string>("dek_info");
-    key.version = r.required<std::string>("version");
-    key.encryptedSecretPrivateKey = r.optional<std::string>("encrypted_secret_private_key");
-    key.itemSecretSignature = r.optional<std::string>("item_secret_signature");
-    key.secretSharerSignature = r.optional<std::string>("secret_sharer_signature");
-    key.secretSignature = r.optional<std::string>("secret_signature");
-    key.folderId = r.optional<std::string>("folder_id");
+    for (const auto& [name, member] : detail::grantMembers<LockerUpdateItemKey>()) {
+        key.*member = r.required<std::string>(name);
+    }
+    for (const auto& [name, member] : detail::secretGrantMembers<LockerUpdateItemKey, Text>()) {
+        key.*member = r.optional<std::string>(name);
+    }
     key.deletedAt = r.optional<std::string>("deleted_at");
     return key;
 }
 
 void LockerUpdateItemKey::write(JsonObjectWriter& w) const {
-    w.required("identity_key_id", identityKeyId);
-    w.required("encrypted_item_private_key", encryptedItemPrivateKey);
-    w.required("item_signature", itemSignature);
-    w.required("sharer_signature", sharerSignature);
-    w.required("dek_info", dekInfo);
-    w.required("version", version);
-    w.optional("encrypted_secret_private_key", encryptedSecretPrivateKey);
-    w.optional("item_secret_signature", itemSecretSignature);
-    w.optional("secret_sharer_signature", secretSharerSignature);
-    w.optional("secret_signature", secretSignature);
-    w.optional("folder_id", folderId);
+    using Text = std::optional<std::string>;
+    for (const auto& [name, member] : detail::grantMembers<LockerUpdateItemKey>()) {
+        w.required(name, this->*member);
+    }
+    for (const auto& [name, member] : detail::secretGrantMembers<LockerUpdateItemKey, Text>()) {
+        w.optional(name, this->*member);
+    }
     w.optional("deleted_at", deletedAt);
 }
 

@@ -1,35 +1,19 @@
 #include "api/records/OrganizationItemKey.h"
 
+#include "api/records/ItemKeyMembers.h"
 #include "api/records/JsonReader.h"
 #include "api/records/JsonWriter.h"
 
 namespace api {
 
-namespace {
-
-template <typename Key>
-auto members() {
-    return std::to_array<std::pair<std::string_view, std::string Key::*>>({
-        {"identity_key_id", &Key::identityKeyId},
-        {"encrypted_item_private_key", &Key::encryptedItemPrivateKey},
-        {"item_signature", &Key::itemSignature},
-        {"sharer_signature", &Key::sharerSignature},
-        {"dek_info", &Key::dekInfo},
-        {"version", &Key::version},
-        {"encrypted_secret_private_key", &Key::encryptedSecretPrivateKey},
-        {"item_secret_signature", &Key::itemSecretSignature},
-        {"secret_sharer_signature", &Key::secretSharerSignature},
-        {"secret_signature", &Key::secretSignature},
-        {"folder_id", &Key::folderId},
-    });
-}
-
-}  // namespace
-
 template <typename Form>
 BasicOrganizationItemKey<Form> BasicOrganizationItemKey<Form>::read(const JsonObjectReader& r) {
     BasicOrganizationItemKey key;
-    for (const auto& [name, member] : members<BasicOrganizationItemKey>()) {
+    for (const auto& [name, member] : detail::grantMembers<BasicOrganizationItemKey>()) {
+        key.*member = r.required<std::string>(name);
+    }
+    for (const auto& [name, member] :
+         detail::secretGrantMembers<BasicOrganizationItemKey, std::string>()) {
         key.*member = r.required<std::string>(name);
     }
     return key;
@@ -37,7 +21,11 @@ BasicOrganizationItemKey<Form> BasicOrganizationItemKey<Form>::read(const JsonOb
 
 template <typename Form>
 void BasicOrganizationItemKey<Form>::write(JsonObjectWriter& w) const {
-    for (const auto& [name, member] : members<BasicOrganizationItemKey>()) {
+    for (const auto& [name, member] : detail::grantMembers<BasicOrganizationItemKey>()) {
+        w.required(name, this->*member);
+    }
+    for (const auto& [name, member] :
+         detail::secretGrantMembers<BasicOrganizationItemKey, std::string>()) {
         w.required(name, this->*member);
     }
 }
