@@ -48,6 +48,9 @@ nlohmann::json parseJson(std::string_view bytes) {
     } catch (const nlohmann::json::parse_error& error) {
         // The library's own message quotes the bytes it read last: give the offset only.
         throw DecodingError("body: not valid JSON at byte " + std::to_string(error.byte));
+    } catch (const nlohmann::json::exception&) {
+        // A number beyond the range of a double, quoted by the library's message as well.
+        throw DecodingError("body: number out of range");
     }
 }
 

@@ -18,7 +18,8 @@ namespace api {
 
 class JsonObjectReader;
 
-// A record read from a JSON object: `static T read(const JsonObjectReader&)`.
+// A record read from a JSON object: `static T read(const JsonObjectReader&)`, which throws
+// DecodingError and never returns a partial record.
 template <typename T>
 concept ObjectRecord = requires(const JsonObjectReader& reader) {
     { T::read(reader) } -> std::same_as<T>;
@@ -42,6 +43,45 @@ namespace detail {
 std::string memberPath(const std::string& path, std::string_view key);
 std::string elementPath(const std::string& path, std::size_t index);
 }  // namespace detail
+
+template <typename T>
+T readValue(const nlohmann::json& value, const std::string& path);
+
+// Reads the members of one JSON object. Keys are matched exactly; other keys are ignored.
+class JsonObjectReader {
+public:
+    // `object` must be a JSON object and outlive the reader.
+    JsonObjectReader(const nlohmann::json& object, std::string path)
+        : m_object(&object), m_path(std::move(path)) {}
+
+    // The key must be present with a value of T's JSON type: a missing key, a null or another
+    // type throws DecodingError.
+    template <typename T>
+    T required(std::string_view key) const {
+        const auto found = m_object->find(key);
+        if (found == m_object->end()) {
+            detail::fail(detail::memberPath(m_path, key), "missing");
+        }
+        return readValue<T>(*found, detail::memberPath(m_path, key));
+    }
+
+    // A missing key or a null is absent; a present value of another type throws DecodingError.
+    template <typename T>
+    std::optional<T> optional(std::string_view key) const {
+        const auto found = m_object->find(key);
+        if (found == m_object->end() || found->is_null()) {
+            return std::nullopt;
+        }
+        return readValue<T>(*found, detail::memberPath(m_path, key));
+    }
+
+    const nlohmann::json& object() const { return *m_object; }
+    const std::string& path() const { return m_path; }
+
+private:
+    const nlohmann::json* m_object;
+    std::string m_path;
+};
 
 // Reads one JSON value as T: text (std::string), integer (std::int64_t: a JSON integer within
 // signed 64 bits, nothing else), Boolean, service date (std::chrono::sys_seconds from its text
@@ -110,42 +150,6 @@ T readValue(const nlohmann::json& value, const std::string& path) {
         return T::read(JsonObjectReader(value, path));
     }
 }
-
-// Reads the members of one JSON object. Keys are matched exactly; other keys are ignored.
-class JsonObjectReader {
-public:
-    // `object` must be a JSON object and outlive the reader.
-    JsonObjectReader(const nlohmann::json& object, std::string path)
-        : m_object(&object), m_path(std::move(path)) {}
-
-    // The key must be present with a value of T's JSON type: a missing key, a null or another
-    // type throws DecodingError.
-    template <typename T>
-    T required(std::string_view key) const {
-        const auto found = m_object->find(key);
-        if (found == m_object->end()) {
-            detail::fail(detail::memberPath(m_path, key), "missing");
-        }
-        return readValue<T>(*found, detail::memberPath(m_path, key));
-    }
-
-    // A missing key or a null is absent; a present value of another type throws DecodingError.
-    template <typename T>
-    std::optional<T> optional(std::string_view key) const {
-        const auto found = m_object->find(key);
-        if (found == m_object->end() || found->is_null()) {
-            return std::nullopt;
-        }
-        return readValue<T>(*found, detail::memberPath(m_path, key));
-    }
-
-    const nlohmann::json& object() const { return *m_object; }
-    const std::string& path() const { return m_path; }
-
-private:
-    const nlohmann::json* m_object;
-    std::string m_path;
-};
 
 // Parses received bytes strictly. Throws DecodingError for bytes that are not one JSON value
 // and for nesting deeper than kMaxJsonDepth; the description gives the byte offset only.

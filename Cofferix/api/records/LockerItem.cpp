@@ -99,7 +99,10 @@ void BasicLockerItem<Form>::write(JsonObjectWriter& w) const {
     w.optional("organization_key", organizationItemKey);
 }
 
-template struct BasicLockerItem<StrictForm>;
-template struct BasicLockerItem<LenientForm>;
+// The coding members only: the rights apply to the strict form alone.
+template LockerItem LockerItem::read(const JsonObjectReader&);
+template void LockerItem::write(JsonObjectWriter&) const;
+template NoShareLockerItem NoShareLockerItem::read(const JsonObjectReader&);
+template void NoShareLockerItem::write(JsonObjectWriter&) const;
 
 }  // namespace api

@@ -121,6 +121,7 @@ TEST(JsonReader, ParseErrorsGiveTheOffsetNotTheBytes) {
     EXPECT_THROW(parseJson(""), DecodingError);
     EXPECT_THROW(parseJson("{} {}"), DecodingError);
     EXPECT_THROW(parseJson("\"\xff\""), DecodingError);
+    EXPECT_EQ(decodingError([] { parseJson("[1e400]"); }), "body: number out of range");
 }
 
 std::string nested(int depth, bool objects) {
