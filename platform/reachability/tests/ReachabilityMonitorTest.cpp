@@ -8,6 +8,7 @@
 
 #include "reachability/ReachabilityMonitor.h"
 #include "reachability/testing/PrivateNetwork.h"
+#include "reachability/testing/RefusingRouteSocket.h"
 
 using reachability::ReachabilityMonitor;
 using reachability::testing::ip;
@@ -177,18 +178,6 @@ TEST_F(ReachabilityMonitorTest, AReleaseFromInsideItsOwnCallbackReturns) {
 }
 
 // The socket seam: creating and starting fail separately.
-class RefusingSocket final : public reachability::RouteSocket {
-public:
-    std::error_code subscribe(std::uint32_t) override {
-        return std::make_error_code(std::errc::permission_denied);
-    }
-    std::error_code send(std::span<const std::byte>) override { return {}; }
-    std::error_code receive(std::vector<std::byte>& into) override {
-        into.clear();
-        return {};
-    }
-    void interrupt() override {}
-};
 
 TEST(ReachabilityMonitorSeam, CreatingAndStartingFailSeparately) {
     std::error_code error;
@@ -201,7 +190,10 @@ TEST(ReachabilityMonitorSeam, CreatingAndStartingFailSeparately) {
     EXPECT_EQ(error, std::errc::address_family_not_supported);
 
     auto monitor = ReachabilityMonitor::make(
-        [](std::error_code&) { return std::make_unique<RefusingSocket>(); }, error);
+        [](std::error_code&) {
+            return std::make_unique<reachability::testing::RefusingRouteSocket>();
+        },
+        error);
     ASSERT_TRUE(monitor);
     EXPECT_EQ(monitor->startNotifier(), std::errc::permission_denied);
     EXPECT_EQ(monitor->startNotifier(), std::errc::permission_denied);
