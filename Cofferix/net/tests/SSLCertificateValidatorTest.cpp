@@ -97,10 +97,12 @@ TEST_P(HandshakeValidation, JudgesTheChainInsideTheHandshake) {
     SSLCertificateValidator validator(dispatch::globalQueue(dispatch::QoS::Background),
                                       log.logger());
 
-    const bool completed = nettest::connectAndSend(
-        server.port(), row.host,
-        [&](SSL_CTX* context) { return validator.configure(context, pinPath, row.host); },
-        "CONNECT user password");
+    const bool completed =
+        nettest::connectAndSend(
+            server.port(), row.host,
+            [&](SSL_CTX* context) { return validator.configure(context, pinPath, row.host); },
+            "CONNECT user password")
+            .handshakeCompleted;
     const auto outcome = server.finish();
 
     EXPECT_EQ(completed, row.trusted);

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <stdexcept>
 
@@ -19,16 +20,28 @@ const bool pipeIgnored = [] {
     return true;
 }();
 
-int connectLoopback(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+sockaddr_in loopback(int port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
+    return address;
+}
+
+// -1 when nothing accepts.
+int tryConnect(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    auto address = loopback(port);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int connectLoopback(int port) {
+    const int fd = tryConnect(port);
+    if (fd < 0) {
         throw std::runtime_error("cannot connect to the test server");
     }
     return fd;
@@ -46,9 +59,7 @@ TlsTestServer::TlsTestServer(const TestCertificate& leaf, std::vector<const Test
         SSL_CTX_add1_chain_cert(m_context, certificate->certificate());
     }
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    auto address = loopback(0);
     socklen_t length = sizeof address;
     if (m_listener < 0 ||
         ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
@@ -90,8 +101,9 @@ TlsTestServer::Outcome TlsTestServer::finish() {
     return m_outcome;
 }
 
-bool connectAndSend(int port, const std::string& host,
-                    const std::function<bool(SSL_CTX*)>& configure, const std::string& payload) {
+ClientOutcome connectAndSend(int port, const std::string& host,
+                             const std::function<bool(SSL_CTX*)>& configure,
+                             const std::string& payload, std::size_t replyBytes) {
     SSL_CTX* context = SSL_CTX_new(TLS_client_method());
     if (context == nullptr || !configure(context)) {
         SSL_CTX_free(context);
@@ -106,15 +118,51 @@ bool connectAndSend(int port, const std::string& host,
         inet_pton(AF_INET6, host.c_str(), &address) != 1) {
         SSL_set_tlsext_host_name(ssl, host.c_str());
     }
-    const bool completed = SSL_connect(ssl) == 1;
-    if (completed) {
+    ClientOutcome outcome;
+    outcome.handshakeCompleted = SSL_connect(ssl) == 1;
+    if (outcome.handshakeCompleted) {
         SSL_write(ssl, payload.data(), static_cast<int>(payload.size()));
+        char buffer[256];
+        while (outcome.reply.size() < replyBytes) {
+            const int n = SSL_read(
+                ssl, buffer,
+                static_cast<int>(std::min(sizeof buffer, replyBytes - outcome.reply.size())));
+            if (n <= 0) {
+                break;
+            }
+            outcome.reply.append(buffer, static_cast<std::size_t>(n));
+        }
         SSL_shutdown(ssl);
     }
     SSL_free(ssl);
     ::close(fd);
     SSL_CTX_free(context);
-    return completed;
+    return outcome;
+}
+
+int freeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    auto address = loopback(0);
+    socklen_t length = sizeof address;
+    const bool bound = fd >= 0 &&
+                       ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (!bound) {
+        throw std::runtime_error("no free loopback port");
+    }
+    return ntohs(address.sin_port);
+}
+
+bool acceptsOnLoopback(int port) {
+    const int fd = tryConnect(port);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
 }
 
 }  // namespace nettest

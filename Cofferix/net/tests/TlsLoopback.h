@@ -37,9 +37,21 @@ private:
     std::thread m_thread;
 };
 
+struct ClientOutcome {
+    bool handshakeCompleted = false;
+    std::string reply;
+};
+
 // Connects to 127.0.0.1:port with a client context that `configure` prepares, completes the
-// handshake when it can and then sends `payload`. True when the handshake completed.
-bool connectAndSend(int port, const std::string& host,
-                    const std::function<bool(SSL_CTX*)>& configure, const std::string& payload);
+// handshake when it can, sends `payload` and reads `replyBytes` bytes of answer (fewer when the
+// server closes first).
+ClientOutcome connectAndSend(int port, const std::string& host,
+                             const std::function<bool(SSL_CTX*)>& configure,
+                             const std::string& payload, std::size_t replyBytes = 0);
+
+// A port of 127.0.0.1 free at the time of the call.
+int freeLoopbackPort();
+// Whether something accepts a TCP connection on 127.0.0.1:port.
+bool acceptsOnLoopback(int port);
 
 }  // namespace nettest
