@@ -7,87 +7,14 @@
 #include <cstring>
 #include <vector>
 
+#include "NetlinkMessages.h"
 #include "reachability/RouteTable.h"
 
 using reachability::RouteTable;
 
 namespace {
 
-using Bytes = std::vector<std::byte>;
-
-template <class T>
-void append(Bytes& bytes, const T& value, std::size_t padTo = 0) {
-    const auto at = bytes.size();
-    bytes.resize(at + std::max(sizeof(T), padTo));
-    std::memcpy(bytes.data() + at, &value, sizeof(T));
-}
-
-void attribute(Bytes& bytes, unsigned short type, const Bytes& payload) {
-    rtattr header{static_cast<unsigned short>(RTA_LENGTH(payload.size())), type};
-    append(bytes, header);
-    bytes.insert(bytes.end(), payload.begin(), payload.end());
-    bytes.resize(RTA_ALIGN(bytes.size()));
-}
-
-template <class T>
-Bytes of(const T& value) {
-    Bytes bytes;
-    append(bytes, value);
-    return bytes;
-}
-
-Bytes message(std::uint16_t type, const Bytes& body) {
-    Bytes bytes;
-    nlmsghdr header{static_cast<std::uint32_t>(NLMSG_LENGTH(body.size())), type, 0, 0, 0};
-    append(bytes, header);
-    bytes.insert(bytes.end(), body.begin(), body.end());
-    return bytes;
-}
-
-Bytes link(int index, unsigned flags) {
-    ifinfomsg body{};
-    body.ifi_family = AF_UNSPEC;
-    body.ifi_index = index;
-    body.ifi_flags = flags;
-    return message(RTM_NEWLINK, of(body));
-}
-
-struct Route {
-    unsigned char family = AF_INET;
-    unsigned char dstLen = 0;
-    unsigned char type = RTN_UNICAST;
-    unsigned char table = RT_TABLE_MAIN;
-    std::optional<std::uint32_t> tableAttribute;
-    std::optional<int> oif = 2;
-    std::vector<int> nexthops;
-};
-
-Bytes route(const Route& route) {
-    rtmsg header{};
-    header.rtm_family = route.family;
-    header.rtm_dst_len = route.dstLen;
-    header.rtm_type = route.type;
-    header.rtm_table = route.table;
-    Bytes body;
-    append(body, header, NLMSG_ALIGN(sizeof(rtmsg)));
-    if (route.tableAttribute) {
-        attribute(body, RTA_TABLE, of(*route.tableAttribute));
-    }
-    if (route.oif) {
-        attribute(body, RTA_OIF, of(*route.oif));
-    }
-    if (!route.nexthops.empty()) {
-        Bytes hops;
-        for (int index : route.nexthops) {
-            rtnexthop hop{};
-            hop.rtnh_len = sizeof(rtnexthop);
-            hop.rtnh_ifindex = index;
-            append(hops, hop);
-        }
-        attribute(body, RTA_MULTIPATH, hops);
-    }
-    return message(RTM_NEWROUTE, body);
-}
+using namespace netlinktest;
 
 struct TableCase {
     const char* name;
