@@ -15,6 +15,10 @@ struct DrawCase {
     long long highest;
 };
 
+void PrintTo(const DrawCase& row, std::ostream* out) {
+    *out << "attempt " << row.attempt;
+}
+
 class DefaultPolicyDraws : public testing::TestWithParam<DrawCase> {};
 
 TEST_P(DefaultPolicyDraws, StayInTheStepOfTheAttempt) {

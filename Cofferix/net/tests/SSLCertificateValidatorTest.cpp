@@ -64,6 +64,10 @@ struct HandshakeCase {
     std::string logLine;
 };
 
+void PrintTo(const HandshakeCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class HandshakeValidation : public testing::TestWithParam<HandshakeCase> {
 public:
     static void SetUpTestSuite() {
@@ -215,6 +219,19 @@ TEST(SSLCertificateValidatorEquality, SkipsEmptyEntriesAndComparesBytes) {
     EXPECT_FALSE(validator.validateEquality({}, {{{}}, "h"}));
     EXPECT_EQ(log.count(kSuccessful), 1U);
     EXPECT_EQ(log.count(kNoMatch), 2U);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PinnedBrokerCertificate, TheSettingNamesAnotherFileElseTheInstalledResource) {
+    ::unsetenv("COFFERIX_BROKER_PINNED_CERT");
+    EXPECT_EQ(cofferix::net::pinnedBrokerCertificatePath().filename(), "lockerNC.cer");
+    EXPECT_EQ(cofferix::net::pinnedBrokerCertificatePath().parent_path().filename(), "Cofferix");
+    ::setenv("COFFERIX_BROKER_PINNED_CERT", "/tmp/broker.cer", 1);
+    EXPECT_EQ(cofferix::net::pinnedBrokerCertificatePath(), "/tmp/broker.cer");
+    ::unsetenv("COFFERIX_BROKER_PINNED_CERT");
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ public:
     // A monitor over a socket of the factory (tests); none, with the error, when it makes none.
     static std::shared_ptr<ReachabilityMonitor> make(const RouteSocketFactory& factory,
                                                      std::error_code& error);
-    // Stops the reader.
+    // Stops the reader. Not from inside a callback of this monitor (the reader cannot join itself).
     ~ReachabilityMonitor();
     ReachabilityMonitor(const ReachabilityMonitor&) = delete;
     ReachabilityMonitor& operator=(const ReachabilityMonitor&) = delete;

@@ -70,6 +70,10 @@ struct RouteCommands {
     const char* remove;
 };
 
+void PrintTo(const RouteCommands& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class DefaultRoutes : public ReachabilityMonitorTest,
                       public testing::WithParamInterface<RouteCommands> {};
 

@@ -22,6 +22,10 @@ struct TableCase {
     bool reachable;
 };
 
+void PrintTo(const TableCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class RouteTableCases : public testing::TestWithParam<TableCase> {};
 
 TEST_P(RouteTableCases, FindsADefaultRouteThroughAUsableLink) {
