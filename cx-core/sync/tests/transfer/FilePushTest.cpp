@@ -124,8 +124,9 @@ protected:
     std::size_t uploads() const { return m_user.requests(kUploads).size(); }
     // The stored object opened with the task's key: the content it holds.
     std::string stored(const cxsync::UploadInfo& info) const {
-        const auto bytes =
-            cxcs::v1::downloadDirect(info.file_id, cxutil::Progress::create(), m_user.cloud);
+        // The test's files are small; the bound only has to let them through.
+        const auto bytes = cxcs::v1::downloadDirect(info.file_id, cxutil::Progress::create(),
+                                                    m_user.cloud, std::uint64_t{64} << 20);
         cxcrypto::aesgcm::DataTagPair sealed;
         const auto* data = reinterpret_cast<const std::byte*>(bytes.data());
         sealed.data.assign(data, data + bytes.size());
