@@ -41,8 +41,8 @@ TEST_P(LocalDiscoveryTest, AnEmptyFolderGivesNothingAndIsComplete) {
     EXPECT_TRUE(pinStatePaths.empty());
     EXPECT_TRUE(complete);
     const auto text = log.text();
-    EXPECT_NE(text.find("Start to detect local changes in '" + m_fixture.folder().root().utf8()),
-              std::string::npos);
+    EXPECT_NE(text.find("Start to detect local changes in '"), std::string::npos);
+    EXPECT_NE(text.find(" is '" + m_fixture.folder().root().utf8() + "'"), std::string::npos);
     EXPECT_NE(text.find("'0' local changes detected in"), std::string::npos);
     EXPECT_NE(text.find("End of local change detection. Time: "), std::string::npos);
 }
@@ -175,7 +175,12 @@ TEST_P(LocalDiscoveryTest, AFailingFolderHoldsBackEveryRemoval) {
     const auto [tasks, pinStatePaths, complete] = m_fixture.discover({}, seams);
     EXPECT_EQ(describeAll(tasks), std::vector<std::string>{"modify changed.txt from changed.txt"});
     EXPECT_FALSE(complete);
-    EXPECT_NE(log.text().find("could not detect local changes of 'u'"), std::string::npos);
+    const auto text = log.text();
+    EXPECT_NE(text.find("could not detect local changes of 'name withheld', left for the next run: "
+                        "'Error 04-"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("name withheld is 'u'"), std::string::npos);
 }
 
 TEST_P(LocalDiscoveryTest, AMovedFileThatCannotBeReadHoldsBackEveryRemoval) {
@@ -191,9 +196,13 @@ TEST_P(LocalDiscoveryTest, AMovedFileThatCannotBeReadHoldsBackEveryRemoval) {
     const auto [tasks, pinStatePaths, complete] = m_fixture.discover({}, seams);
     EXPECT_EQ(describeAll(tasks), std::vector<std::string>{"modify changed.txt from changed.txt"});
     EXPECT_FALSE(complete);
-    EXPECT_NE(log.text().find("could not caluclate checksum of file '" +
-                              (m_fixture.folder() / "u/a.txt").utf8() +
-                              "', file will be ignored. Error: '"),
+    const auto text = log.text();
+    const auto id = "local id " + std::to_string(m_fixture.info("u/a.txt").localId.get());
+    EXPECT_NE(text.find("could not caluclate checksum of file '" + id +
+                        "', file will be ignored. Error: 'Error 08-00040'"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(id + " is '" + (m_fixture.folder() / "u/a.txt").utf8() + "'"),
               std::string::npos);
 }
 

@@ -411,7 +411,7 @@ TEST_P(PersistToTreeMetadataTest, ItemDeletedAfterTheScanOnlyWarns) {
     EXPECT_TRUE(persist(task));
     EXPECT_TRUE(m_tree->find(task->path()));
     EXPECT_NE(log.text().find(fmt::format("VexoID of task '{}' could not be updated because",
-                                          task->toString())),
+                                          task->nodeId().toString())),
               std::string::npos);
 }
 

@@ -123,8 +123,12 @@ TEST_P(ReadOnlyOverridesTest, ALinkWithoutRecordIsRemovedAndThePathReportedUnkno
 
     EXPECT_EQ(listing(), std::vector<std::string>{});
     const auto text = log.text();
-    EXPECT_NE(text.find("Can't find file and file record for path 'link'"), std::string::npos);
-    EXPECT_NE(text.find("Can't find file and file record for path 'nothing'"), std::string::npos);
+    const std::string unknown = "Can't find file and file record for path 'name withheld'";
+    const auto first = text.find(unknown);
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_NE(text.find(unknown, first + 1), std::string::npos) << text;
+    EXPECT_NE(text.find("name withheld is 'link'"), std::string::npos);
+    EXPECT_NE(text.find("name withheld is 'nothing'"), std::string::npos);
 }
 
 TEST_P(ReadOnlyOverridesTest, ADeletedFolderComesBackFolderBeforeContent) {
@@ -140,13 +144,16 @@ TEST_P(ReadOnlyOverridesTest, ADeletedFolderComesBackFolderBeforeContent) {
 
     std::vector<std::string> order;
     const auto text = log.text();
-    const std::regex line(R"(Reverting modified (?:file|directory) '([^']*)' in read-only mode)");
+    // The paths stand only in the debug lines that tie each node to its path.
+    const std::regex line(R"(node [0-9a-f-]{36} is '([^']*)')");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), line);
          it != std::sregex_iterator(); ++it) {
         order.push_back((*it)[1]);
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"a", "a/b", "a/b-d.txt", "a/b/c.txt", "a/z.txt"}));
-    EXPECT_NE(text.find("Reverting children of directory 'a' in read-only mode"),
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "a/b", "a/b-d.txt", "a/b/c.txt", "a/z.txt"}))
+        << text;
+    EXPECT_NE(text.find("Reverting children of directory 'node " + a.node_id.toString() +
+                        "' in read-only mode"),
               std::string::npos);
     EXPECT_EQ(listing(),
               (std::vector<std::string>{"a dir", "a/b dir", "a/b-d.txt placeholder",

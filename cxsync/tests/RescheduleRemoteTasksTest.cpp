@@ -50,14 +50,15 @@ TEST(RescheduleRemoteTasksTest, PathsWithRecordAndRemoteNodeBecomeUpdatesInSetOr
     EXPECT_EQ(nodes, (std::vector<TreeMetadataNode>{remote.at(nodeId(1)), remote.at(nodeId(2)),
                                                     remote.at(nodeId(4))}));
     const auto text = log.text();
-    EXPECT_NE(
-        text.find(
-            "Could not reschedule remote task 'orphan.txt', because could not find tree node"),
-        std::string::npos);
-    EXPECT_NE(
-        text.find(
-            "Could not reschedule remote task 'unknown.txt', because could not find file record"),
-        std::string::npos);
+    const auto orphan = "node " + nodeId(3).toString();
+    EXPECT_NE(text.find("Could not reschedule remote task '" + orphan +
+                        "', because could not find tree node"),
+              std::string::npos);
+    EXPECT_NE(text.find(orphan + " is 'orphan.txt'"), std::string::npos);
+    EXPECT_NE(text.find("Could not reschedule remote task 'name withheld', because could not find "
+                        "file record"),
+              std::string::npos);
+    EXPECT_NE(text.find("name withheld is 'unknown.txt'"), std::string::npos);
     EXPECT_NE(text.find("Reschedule remote task detected: '" + toString(tasks[0]) + "'"),
               std::string::npos);
 }

@@ -24,6 +24,7 @@
 #include "cxuuid/Uuid.h"
 #include "icons_db/IconDB.h"
 #include "sync/common/HiddenDirectories.h"
+#include "sync/common/LogId.h"
 #include "sync/scan/FilesystemSnapshot.h"
 #include "vaults/VaultsApi.h"
 
@@ -56,7 +57,8 @@ TreeMetadataNodeInfoList CxCore::lockerListFiles(const std::string& lockerId,
                                                  const std::string& relativePath,
                                                  const bool& recursive) {
     cxlog::log(cxlog::Level::info, kLog, "List files locker '{}', path '{}', recursive: '{}'",
-               lockerId, relativePath, recursive);
+               lockerId, cxsync::logId(std::nullopt), recursive);
+    cxsync::logPathOf(kLog, cxsync::logId(std::nullopt), relativePath);
     std::optional<TreeMetadataNodeInfoList> listed;
     auto error = errorOf([&] {
         const auto current = session();
@@ -106,7 +108,8 @@ ThumbnailInfoList CxCore::getThumbnails(const std::vector<std::string>& nodeIds,
 }
 
 LockerFileInfoList CxCore::listLocalFiles(const std::string& path, const std::int32_t& depth) {
-    cxlog::log(cxlog::Level::info, kLog, "list local files of '{}'", path);
+    cxlog::log(cxlog::Level::info, kLog, "list local files of '{}'", cxsync::logId(std::nullopt));
+    cxsync::logPathOf(kLog, cxsync::logId(std::nullopt), path);
     std::vector<LockerFileInfo> files;
     auto error = errorOf([&] {
         const cxfs::AbsolutePath root(path);
@@ -123,7 +126,8 @@ LockerFileInfoList CxCore::listLocalFiles(const std::string& path, const std::in
 }
 
 LockerFileInfo CxCore::getFileInfo(const std::string& path) {
-    cxlog::log(cxlog::Level::info, kLog, "Get file info path '{}'", path);
+    cxlog::log(cxlog::Level::info, kLog, "Get file info path '{}'", cxsync::logId(std::nullopt));
+    cxsync::logPathOf(kLog, cxsync::logId(std::nullopt), path);
     std::optional<LockerFileInfo> file;
     auto error = errorOf(
         [&] { file = utils::convertFileInfo(cxfs::FileInfo::fromPath(cxfs::AbsolutePath(path))); });

@@ -293,7 +293,7 @@ TEST_F(ListLocalFiles, RelativePathIsThePathError) {
     const auto list = m_core->listLocalFiles("dir/sub", -1);
     EXPECT_TRUE(list.files.empty());
     expectError(list.error, 800000, "Error 08-00000: Invalid absolute path 'dir/sub'");
-    EXPECT_NE(log.text().find("list local files of 'dir/sub'"), std::string::npos);
+    EXPECT_NE(log.text().find("list local files of 'name withheld'"), std::string::npos);
 }
 
 // --- getFileInfo ---
@@ -487,8 +487,9 @@ TEST_P(LockerListFilesFolders, NodesBelowTheFolder) {
     const auto listed = list(row.relative, row.recursive);
     EXPECT_FALSE(listed.error.has_value()) << listed.error->message;
     EXPECT_EQ(paths(listed), row.expected);
-    EXPECT_NE(log.text().find(fmt::format("List files locker '{}', path '{}', recursive: '{}'",
-                                          m_locker, row.relative, row.recursive)),
+    EXPECT_NE(log.text().find(fmt::format("List files locker '{}', path 'name withheld', "
+                                          "recursive: '{}'",
+                                          m_locker, row.recursive)),
               std::string::npos);
 }
 

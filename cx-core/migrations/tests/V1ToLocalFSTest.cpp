@@ -436,7 +436,8 @@ TEST_F(V1ToLocalFSTest, LogsWhatItSkipsAndWhatFails) {
     for (const std::string& line : std::vector<std::string>{
              "Copying local locker to destination directory...",
              "Skipping file '" + journal + "' while copying local files",
-             "Skipping link or special file 'link' while copying local files",
+             "Skipping link or special file 'name withheld' while copying local files",
+             "name withheld is 'link'",
              "Copied '0' files from local locker",
              "Downloading remote locker...",
              "Skipping file/dir with object id '" + noPath.toString() +

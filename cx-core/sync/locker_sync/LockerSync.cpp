@@ -27,6 +27,7 @@
 #include "scheduler/Scheduler.h"
 #include "sync/ExecutionTimer.h"
 #include "sync/common/HiddenDirectories.h"
+#include "sync/common/LogId.h"
 #include "sync/journal/DelayedJournal.h"
 #include "sync/journal/Journal.h"
 #include "sync/offload/OffloadHelper.h"
@@ -237,9 +238,11 @@ SyncResult lockerSyncForce(std::shared_ptr<cxcs::CloudStorageApi> cloudStorage,
             forceRevertFiles(context->lockerLocalPath(), context->getJournal(), forceRevertList);
         for (const auto& file : reverted.files) {
             if (file.error) {
+                const auto id = cxsync::logId(std::nullopt);
                 cxlog::log(cxlog::Level::warning, kLog,
-                           "Failed to revert file '{}' in read-only mode: {}", file.path,
-                           file.error->message);
+                           "Failed to revert file '{}' in read-only mode: {}", id,
+                           file.error->code);
+                cxsync::logPathOf(kLog, id, file.path);
                 revertFailed = true;
             }
         }

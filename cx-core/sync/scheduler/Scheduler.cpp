@@ -2,14 +2,16 @@
 
 #include <algorithm>
 #include <exception>
+#include <variant>
 
 #include "context/LockerData.h"
 #include "cxexception/CxException.h"
 #include "cxlog/Log.h"
 #include "cxutils/HandleException.h"
 #include "reconciler/Reconciler.h"
-#include "sync/journal/DelayedJournal.h"
 #include "reconciler/TaskUtils.h"
+#include "sync/common/LogId.h"
+#include "sync/journal/DelayedJournal.h"
 #include "transfer/FileTransaction.h"
 
 namespace cxcore::sync {
@@ -24,9 +26,13 @@ void sortByPath(std::vector<Variant>& tasks) {
     });
 }
 
-void rerunNeeded(const std::string& task, TaskResults& results) {
+template <typename Variant>
+void rerunNeeded(const Variant& task, TaskResults& results) {
+    const auto id =
+        std::visit([](const auto& t) { return "node " + t->nodeId().toString(); }, task);
     cxlog::log(cxlog::Level::warning, "sync",
-               "Failed to persist to filesystem. Sync needs to be rerun. '{}'", task);
+               "Failed to persist to filesystem. Sync needs to be rerun. '{}'", id);
+    cxsync::logPathOf("sync", id, cxsync::toString(task));
     results.syncCompleted = false;
 }
 
@@ -73,8 +79,7 @@ std::shared_ptr<Scheduler> Scheduler::create(std::shared_ptr<Reconciler> reconci
         new Scheduler(std::move(reconciler), std::move(lockerData), std::move(fileTransaction)));
 }
 
-Scheduler::Scheduler(std::shared_ptr<Reconciler> reconciler,
-                     std::shared_ptr<LockerData> lockerData,
+Scheduler::Scheduler(std::shared_ptr<Reconciler> reconciler, std::shared_ptr<LockerData> lockerData,
                      std::shared_ptr<FileTransaction> fileTransaction)
     : m_reconciler(std::move(reconciler)),
       m_lockerData(std::move(lockerData)),
@@ -141,7 +146,7 @@ void Scheduler::performRemoteTask(const cxsync::RemoteTaskVariant& task, TaskRes
             m_fileTransaction->pullFile(lockerPath, *update);
         }
         if (!persisted) {
-            rerunNeeded(cxsync::toString(task), results);
+            rerunNeeded(task, results);
         }
         results.completed.emplace_back(task);
     });
@@ -165,7 +170,7 @@ void Scheduler::performLocalTask(const cxsync::LocalTaskVariant& task, ShareRole
             mayWrite ? m_reconciler->persistToTreeMetaData(task, m_lockerData)
                      : m_reconciler->handleMissingWritePermission(lockerPath, task, m_lockerData);
         if (!persisted) {
-            rerunNeeded(cxsync::toString(task), results);
+            rerunNeeded(task, results);
         }
         results.completed.emplace_back(task);
     });

@@ -24,6 +24,7 @@
 #include "cxlog/Log.h"
 #include "sync/CloudFileId.h"
 #include "sync/CxSyncException.h"
+#include "sync/common/LogId.h"
 #include "sync/journal/Journal.h"
 #include "sync/util/filesystem_helper/FilesystemHelper.h"
 #include "transfer/StagingDirectory.h"
@@ -142,7 +143,10 @@ void offload(const cxfs::AbsolutePath& file, const cxsync::UpdateRemoteTask& tas
         cxfs::wipeOutFileContent(*handle);
         cxfs::setModificationTime(*handle, info.modTime);
     } catch (const std::exception& error) {
-        cxlog::log(cxlog::Level::error, kLog, "Wiping out '{}' failed: {}", file, error.what());
+        const auto id = cxsync::logId(std::nullopt, info.localId);
+        cxlog::log(cxlog::Level::error, kLog, "Wiping out '{}' failed: {}", id,
+                   cxsync::errorKind(error));
+        cxsync::logPathOf(kLog, id, file.utf8());
         cxfs::setVexoAttr(*handle, cxfs::VexoAttr(info.flags, info.pinState, info.localId,
                                                   info.size, info.vexoId));
         cxfs::setModificationTime(*handle, info.modTime);
@@ -185,7 +189,10 @@ void keepAsConflictCopy(const cxfs::AbsolutePath& aside, const cxfs::AbsolutePat
     for (std::uint64_t counter = 0; counter < kConflictCounters; ++counter) {
         const auto target = folder / cxsync::conflictFilename(file.filename(), counter);
         if (cxfs::renameNoReplace(aside, target)) {
-            cxlog::log(cxlog::Level::info, kLog,
+            cxlog::log(
+                cxlog::Level::info, kLog,
+                "A file changed while its content was swapped in; kept under a conflict name");
+            cxlog::log(cxlog::Level::debug, kLog,
                        "'{}' changed while its content was swapped in; kept as '{}'", file, target);
             return;
         }

@@ -27,6 +27,7 @@
 #include "cxutils/HandleException.h"
 #include "legacy/LockerV1File.h"
 #include "sync/ExecutionTimer.h"
+#include "sync/common/LogId.h"
 #include "sync/migration/JournalMigration.h"
 
 namespace cxcore::migration {
@@ -298,9 +299,10 @@ LockerFileInfoList V1ToLocalFS::copyLocalLocker() const {
                 result.files.push_back(copyFileFromLocalLocker(entry));
             } else {
                 // Never followed: a link could import files from anywhere.
+                const auto id = cxsync::logId(std::nullopt);
                 cxlog::log(cxlog::Level::info, kLog,
-                           "Skipping link or special file '{}' while copying local files",
-                           relativeTo(entry, local));
+                           "Skipping link or special file '{}' while copying local files", id);
+                cxsync::logPathOf(kLog, id, relativeTo(entry, local).utf8());
             }
         }
         it.increment(ec);
@@ -351,8 +353,10 @@ LockerFileInfo V1ToLocalFS::copyFileFromLocalLocker(const cxfs::AbsolutePath& en
         }
         return utils::convertFileInfo(cxfs::FileInfo::fromPath(destination));
     } catch (const cxexception::CxException& e) {
-        cxlog::log(cxlog::Level::error, kLog, "Failed to copy file '{}'. Reason: '{}'",
-                   relative ? relative->utf8() : entry.utf8(), e.what());
+        const auto id = cxsync::logId(std::nullopt);
+        cxlog::log(cxlog::Level::error, kLog, "Failed to copy file '{}'. Reason: '{}'", id,
+                   cxsync::errorKind(e));
+        cxsync::logPathOf(kLog, id, relative ? relative->utf8() : entry.utf8());
         return errorEntry(e);
     }
 }
@@ -408,8 +412,8 @@ LockerFileInfo V1ToLocalFS::downloadAndDecrypt(const cxcs::CloudStorageApi::Obje
                                                         *object.nextcloud_path, true);
         const auto parent = destination.parent();
         if (!existsNoFollow(parent)) {
-            cxlog::log(cxlog::Level::info, kLog, "Creating parent directory hierarchy '{}'",
-                       parent);
+            cxlog::log(cxlog::Level::info, kLog, "Creating parent directory hierarchy '{}'", id);
+            cxsync::logPathOf(kLog, id, parent.utf8());
             cxfs::createDirectories(parent);
         }
         cxlog::log(cxlog::Level::debug, kLog, "Moving '{}' file to '{}'", id, destination);
@@ -417,7 +421,7 @@ LockerFileInfo V1ToLocalFS::downloadAndDecrypt(const cxcs::CloudStorageApi::Obje
         return utils::convertFileInfo(cxfs::FileInfo::fromPath(destination));
     } catch (const cxexception::CxException& e) {
         cxlog::log(cxlog::Level::error, kLog, "Failed to migrate object id '{}'. Reason: '{}'", id,
-                   e.what());
+                   cxsync::errorKind(e));
         // Plaintext that did not reach its place goes now, not only with the scratch folder.
         ::unlink(decryptionPath.utf8().c_str());
         return errorEntry(e);

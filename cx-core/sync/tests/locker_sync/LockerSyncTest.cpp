@@ -359,6 +359,33 @@ TEST_P(LockerSyncTest, AThrowingIconStepStillSendsTheTree) {
     EXPECT_EQ(text.find(warning, first + 1), std::string::npos);
 }
 
+// Names inside a locker are secret: the log names entries by their ids above debug level.
+TEST_P(LockerSyncTest, ASyncLeavesNoNameOfTheLockerInTheLogAtInfoLevel) {
+    const std::string name = "Quokka-Zanzibar-7341";
+    m_folder.writeFile(name + "/" + name + ".txt", "first");
+    std::filesystem::create_symlink("elsewhere",
+                                    (m_folder / (name + "/link-" + name)).native());  // ignored
+    // The categories the core registers for the application.
+    cxtest::LogCapture log({"cxfs", "cxnet", "cxexception", "sync", "journal", "delayedJournal",
+                            "treeMetadata", "timer", "client", "utils", "lockerv3", "treemetadata",
+                            "account", "vaultsapi", "lockerfactory", "cloudstorage", "migration"},
+                           cxlog::Level::info);
+
+    const auto first = sync();
+    m_folder.writeFile(name + "/" + name + ".txt", "second");
+    const auto second = sync();
+
+    ASSERT_FALSE(first.error);
+    ASSERT_FALSE(second.error);
+    EXPECT_EQ(paths(second), Strings{name + "/" + name + ".txt"});
+    const std::string text = log.text();
+    EXPECT_NE(text.find("Ignoring 'local id "), std::string::npos) << text;
+    EXPECT_NE(text.find("local changes detected in '" + m_locker.toString() + "'"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find(name), std::string::npos) << text;
+}
+
 TEST_P(LockerSyncTest, ARemoteOnlyChangeIsWrittenWithoutUploads) {
     // Another device of the user publishes a file.
     cxsync::test::LockerFolder other(Volume::Ext4);
@@ -586,7 +613,7 @@ TEST_P(LockerSyncTest, AForcedSyncRevertsThenSyncsAndCarriesAFailedRevert) {
 
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->code, code(CxCoreException::FailedToRevertFileInReadOnly));
-    EXPECT_NE(log.text().find("Failed to revert file 'nowhere' in read-only mode"),
+    EXPECT_NE(log.text().find("Failed to revert file 'name withheld' in read-only mode"),
               std::string::npos);
     // The edit was reverted and the sync that followed left the published file as it was.
     EXPECT_EQ(remoteNode("kept.txt")->checksum, sha1("shared"));

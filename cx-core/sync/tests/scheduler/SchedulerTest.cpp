@@ -65,14 +65,13 @@ TEST_P(SchedulerTest, EmptyListsDoNothingAndKeepTheFlag) {
 
 TEST_P(SchedulerTest, RemoteBeforeLocalDirectoriesParentFirstThenFilesThenRemovals) {
     context();
-    const auto results = run(
-        {remoteFile("f"), remoteFolder("a/b"), remoteRemoval("gone"), remoteFolder("a"),
-         remoteFolder("a/b/c")},
-        {localRemoval("old"), localFile("l.txt", "local content"), localFolder("ld/x"),
-         localFolder("ld")});
+    const auto results = run({remoteFile("f"), remoteFolder("a/b"), remoteRemoval("gone"),
+                              remoteFolder("a"), remoteFolder("a/b/c")},
+                             {localRemoval("old"), localFile("l.txt", "local content"),
+                              localFolder("ld/x"), localFolder("ld")});
 
-    EXPECT_EQ(m_log, (Strings{"fs:a", "fs:a/b", "fs:a/b/c", "fs:f", "pull:f", "fs:gone",
-                              "tree:ld", "tree:ld/x", "push:l.txt", "tree:l.txt", "tree:old"}));
+    EXPECT_EQ(m_log, (Strings{"fs:a", "fs:a/b", "fs:a/b/c", "fs:f", "pull:f", "fs:gone", "tree:ld",
+                              "tree:ld/x", "push:l.txt", "tree:l.txt", "tree:old"}));
     EXPECT_EQ(paths(results.completed),
               (Strings{"a", "a/b", "a/b/c", "f", "gone", "ld", "ld/x", "l.txt", "old"}));
     EXPECT_TRUE(results.errors.empty()) << results.errors.front().error.message;
@@ -92,14 +91,14 @@ TEST_P(SchedulerTest, AFailedLocalPushIsRecordedNotPersistedAndWithholdsLocalRem
     context();
     cxtest::LogCapture log({"sync"});
     m_transaction->failOn = {"bad.txt"};
-    const auto results = run({remoteRemoval("gone")},
-                             {localRemoval("old"), localFile("bad.txt", "refused"),
-                              localFile("good.txt", "fine")});
+    const auto results =
+        run({remoteRemoval("gone")},
+            {localRemoval("old"), localFile("bad.txt", "refused"), localFile("good.txt", "fine")});
 
     EXPECT_EQ(m_log, (Strings{"fs:gone", "push:bad.txt", "push:good.txt", "tree:good.txt"}));
     EXPECT_EQ(failedPaths(results), Strings{"bad.txt"});
-    EXPECT_EQ(results.errors[0].error.code, 400000 + static_cast<int>(
-                                                         cxsync::SyncErrorType::cxSyncUnexpectedParent));
+    EXPECT_EQ(results.errors[0].error.code,
+              400000 + static_cast<int>(cxsync::SyncErrorType::cxSyncUnexpectedParent));
     EXPECT_EQ(paths(results.completed), (Strings{"gone", "good.txt"}));
     EXPECT_TRUE(inTree("old"));
     EXPECT_FALSE(inTree("bad.txt"));
@@ -113,9 +112,9 @@ TEST_P(SchedulerTest, OneFailureDoesNotStopTheNextAndRemoteFailuresWithholdNothi
     context();
     m_reconciler->failOn = {"broken", "rf"};
     m_transaction->failOn = {"pf"};
-    const auto results = run({remoteFolder("broken"), remoteFolder("fine"), remoteFile("rf"),
-                              remoteFile("pf")},
-                             {localRemoval("old")});
+    const auto results =
+        run({remoteFolder("broken"), remoteFolder("fine"), remoteFile("rf"), remoteFile("pf")},
+            {localRemoval("old")});
 
     // A file whose persistence failed is not pulled; one whose pull failed was persisted.
     EXPECT_EQ(m_log, (Strings{"fs:broken", "fs:fine", "fs:rf", "fs:pf", "pull:pf", "tree:old"}));
@@ -133,8 +132,7 @@ TEST_P(SchedulerTest, AForeignExceptionBecomesCodeZeroWithItsText) {
     ASSERT_EQ(failedPaths(results), Strings{"odd.txt"});
     EXPECT_EQ(results.errors[0].error.code, 0);
     EXPECT_EQ(results.errors[0].error.message, "push broke for odd.txt");
-    EXPECT_NE(log.text().find("Unexpected exception: 'push broke for odd.txt'"),
-              std::string::npos);
+    EXPECT_NE(log.text().find("Unexpected exception: 'push broke for odd.txt'"), std::string::npos);
     // A local failure all the same: the removal waits.
     EXPECT_TRUE(inTree("old"));
 }
@@ -148,11 +146,11 @@ TEST_P(SchedulerTest, AStepAskingForARerunCompletesTheTaskAndClearsTheFlag) {
     EXPECT_EQ(paths(results.completed), (Strings{"again", "also"}));
     EXPECT_TRUE(results.errors.empty());
     EXPECT_FALSE(results.syncCompleted);
-    const auto task = std::get<cxsync::UpdateRemoteTaskPtr>(remote)->toString();
-    EXPECT_NE(log.text().find("Failed to persist to filesystem. Sync needs to be rerun. '" + task +
-                              "'"),
+    const auto node = std::get<cxsync::UpdateRemoteTaskPtr>(remote)->nodeId().toString();
+    EXPECT_NE(log.text().find("Failed to persist to filesystem. Sync needs to be rerun. 'node " +
+                              node + "'"),
               std::string::npos)
-        << task;
+        << node;
 }
 
 TEST_P(SchedulerTest, AReadOnlyLockerPushesNothingAndRevertsEveryLocalChange) {
@@ -191,7 +189,8 @@ TEST_P(SchedulerTest, TheLocalPhaseIsHeldInTheDelayedJournalUntilTheCallerDecide
     context();
     const auto scheduler = Scheduler::create(m_reconciler, m_context, m_transaction);
     scheduler->addTasks(std::vector<cxsync::RemoteTaskVariant>{remoteFolder("r")});
-    scheduler->addTasks(std::vector<cxsync::LocalTaskVariant>{localFolder("l"), localRemoval("old")});
+    scheduler->addTasks(
+        std::vector<cxsync::LocalTaskVariant>{localFolder("l"), localRemoval("old")});
     const auto results = scheduler->perform(true);
     EXPECT_TRUE(results.errors.empty());
     m_context->getDelayedJournal()->rollbackDelayedChanges();

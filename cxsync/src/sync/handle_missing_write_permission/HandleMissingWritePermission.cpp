@@ -13,6 +13,7 @@
 #include "cxlog/Assert.h"
 #include "cxlog/Log.h"
 #include "sync/CxSyncException.h"
+#include "sync/common/LogId.h"
 #include "sync/journal/DelayedJournal.h"
 #include "sync/offload/OffloadHelper.h"
 #include "sync/util/filesystem_helper/FilesystemHelper.h"
@@ -44,7 +45,9 @@ std::optional<cxfs::FileInfo> lookUp(const cxfs::AbsolutePath& root, const cxfs:
             const auto other = cxfs::FileInfo::fromPath(absolute);
             if (other.isSymlink() || other.isUnsupported()) {
                 const auto aside = renameConflictedFile(other);
-                cxlog::log(cxlog::Level::info, kLog, "Moved '{}' aside to '{}'", absolute,
+                const auto id = logId(std::nullopt, other.localId);
+                cxlog::log(cxlog::Level::info, kLog, "Moved {} aside under a conflict name", id);
+                cxlog::log(cxlog::Level::debug, kLog, "Moved '{}' aside to '{}'", absolute,
                            aside.path);
             }
         } catch (const cxfs::FilesystemException& e) {

@@ -10,6 +10,7 @@
 #include "cxlog/Assert.h"
 #include "cxlog/Log.h"
 #include "sync/CxSyncException.h"
+#include "sync/common/LogId.h"
 #include "sync/journal/DelayedJournal.h"
 #include "sync/journal/Journal.h"
 #include "sync/tree_metadata/TreeMetadata.h"
@@ -95,8 +96,9 @@ void updateVexoID(const TaskPtr& task) {
         }
     } catch (const std::exception& e) {
         cxlog::log(cxlog::Level::warning, kLog,
-                   "VexoID of task '{}' could not be updated because '{}'.", task->toString(),
-                   e.what());
+                   "VexoID of task '{}' could not be updated because '{}'.",
+                   task->nodeId().toString(), errorKind(e));
+        logPathOf(kLog, task->nodeId().toString(), task->toString());
     }
 }
 
@@ -249,16 +251,20 @@ std::vector<RemoteTaskVariant> rescheduleRemoteTasks(
     for (const auto& path : paths) {
         const auto record = journal->get_file_record(path);
         if (!record) {
+            const auto id = logId(record);
             cxlog::log(cxlog::Level::warning, kLog,
                        "Could not reschedule remote task '{}', because could not find file record",
-                       path);
+                       id);
+            logPathOf(kLog, id, path.utf8());
             continue;
         }
         const auto node = remoteSnapshot.find(record->node_id);
         if (node == remoteSnapshot.end()) {
+            const auto id = logId(record);
             cxlog::log(cxlog::Level::warning, kLog,
                        "Could not reschedule remote task '{}', because could not find tree node",
-                       path);
+                       id);
+            logPathOf(kLog, id, path.utf8());
             continue;
         }
         tasks.emplace_back(UpdateRemoteTask::create(journal->lockerId(), node->second));

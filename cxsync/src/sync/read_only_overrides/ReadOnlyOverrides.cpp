@@ -7,6 +7,7 @@
 #include "cxfs/FileInfo.h"
 #include "cxfs/FileOperations.h"
 #include "cxlog/Log.h"
+#include "sync/common/LogId.h"
 #include "sync/journal/Journal.h"
 #include "sync/offload/OffloadHelper.h"
 #include "sync/util/filesystem_helper/FilesystemHelper.h"
@@ -40,7 +41,7 @@ void restorePredecessorDirectoryChildren(const cxfs::AbsolutePath& root,
                                          std::vector<journal::FileRecord> below,
                                          cxfs::PinState pinState) {
     cxlog::log(cxlog::Level::info, kLog, "Reverting children of directory '{}' in read-only mode",
-               directory.path);
+               logId(directory));
     // Byte order of the path texts: every folder before what lies below it.
     std::sort(below.begin(), below.end(),
               [](const auto& a, const auto& b) { return a.path < b.path; });
@@ -53,15 +54,16 @@ void restorePredecessor(const cxfs::AbsolutePath& root, journal::FileRecord reco
                         journal::Journal& journal, const std::vector<journal::FileRecord>& below,
                         cxfs::PinState pinState) {
     const auto path = root / record.path;
+    logPathOf(kLog, logId(record), record.path.utf8());
     if (record.file_type != NodeType::directory) {
         cxlog::log(cxlog::Level::info, kLog, "Reverting modified file '{}' in read-only mode",
-                   record.path);
+                   logId(record));
         record.inode = createOffloadFile(root, path, journal.lockerId(), record, pinState).localId;
         journal.set_file_record(record);
         return;
     }
     cxlog::log(cxlog::Level::info, kLog, "Reverting modified directory '{}' in read-only mode",
-               record.path);
+               logId(record));
     const auto created = cxfs::createDirectory(path);
     updateVexoAttributes(created, recordVexoId(record, journal.lockerId()),
                          cxfs::PinState::Unspecified, record.file_size, record.mod_time);
@@ -84,7 +86,8 @@ void restoreFile(const cxfs::AbsolutePath& root, const std::optional<cxfs::FileI
     if (item) {
         if (matchesRecord(*item, record, journal.lockerId())) {
             cxlog::log(cxlog::Level::info, kLog,
-                       "Restoration not needed for file '{}' in read-only mode", record.path);
+                       "Restoration not needed for file '{}' in read-only mode", logId(record));
+            logPathOf(kLog, logId(record), record.path.utf8());
             return;
         }
         cxfs::removeAll(item->path);
@@ -101,8 +104,9 @@ bool overrideFileInReadOnly(const cxfs::AbsolutePath& lockerRoot,
     const auto item = getFileInfo(lockerRoot / relativePath, true);
     const auto record = journal->get_file_record(relativePath);
     if (item && !record) {
-        cxlog::log(cxlog::Level::info, kLog, "Removing added file '{}' in read-only mode",
-                   relativePath);
+        const auto id = logId(record, item->localId);
+        cxlog::log(cxlog::Level::info, kLog, "Removing added file '{}' in read-only mode", id);
+        logPathOf(kLog, id, relativePath.utf8());
         cxfs::removeAll(item->path);
         return true;
     }
@@ -111,8 +115,9 @@ bool overrideFileInReadOnly(const cxfs::AbsolutePath& lockerRoot,
                     item ? cxfs::PinState::Pinned : cxfs::PinState::Unspecified);
         return true;
     }
-    cxlog::log(cxlog::Level::warning, kLog, "Can't find file and file record for path '{}'",
-               relativePath);
+    const auto id = logId(std::nullopt);
+    cxlog::log(cxlog::Level::warning, kLog, "Can't find file and file record for path '{}'", id);
+    logPathOf(kLog, id, relativePath.utf8());
     return false;
 }
 

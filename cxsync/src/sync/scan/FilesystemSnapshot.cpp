@@ -9,6 +9,7 @@
 #include "cxlog/Log.h"
 #include "sync/CxSyncException.h"
 #include "sync/common/HiddenDirectories.h"
+#include "sync/common/LogId.h"
 
 namespace cxsync {
 
@@ -47,12 +48,14 @@ std::vector<cxfs::FileInfo> filesystemSnapshot(const cxfs::AbsolutePath& root,
             result.push_back(std::move(info));
         } catch (const std::exception& e) {
             cxlog::log(cxlog::Level::warning, "sync",
-                       "Could not parse file info of '{}', with error '{}'.", it->path().native(),
-                       e.what());
+                       "Could not parse file info of '{}', with error '{}'.", logId(std::nullopt),
+                       errorKind(e));
+            logPathOf("sync", logId(std::nullopt), it->path().native());
         } catch (...) {
             cxlog::log(cxlog::Level::warning, "sync",
                        "Could not parse file info of '{}', with unknown error.",
-                       it->path().native());
+                       logId(std::nullopt));
+            logPathOf("sync", logId(std::nullopt), it->path().native());
         }
     }
     return result;

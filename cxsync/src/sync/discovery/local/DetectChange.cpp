@@ -14,6 +14,7 @@
 #include "sync/CloudFileId.h"
 #include "sync/CxSyncException.h"
 #include "sync/common/HiddenDirectories.h"
+#include "sync/common/LogId.h"
 #include "sync/journal/Journal.h"
 #include "sync/util/filesystem_helper/FilesystemHelper.h"
 
@@ -92,9 +93,11 @@ Checksum checksumOf(const cxfs::FileInfo& info, DetectLocalChangesState& state) 
         if (isAbsent(e)) {
             return {std::nullopt, HashOutcome::Vanished};
         }
+        const auto id = logId(std::nullopt, info.localId);
         cxlog::log(cxlog::Level::warning, kCategory,
                    "could not caluclate checksum of file '{}', file will be ignored. Error: '{}'",
-                   info.path, e.what());
+                   id, errorKind(e));
+        logPathOf(kCategory, id, info.path.utf8());
         state.ignoreChange(std::nullopt);
         return {std::nullopt, HashOutcome::Failed};
     }
@@ -118,9 +121,10 @@ void updateAttributes(const cxfs::FileInfo& info, const journal::FileRecord& rec
         updateVexoAttributes(info, cxfs::VexoID(state.lockerId, record.node_id), info.pinState,
                              record.file_size, record.mod_time);
     } catch (const cxfs::FilesystemException& e) {
+        const auto id = logId(record);
         cxlog::log(cxlog::Level::warning, kCategory,
-                   "could not update vexo attributes of '{}', because of '{}'.", info.path,
-                   e.what());
+                   "could not update vexo attributes of '{}', because of '{}'.", id, errorKind(e));
+        logPathOf(kCategory, id, info.path.utf8());
     }
 }
 
@@ -274,6 +278,13 @@ void detectKnown(const FilesystemScanTask& entry, const cxfs::FileInfo& info,
                                                   checksum.value, record, std::nullopt));
 }
 
+void logIgnored(const FilesystemScanTask& entry, const std::optional<journal::FileRecord>& record,
+                std::optional<LocalFileId> localId) {
+    const auto id = logId(record, localId);
+    cxlog::log(cxlog::Level::info, kCategory, "Ignoring '{}'", id);
+    logPathOf(kCategory, id, entry.path.utf8());
+}
+
 }  // namespace
 
 bool equalAttributes(const cxfs::FileInfo& info, const journal::FileRecord& record,
@@ -297,10 +308,10 @@ void detectChange(const FilesystemScanTask& entry, const DetectLocalChangesState
         if (!isAbsent(e)) {
             throw;
         }
-        cxlog::log(cxlog::Level::info, kCategory, "Ignoring '{}'", entry.path);
+        logIgnored(entry, record, std::nullopt);
     }
     if (info && isIgnored(*info, entry)) {
-        cxlog::log(cxlog::Level::info, kCategory, "Ignoring '{}'", entry.path);
+        logIgnored(entry, record, info->localId);
         info.reset();
     }
     if (!info) {

@@ -167,7 +167,7 @@ LocalChanges DetectLocalChangesState::extractResult() {
         cxlog::log(cxlog::Level::debug, "sync", "Local task detected: '{}'", toString(task));
     }
     cxlog::log(cxlog::Level::info, "sync", "'{}' local changes detected in '{}'", tasks.size(),
-               root);
+               lockerId.toString());
     return {std::move(tasks), std::move(pinStatePaths), complete};
 }
 

@@ -7,6 +7,7 @@
 #include "cxfs/FileOperations.h"
 #include "cxlog/Log.h"
 #include "sync/ExecutionTimer.h"
+#include "sync/common/LogId.h"
 #include "sync/discovery/local/DetectChange.h"
 #include "sync/discovery/local/DetectLocalChangesState.h"
 #include "sync/discovery/local/LocalDiscoverySeams.h"
@@ -22,7 +23,7 @@ std::string errorText(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        return e.what();
+        return errorKind(e);
     } catch (...) {
         return "unknown error";
     }
@@ -35,7 +36,9 @@ using AroundEntry = decltype(LocalDiscoverySeams::aroundEntry);
 // record its task) may hide the new place of a file whose old place reads as removed.
 async::task<void> detectChanges(const DetectLocalChangesStatePtr& state, AroundEntry aroundEntry,
                                 async::threadpool_scheduler& pool) {
-    cxlog::log(cxlog::Level::info, kCategory, "Start to detect local changes in '{}'", state->root);
+    cxlog::log(cxlog::Level::info, kCategory, "Start to detect local changes in '{}'",
+               state->lockerId.toString());
+    logPathOf(kCategory, state->lockerId.toString(), state->root.utf8());
     auto visit = [state, aroundEntry = std::move(aroundEntry)](const FilesystemScanTask& entry) {
         if (aroundEntry) {
             aroundEntry(entry, [&] { detectChange(entry, state); });
@@ -44,9 +47,11 @@ async::task<void> detectChanges(const DetectLocalChangesStatePtr& state, AroundE
         }
     };
     auto onFailure = [state](const FilesystemScanTask& entry, std::exception_ptr error) {
+        const auto id = logId(std::nullopt);
         cxlog::log(cxlog::Level::error, kCategory,
-                   "could not detect local changes of '{}', left for the next run: '{}'",
-                   entry.path, errorText(error));
+                   "could not detect local changes of '{}', left for the next run: '{}'", id,
+                   errorText(error));
+        logPathOf(kCategory, id, entry.path.utf8());
         state->ignoreChange(std::nullopt);
     };
     return runFilesystemScan(state->scanTaskManager, std::move(visit), std::move(onFailure), pool);
@@ -83,7 +88,7 @@ async::task<LocalChanges> discoverLocalUpdates(const cxfs::AbsolutePath& root,
             done.get();
         } catch (const std::exception& e) {
             cxlog::log(cxlog::Level::error, kCategory, "detect local changes in '{}' failed: '{}'",
-                       state->root, e.what());
+                       state->lockerId.toString(), errorKind(e));
             throw;
         }
         auto result = state->extractResult();
