@@ -28,7 +28,7 @@ using Say = std::function<void(const std::string&)>;
 class StallingJournal : public journal::Journal {
 public:
     StallingJournal(const cxfs::AbsolutePath& file, int stallAt, Say say)
-        : Journal(file, lockerId()), m_stallAt(stallAt), m_say(std::move(say)) {}
+        : Journal(file, cxsync::test::lockerId()), m_stallAt(stallAt), m_say(std::move(say)) {}
 
     void set_file_record(const journal::FileRecord& record) override {
         if (++m_writes == m_stallAt) {
