@@ -210,7 +210,7 @@ bool persistModify(const ModifyLocalTaskPtr& task, journal::DelayedJournal& jour
         throw;
     }
     // The old record and the new one change together.
-    journal.write_atomically([&] {
+    journal.write_atomically([&, &record = record] {
         journal.delete_file_record(predecessor, true);
         journal.set_file_record(record);
     });
