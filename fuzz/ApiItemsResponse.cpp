@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Invariant.h"
@@ -24,12 +25,7 @@ using fuzzsupport::require;
 
 template <typename Read>
 bool accepted(Read&& read) {
-    try {
-        read();
-        return true;
-    } catch (const api::DecodingError&) {
-        return false;
-    }
+    return fuzzsupport::accepted<api::DecodingError>(std::forward<Read>(read));
 }
 
 void items(const nlohmann::json& body) {

@@ -11,13 +11,14 @@
 // and what it accepts must hold the reader's promises; anything else stops the run.
 namespace fuzzsupport {
 
-// Runs `read`; true when it returned, false when it refused with a core error.
-template <typename Read>
+// Runs `read`; true when it returned, false when it refused with a core error (or with the
+// reader's own refusal type, where that is not the core's).
+template <typename Refusal = cxexception::CxException, typename Read>
 bool accepted(Read&& read) {
     try {
         read();
         return true;
-    } catch (const cxexception::CxException&) {
+    } catch (const Refusal&) {
         return false;
     }
 }

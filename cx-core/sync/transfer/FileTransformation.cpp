@@ -42,8 +42,6 @@ namespace {
 constexpr std::string_view kLog = "sync";
 constexpr std::uint64_t kOnloadTotal = 100;
 constexpr std::uint64_t kDownloadShare = 99;
-// As many conflict names as the sync engine tries.
-constexpr std::uint64_t kConflictCounters = 100;
 
 using cxfs::FilesystemException;
 using cxsync::CxSyncException;
@@ -185,21 +183,12 @@ void keepAsConflictCopy(const cxfs::AbsolutePath& aside, const cxfs::AbsolutePat
             FilesystemException::XattrFailed,
             fmt::format("Failed to remove the attribute of '{}' (errno {})", aside, errno));
     }
-    const auto folder = file.parent();
-    for (std::uint64_t counter = 0; counter < kConflictCounters; ++counter) {
-        const auto target = folder / cxsync::conflictFilename(file.filename(), counter);
-        if (cxfs::renameNoReplace(aside, target)) {
-            cxlog::log(
-                cxlog::Level::info, kLog,
-                "A file changed while its content was swapped in; kept under a conflict name");
-            cxlog::log(cxlog::Level::debug, kLog,
-                       "'{}' changed while its content was swapped in; kept as '{}'", file, target);
-            return;
-        }
-    }
-    throw CxSyncException(
-        SyncErrorType::cxSyncTooManyConflictedFiles,
-        fmt::format("Conflict file rename limit has been reached for path '{}'", file));
+    const auto target =
+        cxsync::moveToFreeConflictName(aside, file.parent(), file.filename(), std::nullopt, file);
+    cxlog::log(cxlog::Level::info, kLog,
+               "A file changed while its content was swapped in; kept under a conflict name");
+    cxlog::log(cxlog::Level::debug, kLog,
+               "'{}' changed while its content was swapped in; kept as '{}'", file, target);
 }
 
 // Removes what a failed onload leaves, except a transaction file that holds the node's

@@ -223,22 +223,30 @@ std::pair<cxfs::Filename, std::optional<std::uint64_t>> removeConflictExtension(
     return unchanged;
 }
 
-cxfs::FileInfo renameConflictedFile(const cxfs::FileInfo& file) {
-    const auto [base, own] = removeConflictExtension(file.path.filename());
-    const auto folder = file.path.parent();
+cxfs::AbsolutePath moveToFreeConflictName(const cxfs::AbsolutePath& source,
+                                          const cxfs::AbsolutePath& folder,
+                                          const cxfs::Filename& name,
+                                          std::optional<std::uint64_t> skip,
+                                          const cxfs::AbsolutePath& shownPath) {
     for (std::uint64_t counter = 0; counter < kConflictCounters; ++counter) {
-        if (own && *own == counter) {
+        if (skip && *skip == counter) {
             continue;
         }
-        const auto target = folder / conflictFilename(base, counter);
+        const auto target = folder / conflictFilename(name, counter);
         // Test and rename in one step: a name taken meanwhile is never replaced.
-        if (cxfs::renameNoReplace(file.path, target)) {
-            return cxfs::FileInfo::fromPath(target);
+        if (cxfs::renameNoReplace(source, target)) {
+            return target;
         }
     }
     throw CxSyncException(
         SyncErrorType::cxSyncTooManyConflictedFiles,
-        fmt::format("Conflict file rename limit has been reached for path '{}'", file.path));
+        fmt::format("Conflict file rename limit has been reached for path '{}'", shownPath));
+}
+
+cxfs::FileInfo renameConflictedFile(const cxfs::FileInfo& file) {
+    const auto [base, own] = removeConflictExtension(file.path.filename());
+    return cxfs::FileInfo::fromPath(
+        moveToFreeConflictName(file.path, file.path.parent(), base, own, file.path));
 }
 
 void renameTempFile(const cxfs::AbsolutePath& root, const cxfs::FileInfo& file,

@@ -60,6 +60,14 @@ std::pair<cxfs::Filename, std::optional<std::uint64_t>> removeConflictExtension(
 // replacing anything, and returns its new information. Throws CxSyncException 36 when all 100
 // names are taken.
 cxfs::FileInfo renameConflictedFile(const cxfs::FileInfo& file);
+// Moves `source` to the first free conflict name of `name` in `folder` (counters 0 to 99, `skip`
+// left out), never replacing anything, and returns where it went. Throws CxSyncException 36,
+// naming `shownPath`, when all 100 names are taken.
+cxfs::AbsolutePath moveToFreeConflictName(const cxfs::AbsolutePath& source,
+                                          const cxfs::AbsolutePath& folder,
+                                          const cxfs::Filename& name,
+                                          std::optional<std::uint64_t> skip,
+                                          const cxfs::AbsolutePath& shownPath);
 
 // Parks the file under its record's node id, replacing an earlier parked file of that node.
 // Throws CxSyncException 33 when the file's local id is not the record's.
