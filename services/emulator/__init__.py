@@ -8,11 +8,17 @@ folder; state in <state>/emulator.sqlite. Endpoints so far:
                                             the request log (tokens masked)
   POST /_emulator/tokens                    {"token","user_id"[,"email"]}: registers a token
   POST|GET|DELETE /_emulator/faults[/<id>]  fault rules per path, user and attempt (app.py)
+  POST /v1/users/tokens/renew, GET /v2/users/current, GET /v1/users/services,
+  POST /v1/users/oauth/login|logout, GET /v1/users/oauth/token
+                                            the account service (accounts.py)
+  POST /_emulator/accounts[/sessions|/tokens/revoke|/renew-tokens/expire|/oauth/complete],
+  GET  /_emulator/accounts/<number>         seeds accounts and sessions (accounts.py)
   /v1/..., /storage/..., /_emulator/cloudstorage/...
                                             the cloud-storage service (cloudstorage.py)
   /_emulator/cloudstorage/legacy/...        objects of earlier locker generations (legacy.py)
   *    /test/echo[/...]                     the request as received (method, headers, body)
-  *    /test/status/<code>[/...][?body=]    answers that status (a 3xx with a Location)
+  *    /test/status/<code>[/...][?body=][?location=]
+                                            answers that status (a 3xx with a Location)
   *    /test/stall?seconds=&phase=          silent before the status line or mid-body
   *    /test/drop?phase=                    closes without answer, or mid-body
   GET  /test/bytes?size=                    size bytes, byte i = i mod 251

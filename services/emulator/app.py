@@ -4,7 +4,7 @@ import http.server
 import re
 import threading
 
-from .server import HttpError, Router, Takeover, error_response
+from .server import HttpError, Response, Router, Takeover, error_response
 
 router = Router()
 
@@ -15,6 +15,7 @@ class App:
     def __init__(self, state, paths):
         self.state = state
         self.paths = paths  # certificate files and the state folder
+        self.origin = None  # "https://127.0.0.1:<port>" once listening
         self.stopping = threading.Event()
         self.faults = Faults()
 
@@ -46,7 +47,7 @@ class App:
 
 _RULE_KEYS = {"method", "path", "path_prefix", "path_regex", "user_id", "attempts", "status",
               "message", "after", "drop_headers", "lowercase_headers", "stall_seconds",
-              "cut_body_at", "overrides"}
+              "cut_body_at", "overrides", "error_code", "body"}
 
 
 class FaultRule:
@@ -56,6 +57,9 @@ class FaultRule:
     the attempts listed in `attempts` (all when absent). What it does:
       status, message     answer that status instead (with `after`: once the handler has run,
                           so that its effect stays and only the answer is lost)
+      error_code          with status: the answer in the account form {"errors": {"code",
+                          "message"}} with that backend code
+      body                with status: exactly this body text instead (broken error bodies)
       stall_seconds       say nothing for that long, then close (before the answer; with
                           cut_body_at: after that many body bytes)
       cut_body_at         announce the whole body, send that many bytes, close
@@ -88,6 +92,10 @@ class FaultRule:
         if self.status is not None and not 200 <= self.status <= 599:
             raise HttpError(400, "status must lie between 200 and 599")
         self.message = _optional(spec, "message", str) or "injected fault"
+        self.error_code = _optional(spec, "error_code", int)
+        self.body = _optional(spec, "body", str)
+        if (self.error_code is not None or self.body is not None) and self.status is None:
+            raise HttpError(400, "error_code and body need a status")
         self.after = bool(spec.get("after", False))
         self.drop_headers = {h.lower() for h in spec.get("drop_headers", [])}
         self.lowercase_headers = bool(spec.get("lowercase_headers", False))
@@ -126,7 +134,7 @@ class AppliedFault:
         request.overrides = dict(self.rule.overrides)
         rule = self.rule
         if rule.status is not None and not rule.after:
-            return error_response(rule.status, rule.message)
+            return self._answer()
         if rule.stall_seconds is not None and rule.cut_body_at is None and not rule.after:
             return Takeover(0, lambda write: self.app.stopping.wait(rule.stall_seconds))
         return None
@@ -136,13 +144,19 @@ class AppliedFault:
         if isinstance(result, Takeover):
             return result
         if rule.status is not None and rule.after:
-            result = error_response(rule.status, rule.message)
+            result = self._answer()
         result.headers = [(name.lower() if rule.lowercase_headers else name, value)
                           for name, value in result.headers
                           if name.lower() not in rule.drop_headers]
         if rule.cut_body_at is None:
             return result
         return Takeover(result.status, lambda write: self._cut(result, write))
+
+    def _answer(self):
+        rule = self.rule
+        if rule.body is not None:
+            return Response(rule.status, rule.body, content_type="application/json")
+        return error_response(rule.status, rule.message, rule.error_code)
 
     def _cut(self, result, write):
         reason = http.server.BaseHTTPRequestHandler.responses.get(result.status, ("Error",))[0]

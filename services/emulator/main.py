@@ -6,7 +6,7 @@ import signal
 import sys
 import threading
 
-from . import cloudstorage, control, legacy, testing, vaults  # noqa: F401  (endpoints register)
+from . import accounts, cloudstorage, control, legacy, testing, vaults  # noqa: F401  (endpoints register)
 from . import tls
 from .app import App, router
 from .server import EmulatorServer
@@ -43,6 +43,7 @@ def main(argv=None):
     app = App(state, paths)
     server = EmulatorServer((HOST, args.port), app, router, tls.server_context(paths))
     port = server.server_address[1]
+    app.origin = f"https://{HOST}:{port}"
 
     def stop(*_):
         app.stopping.set()

@@ -25,12 +25,16 @@ LOGGED_BODY = 1024 * 1024  # API bodies up to this size are kept as text in the 
 
 
 class HttpError(Exception):
-    """Raised by a handler to answer with an error status and a JSON error body."""
+    """Raised by a handler to answer with an error status and a JSON error body.
 
-    def __init__(self, status, message):
+    `code` is the account service's backend code; refusals of routes in the account form carry
+    one (a generic code by status when the handler names none)."""
+
+    def __init__(self, status, message, code=None):
         super().__init__(message)
         self.status = status
         self.message = message
+        self.code = code
 
 
 class Request:
@@ -125,26 +129,29 @@ class Takeover:
 
 
 class Route:
-    def __init__(self, func, stream_body, owner):
+    def __init__(self, func, stream_body, owner, account_errors):
         self.func = func
         self.stream_body = stream_body  # the handler reads request.stream itself
         self.owner = owner  # (app, request) -> user id of a request without token, or None
+        self.account_errors = account_errors  # refusals in the account form {"errors": ...}
 
 
 class Router:
     def __init__(self):
         self._routes = []
 
-    def route(self, methods, pattern, stream_body=False, owner=None):
+    def route(self, methods, pattern, stream_body=False, owner=None, account_errors=False):
         """Decorator: `methods` is a set of method names or None for any method.
 
         `stream_body` routes get the body as request.stream (object bodies of any size, never
         held in memory); `owner` names the user of requests that carry no token (pre-signed
-        URLs), so that fault rules scoped to a user match them."""
+        URLs), so that fault rules scoped to a user match them; `account_errors` routes answer
+        every refusal as {"errors": {"code", "message"}}, a 401 for a bad token included."""
         compiled = re.compile(pattern + r"\Z")
 
         def register(func):
-            self._routes.append((methods, compiled, Route(func, stream_body, owner)))
+            self._routes.append((methods, compiled,
+                                 Route(func, stream_body, owner, account_errors)))
             return func
         return register
 
@@ -161,7 +168,18 @@ class Router:
         raise HttpError(404, "no such endpoint")
 
 
-def error_response(status, message):
+def generic_code(status):
+    """The backend code of a refusal whose handler names none. The service's codes for such
+    refusals are not known to the client, which reads only a few of them (1000, 1004, 2018);
+    3000 + status keeps them apart from those."""
+    return 3000 + status
+
+
+def error_response(status, message, code=None):
+    """The error body: the account form {"errors": {"code", "message"}} when a backend code is
+    given, else the storage services' {"error", "message"}."""
+    if code is not None:
+        return Response.json({"errors": {"code": code, "message": message}}, status)
     reason = http.server.BaseHTTPRequestHandler.responses.get(status, ("Error",))[0]
     return Response.json({"error": reason, "message": message}, status)
 
@@ -176,12 +194,38 @@ def _masked_headers(headers):
     return result
 
 
+# Values that never land in the request log: pre-signed URL signatures and the sign-in and
+# renewal secrets. An empty value stays visible (it is no secret, and tests check for it).
+_SECRET_NAMES = ("signature", "renew_token", "verifier", "exchange_token")
+
+
 def _masked_query(query):
-    """The query for the request log, with the signature of pre-signed URLs masked."""
-    if "signature=" not in query:
-        return query
-    return "&".join("signature=***" if part.startswith("signature=") else part
-                    for part in query.split("&"))
+    """The query for the request log, with the secret parameters masked."""
+    parts = query.split("&")
+    for index, part in enumerate(parts):
+        name, equals, value = part.partition("=")
+        if equals and value and urllib.parse.unquote_plus(name) in _SECRET_NAMES:
+            parts[index] = name + "=***"
+    return "&".join(parts)
+
+
+def _masked_body(text):
+    """A logged JSON body with the values of the secret members masked."""
+    if text is None or not any(name in text for name in _SECRET_NAMES):
+        return text
+    try:
+        value = json.loads(text)
+    except ValueError:
+        return text
+
+    def mask(node):
+        if isinstance(node, dict):
+            return {k: "***" if k in _SECRET_NAMES and v not in ("", None) else mask(v)
+                    for k, v in node.items()}
+        if isinstance(node, list):
+            return [mask(v) for v in node]
+        return node
+    return json.dumps(mask(value), separators=(",", ":"))
 
 
 class BodyStream:
@@ -327,6 +371,7 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         request = None
         stream = None
         fault = None
+        route = None
         try:
             stream = BodyStream(self.rfile, self.headers)
             request = Request(self.command, self.path, self.request_version, headers, b"", None)
@@ -343,13 +388,17 @@ class _Handler(http.server.BaseHTTPRequestHandler):
                 if fault:
                     result = fault.after(result)
         except HttpError as e:
-            result = error_response(e.status, e.message)
+            code = e.code
+            if code is None and route is not None and route.account_errors:
+                code = generic_code(e.status)
+            result = error_response(e.status, e.message, code)
         except ConnectionError:
             raise
         except Exception as e:  # a fault of the emulator itself: say so, keep serving
             print(f"emulator: {self.command} {self.path.split('?')[0]} failed: {e!r}",
                   file=sys.stderr)
-            result = error_response(500, "internal emulator error")
+            result = error_response(500, "internal emulator error",
+                                    generic_code(500) if route and route.account_errors else None)
         if stream is None or not stream.drain(LOGGED_BODY):
             self.close_connection = True  # the body was not read to its end
 
@@ -366,7 +415,7 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             "version": self.request_version, "headers": _masked_headers(headers),
             "body_size": stream.size if stream else 0,
             "body_sha256": (stream.sha256 if stream else hashlib.sha256()).hexdigest(),
-            "body": body_text,
+            "body": _masked_body(body_text),
             # pre-signed requests carry no token: their route names the user behind them
             "user_id": (request.user[0] if request.user else server.app.user_of(request))
             if request else None,

@@ -43,13 +43,17 @@ def echo(app, request):
 @router.route(None, r"/test/status/([0-9]{3})(/.*)?")
 def status(app, request):
     """Answers the status in the path; `body` sets the body text. A 3xx carries a Location
-    (to the echo endpoint), so a client that wrongly follows redirects is seen doing it."""
+    (to the echo endpoint, or to `location`, which may name another origin), so a client that
+    wrongly follows redirects is seen doing it."""
     code = int(request.match.group(1))
     if not 200 <= code <= 599:
         raise HttpError(400, "status must lie between 200 and 599")
     headers = []
     if 300 <= code <= 399:
-        headers.append(("Location", "/test/echo/redirected"))
+        location = request.params.get("location", "/test/echo/redirected")
+        if not re.fullmatch(r"[\x21-\x7e]{1,2048}", location):
+            raise HttpError(400, "location must be visible ASCII")  # no header injection
+        headers.append(("Location", location))
     if code in (204, 304):
         return Response(code, b"", headers)
     if "body" in request.params:

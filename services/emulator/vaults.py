@@ -33,6 +33,9 @@ _PATH = r"/v2/users/identities/items"
 _TYPES = ("item", "folder", "option")
 _ROLES = ("owner", "user", "readonly")
 _DEFAULT_PAGE_SIZE = 100
+# The numeric user id: the account's number (accounts.py), else, for users made only through
+# /_emulator/tokens, the identity's row id.
+_NUMBER = "COALESCE((SELECT a.number FROM accounts a WHERE a.user_id = v.user_id), v.rowid)"
 
 _SCHEMA = """
 CREATE TABLE IF NOT EXISTS vaults_identities (
@@ -122,7 +125,7 @@ def _identity(app, request):
     user_id, email = app.authenticate(request)
     with _db(app) as db:
         row = db.execute("SELECT identity_id, identity_key_id, public_key, organization, "
-                         "page_size, rowid FROM vaults_identities "
+                         f"page_size, {_NUMBER} FROM vaults_identities v "
                          "WHERE user_id = ?", (user_id,)).fetchone()
     if row is None:
         raise HttpError(403, "the user has no identity")
@@ -133,7 +136,7 @@ def _identity(app, request):
 
 
 def _identity_by_key_id(db, key_id):
-    row = db.execute("SELECT v.user_id, u.email, v.public_key, v.rowid FROM vaults_identities v "
+    row = db.execute(f"SELECT v.user_id, u.email, v.public_key, {_NUMBER} FROM vaults_identities v "
                      "JOIN users u ON u.id = v.user_id WHERE v.identity_key_id = ?",
                      (key_id,)).fetchone()
     return None if row is None else {"user_id": row[0], "email": row[1], "public_key": row[2],
@@ -306,7 +309,7 @@ def _list(app, request, identity):
     return Response.json(answer)
 
 
-@router.route({"GET", "POST", "PUT", "DELETE"}, _PATH)
+@router.route({"GET", "POST", "PUT", "DELETE"}, _PATH, account_errors=True)
 def items(app, request):
     identity = _identity(app, request)
     if request.method == "GET":
