@@ -101,3 +101,41 @@ function(cx_add_test_program_target target property)
     add_dependencies(${target} ${programs})
   endif()
 endfunction()
+
+# Every case of a test program, and the listing of its cases, runs on a private D-Bus session with
+# its own unlocked gnome-keyring and fresh HOME and XDG folders under the build folder:
+# cofferix_tests_use_keyring(<test target made by cx_add_tests>)
+function(cofferix_tests_use_keyring target)
+  set(launcher ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../Cofferix/storage/testsupport/keyring-session
+               ${CMAKE_CURRENT_BINARY_DIR}/keyring-scratch)
+  set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${launcher})
+  # The case listing was set up when the target was made, before it had a launcher: in its place
+  # runs a copy with the launcher as the executor, made when ctest starts.
+  get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+  set(listing "")
+  foreach(file IN LISTS includes)
+    string(FIND "${file}" "/${target}[" at)
+    if(NOT at EQUAL -1)
+      set(listing ${file})
+    endif()
+  endforeach()
+  if(NOT listing)
+    message(FATAL_ERROR "cofferix_tests_use_keyring: ${target} is not a test program of cx_add_tests")
+  endif()
+  list(REMOVE_ITEM includes ${listing})
+  set(copy ${CMAKE_CURRENT_BINARY_DIR}/${target}_keyring_listing.cmake)
+  set(wrapper ${CMAKE_CURRENT_BINARY_DIR}/${target}_keyring_include.cmake)
+  file(WRITE ${wrapper}
+    "file(READ [==[${listing}]==] content)\n"
+    "string(REPLACE \"TEST_EXECUTOR [==[]==]\" \"TEST_EXECUTOR [==[${launcher}]==]\" content \"\${content}\")\n"
+    "set(previous \"\")\n"
+    "if(EXISTS [==[${copy}]==])\n"
+    "  file(READ [==[${copy}]==] previous)\n"
+    "endif()\n"
+    "if(NOT previous STREQUAL content)\n"
+    "  file(WRITE [==[${copy}]==] \"\${content}\")\n"
+    "endif()\n"
+    "include([==[${copy}]==])\n")
+  list(APPEND includes ${wrapper})
+  set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${includes})
+endfunction()

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "AppLog.h"
+#include "ChildRoles.h"
+#include "KeyringTestSession.h"
+#include "VexoLogger/Logger.h"
+#include "storage/keychain/KeychainError.h"
+#include "storage/keychain/KeychainStringStore.h"
+#include "storage/keychain/SecretServiceKeychain.h"
+
+namespace cofferix {
+namespace {
+
+using storagetest::keyringItems;
+
+const QString kService = QStringLiteral("Cofferix");
+constexpr KeychainValueKey kAllKeys[] = {KeychainValueKey::token, KeychainValueKey::renewToken,
+                                         KeychainValueKey::defaultLockerURL,
+                                         KeychainValueKey::authKey};
+
+class KeychainStringStoreTest : public ::testing::Test {
+protected:
+    KeychainStringStore freshStore() const {
+        return KeychainStringStore(m_keychain, vexo::appLogger());
+    }
+
+    std::shared_ptr<SecretServiceKeychain> m_keychain = std::make_shared<SecretServiceKeychain>();
+    KeychainStringStore m_store{m_keychain, vexo::appLogger()};
+};
+
+TEST_F(KeychainStringStoreTest, TheFourKeysAreIndependentItems) {
+    for (const KeychainValueKey key : kAllKeys) {
+        m_store.saveString(key, keychainValueKeyText(key) + QStringLiteral(" value"));
+    }
+    m_store.remove(KeychainValueKey::renewToken);
+
+    KeychainStringStore reader = freshStore();
+    for (const KeychainValueKey key : kAllKeys) {
+        SCOPED_TRACE(keychainValueKeyText(key).toStdString());
+        const std::optional<QString> expected =
+            key == KeychainValueKey::renewToken
+                ? std::nullopt
+                : std::optional(keychainValueKeyText(key) + QStringLiteral(" value"));
+        EXPECT_EQ(reader.loadString(key), expected);
+        EXPECT_EQ(m_store.loadString(key), expected);
+    }
+}
+
+class KeychainKeyTest : public KeychainStringStoreTest,
+                        public ::testing::WithParamInterface<KeychainValueKey> {};
+
+TEST_P(KeychainKeyTest, ASecondSaveReplacesTheItemInPlace) {
+    const QString account = keychainValueKeyText(GetParam());
+    m_store.saveString(GetParam(), QStringLiteral("first"));
+    m_store.saveString(GetParam(), QStringLiteral("second"));
+
+    EXPECT_EQ(keyringItems(kService, account).size(), 1);
+    const auto lookup = storagetest::runProgram(
+        QStringLiteral("secret-tool"), {QStringLiteral("lookup"), QStringLiteral("service"),
+                                        kService, QStringLiteral("account"), account});
+    EXPECT_EQ(lookup.output, QStringLiteral("second"));
+    EXPECT_EQ(freshStore().loadString(GetParam()), QStringLiteral("second"));
+    EXPECT_EQ(m_store.loadString(GetParam()), QStringLiteral("second"));
+}
+
+TEST_P(KeychainKeyTest, AMissingItemReadsAbsentWithoutALogLine) {
+    EXPECT_EQ(m_store.loadString(GetParam()), std::nullopt);
+    m_store.remove(GetParam());
+    EXPECT_EQ(m_store.loadString(GetParam()), std::nullopt);
+    EXPECT_EQ(storagetest::appLogLinesWith("Loading "), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeychainKeyTest, ::testing::ValuesIn(kAllKeys),
+                         [](const auto& info) {
+                             return keychainValueKeyText(info.param).remove('_').toStdString();
+                         });
+
+class KeychainBytesTest : public ::testing::TestWithParam<KeychainCollection> {};
+
+TEST_P(KeychainBytesTest, BytesRoundTripExactly) {
+    const SecretServiceKeychain keychain;
+    const QByteArray bytes("\x00\x01\xff\x80\x00\xc3\x28\x7f\x00", 9);
+    keychain.storeBytes(kService, QStringLiteral("secret_key"), bytes, GetParam());
+
+    EXPECT_EQ(keychain.loadBytes(kService, QStringLiteral("secret_key")), bytes);
+    const QStringList items = keyringItems(kService, QStringLiteral("secret_key"));
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.front().contains(QStringLiteral("/collection/session/")),
+              GetParam() == KeychainCollection::session)
+        << items.front().toStdString();
+
+    EXPECT_TRUE(keychain.remove(kService, QStringLiteral("secret_key")));
+    EXPECT_EQ(keychain.loadBytes(kService, QStringLiteral("secret_key")), std::nullopt);
+    EXPECT_FALSE(keychain.remove(kService, QStringLiteral("secret_key")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Collections, KeychainBytesTest,
+                         ::testing::Values(KeychainCollection::persistent,
+                                           KeychainCollection::session),
+                         [](const auto& info) {
+                             return info.param == KeychainCollection::session ? "session"
+                                                                              : "persistent";
+                         });
+
+// A session bus that knows no services at all.
+constexpr char kBareBusConfiguration[] = R"(<!DOCTYPE busconfig PUBLIC
+ "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+
+TEST(KeychainWithoutSecretService, SavingFailsAndNothingHoldsTheToken) {
+    QTemporaryDir home(QDir::homePath() + QStringLiteral("/bare-XXXXXX"));
+    QFile configuration(home.filePath(QStringLiteral("bus.conf")));
+    ASSERT_TRUE(configuration.open(QIODevice::WriteOnly));
+    configuration.write(kBareBusConfiguration);
+    configuration.close();
+    const QString token = QStringLiteral("tok-3f9a51c7e2");
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                       home.filePath(QStringLiteral(".local/share")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+    const auto run = storagetest::runProgram(
+        QStringLiteral("dbus-run-session"),
+        QStringList{QStringLiteral("--config-file=") + configuration.fileName(),
+                    QStringLiteral("--")} +
+            storagetest::childArguments(QStringLiteral("save-token"), {token}),
+        environment);
+
+    EXPECT_EQ(run.exitCode, storagetest::serviceUnavailable) << run.output.toStdString();
+    for (QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+         files.hasNext();) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains(token.toUtf8())) << file.fileName().toStdString();
+    }
+}
+
+TEST_F(KeychainStringStoreTest, ALockedKeyringFailsAtOnce) {
+    m_store.saveString(KeychainValueKey::authKey, QStringLiteral("kept"));
+    storagetest::lockDefaultCollection();
+
+    try {
+        m_store.saveString(KeychainValueKey::token, QStringLiteral("new"));
+        FAIL() << "saved into a locked keyring";
+    } catch (const KeychainError& error) {
+        EXPECT_EQ(error.kind(), KeychainError::Kind::locked) << error.what();
+        EXPECT_FALSE(QString(error.what()).contains(QStringLiteral("new")));
+    }
+    EXPECT_EQ(m_store.loadString(KeychainValueKey::authKey), std::nullopt);
+    EXPECT_EQ(storagetest::appLogLinesWith("Loading auth_key. Got error: "), 1);
+}
+
+TEST_F(KeychainStringStoreTest, TheTokenIsStillReadAfterTheKeyringDaemonStopped) {
+    m_store.saveString(KeychainValueKey::token, QStringLiteral("cached"));
+    KeychainStringStore reader = freshStore();
+    EXPECT_EQ(reader.loadString(KeychainValueKey::token), QStringLiteral("cached"));
+
+    storagetest::stopKeyringDaemon();
+
+    EXPECT_EQ(m_store.loadString(KeychainValueKey::token), QStringLiteral("cached"));
+    EXPECT_EQ(reader.loadString(KeychainValueKey::token), QStringLiteral("cached"));
+}
+
+}  // namespace
+}  // namespace cofferix

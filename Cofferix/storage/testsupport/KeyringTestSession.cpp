@@ -1,0 +1,84 @@
+#include "KeyringTestSession.h"
+
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <csignal>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+namespace storagetest {
+
+ProgramResult runProgram(const QString& program, const QStringList& arguments,
+                         const QProcessEnvironment& environment) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) {
+        return {};
+    }
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()) +
+                                    QString::fromUtf8(process.readAllStandardError())};
+}
+
+namespace {
+
+ProgramResult callSecretService(const QString& method, const QString& argument) {
+    return runProgram(
+        QStringLiteral("gdbus"),
+        {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+         QStringLiteral("org.freedesktop.secrets"), QStringLiteral("--object-path"),
+         QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("--method"),
+         QStringLiteral("org.freedesktop.Secret.Service.") + method, argument});
+}
+
+}  // namespace
+
+QStringList keyringItems(const QString& service, const QString& account) {
+    const ProgramResult result = callSecretService(
+        QStringLiteral("SearchItems"),
+        QStringLiteral("{'service': '%1', 'account': '%2'}").arg(service, account));
+    if (result.exitCode != 0) {
+        throw std::runtime_error("could not search the keyring: " + result.output.toStdString());
+    }
+    QStringList items;
+    const QRegularExpression path(QStringLiteral("'(/org/freedesktop/secrets/collection/[^']+)'"));
+    for (auto match = path.globalMatch(result.output); match.hasNext();) {
+        items << match.next().captured(1);
+    }
+    return items;
+}
+
+void lockDefaultCollection() {
+    const ProgramResult result = callSecretService(
+        QStringLiteral("Lock"), QStringLiteral("['/org/freedesktop/secrets/aliases/default']"));
+    if (result.exitCode != 0) {
+        throw std::runtime_error("could not lock the keyring: " + result.output.toStdString());
+    }
+}
+
+void stopKeyringDaemon() {
+    const char* pidText = std::getenv("COFFERIX_KEYRING_DAEMON_PID");
+    if (pidText == nullptr) {
+        throw std::runtime_error("not run through the keyring session");
+    }
+    const pid_t pid = static_cast<pid_t>(std::stol(pidText));
+    const int handle = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (handle < 0) {
+        throw std::runtime_error("the keyring daemon is gone already");
+    }
+    ::kill(pid, SIGTERM);
+    pollfd gone{handle, POLLIN, 0};
+    const int ready = ::poll(&gone, 1, 30'000);
+    ::close(handle);
+    if (ready != 1) {
+        throw std::runtime_error("the keyring daemon did not end");
+    }
+}
+
+}  // namespace storagetest
