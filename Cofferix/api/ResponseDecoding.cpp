@@ -1,0 +1,16 @@
+#include "api/ResponseDecoding.h"
+
+#include "VexoLogger/Logger.h"
+
+namespace cofferix {
+
+void logDecodeFailure(vexo::Logger& logger, const std::string& name) {
+    logger.error("Error: trying to decode " + name,
+                 vexo::LogCall{.function = "decode(fromData:logIfError:)"});
+}
+
+vexo::Logger& decodeLogger() {
+    return vexo::appLogger();
+}
+
+}  // namespace cofferix
