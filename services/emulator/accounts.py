@@ -244,11 +244,13 @@ def oauth_token(app, request):
     return Response.json(app.state.transaction(work))
 
 
-def _revoke(app, access_token):
-    """Ends the access token and the renew tokens issued with it."""
+def _revoke(app, access_token, with_renew_token=True):
+    """Ends the access token and, unless told otherwise, the renew tokens issued with it."""
     def work(execute):
         execute("DELETE FROM tokens WHERE token = ?", (access_token,))
-        execute("UPDATE account_sessions SET used = 1 WHERE access_token = ?", (access_token,))
+        if with_renew_token:
+            execute("UPDATE account_sessions SET used = 1 WHERE access_token = ?",
+                    (access_token,))
     app.state.transaction(work)
 
 
@@ -385,8 +387,8 @@ def _account_row(app, user_id):
 
 @router.route({"POST"}, r"/_emulator/accounts/tokens/revoke")
 def revoke_token(app, request):
-    """Ends an access token {"token"} (and the renew token issued with it)."""
-    _revoke(app, _text(_body(request), "token", None))
+    """Ends an access token {"token"} as its expiry would: its renew token still works."""
+    _revoke(app, _text(_body(request), "token", None), with_renew_token=False)
     return Response(204)
 
 

@@ -217,6 +217,7 @@ class SignInTest(unittest.TestCase):
         call("POST", "/_emulator/accounts/tokens/revoke", {"token": account["token"]})
         self.assertEqual(call("GET", "/v2/users/current", token=account["token"])[0], 401)
         self.assertEqual(call("GET", "/v2/users/current", token=other["token"])[0], 200)
+        self.assertEqual(renew(account["renew_token"])[0], 200)
 
 
 class FaultFormTest(unittest.TestCase):

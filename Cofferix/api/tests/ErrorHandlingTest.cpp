@@ -9,6 +9,7 @@ namespace apitest {
 namespace {
 
 using namespace cofferix;
+using Json = nlohmann::json;
 
 class ErrorHandlingTest : public ApiHarness {
 public:
@@ -22,8 +23,13 @@ public:
         return std::holds_alternative<CommonError>(result) ? std::get<CommonError>(result)
                                                            : CommonError::unknown();
     }
-    std::size_t renewRequestsSince(std::int64_t since) {
-        return loggedRequests(QString::fromLatin1(kRenewTokenPath), since).size();
+    // Renew requests of this account (other cases run at the same time).
+    std::size_t ourRenewRequestsSince(std::int64_t since) {
+        std::size_t count = 0;
+        for (const auto& call : loggedRequests(QString::fromLatin1(kRenewTokenPath), since)) {
+            count += call["user_id"] == std::to_string(m_account.userId) ? 1 : 0;
+        }
+        return count;
     }
 };
 
@@ -55,12 +61,13 @@ TEST_F(ErrorHandlingTest, BranchTable) {
         int renewals;
         int notifications;
     };
-    const auto faulted = [](nlohmann::json rule) {
-        return [rule](ErrorHandlingTest& t) -> ApiRequest {
+    const auto faulted = [](std::vector<nlohmann::json> rules) {
+        return [rules](ErrorHandlingTest& t) -> ApiRequest {
             auto request = t.echoRequest();
-            auto r = rule;
-            r["path"] = request->pathValue;
-            t.addFault(r, false);
+            for (auto rule : rules) {
+                rule["path"] = request->pathValue;
+                t.addFault(rule, false);
+            }
             return request;
         };
     };
@@ -73,16 +80,20 @@ TEST_F(ErrorHandlingTest, BranchTable) {
              t.addFault({{"path", request->pathValue}, {"status", 401}}, false);
              return request;
          },
-         401, std::nullopt, CommonError::Case::custom, "Error code: 1004", 1, 0},
-        {"retry answers 500: M", faulted({{"status", 401}, {"attempts", {1}}}), 401, std::nullopt,
-         CommonError::Case::custom, "Error code: 500", 1, 0},
-        {"retry answers 401: one renewal, M", faulted({{"status", 401}}), 401, std::nullopt,
+         // 1004 on the renewal: the renew token is gone, so the session ends too.
+         401, std::nullopt, CommonError::Case::custom, "Renew token not found. Logging out.", 1, 1},
+        {"retry answers 500: M",
+         faulted(
+             {Json{{"status", 401}, {"attempts", {1}}}, Json{{"status", 500}, {"attempts", {2}}}}),
+         401, std::nullopt, CommonError::Case::custom, "Error code: 500", 1, 0},
+        {"retry answers 401: one renewal, M", faulted({Json{{"status", 401}}}), 401, std::nullopt,
          CommonError::Case::custom, "Error code: 401", 1, 0},
-        {"2018 on another path", faulted({{"status", 400}, {"error_code", 2018}}), 400, 2018,
+        {"2018 on another path", faulted({Json{{"status", 400}, {"error_code", 2018}}}), 400, 2018,
          CommonError::Case::custom, "Error code: 2018", 0, 0},
-        {"errors as a list", faulted({{"status", 500}, {"body", R"({"errors":[{"code":1}]})"}}),
-         500, std::nullopt, CommonError::Case::custom, "Error: trying to decode ApiErrors", 0, 0},
-        {"empty 404 body", faulted({{"status", 404}, {"body", ""}}), 404, std::nullopt,
+        {"errors as a list",
+         faulted({Json{{"status", 500}, {"body", R"({"errors":[{"code":1}]})"}}}), 500,
+         std::nullopt, CommonError::Case::custom, "Error: trying to decode ApiErrors", 0, 0},
+        {"empty 404 body", faulted({Json{{"status", 404}, {"body", ""}}}), 404, std::nullopt,
          CommonError::Case::custom, "Error: trying to decode ApiErrors", 0, 0},
         {"unreachable",
          [](ErrorHandlingTest& t) -> ApiRequest {
@@ -154,7 +165,8 @@ TEST_F(ErrorHandlingTest, ThreeConcurrent401sShareOneRenewal) {
     ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return calls == 3; }));
     dispatch::testing::drainMainQueue();
     EXPECT_EQ(successes, 3);
-    EXPECT_EQ(renewRequestsSince(before), 1u);
+    EXPECT_EQ(m_renewal->renewals(), 1);
+    EXPECT_EQ(ourRenewRequestsSince(before), 1u);
     for (const auto& request : requests) {
         EXPECT_EQ(loggedRequests(QString::fromStdString(request->pathValue), before).size(), 2u);
     }
@@ -168,11 +180,13 @@ TEST_F(ErrorHandlingTest, ARevokedTokenIsRenewedOnceAndTheRepeatIsAccepted) {
     ASSERT_TRUE(std::holds_alternative<QByteArray>(result));
     const auto user = nlohmann::json::parse(std::get<QByteArray>(result).toStdString());
     EXPECT_EQ(user["id"], m_account.userId);
-    const auto calls = loggedRequests("/v2/users/current", before);
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0]["status"], 401);
-    EXPECT_EQ(calls[1]["status"], 200);
-    EXPECT_EQ(renewRequestsSince(before), 1u);
+    // The refused call carries a token the service no longer knows; the repeat is the account's.
+    std::size_t accepted = 0;
+    for (const auto& call : loggedRequests("/v2/users/current", before)) {
+        accepted += call["user_id"] == std::to_string(m_account.userId) ? 1 : 0;
+    }
+    EXPECT_EQ(accepted, 1u);
+    EXPECT_EQ(m_renewal->renewals(), 1);
 }
 
 TEST_F(ErrorHandlingTest, CheckUserSession) {

@@ -121,7 +121,7 @@ TEST_F(RequestBuildingTest, TheTokenIsReadAtEveryConversion) {
     request->pathValue = "/test/whoami";
     EXPECT_TRUE(std::holds_alternative<QByteArray>(run(request)));
     store().saveString(KeychainValueKey::token, QStringLiteral("another"));
-    const auto result = run(request);
+    const auto result = run(request, RequestOptions{.renewal = false});
     ASSERT_TRUE(std::holds_alternative<CommonError>(result));
     EXPECT_EQ(std::get<CommonError>(result).responseStatus(), 401);
 }
@@ -168,16 +168,20 @@ TEST_F(RequestBuildingTest, DataSegmentsArePercentEncoded) {
     const auto result = run(request);
     ASSERT_TRUE(std::holds_alternative<QByteArray>(result));
     const auto json = nlohmann::json::parse(std::get<QByteArray>(result).toStdString());
-    EXPECT_EQ(json["path"], request->pathValue + "a b%/c");
+    EXPECT_EQ(json["path"], request->pathValue + "a%20b%25/c");
 }
 
 TEST_F(RequestBuildingTest, RenewWithoutStoredTokenSendsTheEmptyText) {
     const auto request = ApiRequestBuilderToken::renewal(std::nullopt);
     const auto before = lastLoggedId();
     run(request, RequestOptions{.renewal = false});
-    const auto logged = loggedRequests(QString::fromLatin1(kRenewTokenPath), before);
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_EQ(logged[0]["body"], R"({"renew_token":""})");
+    std::vector<std::string> bodies;  // of this account: other cases renew at the same time
+    for (const auto& call : loggedRequests(QString::fromLatin1(kRenewTokenPath), before)) {
+        if (call["user_id"] == std::to_string(m_account.userId)) {
+            bodies.push_back(call["body"]);
+        }
+    }
+    EXPECT_EQ(bodies, std::vector<std::string>{R"({"renew_token":""})"});
 }
 
 }  // namespace
