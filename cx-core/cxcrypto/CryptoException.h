@@ -18,6 +18,7 @@ public:
         InvalidHexLength = 1004,
         InvalidHexByte = 1005,
         InvalidInputLength = 1006,
+        InvalidBoxLength = 1007,
         Base64DecodeFailed = 2000,
         SealedBoxEncryptionFailed = 2001,
         AeadEncryptionFailed = 2002,
@@ -35,6 +36,7 @@ public:
         RsaDecryptionFailed = 2014,
         RsaEncryptionFailed = 2015,
         RsaKeyGenerationFailed = 2016,
+        BoxDecryptionFailed = 2017,
     };
 
     static constexpr std::uint8_t kCategory = 1;

@@ -24,6 +24,11 @@ namespace {
 
 constexpr int kVariant = sodium_base64_VARIANT_ORIGINAL;
 
+int sodiumVariant(helper::Base64Variant variant) {
+    return variant == helper::Base64Variant::urlSafe ? sodium_base64_VARIANT_URLSAFE
+                                                     : sodium_base64_VARIANT_ORIGINAL;
+}
+
 }  // namespace
 
 namespace detail {
@@ -64,9 +69,14 @@ int hexDigitValue(char c) noexcept {
 }
 
 std::string toBase64(std::span<const std::byte> bytes) {
-    std::string text(sodium_base64_ENCODED_LEN(bytes.size(), kVariant), '\0');
+    return toBase64(bytes, Base64Variant::standard);
+}
+
+std::string toBase64(std::span<const std::byte> bytes, Base64Variant variant) {
+    const int sodium = sodiumVariant(variant);
+    std::string text(sodium_base64_ENCODED_LEN(bytes.size(), sodium), '\0');
     sodium_bin2base64(text.data(), text.size(),
-                      reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), kVariant);
+                      reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), sodium);
     text.resize(text.find('\0'));
     return text;
 }
@@ -88,10 +98,15 @@ std::string toHexString(std::span<const std::byte> bytes) {
 }
 
 std::vector<std::byte> fromBase64(std::string_view text) {
+    return fromBase64(text, Base64Variant::standard);
+}
+
+std::vector<std::byte> fromBase64(std::string_view text, Base64Variant variant) {
     std::vector<std::byte> out(text.size() / 4 * 3 + 3);
     std::size_t length = 0;
     if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
-                          text.size(), "", &length, nullptr, kVariant) != 0) {
+                          text.size(), "", &length, nullptr, sodiumVariant(variant)) != 0) {
+        sodium_memzero(out.data(), out.size());
         throw CryptoException(CryptoException::Base64DecodeFailed, "Decode from base64 failed");
     }
     out.resize(length);

@@ -9,8 +9,12 @@
 
 namespace cxcrypto::helper {
 
+// The two padded alphabets: "+" and "/", or "-" and "_" (URL-safe).
+enum class Base64Variant { standard, urlSafe };
+
 // Standard, padded Base64 without line breaks.
 std::string toBase64(std::span<const std::byte> bytes);
+std::string toBase64(std::span<const std::byte> bytes, Base64Variant variant);
 std::string toBase64(std::string_view text);
 
 // Two lower-case digits per byte.
@@ -20,6 +24,8 @@ std::string toHexString(std::span<const std::byte> bytes);
 // Throws CryptoException Base64DecodeFailed.
 std::vector<std::byte> fromBase64(std::span<const std::byte> text);
 std::vector<std::byte> fromBase64(std::string_view text);
+// The same rules in either alphabet: padding required, no character ignored.
+std::vector<std::byte> fromBase64(std::string_view text, Base64Variant variant);
 
 // The value of one hexadecimal digit of either case, or -1.
 int hexDigitValue(char c) noexcept;

@@ -25,6 +25,31 @@ KeyPair fromPrivateKey(const X25519PrivateKey& privateKey) {
     return pair;
 }
 
+KeyPair generatePair() {
+    KeyPair pair;
+    if (crypto_box_keypair(raw(pair.publicKey.data()), raw(pair.privateKey.data())) != 0) {
+        throw CryptoException(CryptoException::KeyGenerationFailed, "Key generation failed");
+    }
+    return pair;
+}
+
+std::vector<std::byte> boxOpen(std::span<const std::byte> box,
+                               std::span<const std::byte, kBoxNonceSize> nonce,
+                               const X25519PublicKey& sender, const X25519PrivateKey& recipient) {
+    static_assert(kBoxNonceSize == crypto_box_NONCEBYTES);
+    if (box.size() < crypto_box_MACBYTES) {
+        throw CryptoException(CryptoException::InvalidBoxLength, "Invalid encrypted data length");
+    }
+    std::vector<std::byte> message(box.size() - crypto_box_MACBYTES);
+    unsigned char none = 0;
+    unsigned char* out = message.empty() ? &none : raw(message.data());
+    if (crypto_box_open_easy(out, raw(box.data()), box.size(), raw(nonce.data()),
+                             raw(sender.data()), raw(recipient.data())) != 0) {
+        throw CryptoException(CryptoException::BoxDecryptionFailed, "Box decryption failed");
+    }
+    return message;
+}
+
 std::vector<std::byte> sealedBoxEncrypt(const X25519PublicKey& recipient,
                                         std::span<const std::byte> message) {
     std::vector<std::byte> box(message.size() + crypto_box_SEALBYTES);

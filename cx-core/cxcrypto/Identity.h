@@ -20,12 +20,22 @@ struct KeyPair {
 // The pair of a secret key, its public key computed from it (cheaper than converting an Ed25519
 // public key, which needs a point check).
 KeyPair fromPrivateKey(const X25519PrivateKey& privateKey);
+// A fresh random pair for boxes.
+KeyPair generatePair();
 
 // An anonymous sealed box, 48 bytes longer than the message.
 std::vector<std::byte> sealedBoxEncrypt(const X25519PublicKey& recipient,
                                         std::span<const std::byte> message);
 // Opens a box for the pair; a box of 48 bytes holds the empty message.
 std::vector<std::byte> sealedBoxDecrypt(const KeyPair& recipient, std::span<const std::byte> box);
+
+// Opens an authenticated box (tag, then ciphertext) from `sender` to `recipient` under the
+// 24-byte nonce; a box of 16 bytes holds the empty message. A short box raises
+// InvalidBoxLength, a wrong key, nonce or tag BoxDecryptionFailed.
+inline constexpr std::size_t kBoxNonceSize = 24;
+std::vector<std::byte> boxOpen(std::span<const std::byte> box,
+                               std::span<const std::byte, kBoxNonceSize> nonce,
+                               const X25519PublicKey& sender, const X25519PrivateKey& recipient);
 
 }  // namespace cxcrypto::x25519
 

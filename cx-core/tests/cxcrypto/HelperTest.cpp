@@ -70,6 +70,40 @@ TEST(Base64, FixedSizeDecodingWantsExactlyTheSize) {
                     CryptoException::Base64DecodeFailed, "Decode from base64 failed");
 }
 
+struct UrlSafeCase {
+    std::string encoded;
+    bool decodes;
+};
+
+class Base64UrlSafe : public testing::TestWithParam<UrlSafeCase> {};
+
+// The URL-safe alphabet keeps the standard rules: padding required, nothing ignored.
+TEST_P(Base64UrlSafe, DecodesOnlyExactlyPaddedUrlSafeText) {
+    const auto& c = GetParam();
+    const auto variant = helper::Base64Variant::urlSafe;
+    if (c.decodes) {
+        const auto decoded = helper::fromBase64(c.encoded, variant);
+        EXPECT_EQ(helper::toBase64(decoded, variant), c.encoded);
+    } else {
+        EXPECT_CX_THROW(helper::fromBase64(c.encoded, variant), CryptoException,
+                        CryptoException::Base64DecodeFailed, "Decode from base64 failed");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rfc4648Section5, Base64UrlSafe,
+                         testing::Values(UrlSafeCase{"", true}, UrlSafeCase{"__4APj8=", true},
+                                         UrlSafeCase{"-_8=", true}, UrlSafeCase{"Zg==", true},
+                                         UrlSafeCase{"//4APj8=", false}, UrlSafeCase{"+/8=", false},
+                                         UrlSafeCase{"Zg", false}, UrlSafeCase{"Zg=", false},
+                                         UrlSafeCase{"Zg== ", false}, UrlSafeCase{"Z g==", false}));
+
+TEST(Base64, TheTwoAlphabetsDifferOnlyInTwoCharacters) {
+    const auto bytes = cxtest::fromHex("fffe003e3f");
+    EXPECT_EQ(helper::toBase64(bytes, helper::Base64Variant::standard), "//4APj8=");
+    EXPECT_EQ(helper::toBase64(bytes, helper::Base64Variant::urlSafe), "__4APj8=");
+    EXPECT_EQ(helper::fromBase64("__4APj8=", helper::Base64Variant::urlSafe), bytes);
+}
+
 TEST(Base64, OutputLengthIsFourPerThreeStarted) {
     for (std::size_t n : {0, 1, 2, 3, 4, 16, 32, 64}) {
         EXPECT_EQ(helper::toBase64(std::vector<std::byte>(n)).size(), 4 * ((n + 2) / 3)) << n;

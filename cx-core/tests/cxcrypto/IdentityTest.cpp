@@ -138,4 +138,44 @@ TEST(SealedBox, TheSealedEmptyMessageOpens) {
                     CryptoException::InvalidSealedBoxLength, "Invalid encrypted data length");
 }
 
+TEST(BoxPair, GeneratedPairsDifferAndTheirPublicKeyIsTheSecretKeysOwn) {
+    const auto pair = x25519::generatePair();
+    EXPECT_FALSE(pair.publicKey == x25519::generatePair().publicKey);
+    EXPECT_EQ(x25519::fromPrivateKey(pair.privateKey).publicKey, pair.publicKey);
+}
+
+// Computed once with PyNaCl's crypto_box (an independent binding): secret keys 00..1f (sender)
+// and 20..3f (recipient), nonce 64..7b, message "legacy cloud key".
+TEST(AuthenticatedBox, OpensAKnownBoxAndRejectsAnyChange) {
+    const auto senderPublic = cxcrypto::X25519PublicKey::fromBytes(
+        cxtest::fromHex("8f40c5adb68f25624ae5b214ea767a6ec94d829d3d7b5e1ad1ba6f3e2138285f"));
+    std::vector<std::byte> recipientSecret(32);
+    for (std::size_t i = 0; i < 32; ++i) {
+        recipientSecret[i] = static_cast<std::byte>(32 + i);
+    }
+    const auto recipient = cxcrypto::X25519PrivateKey::fromBytes(recipientSecret);
+    const auto nonceBytes = cxtest::fromHex("6465666768696a6b6c6d6e6f707172737475767778797a7b");
+    const std::span<const std::byte, 24> nonce(nonceBytes.data(), 24);
+    const auto box =
+        cxtest::fromHex("59e7f681c9a75f8f807d1b2913d8dca789e60cb5d7780ecb9b9f22634342c6ee");
+
+    EXPECT_EQ(cxtest::text(x25519::boxOpen(box, nonce, senderPublic, recipient)),
+              "legacy cloud key");
+
+    auto altered = box;
+    altered[20] ^= std::byte{1};
+    EXPECT_CX_THROW(x25519::boxOpen(altered, nonce, senderPublic, recipient), CryptoException,
+                    CryptoException::BoxDecryptionFailed, "Box decryption failed");
+    auto otherNonce = nonceBytes;
+    otherNonce[0] ^= std::byte{1};
+    EXPECT_CX_THROW(x25519::boxOpen(box, std::span<const std::byte, 24>(otherNonce.data(), 24),
+                                    senderPublic, recipient),
+                    CryptoException, CryptoException::BoxDecryptionFailed, "Box decryption failed");
+    EXPECT_CX_THROW(x25519::boxOpen(box, nonce, x25519::generatePair().publicKey, recipient),
+                    CryptoException, CryptoException::BoxDecryptionFailed, "Box decryption failed");
+    const std::vector<std::byte> tooShort(box.begin(), box.begin() + 15);
+    EXPECT_CX_THROW(x25519::boxOpen(tooShort, nonce, senderPublic, recipient), CryptoException,
+                    CryptoException::InvalidBoxLength, "Invalid encrypted data length");
+}
+
 }  // namespace
