@@ -122,7 +122,9 @@ function(cofferix_tests_use_keyring target)
   if(NOT listing)
     message(FATAL_ERROR "cofferix_tests_use_keyring: ${target} is not a test program of cx_add_tests")
   endif()
-  list(REMOVE_ITEM includes ${listing})
+  # In the listing's place, so that includes after it (the emulator fixture) still see its cases.
+  list(FIND includes ${listing} at)
+  list(REMOVE_AT includes ${at})
   set(copy ${CMAKE_CURRENT_BINARY_DIR}/${target}_keyring_listing.cmake)
   set(wrapper ${CMAKE_CURRENT_BINARY_DIR}/${target}_keyring_include.cmake)
   file(WRITE ${wrapper}
@@ -136,6 +138,10 @@ function(cofferix_tests_use_keyring target)
     "  file(WRITE [==[${copy}]==] \"\${content}\")\n"
     "endif()\n"
     "include([==[${copy}]==])\n")
-  list(APPEND includes ${wrapper})
+  if(at EQUAL -1 OR includes STREQUAL "")
+    list(APPEND includes ${wrapper})
+  else()
+    list(INSERT includes ${at} ${wrapper})
+  endif()
   set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${includes})
 endfunction()
