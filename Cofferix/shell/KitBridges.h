@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
+#include "storage/settings/PersistentStorage.h"
 #include "uikit/shell/KitServices.h"
 
 namespace cofferix {
@@ -15,10 +17,15 @@ public:
     void error(const QString& message, const char* function, int line) override;
 };
 
-// The kit's settings while no settings store exists: every flag false.
-class FallbackKitSettings final : public uikit::KitSettings {
+// The kit's settings, read from the settings store.
+class StoredKitSettings final : public uikit::KitSettings {
 public:
-    bool shouldShowFileExtension() const override { return false; }
+    explicit StoredKitSettings(std::shared_ptr<PersistentStorage> store)
+        : m_store(std::move(store)) {}
+    bool shouldShowFileExtension() const override { return m_store->shouldShowFileExtension(); }
+
+private:
+    std::shared_ptr<PersistentStorage> m_store;
 };
 
 class ShellFileNameRules final : public uikit::FileNameRules {

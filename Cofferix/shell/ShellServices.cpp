@@ -24,7 +24,7 @@ void registerShellServices(DependencySet& set) {
 
 void installKitServices() {
     static ShellKitLogger logger;
-    static FallbackKitSettings settings;
+    static StoredKitSettings settings(PersistentStorage::shared());
     static ShellFileNameRules fileNameRules;
     static const std::shared_ptr<ModalViewsCoordinatorProtocol> coordinator =
         dependencyResolver().resolve<ModalViewsCoordinatorProtocol>();

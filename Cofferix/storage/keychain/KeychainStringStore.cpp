@@ -3,6 +3,7 @@
 #include "VexoLogger/Logger.h"
 #include "storage/keychain/KeychainError.h"
 #include "storage/keychain/SecretServiceKeychain.h"
+#include "storage/settings/PersistentStorage.h"
 
 namespace cofferix {
 namespace {
@@ -15,11 +16,13 @@ const QString& service() {
 }  // namespace
 
 KeychainStringStore::KeychainStringStore(std::shared_ptr<const SecretServiceKeychain> keychain,
+                                         std::shared_ptr<PersistentStorage> settings,
                                          vexo::Logger& logger)
-    : m_keychain(std::move(keychain)), m_logger(logger) {}
+    : m_keychain(std::move(keychain)), m_settings(std::move(settings)), m_logger(logger) {}
 
 KeychainStringStore& KeychainStringStore::shared() {
-    static KeychainStringStore store(std::make_shared<SecretServiceKeychain>(), vexo::appLogger());
+    static KeychainStringStore store(std::make_shared<SecretServiceKeychain>(),
+                                     PersistentStorage::shared(), vexo::appLogger());
     return store;
 }
 
@@ -56,6 +59,24 @@ void KeychainStringStore::remove(KeychainValueKey key) {
         throw;
     }
     setCachedToken(std::nullopt, true);
+}
+
+std::optional<QUrl> KeychainStringStore::defaultLockerURL() {
+    if (const std::optional<QString> text = loadString(KeychainValueKey::defaultLockerURL)) {
+        const QUrl url(*text, QUrl::StrictMode);
+        return url.isValid() ? std::optional(url) : std::nullopt;
+    }
+    const std::optional<QUrl> legacy = m_settings->legacyDefaultLockerURL();
+    if (!legacy) {
+        return std::nullopt;
+    }
+    try {
+        saveString(KeychainValueKey::defaultLockerURL, legacy->toString(QUrl::FullyEncoded));
+        m_settings->removeLegacyDefaultLockerURL();
+    } catch (const KeychainError&) {
+        // Kept in the settings; the next call tries again.
+    }
+    return legacy;
 }
 
 bool KeychainStringStore::read(KeychainValueKey key, std::optional<QString>& value) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@ class Logger;
 
 namespace cofferix {
 
+class PersistentStorage;
 class SecretServiceKeychain;
 
 // The application's short string secrets in the keychain, service "Cofferix", account the value
@@ -24,9 +26,10 @@ class SecretServiceKeychain;
 class KeychainStringStore {
 public:
     KeychainStringStore(std::shared_ptr<const SecretServiceKeychain> keychain,
-                        vexo::Logger& logger);
+                        std::shared_ptr<PersistentStorage> settings, vexo::Logger& logger);
 
-    // The one store of the application, over the session's Secret Service.
+    // The one store of the application, over the session's Secret Service and the shared
+    // settings.
     static KeychainStringStore& shared();
 
     // Absent when there is no item, or when the keychain cannot be read (logged at error level).
@@ -36,6 +39,11 @@ public:
     // Throws KeychainError.
     void remove(KeychainValueKey key);
 
+    // The URL under "default_locker_url", none when its text is no URL. While the keychain has no
+    // such item, the URL that earlier versions kept in the settings moves into the keychain (the
+    // settings key is removed once the keychain holds it) and is returned either way.
+    std::optional<QUrl> defaultLockerURL();
+
 private:
     // False when the keychain could not be read (logged).
     [[nodiscard]] bool read(KeychainValueKey key, std::optional<QString>& value) const;
@@ -43,6 +51,7 @@ private:
     void setCachedToken(std::optional<QString> token, bool loaded);
 
     const std::shared_ptr<const SecretServiceKeychain> m_keychain;
+    const std::shared_ptr<PersistentStorage> m_settings;
     vexo::Logger& m_logger;
 
     // Writes of the token one at a time, so the copy follows the keychain's order; readers take

@@ -9,6 +9,7 @@
 #include "AppLog.h"
 #include "ChildRoles.h"
 #include "KeyringTestSession.h"
+#include "StorageFixtures.h"
 #include "VexoLogger/Logger.h"
 #include "storage/keychain/KeychainError.h"
 #include "storage/keychain/KeychainStringStore.h"
@@ -27,11 +28,13 @@ constexpr KeychainValueKey kAllKeys[] = {KeychainValueKey::token, KeychainValueK
 class KeychainStringStoreTest : public ::testing::Test {
 protected:
     KeychainStringStore freshStore() const {
-        return KeychainStringStore(m_keychain, vexo::appLogger());
+        return KeychainStringStore(m_keychain, m_settings, vexo::appLogger());
     }
 
     std::shared_ptr<SecretServiceKeychain> m_keychain = std::make_shared<SecretServiceKeychain>();
-    KeychainStringStore m_store{m_keychain, vexo::appLogger()};
+    QTemporaryDir m_folder{QDir::homePath() + QStringLiteral("/settings-XXXXXX")};
+    std::shared_ptr<PersistentStorage> m_settings = storagetest::makeSettings(m_folder.path());
+    KeychainStringStore m_store{m_keychain, m_settings, vexo::appLogger()};
 };
 
 TEST_F(KeychainStringStoreTest, TheFourKeysAreIndependentItems) {
@@ -178,6 +181,62 @@ TEST_F(KeychainStringStoreTest, TheTokenIsStillReadAfterTheKeyringDaemonStopped)
     EXPECT_EQ(m_store.loadString(KeychainValueKey::token), QStringLiteral("cached"));
     EXPECT_EQ(reader.loadString(KeychainValueKey::token), QStringLiteral("cached"));
 }
+
+struct DefaultLockerCase {
+    const char* name;
+    std::optional<QString> keychainText;
+    std::optional<QByteArray> settingsEntry;
+    std::optional<QUrl> expected;
+    // After the call: the keychain's text and whether the settings still hold the old value.
+    std::optional<QString> keychainAfter;
+    bool settingsKept;
+};
+
+class DefaultLockerURLTest : public KeychainStringStoreTest,
+                             public ::testing::WithParamInterface<DefaultLockerCase> {};
+
+TEST_P(DefaultLockerURLTest, ReadsTheKeychainThenMovesTheOlderSetting) {
+    const DefaultLockerCase& row = GetParam();
+    if (row.settingsEntry) {
+        storagetest::writeSettingsFile(m_folder.path(),
+                                       R"({"default_locker_url": )" + *row.settingsEntry + "}");
+    }
+    const auto settings = storagetest::makeSettings(m_folder.path());
+    KeychainStringStore store(m_keychain, settings, vexo::appLogger());
+    if (row.keychainText) {
+        store.saveString(KeychainValueKey::defaultLockerURL, *row.keychainText);
+    }
+
+    EXPECT_EQ(store.defaultLockerURL(), row.expected);
+    EXPECT_EQ(store.loadString(KeychainValueKey::defaultLockerURL), row.keychainAfter);
+    EXPECT_EQ(settings->legacyDefaultLockerURL().has_value(), row.settingsKept);
+    EXPECT_EQ(storagetest::makeSettings(m_folder.path())->legacyDefaultLockerURL().has_value(),
+              row.settingsKept);
+    // A second call reads what the first left.
+    EXPECT_EQ(KeychainStringStore(m_keychain, settings, vexo::appLogger()).defaultLockerURL(),
+              row.expected);
+}
+
+const QString kLockers = QStringLiteral("file:///home/ann/Lockers");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DefaultLockerURLTest,
+    ::testing::Values(DefaultLockerCase{"KeychainTextThatIsNoURL", QStringLiteral("http://[::1"),
+                                        R"({"type": "url", "value": "file:///home/ann/Lockers"})",
+                                        std::nullopt, QStringLiteral("http://[::1"), true},
+                      DefaultLockerCase{"KeychainURLWins", QStringLiteral("file:///srv/Other"),
+                                        R"({"type": "url", "value": "file:///home/ann/Lockers"})",
+                                        QUrl(QStringLiteral("file:///srv/Other")),
+                                        QStringLiteral("file:///srv/Other"), true},
+                      DefaultLockerCase{"SettingsURLMovesOnce", std::nullopt,
+                                        R"({"type": "url", "value": "file:///home/ann/Lockers"})",
+                                        QUrl(kLockers), kLockers, false},
+                      DefaultLockerCase{"SettingsPathMovesAsFileURL", std::nullopt,
+                                        R"({"type": "text", "value": "/home/ann/Lockers"})",
+                                        QUrl(kLockers), kLockers, false},
+                      DefaultLockerCase{"NeitherValue", std::nullopt, std::nullopt, std::nullopt,
+                                        std::nullopt, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace cofferix

@@ -1,0 +1,32 @@
+#include "storage/records/CloudFileModel.h"
+
+#include <QVariant>
+
+namespace cofferix {
+
+QJsonObject CloudFileModel::toJson() const {
+    QJsonObject object{{QStringLiteral("id"), id},
+                       {QStringLiteral("name"), name},
+                       {QStringLiteral("mtime"), static_cast<qint64>(mtime)}};
+    if (isSyncing) {
+        object.insert(QStringLiteral("isSyncing"), *isSyncing);
+    }
+    return object;
+}
+
+std::optional<CloudFileModel> CloudFileModel::fromJson(const QJsonObject& object) {
+    const QJsonValue id = object.value(QStringLiteral("id"));
+    const QJsonValue name = object.value(QStringLiteral("name"));
+    const QJsonValue isSyncing = object.value(QStringLiteral("isSyncing"));
+    const QVariant mtime = object.value(QStringLiteral("mtime")).toVariant();
+    if (!id.isString() || !name.isString() ||
+        !(isSyncing.isUndefined() || isSyncing.isNull() || isSyncing.isBool()) ||
+        mtime.userType() != QMetaType::LongLong) {
+        return std::nullopt;
+    }
+    return CloudFileModel{id.toString(), name.toString(),
+                          isSyncing.isBool() ? std::optional(isSyncing.toBool()) : std::nullopt,
+                          mtime.toLongLong()};
+}
+
+}  // namespace cofferix
