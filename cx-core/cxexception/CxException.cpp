@@ -13,7 +13,16 @@ CxException::CxException(std::uint8_t category, std::uint32_t type,
       m_type(type),
       m_code(generateErrorCode(category, type)),
       m_message(generateErrorMessage(category, type, message)) {
-    cxlog::log(level, "cxexception", "{}", m_message);
+    // The text may name files of a locker: above debug only the code is written.
+    if (level == cxlog::Level::off) {
+        return;
+    }
+    if (level <= cxlog::Level::debug || !message) {
+        cxlog::log(level, "cxexception", "{}", m_message);
+        return;
+    }
+    cxlog::log(level, "cxexception", "{}", generateErrorMessage(category, type, std::nullopt));
+    cxlog::log(cxlog::Level::debug, "cxexception", "{}", m_message);
 }
 
 std::uint32_t CxException::generateErrorCode(std::uint8_t category, std::uint32_t type) noexcept {

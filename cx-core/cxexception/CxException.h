@@ -11,7 +11,8 @@ namespace cxexception {
 
 // Base of every error the core library reports. The numeric code is
 // category * 100000 + type; the text reads "Error CC-TTTTT[: message]".
-// Building one writes its text into the log category "cxexception" at the given level.
+// Building one writes its code into the log category "cxexception" at the given level, and
+// its whole text, which may name files, at debug level.
 // Plain value: copyable, throwable from any thread.
 class CxException : public std::exception {
 public:

@@ -47,14 +47,29 @@ INSTANTIATE_TEST_SUITE_P(
                std::to_string(info.index);
     });
 
-TEST(CxException, ConstructionLogsTheTextAtTheGivenLevel) {
+TEST(CxException, ConstructionLogsTheCodeAtTheGivenLevelAndTheTextAtDebug) {
     cxtest::LogCapture log;
     const cxexception::CxException logged(7, 2038, std::string("T"), cxlog::Level::error);
+    const cxexception::CxException bare(7, 5, std::nullopt, cxlog::Level::warning);
+    const cxexception::CxException chatty(7, 6, std::string("D"), cxlog::Level::debug);
     const cxexception::CxException silent(6, 2, std::string("quiet"), cxlog::Level::off);
     const std::string text = log.text();
-    EXPECT_NE(text.find("[E]"), std::string::npos);
-    EXPECT_NE(text.find("[cxexception] Error 07-02038: T\n"), std::string::npos);
+    EXPECT_NE(text.find("[E]"), std::string::npos) << text;
+    EXPECT_NE(text.find("[cxexception] Error 07-02038\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[cxexception] Error 07-02038: T\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[cxexception] Error 07-00005\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[cxexception] Error 07-00006: D\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("quiet"), std::string::npos);
+}
+
+// At the shipped levels a text naming a file of a locker stays out of the log.
+TEST(CxException, AboveDebugTheTextStaysOutOfTheLog) {
+    cxtest::LogCapture log({"cxexception"}, cxlog::Level::info);
+    const cxexception::CxException error(8, 1, std::string("failed to open 'Tax return.pdf'"),
+                                         cxlog::Level::error);
+    const std::string text = log.text();
+    EXPECT_NE(text.find("[cxexception] Error 08-00001\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Tax return"), std::string::npos) << text;
 }
 
 TEST(CxException, CopiesKeepEverything) {
