@@ -1,12 +1,15 @@
 // The syncing process killed (SIGKILL) at random points of its sync, then synced again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "support/SyncChild.h"
 #include "support/TwoDevices.h"
@@ -120,6 +123,45 @@ TEST_F(SyncKill, KilledAnywhereThenSyncedAgainLosesNoFileOfEitherSide) {
     desktop.settle();
     expectEveryFile(laptop, "laptop");
     expectEveryFile(desktop, "desktop");
+}
+
+// The other device's files arrive as placeholders; a sync killed while it makes them leaves no
+// empty file without its attribute, which the next sync would take for the user's own and send
+// to the other device as an empty conflict copy.
+TEST_F(SyncKill, KilledWhileMakingPlaceholdersSendsNoEmptyCopyToTheOtherDevice) {
+    constexpr int kFiles = 60;
+    auto& laptop = m_laptop;
+    const auto& desktop = m_desktop;
+    std::vector<std::string> expected{"desktop"};
+    for (int i = 0; i < kFiles; ++i) {
+        const auto path = "desktop/f" + std::to_string(i) + ".txt";
+        m_expected[path] = "desktop wrote " + path + std::string(97 * i, '.');
+        desktop.write(path, m_expected[path]);
+        expected.push_back(path);
+    }
+    std::sort(expected.begin(), expected.end());
+    desktop.settle();
+    laptop.unmount();
+
+    for (const int delay : {0, 5, 15, 40, 100, 250}) {
+        SyncChild child(laptop, 1);
+        ASSERT_EQ(child.nextLine(), "syncing");
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        child.kill();
+    }
+    laptop.mount();
+    laptop.settle();
+    desktop.settle();
+
+    EXPECT_EQ(desktop.entries(), expected);
+    EXPECT_EQ(laptop.entries(), expected);
+    for (const auto& [path, content] : m_expected) {
+        EXPECT_EQ(desktop.read(path), content) << path;
+        if (!laptop.offloaded(path)) {
+            EXPECT_EQ(laptop.read(path), content) << path;
+        }
+    }
+    expectEveryFile(laptop, "laptop");
 }
 
 }  // namespace
