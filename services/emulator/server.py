@@ -453,6 +453,9 @@ class _Handler(http.server.BaseHTTPRequestHandler):
 class EmulatorServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+    # One emulator serves every test program of a run at once; the default backlog of 5 drops
+    # connections when many arrive together.
+    request_queue_size = 128
 
     def __init__(self, address, app, router, ssl_context):
         self.app = app

@@ -262,6 +262,8 @@ TEST_F(ThumbnailUpdateTest, BadTagIsAWarningThenAFullRebuild) {
     const auto file = addFile("file.ppm", picture(30, 30, 7));
     publishTree();
     const auto first = sync(m_device.path());
+    ASSERT_TRUE(first.updated);
+    ASSERT_TRUE(first.locker->getTreeIconsReference());
     // The tree item names the object with a tag that does not match it.
     cxsync::IconsReference damaged = *first.locker->getTreeIconsReference();
     damaged.tag[0] ^= 1;
@@ -275,8 +277,9 @@ TEST_F(ThumbnailUpdateTest, BadTagIsAWarningThenAFullRebuild) {
         text.find("Failed to decrypt downloaded icons! Skipping remote icons. Error message:"),
         std::string::npos)
         << text;
-    EXPECT_TRUE(rebuilt.updated);
-    EXPECT_EQ(rebuilt.uploads, 1u);
+    EXPECT_TRUE(rebuilt.updated) << text;
+    EXPECT_EQ(rebuilt.uploads, 1u) << text;
+    ASSERT_TRUE(rebuilt.locker->getTreeIconsReference()) << text;
     const auto reference = *rebuilt.locker->getTreeIconsReference();
     EXPECT_NE(objectOf(reference), objectOf(damaged));
     EXPECT_EQ(remoteList(reference), std::vector<IconPreview>{entryOf(file, m_device.path())});
