@@ -27,6 +27,8 @@ struct UserOrganizationItem {
     std::string secretPublicKey;
     std::string itemType;
 
+    static constexpr std::string_view kRecordName = "UserOrganizationItem";
+
     // None for any text other than "vaults" and "groups" (compared case-sensitively).
     std::optional<OrganizationItemType> organizationItemType() const;
 
@@ -49,6 +51,8 @@ struct UserOrganizationKey {
     std::string itemSignature;
     std::string secretSignature;
     std::vector<UserOrganizationItem> items;
+
+    static constexpr std::string_view kRecordName = "UserOrganizationKey";
 
     static UserOrganizationKey read(const api::JsonObjectReader& reader);
     void write(api::JsonObjectWriter& writer) const;

@@ -508,6 +508,18 @@ TEST(UserRecord, KeychainRoundTripInTheAccountDateForm) {
     EXPECT_FALSE(withoutAlgorithm.toJson().contains("dek_info"));
 }
 
+TEST(UserRecord, OrganizationKeyRoundTripWithEveryKey) {
+    const auto json =
+        organizationKey(Json::array({organizationItem("vaults"), organizationItem("other")}));
+    const auto key = api::decodeJson<cofferix::UserOrganizationKey>(json);
+    apitest::LogCapture log;
+    const auto written = cofferix::encode(key, log.logger());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(Json::parse(written->toStdString()), json);
+    EXPECT_EQ(api::decodeJson<cofferix::UserOrganizationKey>(Json::parse(written->toStdString())),
+              key);
+}
+
 TEST(UserRecord, TextThatIsNotUtf8IsNotEncoded) {
     auto user = api::decodeJson<User>(requiredUser());
     user.email = "\xff\xfe";
