@@ -133,7 +133,7 @@ std::optional<User> User::decodeStored(const QByteArray& userData, const Identit
         if (identityData.bytes) {
             identityBytes = view(*identityData.bytes);
         }
-        user.identity = CofferixIdentity::decodeStored(identityBytes);
+        user.identity = CofferixIdentity::decodeStored(identityBytes, logger);
     });
 }
 

@@ -9,7 +9,6 @@
 #include "api/ResponseDecoding.h"
 #include "api/records/DecodingError.h"
 #include "api/records/JsonReader.h"
-#include "api/records/tests/LogCapture.h"
 #include "api/testing/RecordingDoubles.h"
 
 namespace {
@@ -365,8 +364,7 @@ struct RebuildCase {
     bool user;
     bool identity;
     bool keychain;
-    std::vector<std::string> logged;          // the decoder's lines
-    std::vector<std::string> identityLogged;  // the identity records' lines
+    std::vector<std::string> logged;  // the decoder's lines
 };
 
 class UserRecordRebuild : public testing::TestWithParam<RebuildCase> {};
@@ -374,7 +372,6 @@ class UserRecordRebuild : public testing::TestWithParam<RebuildCase> {};
 TEST_P(UserRecordRebuild, GoesByTheStoredPieces) {
     const auto& c = GetParam();
     apitest::LogCapture log;
-    api::testing::LogCapture identityLog;
     const auto user = User::rebuildCurrent(c.stored, log.logger());
     ASSERT_EQ(user.has_value(), c.user);
     if (user) {
@@ -388,7 +385,6 @@ TEST_P(UserRecordRebuild, GoesByTheStoredPieces) {
     for (const auto& line : c.logged) {
         EXPECT_EQ(log.count(line), 1u) << line;
     }
-    EXPECT_EQ(identityLog.lines(), c.identityLogged);
 }
 
 const QByteArray kUserBytes = bytes(completeUser());
@@ -399,55 +395,49 @@ const QByteArray kBadBytes = bytes(std::string("{\"x\":"));
 INSTANTIATE_TEST_SUITE_P(
     Table, UserRecordRebuild,
     testing::Values(
-        RebuildCase{"NothingStored", {}, false, false, false, {}, {}},
+        RebuildCase{"NothingStored", {}, false, false, false, {}},
         RebuildCase{"OnlyPiecesWithoutUser",
                     {std::nullopt, kIdentityBytes, kKeychainBytes},
                     false,
                     false,
                     false,
-                    {},
                     {}},
         RebuildCase{"UserThatDoesNotDecode",
                     {kBadBytes, kIdentityBytes, std::nullopt},
                     false,
                     false,
                     false,
-                    {"Error: trying to decode User"},
-                    {}},
+                    {"Error: trying to decode User"}},
         RebuildCase{
-            "UserAlone", {kUserBytes, std::nullopt, std::nullopt}, true, false, false, {}, {}},
+            "UserAlone", {kUserBytes, std::nullopt, std::nullopt}, true, false, false, {}},
         RebuildCase{
-            "WithIdentity", {kUserBytes, kIdentityBytes, std::nullopt}, true, true, false, {}, {}},
+            "WithIdentity", {kUserBytes, kIdentityBytes, std::nullopt}, true, true, false, {}},
         RebuildCase{"WithIdentityArray",
                     {kUserBytes, bytes(Json::array({kIdentity})), std::nullopt},
                     true,
                     true,
                     false,
-                    {},
                     {}},
         RebuildCase{"IdentityWinsOverKeychain",
                     {kUserBytes, kIdentityBytes, kKeychainBytes},
                     true,
                     true,
                     false,
-                    {},
                     {}},
         RebuildCase{"IdentityThatDoesNotDecodeHidesKeychain",
                     {kUserBytes, kBadBytes, kKeychainBytes},
                     true,
                     false,
                     false,
-                    {},
                     {"Error: trying to decode CofferixIdentity"}},
         RebuildCase{
-            "WithKeychain", {kUserBytes, std::nullopt, kKeychainBytes}, true, false, true, {}, {}},
+            "WithKeychain", {kUserBytes, std::nullopt, kKeychainBytes}, true, false, true, {}},
         RebuildCase{"WithEmptyKeychainArray",
                     {kUserBytes, std::nullopt, bytes(std::string("[]"))},
                     true,
                     false,
                     false,
-                    {"Error: trying to decode Keychain"},
-                    {}}),
+                    {"Error: trying to decode Keychain"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UserRecord, HasKeys) {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "api/records/JsonReader.h"
-#include "identity/records/RecordCoding.h"
+#include "api/ResponseDecoding.h"
 
 namespace cofferix {
 
@@ -24,6 +24,11 @@ nlohmann::json CofferixIdentity::toJson() const {
 
 std::optional<CofferixIdentity> CofferixIdentity::decodeStored(
     std::optional<std::string_view> data) {
+    return decodeStored(data, decodeLogger());
+}
+
+std::optional<CofferixIdentity> CofferixIdentity::decodeStored(
+    std::optional<std::string_view> data, vexo::Logger& logger) {
     if (!data) {
         return std::nullopt;
     }
@@ -34,7 +39,8 @@ std::optional<CofferixIdentity> CofferixIdentity::decodeStored(
         }
     } catch (const api::DecodingError&) {
     }
-    return decode<CofferixIdentity>(*data, true);
+    return decode<CofferixIdentity>(QByteArray(data->data(), static_cast<int>(data->size())), true,
+                                    logger);
 }
 
 }  // namespace cofferix

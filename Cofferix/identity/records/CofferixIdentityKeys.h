@@ -28,7 +28,7 @@ struct CofferixIdentityKeys {
     EncryptionAlgorithm dekInfo = EncryptionAlgorithm::xChaCha20Poly;
     std::string versionString;
 
-    static constexpr std::string_view kTypeName = "CofferixIdentityKeys";
+    static constexpr std::string_view kRecordName = "CofferixIdentityKeys";
 
     // The four required keys fail the record when missing, null or of another type; the five
     // optional texts are absent when missing, null or of another type.

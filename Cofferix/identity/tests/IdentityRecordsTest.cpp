@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "CountingCrypto.h"
-#include "api/records/tests/LogCapture.h"
+#include "api/ResponseDecoding.h"
+#include "api/testing/RecordingDoubles.h"
 #include "identity/crypto/CryptoToolbox.h"
 #include "identity/records/CofferixIdentity.h"
 #include "identity/records/IdentityItemKeyFactory.h"
 #include "identity/records/IdentityServiceHandler.h"
-#include "identity/records/RecordCoding.h"
 #include "identity/records/RecoveryKeyMaker.h"
 
 namespace {
@@ -17,6 +18,15 @@ namespace {
 using cofferix::CofferixIdentity;
 using cofferix::CryptoToolbox;
 using Bytes = std::vector<std::uint8_t>;
+
+// The record's JSON text, as the identity store keeps it.
+std::optional<std::string> encoded(const CofferixIdentity& identity) {
+    const auto bytes = cofferix::encode(identity);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return bytes->toStdString();
+}
 
 const std::string kSaltStandard = "+/+/+/+/+/+/+/+/+/+//g==";
 const std::string kSaltUrlSafe = "-_-_-_-_-_-_-_-_-_-__g==";
@@ -46,16 +56,16 @@ struct DecodeCase {
 class IdentityDecoding : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(IdentityDecoding, FollowsTheStrictAndLenientFields) {
-    api::testing::LogCapture log;
-    const auto identity = CofferixIdentity::decodeStored(GetParam().json);
+    apitest::LogCapture log;
+    const auto identity = CofferixIdentity::decodeStored(GetParam().json, log.logger());
     ASSERT_EQ(identity.has_value(), GetParam().decodes);
     if (identity) {
         EXPECT_EQ(identity->id, "42");
         EXPECT_EQ(identity->keys.has_value(), GetParam().hasKeys);
-        EXPECT_TRUE(log.lines().empty());
+        EXPECT_EQ(log.count("Error: trying to decode"), 0u);
     } else {
-        EXPECT_EQ(log.lines(),
-                  std::vector<std::string>{"Error: trying to decode CofferixIdentity"});
+        EXPECT_EQ(log.count("Error: trying to decode"), 1u);
+        EXPECT_EQ(log.count("Error: trying to decode CofferixIdentity"), 1u);
     }
 }
 
@@ -79,14 +89,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IdentityRecords, NoStoredBytesGiveNoIdentityAndNoLine) {
-    api::testing::LogCapture log;
-    EXPECT_FALSE(CofferixIdentity::decodeStored(std::nullopt));
+    apitest::LogCapture log;
+    EXPECT_FALSE(CofferixIdentity::decodeStored(std::nullopt, log.logger()));
     EXPECT_TRUE(log.lines().empty());
 }
 
 TEST(IdentityRecords, EncodingWritesNullsWhereTheFormWantsThem) {
     const CofferixIdentity withoutKeys{"42", std::nullopt};
-    const auto text = cofferix::encode(withoutKeys);
+    const auto text = encoded(withoutKeys);
     ASSERT_TRUE(text);
     EXPECT_EQ(nlohmann::json::parse(*text)["keys"], nlohmann::json::parse("[null]"));
     EXPECT_FALSE(CofferixIdentity::decodeStored(*text));
@@ -94,16 +104,16 @@ TEST(IdentityRecords, EncodingWritesNullsWhereTheFormWantsThem) {
     const auto keys =
         CofferixIdentity::decodeStored(R"({"identity_id":"42","keys":[{)" + kKeys + "}]}");
     ASSERT_TRUE(keys && keys->keys);
-    const auto json = nlohmann::json::parse(*cofferix::encode(*keys))["keys"][0];
+    const auto json = nlohmann::json::parse(*encoded(*keys))["keys"][0];
     EXPECT_TRUE(json["salt"].is_null());
     EXPECT_FALSE(json.contains("encrypted_private_key"));
-    EXPECT_EQ(CofferixIdentity::decodeStored(*cofferix::encode(*keys)), keys);
+    EXPECT_EQ(CofferixIdentity::decodeStored(*encoded(*keys)), keys);
 }
 
 TEST(IdentityRecords, TextThatIsNotUtf8IsNotEncoded) {
-    api::testing::LogCapture log;
-    EXPECT_FALSE(cofferix::encode(CofferixIdentity{"\xff", std::nullopt}));
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"Error: trying to encode CofferixIdentity"});
+    apitest::LogCapture log;
+    EXPECT_FALSE(cofferix::encode(CofferixIdentity{"\xff", std::nullopt}, log.logger()));
+    EXPECT_EQ(log.count("Error: trying to encode CofferixIdentity"), 1u);
 }
 
 TEST(IdentityRecords, CreatedIdentityOpensWithTheCoreAndTheRecoveryKey) {
