@@ -80,12 +80,17 @@ XChaCha20Key derive(std::string_view password, const Argon2Salt& salt, Cost cost
 
 namespace rng {
 
+// An empty span may hold no pointer, which libsodium must not be given.
 void generateRandomBytes(std::span<std::byte> out) {
-    randombytes_buf(out.data(), out.size());
+    if (!out.empty()) {
+        randombytes_buf(out.data(), out.size());
+    }
 }
 
 void generateRandomBytes(std::span<std::byte> out, std::span<const std::byte, 32> seed) {
-    randombytes_buf_deterministic(out.data(), out.size(), raw(seed.data()));
+    if (!out.empty()) {
+        randombytes_buf_deterministic(out.data(), out.size(), raw(seed.data()));
+    }
 }
 
 }  // namespace rng
