@@ -103,6 +103,38 @@ TestItem ComponentHarness::createItem(const Person& owner, const std::string& ty
     return test;
 }
 
+RequestResult ComponentHarness::shareTo(const TestItem& test, const Person& owner,
+                                        const Person& recipient) {
+    const std::string sealed = m_toolbox->encodeBase64(std::vector<std::uint8_t>(80, 7));
+    const nlohmann::json grant{{"email", recipient.email},
+                               {"identity_key_id", recipient.keyId},
+                               {"encrypted_item_private_key", sealed},
+                               {"item_signature", sign(test.valueKeys, sealed)},
+                               {"sharer_signature", sign(owner, sealed)},
+                               {"dek_info", test.item.dekInfo},
+                               {"version", test.item.version}};
+    const nlohmann::json share{{"item_id", test.item.id},
+                               {"sharer_identity_key_id", owner.keyId},
+                               {"sharer_email", owner.email},
+                               {"locker_name", "Locker"},
+                               {"keys", nlohmann::json::array({grant})},
+                               {"pending", nlohmann::json::array()}};
+    signIn(owner);
+    return run(std::make_shared<ApiRequestBuilderShareItem>(share));
+}
+
+std::string ComponentHarness::nowMilliseconds() {
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count());
+}
+
+nlohmann::json ComponentHarness::actionItem(const Person& person, const std::string& timestamp,
+                                            const std::string& action,
+                                            const std::string& itemId) const {
+    return {{"item_id", itemId}, {"action_signature", sign(person, timestamp + action + itemId)}};
+}
+
 nlohmann::json ComponentHarness::sent(const std::string& path) const {
     nlohmann::json exact = nlohmann::json::array();
     for (const auto& entry : apitest::loggedRequests(QString::fromStdString(path), m_since)) {
@@ -115,7 +147,12 @@ nlohmann::json ComponentHarness::sent(const std::string& path) const {
 
 std::vector<std::pair<std::string, std::string>> ComponentHarness::sentQuery(
     const std::string& path) const {
-    const auto entries = sent(path);
+    nlohmann::json entries = nlohmann::json::array();
+    for (const auto& entry : sent(path)) {
+        if (entry["method"] == "GET") {
+            entries.push_back(entry);
+        }
+    }
     EXPECT_EQ(entries.size(), 1u) << entries.dump();
     std::vector<std::pair<std::string, std::string>> pairs;
     if (entries.empty()) {

@@ -95,9 +95,17 @@ public:
     TestItem assembleItem(const Person& owner, const std::string& type = "folder") const;
     // The item assembled and created through the items request as the signed-in `owner`.
     TestItem createItem(const Person& owner, const std::string& type = "folder");
+    // Shares the item with `recipient` as its signed-in owner; the service's answer.
+    cofferix::RequestResult shareTo(const TestItem& test, const Person& owner,
+                                    const Person& recipient);
+    // The text and signature of a share action of `person` now.
+    static std::string nowMilliseconds();
+    nlohmann::json actionItem(const Person& person, const std::string& timestamp,
+                              const std::string& action, const std::string& itemId) const;
+
     // The request log's entries of `path` (exactly) since the case began.
     nlohmann::json sent(const std::string& path) const;
-    // The query of the one request to `path`, decoded into name and value pairs.
+    // The query of the one GET of `path`, decoded into name and value pairs.
     std::vector<std::pair<std::string, std::string>> sentQuery(const std::string& path) const;
 
     std::shared_ptr<const cofferix::CryptoToolbox> m_toolbox =
