@@ -9,6 +9,11 @@ void logDecodeFailure(vexo::Logger& logger, const std::string& name) {
                  vexo::LogCall{.function = "decode(fromData:logIfError:)"});
 }
 
+void logEncodeFailure(vexo::Logger& logger, const std::string& name) {
+    logger.error("Error: trying to encode " + name,
+                 vexo::LogCall{.function = "encode(fromObject:)"});
+}
+
 vexo::Logger& decodeLogger() {
     return vexo::appLogger();
 }

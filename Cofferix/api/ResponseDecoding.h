@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "api/records/JsonReader.h"
+#include "api/records/JsonWriter.h"
 
 namespace vexo {
 class Logger;
@@ -37,6 +39,8 @@ std::string recordName() {
 // Logs "Error: trying to decode <name>" at error level with the function
 // "decode(fromData:logIfError:)".
 void logDecodeFailure(vexo::Logger& logger, const std::string& name);
+// Logs "Error: trying to encode <name>" at error level with the function "encode(fromObject:)".
+void logEncodeFailure(vexo::Logger& logger, const std::string& name);
 vexo::Logger& decodeLogger();
 
 // The record T read from a response body with the one strict reader, or none. A body that does
@@ -59,6 +63,32 @@ std::optional<T> decode(const QByteArray& fromData, bool logIfError, vexo::Logge
 template <class T>
 std::optional<T> decode(const QByteArray& fromData, bool logIfError) {
     return decode<T>(fromData, logIfError, decodeLogger());
+}
+
+// The JSON bytes of a record (its `toJson()`, else the one writer's form), or none after logging
+// its name: a text that is not UTF-8 cannot be written. Safe from any thread.
+template <class T>
+std::optional<QByteArray> encode(const T& fromObject, vexo::Logger& logger) {
+    try {
+        nlohmann::json json;
+        if constexpr (requires { fromObject.toJson(); }) {
+            json = fromObject.toJson();
+        } else {
+            json = api::writeValue(fromObject);
+        }
+        const std::string text = json.dump();
+        if (text.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+            return QByteArray(text.data(), static_cast<int>(text.size()));
+        }
+    } catch (const nlohmann::json::exception&) {
+    }
+    logEncodeFailure(logger, recordName<T>());
+    return std::nullopt;
+}
+
+template <class T>
+std::optional<QByteArray> encode(const T& fromObject) {
+    return encode(fromObject, decodeLogger());
 }
 
 }  // namespace cofferix
