@@ -1,7 +1,7 @@
 """The account service's identities, trust keys and legacy keychains.
 
-An account holds at most one identity (its `CofferixIdentity`: "id", the account's uuid, and
-"keys", one key record) and any number of legacy keychain records. An identity created or seeded
+An account holds at most one identity (its `CofferixIdentity`: "identity_id", the account's
+uuid, and "keys", one key record) and any number of legacy keychain records. An identity created or seeded
 here becomes the items' identity of vaults.py.
 
 Choices where the client's contract leaves the service open:
@@ -102,7 +102,7 @@ def _store(db, user_id, doc, organization=None):
                "DO UPDATE SET doc = excluded.doc", (user_id, json.dumps(doc)))
     keys = doc["keys"][0] if doc.get("keys") else None
     if keys is not None:
-        know_identity(db, user_id, doc["id"], keys["identity_key_id"], keys["public_key"],
+        know_identity(db, user_id, doc["identity_id"], keys["identity_key_id"], keys["public_key"],
                       organization)
 
 
@@ -126,12 +126,12 @@ def _create(app, user_id, body):
     if not isinstance(keys, list) or len(keys) != 1 or not isinstance(keys[0], dict):
         raise HttpError(400, "'keys' must be a list of one key record")
     with app.state.locked() as db:
-        if body.get("id") != account_uuid(db, user_id):
+        if body.get("identity_id") != account_uuid(db, user_id):
             raise HttpError(403, "an identity of another account")
         _check_new_keys(keys[0])
         if _identity_doc(db, user_id) is not None:
             raise HttpError(409, "the account has an identity")
-        doc = {"id": body["id"], "keys": [dict(keys[0])]}
+        doc = {"identity_id": body["identity_id"], "keys": [dict(keys[0])]}
         try:
             _store(db, user_id, doc)
         except sqlite3.IntegrityError:  # a key id another identity holds
@@ -148,7 +148,7 @@ def _update(app, user_id, body):
         doc = _identity_doc(db, user_id)
         if doc is None or not doc.get("keys"):
             raise HttpError(404, "the account has no identity")
-        if body.get("identity_id") != doc["id"]:
+        if body.get("identity_id") != doc["identity_id"]:
             raise HttpError(403, "an identity of another account")
         stored = doc["keys"][0]
         if change.get("identity_key_id") != stored["identity_key_id"]:
@@ -272,7 +272,7 @@ def _user(db, body):
 
 @router.route({"POST"}, r"/_emulator/identities")
 def seed_identity(app, request):
-    """{"user_id", "identity": {"id" (the account's uuid by default), "keys": [record] or []},
+    """{"user_id", "identity": {"identity_id" (the account's uuid by default), "keys": [record] or []},
     optional "organization" (as vaults.py seeds it)}: the identity as the service holds it,
     with no checks, so that tests can seed what a client never could."""
     body = request.json()
@@ -287,7 +287,7 @@ def seed_identity(app, request):
         raise HttpError(400, "a key record needs 'identity_key_id' and 'public_key'")
     with app.state.locked() as db:
         user_id = _user(db, body)
-        identity.setdefault("id", account_uuid(db, user_id))
+        identity.setdefault("identity_id", account_uuid(db, user_id))
         identity["keys"] = keys
         _store(db, user_id, identity, body.get("organization"))
     return Response.json(identity, 201)

@@ -16,7 +16,7 @@ class IdentityTest(unittest.TestCase):
     def test_an_account_without_identity_lists_none_then_creates_one(self):
         person = Person(identity=False)
         self.assertEqual(person.call("GET", IDENTITIES), (200, []))
-        identity = {"id": person.uuid, "keys": [person.key_record()]}
+        identity = {"identity_id": person.uuid, "keys": [person.key_record()]}
         self.assertEqual(person.call("POST", IDENTITIES, identity), (201, identity))
         self.assertEqual(person.call("GET", IDENTITIES), (200, [identity]))
         self.assertEqual(person.call("POST", IDENTITIES, identity)[0], 409)
@@ -28,7 +28,7 @@ class IdentityTest(unittest.TestCase):
         person = Person(identity=False)
         good = person.key_record()
         cases = [
-            ("another account's id", {"id": str(uuid.uuid4())}, {}, 403),
+            ("another account's id", {"identity_id": str(uuid.uuid4())}, {}, 403),
             ("wrong dek_info", {}, {"dek_info": "AES"}, 400),
             ("no version", {}, {"version": None}, 400),
             ("upper-case key id", {}, {"identity_key_id": good["identity_key_id"].upper()}, 400),
@@ -43,7 +43,7 @@ class IdentityTest(unittest.TestCase):
         for name, top, keys, status in cases:
             with self.subTest(name):
                 record = {k: v for k, v in {**good, **keys}.items() if v is not None}
-                body = {"id": person.uuid, "keys": [record], **top}
+                body = {"identity_id": person.uuid, "keys": [record], **top}
                 self.assertEqual(person.call("POST", IDENTITIES, body)[0], status)
         self.assertEqual(person.call("GET", IDENTITIES), (200, []))
 
