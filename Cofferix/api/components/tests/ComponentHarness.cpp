@@ -30,6 +30,7 @@ Person ComponentHarness::seeded(apitest::Account account, bool withIdentity) {
     person.keyId = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
     person.keys = m_toolbox->generateSigningKeyPair();
     person.account = std::move(account);
+    m_userIds.insert(std::to_string(person.account.userId));
     if (withIdentity) {
         const nlohmann::json keys{{"identity_key_id", person.keyId},
                                   {"public_key", m_toolbox->encodeBase64(person.keys.publicKey)},
@@ -138,7 +139,9 @@ nlohmann::json ComponentHarness::actionItem(const Person& person, const std::str
 nlohmann::json ComponentHarness::sent(const std::string& path) const {
     nlohmann::json exact = nlohmann::json::array();
     for (const auto& entry : apitest::loggedRequests(QString::fromStdString(path), m_since)) {
-        if (entry["path"] == path) {
+        const bool ours = entry["user_id"].is_null() ||
+                          m_userIds.contains(entry["user_id"].get<std::string>());
+        if (entry["path"] == path && ours) {
             exact.push_back(entry);
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <set>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,7 +104,8 @@ public:
     nlohmann::json actionItem(const Person& person, const std::string& timestamp,
                               const std::string& action, const std::string& itemId) const;
 
-    // The request log's entries of `path` (exactly) since the case began.
+    // The request log's entries of `path` (exactly) since the case began, made by this case's
+    // accounts or without a token (cases run side by side).
     nlohmann::json sent(const std::string& path) const;
     // The query of the one GET of `path`, decoded into name and value pairs.
     std::vector<std::pair<std::string, std::string>> sentQuery(const std::string& path) const;
@@ -112,6 +114,7 @@ public:
         std::make_shared<const cofferix::CryptoToolbox>();
     Person me;
     std::int64_t m_since = 0;
+    std::set<std::string> m_userIds;
 
 private:
     Person seeded(apitest::Account account, bool withIdentity);
