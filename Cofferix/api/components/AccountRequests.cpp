@@ -5,12 +5,11 @@ namespace cofferix {
 APIRequestBuilderAuthentication::APIRequestBuilderAuthentication(const std::string& attempt,
                                                                  const std::string& verifier,
                                                                  const std::string& exchangeToken)
-    : ComponentRequest(RequestFields{.method = RequestMethod::get,
-                                     .path = "/v1/users/oauth/token",
-                                     .params = nlohmann::json{{"attempt", attempt},
-                                                              {"verifier", verifier},
-                                                              {"exchange_token", exchangeToken}}}) {
-}
+    : ComponentRequest(RequestFields{
+          .method = RequestMethod::get,
+          .path = "/v1/users/oauth/token",
+          .params = nlohmann::json{
+              {"attempt", attempt}, {"verifier", verifier}, {"exchange_token", exchangeToken}}}) {}
 
 std::shared_ptr<const ApiRequestBuilderGetContainerGuids>
 ApiRequestBuilderGetContainerGuids::count() {

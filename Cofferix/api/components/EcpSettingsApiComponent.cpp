@@ -20,9 +20,8 @@ rx::Observable<EcpSettingsBody> EcpSettingsApiComponent::getSettings(
         [&] {
             const auto seconds = std::chrono::floor<std::chrono::seconds>(m_clock());
             const std::string timestamp = std::to_string(seconds.time_since_epoch().count());
-            const std::string signature =
-                signatureText(*m_toolbox, signingSecretKey,
-                              timestamp + "GET" + APIGetRequestEcpSettings::kPath);
+            const std::string signature = signatureText(
+                *m_toolbox, signingSecretKey, timestamp + "GET" + APIGetRequestEcpSettings::kPath);
             return std::make_shared<const APIGetRequestEcpSettings>(
                 encodedObject(EcpSettingsRequestBody{organizationUuid}),
                 QString::fromStdString(timestamp), QString::fromStdString(signature));

@@ -9,13 +9,14 @@ namespace cofferix {
 
 namespace {
 
-constexpr auto kFlags = std::to_array<std::pair<std::string_view, std::optional<bool> EcpSettingsBody::*>>({
-    {"guest_sharing", &EcpSettingsBody::guestSharing},
-    {"export_vault", &EcpSettingsBody::exportVault},
-    {"owner_2fa", &EcpSettingsBody::owner2fa},
-    {"admin_2fa", &EcpSettingsBody::admin2fa},
-    {"user_2fa", &EcpSettingsBody::user2fa},
-});
+constexpr auto kFlags =
+    std::to_array<std::pair<std::string_view, std::optional<bool> EcpSettingsBody::*>>({
+        {"guest_sharing", &EcpSettingsBody::guestSharing},
+        {"export_vault", &EcpSettingsBody::exportVault},
+        {"owner_2fa", &EcpSettingsBody::owner2fa},
+        {"admin_2fa", &EcpSettingsBody::admin2fa},
+        {"user_2fa", &EcpSettingsBody::user2fa},
+    });
 
 }  // namespace
 

@@ -25,8 +25,16 @@ struct EcpSettingsRequestBody {
 
 // An organisation's settings; every member optional.
 struct EcpSettingsBody {
-    enum class AutoLock { oneMinute, fiveMinutes, fifteenMinutes, oneHour, fourHours, oneDay,
-                          oneWeek, never };
+    enum class AutoLock {
+        oneMinute,
+        fiveMinutes,
+        fifteenMinutes,
+        oneHour,
+        fourHours,
+        oneDay,
+        oneWeek,
+        never
+    };
     static constexpr std::string_view kRecordName = "EcpSettingsBody";
 
     std::optional<std::vector<std::string>> whitelistedDomains;

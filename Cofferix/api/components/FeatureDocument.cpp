@@ -33,12 +33,10 @@ void FeatureAdditionalSettings::write(api::JsonObjectWriter& w) const {
 }
 
 FeatureConfigSettings FeatureConfigSettings::read(const api::JsonObjectReader& r) {
-    return {r.required<FeatureTypeValue>("value"),
-            r.required<std::int64_t>("weight"),
-            r.optional<std::string>("os"),
-            r.optional<std::string>("appVersion"),
-            r.optional<std::string>("channel"),
-            r.optional<FeatureAdditionalSettings>("additional")};
+    return {
+        r.required<FeatureTypeValue>("value"), r.required<std::int64_t>("weight"),
+        r.optional<std::string>("os"),         r.optional<std::string>("appVersion"),
+        r.optional<std::string>("channel"),    r.optional<FeatureAdditionalSettings>("additional")};
 }
 
 void FeatureConfigSettings::write(api::JsonObjectWriter& w) const {

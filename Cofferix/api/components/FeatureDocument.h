@@ -75,8 +75,7 @@ struct AnyKey {
     std::optional<std::int64_t> intValue;
 
     explicit AnyKey(std::string text) : stringValue(std::move(text)) {}
-    explicit AnyKey(std::int64_t number)
-        : stringValue(std::to_string(number)), intValue(number) {}
+    explicit AnyKey(std::int64_t number) : stringValue(std::to_string(number)), intValue(number) {}
 };
 
 // The last key of the path with its first character lower-cased (ASCII letters: the document's

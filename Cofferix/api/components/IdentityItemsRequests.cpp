@@ -27,16 +27,19 @@ APIRequestIdentityItems::Pointer make(RequestMethod method, std::optional<nlohma
 
 APIRequestIdentityItems::Pointer APIRequestIdentityItems::initType(const std::string& identityId,
                                                                    const std::string& type) {
-    return make(RequestMethod::get,
-                nlohmann::json{{"identity_id", identityId}, {"type", nlohmann::json::array({type})}},
-                std::nullopt);
+    return make(
+        RequestMethod::get,
+        nlohmann::json{{"identity_id", identityId}, {"type", nlohmann::json::array({type})}},
+        std::nullopt);
 }
 
-APIRequestIdentityItems::Pointer APIRequestIdentityItems::initFolder(const std::string& identityId) {
+APIRequestIdentityItems::Pointer APIRequestIdentityItems::initFolder(
+    const std::string& identityId) {
     return initType(identityId, "folder");
 }
 
-APIRequestIdentityItems::Pointer APIRequestIdentityItems::initOption(const std::string& identityId) {
+APIRequestIdentityItems::Pointer APIRequestIdentityItems::initOption(
+    const std::string& identityId) {
     return initType(identityId, "option");
 }
 

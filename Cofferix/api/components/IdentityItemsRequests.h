@@ -27,8 +27,7 @@ public:
     // only when secrets are asked for.
     static Pointer initItem(bool withSecrets, const std::string& identityId);
     // GET {"identity_id", "type": ["folder", "option"], "with_deleted", "with_secrets"}.
-    static Pointer initFiltered(const std::string& identityId, bool withDeleted,
-                                bool withSecrets);
+    static Pointer initFiltered(const std::string& identityId, bool withDeleted, bool withSecrets);
     // PUT and POST with the records as a JSON array. Throw CommonError jsonParsingFailed when
     // the records do not encode (nothing is built, so nothing is sent).
     static Pointer initUpdating(const std::vector<api::LockerUpdatingItem>& items);

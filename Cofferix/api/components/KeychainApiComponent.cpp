@@ -27,7 +27,8 @@ rx::Observable<std::vector<User::Keychain>> KeychainApiComponent::getUserKeychai
                     observer.onError(std::make_exception_ptr(*error));
                     return;
                 }
-                if (auto keychains = decode<Keychains>(std::get<QByteArray>(result), true, logger)) {
+                if (auto keychains =
+                        decode<Keychains>(std::get<QByteArray>(result), true, logger)) {
                     observer.onNext(*keychains);
                     observer.onCompleted();
                     return;

@@ -26,14 +26,16 @@ PartTexts partTexts(const CryptoToolbox& toolbox, const EncryptedItemParts& part
 
 }  // namespace
 
-api::LockerItem initFromKeyMaterial(
-    const CryptoToolbox& toolbox, const std::string& id, const EncryptedItemParts& valueParts,
-    const std::string& type, const std::string& dekInfo, const std::string& version,
-    const EncryptedItemParts& secretParts, const std::vector<std::uint8_t>& valueSecretSignature,
-    const api::LockerItemKey& itemKey, std::optional<std::vector<api::LockerKey>> keys,
-    std::optional<std::vector<api::PendingShare>> pendingShares,
-    const std::optional<api::OrganizationModel>& organization,
-    std::optional<api::OrganizationItemKey> organizationItemKey) {
+api::LockerItem initFromKeyMaterial(const CryptoToolbox& toolbox, const std::string& id,
+                                    const EncryptedItemParts& valueParts, const std::string& type,
+                                    const std::string& dekInfo, const std::string& version,
+                                    const EncryptedItemParts& secretParts,
+                                    const std::vector<std::uint8_t>& valueSecretSignature,
+                                    const api::LockerItemKey& itemKey,
+                                    std::optional<std::vector<api::LockerKey>> keys,
+                                    std::optional<std::vector<api::PendingShare>> pendingShares,
+                                    const std::optional<api::OrganizationModel>& organization,
+                                    std::optional<api::OrganizationItemKey> organizationItemKey) {
     const PartTexts value = partTexts(toolbox, valueParts);
     const PartTexts secret = partTexts(toolbox, secretParts);
     const std::string valueSecret = base64Text(toolbox, valueSecretSignature);
@@ -61,7 +63,8 @@ api::LockerItem initFromKeyMaterial(
     item.secretVersion = secretParts.partVersion;
     if (organization) {
         item.organizationKeyId = organization->organizationKeyId;
-        item.organizationEncryptedItemPrivateKey = organization->organizationEncryptedItemPrivateKey;
+        item.organizationEncryptedItemPrivateKey =
+            organization->organizationEncryptedItemPrivateKey;
         item.organizationEncryptedSecretPrivateKey =
             organization->organizationEncryptedSecretPrivateKey;
         item.organizationItemSignature = organization->organizationItemSignature;

@@ -31,13 +31,15 @@ struct EncryptedItemParts {
 // order value part, secret part, then `valueSecretSignature`. No dates; the five organisation
 // members only with `organization`, copied as they stand. Pure: no I/O, clock or randomness.
 // Throws CommonError convertToBinFailed when a conversion yields no text in either alphabet.
-api::LockerItem initFromKeyMaterial(
-    const CryptoToolbox& toolbox, const std::string& id, const EncryptedItemParts& valueParts,
-    const std::string& type, const std::string& dekInfo, const std::string& version,
-    const EncryptedItemParts& secretParts, const std::vector<std::uint8_t>& valueSecretSignature,
-    const api::LockerItemKey& itemKey, std::optional<std::vector<api::LockerKey>> keys,
-    std::optional<std::vector<api::PendingShare>> pendingShares,
-    const std::optional<api::OrganizationModel>& organization,
-    std::optional<api::OrganizationItemKey> organizationItemKey);
+api::LockerItem initFromKeyMaterial(const CryptoToolbox& toolbox, const std::string& id,
+                                    const EncryptedItemParts& valueParts, const std::string& type,
+                                    const std::string& dekInfo, const std::string& version,
+                                    const EncryptedItemParts& secretParts,
+                                    const std::vector<std::uint8_t>& valueSecretSignature,
+                                    const api::LockerItemKey& itemKey,
+                                    std::optional<std::vector<api::LockerKey>> keys,
+                                    std::optional<std::vector<api::PendingShare>> pendingShares,
+                                    const std::optional<api::OrganizationModel>& organization,
+                                    std::optional<api::OrganizationItemKey> organizationItemKey);
 
 }  // namespace cofferix

@@ -10,17 +10,16 @@ namespace cofferix {
 
 rx::Observable<std::vector<api::GetSharesResponseBody>> ShareApiComponent::getShares(
     const nlohmann::json& body) {
-    return decodedBody<std::vector<api::GetSharesResponseBody>>(
-        requestBodyInBackground(m_apiClient, [&] {
-            return std::make_shared<const GetSharesRequest>(checkedObject(body));
-        }));
+    return decodedBody<std::vector<api::GetSharesResponseBody>>(requestBodyInBackground(
+        m_apiClient,
+        [&] { return std::make_shared<const GetSharesRequest>(checkedObject(body)); }));
 }
 
 rx::Observable<rx::Unit> ShareApiComponent::rejectShares(const nlohmann::json& body,
                                                          const std::optional<QString>& timestamp) {
     return emptyAnswer(requestBodyInBackground(m_apiClient, [&] {
         return std::make_shared<const ApiRequestShareDeclineItem>(checkedObject(body),
-                                                                 timestamp.value_or(QString()));
+                                                                  timestamp.value_or(QString()));
     }));
 }
 

@@ -48,8 +48,8 @@ public:
                                           const std::optional<QString>& timestamp) override;
     rx::Observable<rx::Unit> acceptShares(const api::ShareAcceptItemRequest& body,
                                           const std::optional<QString>& timestamp) override;
-    rx::Observable<rx::Unit> removeUsersFromShare(
-        const nlohmann::json& elements, const std::optional<QString>& timestamp) override;
+    rx::Observable<rx::Unit> removeUsersFromShare(const nlohmann::json& elements,
+                                                  const std::optional<QString>& timestamp) override;
     rx::Observable<rx::Unit> leaveShares(const nlohmann::json& elements,
                                          const std::optional<QString>& timestamp) override;
 

@@ -65,8 +65,7 @@ rx::Observable<api::StorageValue> StorageValuesApiComponent::requestFor(ApiReque
                         }
                         logger.error("Storage request: " + path + " json parsing sfailure",
                                      vexo::LogCall{.function = kFunction});
-                        observer.onError(
-                            std::make_exception_ptr(CommonError::jsonParsingFailed()));
+                        observer.onError(std::make_exception_ptr(CommonError::jsonParsingFailed()));
                     },
                     [observer, path, &logger](rx::Error error) {
                         std::string description = "unknown";

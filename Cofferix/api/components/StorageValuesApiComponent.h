@@ -29,8 +29,7 @@ class StorageValuesApiComponent final
     : public StorageValuesApiComponentProtocol,
       public std::enable_shared_from_this<StorageValuesApiComponent> {
 public:
-    StorageValuesApiComponent(std::shared_ptr<APIServiceProtocol> apiService,
-                              vexo::Logger& logger);
+    StorageValuesApiComponent(std::shared_ptr<APIServiceProtocol> apiService, vexo::Logger& logger);
 
     rx::Observable<api::StorageValue> saveStorageValue(api::StorageValueKey key,
                                                        const std::string& value) override;

@@ -21,11 +21,11 @@ ApiRequestGetUserKeychain::ApiRequestGetUserKeychain()
 
 ApiRequestPatchUserKeychain::ApiRequestPatchUserKeychain(const std::string& guid,
                                                          const std::string& encryptedPrivateKey)
-    : ComponentRequest(RequestFields{
-          .method = RequestMethod::patch,
-          .path = "/v1/users/keychains",
-          .params = nlohmann::json{{"encrypted_private_key", encryptedPrivateKey}},
-          .dataSegments = {guid}}) {}
+    : ComponentRequest(
+          RequestFields{.method = RequestMethod::patch,
+                        .path = "/v1/users/keychains",
+                        .params = nlohmann::json{{"encrypted_private_key", encryptedPrivateKey}},
+                        .dataSegments = {guid}}) {}
 
 ApiRequestUserIdentity::Pointer ApiRequestUserIdentity::read() {
     return std::make_shared<const ApiRequestUserIdentity>(
@@ -33,10 +33,10 @@ ApiRequestUserIdentity::Pointer ApiRequestUserIdentity::read() {
 }
 
 ApiRequestUserIdentity::Pointer ApiRequestUserIdentity::create(const CofferixIdentity& identity) {
-    return std::make_shared<const ApiRequestUserIdentity>(RequestFields{
-        .method = RequestMethod::post,
-        .path = kIdentitiesPath,
-        .params = checkedObject(identity.toJson())});
+    return std::make_shared<const ApiRequestUserIdentity>(
+        RequestFields{.method = RequestMethod::post,
+                      .path = kIdentitiesPath,
+                      .params = checkedObject(identity.toJson())});
 }
 
 ApiRequestUserIdentity::Pointer ApiRequestUserIdentity::init(const CofferixIdentity& identity) {
@@ -85,10 +85,10 @@ APIRequestFetchIdentityTrust::APIRequestFetchIdentityTrust(const std::vector<std
 
 ApiRequestBuilderNotificationParameters::ApiRequestBuilderNotificationParameters(
     const std::string& appUserUid)
-    : ComponentRequest(RequestFields{
-          .method = RequestMethod::post,
-          .path = "/v1/notifications/tokens",
-          .params = checkedObject(
-              nlohmann::json{{"app_user_uid", appUserUid}, {"platform_id", kPlatformId}})}) {}
+    : ComponentRequest(
+          RequestFields{.method = RequestMethod::post,
+                        .path = "/v1/notifications/tokens",
+                        .params = checkedObject(nlohmann::json{{"app_user_uid", appUserUid},
+                                                               {"platform_id", kPlatformId}})}) {}
 
 }  // namespace cofferix

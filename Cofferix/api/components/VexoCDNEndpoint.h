@@ -25,8 +25,8 @@ public:
     RequestMethod method() const override { return RequestMethod::get; }
     std::string path() const override { return m_path.toStdString(); }
     std::optional<RequestHeaders> headers() const override {
-        return RequestHeaders{{QStringLiteral("Content-Type"),
-                               QStringLiteral("application/json;charset=utf-8")}};
+        return RequestHeaders{
+            {QStringLiteral("Content-Type"), QStringLiteral("application/json;charset=utf-8")}};
     }
     bool shouldAddAuthHeader() const override { return false; }
     std::optional<nlohmann::json> params() const override { return std::nullopt; }

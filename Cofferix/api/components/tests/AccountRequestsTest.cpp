@@ -35,9 +35,9 @@ TEST_F(AccountRequestsTest, TheTokenExchangeSendsItsThreeValuesEncodedInTheQuery
     const json login = bodyOf(run(std::make_shared<APIRequestBuilderLoginUrl>(
         challenge, "https://ok", "https://new", "https://failed", false)));
     const std::string attempt = login["attempt"].get<std::string>();
-    const auto completed = apitest::emulatorCall(
-        "POST", "/_emulator/accounts/oauth/complete",
-        json{{"attempt", attempt}, {"user_id", m_account.userId}});
+    const auto completed =
+        apitest::emulatorCall("POST", "/_emulator/accounts/oauth/complete",
+                              json{{"attempt", attempt}, {"user_id", m_account.userId}});
     ASSERT_EQ(completed.status, 200);
     const auto exchange = std::make_shared<APIRequestBuilderAuthentication>(
         attempt, verifier, completed.body["exchange_token"].get<std::string>());
@@ -51,8 +51,7 @@ TEST_F(AccountRequestsTest, TheTokenExchangeSendsItsThreeValuesEncodedInTheQuery
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0]["method"], "GET");
     EXPECT_EQ(requests[0]["body_size"], 0);
-    EXPECT_EQ(requests[0]["query"],
-              "attempt=" + attempt + "&exchange_token=***&verifier=***");
+    EXPECT_EQ(requests[0]["query"], "attempt=" + attempt + "&exchange_token=***&verifier=***");
 }
 
 TEST_F(AccountRequestsTest, ACountOfNoContainersListsWithLimitZero) {
@@ -67,7 +66,8 @@ TEST_F(AccountRequestsTest, ACountOfNoContainersListsWithLimitZero) {
 }
 
 TEST_F(AccountRequestsTest, BrokerCredentialsAreAskedForWithThePlatformNumber) {
-    const json credentials{{"endpoint", "mqtts://127.0.0.1:8883"}, {"username", "u"}, {"password", "p"}};
+    const json credentials{
+        {"endpoint", "mqtts://127.0.0.1:8883"}, {"username", "u"}, {"password", "p"}};
     apitest::emulatorCall("POST", "/_emulator/notifications/" + QString::number(m_account.userId),
                           credentials);
     EXPECT_EQ(bodyOf(run(std::make_shared<ApiRequestBuilderNotificationParameters>("uid"))),
@@ -86,8 +86,8 @@ public:
             "POST", "/_emulator/organizations",
             json{{"organization_uuid", m_organization},
                  {"settings", {{"guest_sharing", true}, {"auto_lock", "1 hour"}}},
-                 {"members", {std::to_string(m_account.userId),
-                              std::to_string(m_colleague.account.userId)}}});
+                 {"members",
+                  {std::to_string(m_account.userId), std::to_string(m_colleague.account.userId)}}});
         ASSERT_EQ(seeded.status, 201);
     }
 
@@ -104,8 +104,8 @@ TEST_F(OrganizationTest, TheSettingsAreReadWithTheSignedSecond) {
     ASSERT_EQ(outcome.values.size(), 1u);
     EXPECT_EQ(outcome.values[0].guestSharing, true);
     EXPECT_EQ(outcome.values[0].autoLock, EcpSettingsBody::AutoLock::oneHour);
-    const std::string seconds = std::to_string(
-        std::chrono::floor<std::chrono::seconds>(m_now).time_since_epoch().count());
+    const std::string seconds =
+        std::to_string(std::chrono::floor<std::chrono::seconds>(m_now).time_since_epoch().count());
     const auto request = sent(APIGetRequestEcpSettings::kPath);
     ASSERT_EQ(request.size(), 1u);
     EXPECT_EQ(request[0]["query"], "organization_uuid=" + m_organization);
@@ -119,11 +119,10 @@ TEST_F(OrganizationTest, TheSettingsAreReadWithTheSignedSecond) {
 }
 
 TEST_F(OrganizationTest, ATimestampChangedAfterSigningIsRefused) {
-    const std::string seconds = std::to_string(
-        std::chrono::floor<std::chrono::seconds>(m_now).time_since_epoch().count());
+    const std::string seconds =
+        std::to_string(std::chrono::floor<std::chrono::seconds>(m_now).time_since_epoch().count());
     const auto altered = run(std::make_shared<APIGetRequestEcpSettings>(
-        json{{"organization_uuid", m_organization}},
-        QString::number(std::stoll(seconds) + 1),
+        json{{"organization_uuid", m_organization}}, QString::number(std::stoll(seconds) + 1),
         QString::fromStdString(sign(me, seconds + "GET/v1/ecp/settings"))));
     ASSERT_TRUE(std::holds_alternative<CommonError>(altered));
     EXPECT_EQ(std::get<CommonError>(altered).responseStatus(), 400);

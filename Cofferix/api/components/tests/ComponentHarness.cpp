@@ -69,8 +69,8 @@ TestItem ComponentHarness::assembleItem(const Person& owner, const std::string& 
         EncryptedItemParts parts;
         parts.encryptedPayload = bytes(48);
         parts.sealedPayloadKey = bytes(80);
-        parts.payloadSignature = m_toolbox->signBase64OfMessage(parts.encryptedPayload,
-                                                                keys.secretKey);
+        parts.payloadSignature =
+            m_toolbox->signBase64OfMessage(parts.encryptedPayload, keys.secretKey);
         parts.editorPayloadSignature =
             m_toolbox->signBase64OfMessage(parts.encryptedPayload, owner.keys.secretKey);
         parts.partPublicKey = keys.publicKey;
@@ -139,8 +139,8 @@ nlohmann::json ComponentHarness::actionItem(const Person& person, const std::str
 nlohmann::json ComponentHarness::sent(const std::string& path) const {
     nlohmann::json exact = nlohmann::json::array();
     for (const auto& entry : apitest::loggedRequests(QString::fromStdString(path), m_since)) {
-        const bool ours = entry["user_id"].is_null() ||
-                          m_userIds.contains(entry["user_id"].get<std::string>());
+        const bool ours =
+            entry["user_id"].is_null() || m_userIds.contains(entry["user_id"].get<std::string>());
         if (entry["path"] == path && ours) {
             exact.push_back(entry);
         }

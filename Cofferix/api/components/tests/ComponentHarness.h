@@ -1,18 +1,18 @@
 #pragma once
 
 #include <exception>
-#include <set>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ApiHarness.h"
+#include "api/records/LockerItem.h"
 #include "common/CommonError.h"
 #include "cxinterface/CXIdentityCrypto.h"
 #include "dispatch/testing/MainLoop.h"
 #include "identity/crypto/CryptoToolbox.h"
-#include "api/records/LockerItem.h"
 #include "rx/Observable.h"
 
 namespace componenttest {

@@ -31,15 +31,18 @@ TEST(FeatureDocumentTest, KeysWithACapitalFirstLetterReadAsTheirSmallForm) {
 }
 
 TEST(FeatureDocumentTest, OnlyTheFirstCharacterIsChanged) {
-    const auto settings = decoded(
-        R"({"version": 1, "configs": [{"feature": "f", "type": "t", "settings": [)"
-        R"({"value": 1, "weight": 0, "APPVERSION": "x", "OS": "linux"}]}]})").configs[0].settings[0];
+    const auto settings =
+        decoded(R"({"version": 1, "configs": [{"feature": "f", "type": "t", "settings": [)"
+                R"({"value": 1, "weight": 0, "APPVERSION": "x", "OS": "linux"}]}]})")
+            .configs[0]
+            .settings[0];
     EXPECT_EQ(settings.appVersion, std::nullopt);
     EXPECT_EQ(settings.os, std::nullopt);
     EXPECT_EQ(firstLetterLowercasedKey({}).stringValue, "");
-    EXPECT_EQ(firstLetterLowercasedKey({AnyKey("configs"), AnyKey(std::int64_t{3}), AnyKey("AppVersion")})
-                  .stringValue,
-              "appVersion");
+    EXPECT_EQ(
+        firstLetterLowercasedKey({AnyKey("configs"), AnyKey(std::int64_t{3}), AnyKey("AppVersion")})
+            .stringValue,
+        "appVersion");
     EXPECT_EQ(AnyKey(std::int64_t{3}).stringValue, "3");
     EXPECT_EQ(AnyKey(std::int64_t{3}).intValue, 3);
     EXPECT_EQ(firstLetterLowercasedKey({AnyKey("X")}).intValue, std::nullopt);
@@ -56,7 +59,8 @@ TEST(FeatureDocumentTest, AValueIsABooleanAnIntegerOrAText) {
     };
     for (const auto& [value, expected] : table) {
         const std::string text = R"({"version": 1, "configs": [{"feature": "f", "type": "t", )"
-                                 R"("settings": [{"value": )" + value + R"(, "weight": 0}]}]})";
+                                 R"("settings": [{"value": )" +
+                                 value + R"(, "weight": 0}]}]})";
         if (expected) {
             EXPECT_EQ(decoded(text).configs[0].settings[0].value, *expected) << value;
         } else {
@@ -66,9 +70,9 @@ TEST(FeatureDocumentTest, AValueIsABooleanAnIntegerOrAText) {
 }
 
 TEST(FeatureDocumentTest, ADocumentOfWrongTypesOrWithoutItsKeysFails) {
-    for (const std::string text : {R"({"version": "1", "configs": []})", R"({"configs": []})",
-                                   R"({"version": 1})", R"({"version": 1, "configs": [{}]})",
-                                   R"({"Version": 1, "Configs": [)"}) {
+    for (const std::string text :
+         {R"({"version": "1", "configs": []})", R"({"configs": []})", R"({"version": 1})",
+          R"({"version": 1, "configs": [{}]})", R"({"Version": 1, "Configs": [)"}) {
         EXPECT_THROW(decoded(text), api::DecodingError) << text;
     }
 }
@@ -87,10 +91,11 @@ TEST_F(FeatureEndpointTest, TheDocumentIsFetchedWithExactlyOneHeader) {
                                     json::parse(document))
                   .status,
               204);
-    const auto result =
-        run(std::make_shared<VexoCDNEndpoint>(apitest::emulator().origin, QString::fromStdString(path)));
+    const auto result = run(std::make_shared<VexoCDNEndpoint>(apitest::emulator().origin,
+                                                              QString::fromStdString(path)));
     ASSERT_TRUE(std::holds_alternative<QByteArray>(result));
-    EXPECT_EQ(VexoCDNResponse::decodeDocument(std::get<QByteArray>(result).toStdString()).version, 3);
+    EXPECT_EQ(VexoCDNResponse::decodeDocument(std::get<QByteArray>(result).toStdString()).version,
+              3);
     const auto requests = sent(path);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0]["query"], "");

@@ -19,7 +19,10 @@ TEST(ItemFormsTest, EachFormCarriesExactlyItsParameters) {
         {APIRequestIdentityItems::initItem(false, "id"),
          {{"identity_id", "id"}, {"type", folder}, {"with_deleted", false}}},
         {APIRequestIdentityItems::initItem(true, "id"),
-         {{"identity_id", "id"}, {"type", folder}, {"with_deleted", false}, {"with_secrets", true}}},
+         {{"identity_id", "id"},
+          {"type", folder},
+          {"with_deleted", false},
+          {"with_secrets", true}}},
         {std::make_shared<NoShareAPIRequestIdentityItems>(false, "id"),
          {{"identity_id", "id"}, {"type", folder}, {"with_deleted", false}}},
         {APIRequestIdentityItems::initFiltered("id", false, false),
@@ -141,7 +144,8 @@ TEST_F(ItemsComponentTest, AnItemGoesThroughItsLife) {
     const api::LockerUpdatingItem update(stored, value, sign(test.valueKeys, value),
                                          sign(me, value), api::LockerUpdateItemKey(stored.itemKey),
                                          std::nullopt);
-    EXPECT_TRUE(std::holds_alternative<QByteArray>(run(APIRequestIdentityItems::initUpdating({update}))));
+    EXPECT_TRUE(
+        std::holds_alternative<QByteArray>(run(APIRequestIdentityItems::initUpdating({update}))));
     const auto stale = run(APIRequestIdentityItems::initUpdating({update}));
     ASSERT_TRUE(std::holds_alternative<CommonError>(stale));
     EXPECT_EQ(std::get<CommonError>(stale).responseStatus(), 409);
@@ -150,15 +154,17 @@ TEST_F(ItemsComponentTest, AnItemGoesThroughItsLife) {
     ASSERT_TRUE(std::holds_alternative<QByteArray>(shareTo(test, me, recipient)));
     signIn(recipient);
     const std::string timestamp = nowMilliseconds();
-    const json reject{{"identity_key_id", recipient.keyId},
-                      {"items", json::array({actionItem(recipient, timestamp, "reject", stored.id)})}};
+    const json reject{
+        {"identity_key_id", recipient.keyId},
+        {"items", json::array({actionItem(recipient, timestamp, "reject", stored.id)})}};
     ShareApiComponent shares(m_service);
     EXPECT_TRUE(await(shares.rejectShares(reject, QString::fromStdString(timestamp))).completed);
 
     const auto after = run(APIRequestIdentityItems::initFiltered(recipient.uuid, false, false));
     ASSERT_TRUE(std::holds_alternative<QByteArray>(after));
     const auto& body = std::get<QByteArray>(after);
-    const auto items = api::decodeJson<api::CofferixItems>(std::string_view(body.data(), body.size()));
+    const auto items =
+        api::decodeJson<api::CofferixItems>(std::string_view(body.data(), body.size()));
     EXPECT_TRUE(items.items.empty());
     ASSERT_EQ(items.itemsRemovedShare.size(), 1u);
     EXPECT_EQ(items.itemsRemovedShare[0].id, stored.id);

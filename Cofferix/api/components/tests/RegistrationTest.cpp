@@ -32,22 +32,28 @@ TEST(RegistrationTest, OneRequestServiceIsHeldByEveryComponent) {
         return component;
     };
     EXPECT_EQ(std::static_pointer_cast<ItemsApiComponent>(
-                  held(std::type_identity<ItemsApiComponentProtocol>()))->apiClient(),
+                  held(std::type_identity<ItemsApiComponentProtocol>()))
+                  ->apiClient(),
               service);
     EXPECT_EQ(std::static_pointer_cast<ShareApiComponent>(
-                  held(std::type_identity<ShareApiComponentProtocol>()))->apiClient(),
+                  held(std::type_identity<ShareApiComponentProtocol>()))
+                  ->apiClient(),
               service);
     EXPECT_EQ(std::static_pointer_cast<UsersApiComponent>(
-                  held(std::type_identity<UsersApiComponentProtocol>()))->apiClient(),
+                  held(std::type_identity<UsersApiComponentProtocol>()))
+                  ->apiClient(),
               service);
     EXPECT_EQ(std::static_pointer_cast<EcpUsersApiComponent>(
-                  held(std::type_identity<EcpUsersApiComponentProtocol>()))->apiClient(),
+                  held(std::type_identity<EcpUsersApiComponentProtocol>()))
+                  ->apiClient(),
               service);
     EXPECT_EQ(std::static_pointer_cast<EcpSettingsApiComponent>(
-                  held(std::type_identity<EcpSettingsApiComponentProtocol>()))->apiClient(),
+                  held(std::type_identity<EcpSettingsApiComponentProtocol>()))
+                  ->apiClient(),
               service);
     EXPECT_EQ(std::static_pointer_cast<IdentitiesApiComponent>(
-                  held(std::type_identity<IdentitiesApiComponentProtocol>()))->apiClient(),
+                  held(std::type_identity<IdentitiesApiComponentProtocol>()))
+                  ->apiClient(),
               service);
 }
 

@@ -38,8 +38,8 @@ public:
     // One action of the recipient on the item, signed for `signedAction`.
     json body(const std::string& timestamp, const std::string& signedAction) const {
         return {{"identity_key_id", m_recipient.keyId},
-                {"items", json::array({actionItem(m_recipient, timestamp, signedAction,
-                                                  m_item.item.id)})}};
+                {"items",
+                 json::array({actionItem(m_recipient, timestamp, signedAction, m_item.item.id)})}};
     }
 
     // A fault rule for the recipient's requests.
@@ -69,7 +69,8 @@ TEST_F(ShareComponentTest, AcceptAndLeaveAreTakenWithTheirSignatures) {
     api::ShareAcceptItemRequest request{
         m_recipient.keyId,
         {{m_item.item.id, false, accept["items"][0]["action_signature"].get<std::string>()}}};
-    EXPECT_TRUE(await(m_shares->acceptShares(request, QString::fromStdString(timestamp))).completed);
+    EXPECT_TRUE(
+        await(m_shares->acceptShares(request, QString::fromStdString(timestamp))).completed);
     const auto leave = body(timestamp, "remove-all")["items"][0];
     EXPECT_TRUE(await(m_shares->leaveShares(
                           json::array({{{"item_id", m_item.item.id},
@@ -112,9 +113,9 @@ TEST_F(ShareComponentTest, AnActionSignedForAnotherIsRefused) {
 
 TEST_F(ShareComponentTest, ARejectAnsweredWithoutJsonSucceeds) {
     addRecipientFault({{"path", std::string(kShares) + "/reject"},
-              {"status", 200},
-              {"body", "this is not JSON"},
-              {"after", true}});
+                       {"status", 200},
+                       {"body", "this is not JSON"},
+                       {"after", true}});
     const std::string timestamp = nowMilliseconds();
     EXPECT_TRUE(
         await(m_shares->rejectShares(body(timestamp, "reject"), QString::fromStdString(timestamp)))
@@ -123,8 +124,8 @@ TEST_F(ShareComponentTest, ARejectAnsweredWithoutJsonSucceeds) {
 
 TEST_F(ShareComponentTest, OneBadElementFailsTheWholeList) {
     addRecipientFault({{"path", kShares},
-              {"status", 200},
-              {"body", json::array({json::object(), {{"acls", {"admin"}}}}).dump()}});
+                       {"status", 200},
+                       {"body", json::array({json::object(), {{"acls", {"admin"}}}}).dump()}});
     const auto outcome = await(m_shares->getShares(json::object()));
     EXPECT_TRUE(outcome.values.empty());
     EXPECT_TRUE(rx::errorAs<api::DecodingError>(outcome.error).has_value());

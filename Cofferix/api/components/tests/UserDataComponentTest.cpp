@@ -26,9 +26,9 @@ public:
             {"active", active},
             {"updated_at", "2024-05-01T12:00:00+0000"},
             {"version", "1.0.0"}};
-        const auto answer = apitest::emulatorCall(
-            "POST", "/_emulator/identities/keychains",
-            json{{"user_id", m_account.userId}, {"keychain", record}});
+        const auto answer =
+            apitest::emulatorCall("POST", "/_emulator/identities/keychains",
+                                  json{{"user_id", m_account.userId}, {"keychain", record}});
         EXPECT_EQ(answer.status, 201);
         return record;
     }
@@ -56,14 +56,15 @@ TEST_F(UserDataComponentTest, OnlyActiveKeychainsAreAskedFor) {
 
 TEST_F(UserDataComponentTest, AKeychainListThatDoesNotReadFailsToDecode) {
     addFault({{"path", "/v1/users/keychains"}, {"status", 200}, {"body", R"([{"guid": 1}])"}});
-    EXPECT_TRUE(await(m_keychains->getUserKeychains()).failedWith(CommonError::Case::failedToDecode));
+    EXPECT_TRUE(
+        await(m_keychains->getUserKeychains()).failedWith(CommonError::Case::failedToDecode));
     EXPECT_EQ(m_log.count("Failed to parse Identity items from JSON"), 1u);
 }
 
 TEST_F(UserDataComponentTest, AKeychainPatchEncodesItsGuidAndRefusesAPath) {
     const json record = seedKeychain(true);
-    const auto patched = run(std::make_shared<ApiRequestPatchUserKeychain>(
-        record["guid"].get<std::string>(), "bmV3"));
+    const auto patched = run(
+        std::make_shared<ApiRequestPatchUserKeychain>(record["guid"].get<std::string>(), "bmV3"));
     ASSERT_TRUE(std::holds_alternative<QByteArray>(patched));
     EXPECT_EQ(json::parse(std::get<QByteArray>(patched).toStdString())["encrypted_private_key"],
               "bmV3");
