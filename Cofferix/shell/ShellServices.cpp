@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "api/components/CofferixAPIDependencyModule.h"
 #include "foundation/AppDependencies.h"
 #include "shell/KitBridges.h"
 #include "shell/MainWindowAccessProvider.h"
@@ -17,6 +18,9 @@ static void initApplicationResources() {
 namespace cofferix {
 
 void registerShellServices(DependencySet& set) {
+    // The API client resolves the listener; both come before the main-window access provider.
+    set.store<UserAPIStateListenerServiceProtocol>(std::make_shared<UserAPIStateListenerService>());
+    CofferixAPIDependencyModule::registerModule(set);
     auto provider = std::make_shared<MainWindowAccessProvider>();
     set.store<MainWindowAccessProviderProtocol>(provider);
     set.store<ModalViewsCoordinatorProtocol>(std::make_shared<ModalViewsCoordinator>(provider));
