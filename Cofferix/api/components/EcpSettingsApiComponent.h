@@ -6,7 +6,7 @@
 #include <string>
 
 #include "api/APIService.h"
-#include "api/components/EcpSettingsRecords.h"
+#include "api/components/records/EcpSettingsRecords.h"
 #include "cxinterface/CXSecretBytes.h"
 #include "foundation/ServiceName.h"
 #include "rx/Observable.h"

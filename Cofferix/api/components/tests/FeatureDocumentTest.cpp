@@ -3,7 +3,7 @@
 #include <QUuid>
 
 #include "ComponentHarness.h"
-#include "api/components/FeatureDocument.h"
+#include "api/components/records/FeatureDocument.h"
 #include "api/components/VexoCDNEndpoint.h"
 #include "api/records/JsonWriter.h"
 

@@ -1,4 +1,4 @@
-#include "api/components/EcpSettingsRecords.h"
+#include "api/components/records/EcpSettingsRecords.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "api/components/FeatureDocument.h"
+#include "api/components/records/FeatureDocument.h"
 
 #include "api/records/JsonReader.h"
 #include "api/records/JsonWriter.h"
