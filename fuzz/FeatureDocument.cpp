@@ -2,13 +2,14 @@
 // first-letter rule, then the strict reader. A document is read or refused with a
 // DecodingError, never another error; one that was read writes out and reads back the same.
 
+#include "api/components/records/FeatureDocument.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "Invariant.h"
-#include "api/components/records/FeatureDocument.h"
 #include "api/records/DecodingError.h"
 #include "api/records/JsonReader.h"
 #include "api/records/JsonWriter.h"
