@@ -5,7 +5,8 @@ namespace cofferix {
 class DependencySet;
 
 // Stores the shell's entries of the dependency set: the user-API-state listener service, the API
-// client (CofferixAPIDependencyModule), the main-window access provider, then the modal views
+// client (CofferixAPIDependencyModule) with the keychain and storage-value components, the
+// main-window access provider, then the modal views
 // coordinator.
 void registerShellServices(DependencySet& set);
 
