@@ -103,6 +103,19 @@ TEST_F(ItemsComponentTest, AnEmptyListingHasNoItemButAnEmptyList) {
     EXPECT_TRUE(items.values[0].empty());
 }
 
+TEST_F(ItemsComponentTest, AnItemThatDoesNotReadLeavesTheOthers) {
+    const TestItem first = assembleItem(me);
+    const TestItem third = assembleItem(me);
+    json broken = api::writeValue(assembleItem(me).item);
+    broken["value"] = 1;
+    answerListing(json::array({api::writeValue(first.item), broken, api::writeValue(third.item)}));
+    const auto items = await(m_items->getItems(me.uuid, nullptr));
+    ASSERT_EQ(items.values.size(), 1u);
+    ASSERT_EQ(items.values[0].size(), 2u);
+    EXPECT_EQ(items.values[0][0].id, first.item.id);
+    EXPECT_EQ(items.values[0][1].id, third.item.id);
+}
+
 TEST_F(ItemsComponentTest, NoIdentityIdFailsWithoutARequest) {
     EXPECT_TRUE(await(m_items->getItems(std::nullopt, nullptr))
                     .failedWith(CommonError::Case::userNotFound));
