@@ -6,7 +6,10 @@ and for business users an organisation with its root-folder keys. Tests seed bot
 every signature it is sent against the keys it knows, and who may read or write which item.
 
 Choices where the client's contract leaves the service open:
-- Listings are pages of 100 items (a test may seed a user's page size), oldest item first;
+- The application's listing (query parameters, no body) answers every match at once, leaves
+  out deleted items unless "with_deleted" and secret members unless "with_secrets", and adds a
+  removed-share element for each grant of the caller that shares.py took away.
+- The core's listings (a JSON body) are pages of 100 items (a test may seed a user's page size), oldest item first;
   "pages" is the number of pages, 0 for an empty listing, and "page" echoes the page asked for.
 - A value version is the UTC time text with microseconds of the write, unique per item.
 - 403 for a listing of another identity, for writes to an item the caller holds no key of
