@@ -7,6 +7,7 @@ import sys
 import threading
 
 from . import accounts, cloudstorage, control, legacy, testing, vaults  # noqa: F401  (endpoints register)
+from . import crashreports, remoteconfig, updates  # noqa: F401
 from . import tls
 from .app import App, router
 from .server import EmulatorServer
@@ -58,7 +59,9 @@ def main(argv=None):
 
     info = args.info or os.path.join(state_dir, INFO_FILE)
     write_info(info, {"url": f"https://{HOST}:{port}/", "port": port, "ca": paths[tls.CA_FILE],
-                      "state": state_dir, "pid": os.getpid()})
+                      "state": state_dir, "pid": os.getpid(),
+                      "updates_public_key": updates.public_key_text(state_dir),
+                      "crash_reports_api_key": crashreports.api_key(state_dir)})
     print(f"cofferix-emulator: listening on https://{HOST}:{port}/ (CA {paths[tls.CA_FILE]})",
           flush=True)
     try:

@@ -322,6 +322,19 @@ class BodyStream:
             return False
         return True
 
+    def save_as(self, path, limit):
+        """Writes the whole body to a new file at `path` (through a temporary name, so that a cut
+        or refused body leaves nothing); answers its size."""
+        tmp = f"{path}.{os.getpid()}.{threading.get_ident()}.tmp"
+        try:
+            with open(tmp, "wb") as f:
+                size = self.copy_to(f, limit)
+            os.replace(tmp, path)
+        finally:
+            if os.path.exists(tmp):
+                os.remove(tmp)
+        return size
+
     def copy_to(self, f, limit):
         """Writes the whole body to the file object; 413 beyond `limit` bytes."""
         if self.length is not None and self.length > limit:
