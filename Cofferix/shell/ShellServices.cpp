@@ -4,10 +4,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "VexoLogger/Logger.h"
 #include "foundation/AppDependencies.h"
+#include "foundation/DeploymentConfig.h"
 #include "shell/KitBridges.h"
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/ModalViewsCoordinator.h"
+#include "shell/QtDialogPresenter.h"
+#include "shell/ScreenFactory.h"
+#include "shell/updates/ForceUpdateFeature.h"
+#include "shell/updates/ProcessRelauncher.h"
+#include "shell/updates/VexoUpdater.h"
 #include "uikit/strings/Localization.h"
 
 static void initApplicationResources() {
@@ -19,7 +26,15 @@ namespace cofferix {
 void registerShellServices(DependencySet& set) {
     auto provider = std::make_shared<MainWindowAccessProvider>();
     set.store<MainWindowAccessProviderProtocol>(provider);
-    set.store<ModalViewsCoordinatorProtocol>(std::make_shared<ModalViewsCoordinator>(provider));
+    auto coordinator = std::make_shared<ModalViewsCoordinator>(provider);
+    set.store<ModalViewsCoordinatorProtocol>(coordinator);
+    set.store<ForceUpdateFeature>(std::make_shared<ForceUpdateOff>());
+    set.store<VexoUpdaterType>(std::make_shared<VexoUpdater>(
+        updateEngineConfiguration(DeploymentConfig::current(), *vexo::Bundle::main()),
+        VexoUpdater::Collaborators{set.resolve<ForceUpdateFeature>(),
+                                   std::make_shared<ScreenFactory>(),
+                                   std::make_shared<QtDialogPresenter>(coordinator, provider),
+                                   std::make_shared<ProcessRelauncher>(), vexo::appLogger()}));
 }
 
 void installKitServices() {

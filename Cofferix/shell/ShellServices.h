@@ -4,8 +4,8 @@ namespace cofferix {
 
 class DependencySet;
 
-// Stores the shell's entries of the dependency set: the main-window access provider, then the
-// modal views coordinator.
+// Stores the shell's entries of the dependency set: the main-window access provider, the modal
+// views coordinator, the force-update feature and the software updater.
 void registerShellServices(DependencySet& set);
 
 // Registers the services the UI kit asks for; after registerShellServices.
