@@ -158,7 +158,7 @@ class HostileFeedTest : public ::testing::TestWithParam<HostileFeed> {};
 TEST_P(HostileFeedTest, EndsInTheErrorStep) {
     const QString channel = freshChannel();
     const std::string path = "/channels/" + channel.toStdString() + "/linux/amd64/appcast.json";
-    ScopedFault fault({{"path", path}, {"status", 200}, {"body", GetParam().body}});
+    apitest::ScopedFault fault({{"path", path}, {"status", 200}, {"body", GetParam().body}});
     InstallerScript installer;
     EngineRun run(emulatorConfiguration(channel, installer));
     run.checkUntilEnded();
@@ -179,7 +179,7 @@ TEST(UpdateEngineTest, PackageLongerThanAnnouncedIsRefused) {
     const auto record = publish(channel, "1.4.3", "1", packageBytes(100));
     const QString url = QString::fromStdString(record["url"].get<std::string>());
     const std::string path = url.mid(url.indexOf("/packages/")).toStdString();
-    ScopedFault fault({{"path", path}, {"status", 200}, {"body", std::string(5000, 'x')}});
+    apitest::ScopedFault fault({{"path", path}, {"status", 200}, {"body", std::string(5000, 'x')}});
     InstallerScript installer;
     EngineRun run(emulatorConfiguration(channel, installer));
     run.checkUntilEnded();

@@ -59,18 +59,6 @@ nlohmann::json publish(const QString& channel, const QString& version, const QSt
     return nlohmann::json::parse(response->body.toStdString());
 }
 
-ScopedFault::ScopedFault(const nlohmann::json& rule) {
-    const auto answer = apitest::emulatorCall("POST", "/_emulator/faults", rule);
-    if (answer.status != 201) {
-        throw std::runtime_error("the emulator took no fault rule");
-    }
-    m_id = answer.body["id"].get<int>();
-}
-
-ScopedFault::~ScopedFault() {
-    apitest::emulatorCall("DELETE", QStringLiteral("/_emulator/faults/%1").arg(m_id));
-}
-
 void RecordingDriver::step(const QString& name) {
     steps << name;
 }

@@ -24,18 +24,6 @@ QString channelBaseURL(const QString& channel);
 nlohmann::json publish(const QString& channel, const QString& version, const QString& build,
                        const QByteArray& package, const QString& tamper = {});
 
-// An emulator fault rule for the scope: the rule goes when the scope ends, also on failure.
-class ScopedFault {
-public:
-    explicit ScopedFault(const nlohmann::json& rule);
-    ~ScopedFault();
-    ScopedFault(const ScopedFault&) = delete;
-    ScopedFault& operator=(const ScopedFault&) = delete;
-
-private:
-    int m_id = 0;
-};
-
 // Every step, by name, in order; found and ready updates answered with the set choices.
 class RecordingDriver final : public cofferix::UpdateUserDriver {
 public:
