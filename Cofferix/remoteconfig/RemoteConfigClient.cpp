@@ -58,7 +58,7 @@ bool RemoteConfigClient::configure(const RemoteConfigOptions& options) {
     m_state->options = options;
     m_state->session = std::make_unique<NetworkSession>(options.caBundle);
     QFile stored(m_state->storedValuesPath());
-    if (stored.open(QIODevice::ReadOnly)) {
+    if (!options.cacheFolder.isEmpty() && stored.open(QIODevice::ReadOnly)) {
         // What an earlier run activated; a damaged file is ignored, the defaults then answer.
         const auto values = parseRemoteConfigDefaults(stored.read(kMaxRemoteConfigBytes + 1));
         if (const auto* object = std::get_if<QJsonObject>(&values)) {
@@ -154,6 +154,9 @@ bool RemoteConfigClient::activate() {
     {
         std::lock_guard lock(m_state->mutex);
         m_state->active = values;
+    }
+    if (m_state->options->cacheFolder.isEmpty()) {
+        return true;
     }
     QDir().mkpath(m_state->options->cacheFolder);
     QSaveFile file(m_state->storedValuesPath());

@@ -23,7 +23,8 @@ struct RemoteConfigOptions {
     QString baseURL;
     // A PEM file of extra CAs to trust; empty for none.
     QString caBundle;
-    // The folder that keeps the activated values for an offline start (made when missing).
+    // The folder that keeps the activated values for an offline start (made when missing);
+    // empty keeps them for the run only.
     QString cacheFolder;
 };
 

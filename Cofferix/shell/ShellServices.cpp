@@ -12,6 +12,7 @@
 #include "shell/ModalViewsCoordinator.h"
 #include "shell/QtDialogPresenter.h"
 #include "shell/ScreenFactory.h"
+#include "shell/integrations/LogoutServicePort.h"
 #include "shell/updates/ForceUpdateFeature.h"
 #include "shell/updates/ProcessRelauncher.h"
 #include "shell/updates/VexoUpdater.h"
@@ -28,12 +29,14 @@ void registerShellServices(DependencySet& set) {
     set.store<MainWindowAccessProviderProtocol>(provider);
     auto coordinator = std::make_shared<ModalViewsCoordinator>(provider);
     set.store<ModalViewsCoordinatorProtocol>(coordinator);
+    set.store<DialogPresenter>(std::make_shared<QtDialogPresenter>(coordinator, provider));
+    set.store<LogoutServicePort>(std::make_shared<NobodySignedInLogout>());
     set.store<ForceUpdateFeature>(std::make_shared<ForceUpdateOff>());
     set.store<VexoUpdaterType>(std::make_shared<VexoUpdater>(
         updateEngineConfiguration(DeploymentConfig::current(), *vexo::Bundle::main()),
         VexoUpdater::Collaborators{set.resolve<ForceUpdateFeature>(),
                                    std::make_shared<ScreenFactory>(),
-                                   std::make_shared<QtDialogPresenter>(coordinator, provider),
+                                   set.resolve<DialogPresenter>(),
                                    std::make_shared<ProcessRelauncher>(), vexo::appLogger()}));
 }
 
