@@ -185,11 +185,13 @@ def error_response(status, message, code=None):
 
 
 def _masked_headers(headers):
-    """Header pairs for the request log: the access token never lands there."""
+    """Header pairs for the request log: the access token and API keys never land there."""
     result = []
     for name, value in headers:
         if name.lower() == "authorization":
             value = "Bearer token:***" if value.startswith("Bearer token:") else "***"
+        elif name.lower() == "crash-api-key":
+            value = "***"
         result.append([name, value])
     return result
 

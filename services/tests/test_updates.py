@@ -117,6 +117,11 @@ class CrashReportsTest(unittest.TestCase):
         self.assertEqual(status, 200)
         self.assertEqual(len(listed["reports"]), 1)
         self.assertEqual(listed["reports"][0]["message"], "m")
+        _, logged = call("GET", "/_emulator/requests?path_prefix=" + target)
+        headers = [dict((n.lower(), v) for n, v in entry["headers"])
+                   for entry in logged["requests"]]
+        self.assertTrue(all(h.get("crash-api-key", "***") == "***" for h in headers))
+        self.assertNotIn(INFO["crash_reports_api_key"], json.dumps(logged))
 
 
 if __name__ == "__main__":
