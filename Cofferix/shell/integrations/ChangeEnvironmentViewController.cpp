@@ -21,14 +21,14 @@ namespace {
 
 // White text; the Confirm button over its gradient, Cancel plain.
 uikit::LockerButtonDTO buttonStyle(uikit::ColorList gradient) {
-    uikit::LockerButtonDTO::Spec spec;
-    spec.fontSize = 12;
-    spec.fontColor = Qt::white;
-    spec.cornerRadius = 6;
-    spec.horizontalInset = 18;
-    spec.verticalInset = 8;
-    spec.gradientColors = std::move(gradient);
-    return uikit::LockerButtonDTO(spec);
+    uikit::LockerButtonDTO::Spec look;
+    look.fontSize = 12;
+    look.fontColor = Qt::white;
+    look.cornerRadius = 6;
+    look.horizontalInset = 18;
+    look.verticalInset = 8;
+    look.gradientColors = std::move(gradient);
+    return uikit::LockerButtonDTO(look);
 }
 
 }  // namespace
