@@ -74,8 +74,8 @@ void CrashReporter::notify(const CommonError& error) {
 }
 
 void CrashReporter::notify(const QString& message) {
-    dispatch::main().post([this, message] {
-        if (m_apiKey) {
+    dispatch::main().post([this, alive = std::weak_ptr<int>(m_alive), message] {
+        if (!alive.expired() && m_apiKey) {
             post(QStringLiteral("nonfatal"), message, nullptr);
         }
     });

@@ -76,6 +76,8 @@ private:
     bool m_fatalInFlight = false;
     mutable std::mutex m_mutex;  // guards the breadcrumbs
     std::deque<QString> m_breadcrumbs;
+    // Posted work finds the reporter gone once this is.
+    const std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 // Breadcrumbs of the screens' buttons.

@@ -35,14 +35,14 @@ void PackageDownload::start(Progress progress, Completion completion) {
     m_progress = std::move(progress);
     m_completion = std::move(completion);
     if (!m_folder.isValid()) {
-        fail(QStringLiteral("no temporary folder: ") + m_folder.errorString());
+        fail(Failure::storage, QStringLiteral("no temporary folder: ") + m_folder.errorString());
         return;
     }
     QFile::setPermissions(m_folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // The name is ours: nothing of the download names a file.
     m_file.setFileName(m_folder.filePath(QStringLiteral("cofferix-update.deb")));
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        fail(QStringLiteral("cannot write the package: ") + m_file.errorString());
+        fail(Failure::storage, QStringLiteral("cannot write the package: ") + m_file.errorString());
         return;
     }
     if (m_progress.expectedLength) {
@@ -56,12 +56,12 @@ void PackageDownload::start(Progress progress, Completion completion) {
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
         const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status != 200 && (status < 300 || status > 399)) {
-            fail(QStringLiteral("the package server answered %1").arg(status));
+            fail(Failure::transfer, QStringLiteral("the package server answered %1").arg(status));
             return;
         }
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() != m_size) {
-            fail(QStringLiteral("the package is not of the announced size"));
+            fail(Failure::mismatch, QStringLiteral("the package is not of the announced size"));
         }
     });
     connect(m_reply, &QNetworkReply::readyRead, this, &PackageDownload::readAvailable);
@@ -78,13 +78,13 @@ void PackageDownload::cancel() {
     }
 }
 
-void PackageDownload::fail(const QString& reason) {
+void PackageDownload::fail(Failure failure, const QString& reason) {
     Completion completion = std::move(m_completion);
     cancel();
     m_file.close();
     m_file.remove();
     if (completion) {
-        completion(false, reason);
+        completion({failure, reason});
     }
 }
 
@@ -93,13 +93,14 @@ void PackageDownload::readAvailable() {
         const QByteArray piece = m_reply->read(256 * 1024);
         m_received += piece.size();
         if (m_received > m_size) {
-            fail(QStringLiteral("the package is larger than announced"));
+            fail(Failure::mismatch, QStringLiteral("the package is larger than announced"));
             return;
         }
         m_hash.update({reinterpret_cast<const std::uint8_t*>(piece.constData()),
                        static_cast<std::size_t>(piece.size())});
         if (m_file.write(piece) != piece.size()) {
-            fail(QStringLiteral("cannot write the package: ") + m_file.errorString());
+            fail(Failure::storage,
+                 QStringLiteral("cannot write the package: ") + m_file.errorString());
             return;
         }
         if (m_progress.received) {
@@ -122,26 +123,26 @@ void PackageDownload::finished() {
     m_reply->deleteLater();
     m_reply = nullptr;
     if (error != QNetworkReply::NoError) {
-        fail(QStringLiteral("the download failed: ") + errorText);
+        fail(Failure::transfer, QStringLiteral("the download failed: ") + errorText);
         return;
     }
     if (!m_file.flush()) {
-        fail(QStringLiteral("cannot write the package: ") + m_file.errorString());
+        fail(Failure::storage, QStringLiteral("cannot write the package: ") + m_file.errorString());
         return;
     }
     m_file.close();
     if (m_received != m_size) {
-        fail(QStringLiteral("the package is not of the announced size"));
+        fail(Failure::mismatch, QStringLiteral("the package is not of the announced size"));
         return;
     }
     const auto digest = m_hash.finish();
     if (!digest.ok() || hex(digest.value()) != m_sha256) {
-        fail(QStringLiteral("the package's SHA-256 is not the announced one"));
+        fail(Failure::mismatch, QStringLiteral("the package's SHA-256 is not the announced one"));
         return;
     }
     Completion completion = std::move(m_completion);
     if (completion) {
-        completion(true, m_file.fileName());
+        completion({std::nullopt, m_file.fileName()});
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "cxinterface/CXIdentityCrypto.h"
 
@@ -27,8 +28,18 @@ public:
         std::function<void(std::uint64_t)> expectedLength;
         std::function<void(std::uint64_t)> received;
     };
-    // On success the path of the whole package; on failure the reason. Runs once.
-    using Completion = std::function<void(bool ok, QString pathOrReason)>;
+    enum class Failure {
+        transfer,  // the server or the connection failed
+        mismatch,  // not the announced size or SHA-256
+        storage,   // the package could not be written here
+    };
+    struct Result {
+        std::optional<Failure> failure;
+        // The path of the whole package, or why there is none.
+        QString pathOrReason;
+    };
+    // Runs once.
+    using Completion = std::function<void(Result)>;
 
     PackageDownload(QNetworkAccessManager& manager, QSslConfiguration tls, QUrl url,
                     std::int64_t size, QString sha256Hex, QObject* parent = nullptr);
@@ -41,7 +52,7 @@ public:
     QString folder() const { return m_folder.path(); }
 
 private:
-    void fail(const QString& reason);
+    void fail(Failure failure, const QString& reason);
     void readAvailable();
     void finished();
 

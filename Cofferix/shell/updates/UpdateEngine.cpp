@@ -79,19 +79,28 @@ QString UpdateEngine::downloadFolder() const {
     return m_session && m_session->download ? m_session->download->folder() : QString();
 }
 
-bool UpdateEngine::startUpdater(QString* reason) {
-    QString problem;
+std::optional<UpdateError> UpdateEngine::configurationProblem() const {
     if (!isHttps(QUrl(feedURL(), QUrl::StrictMode))) {
-        problem = QStringLiteral("the update feed is not an HTTPS address");
-    } else if (m_publicKey.empty()) {
-        problem = QStringLiteral("updates.publicKey is not Base64 of a 32-byte key");
-    } else if (m_configuration.installCommand.isEmpty()) {
-        problem = QStringLiteral("no installer is configured");
+        return error(UpdateError::Kind::insecureURL,
+                     QStringLiteral("the update feed is not an HTTPS address"));
     }
+    if (m_publicKey.empty()) {
+        return error(UpdateError::Kind::notConfigured,
+                     QStringLiteral("updates.publicKey is not Base64 of a 32-byte key"));
+    }
+    if (m_configuration.installCommand.isEmpty()) {
+        return error(UpdateError::Kind::notConfigured,
+                     QStringLiteral("no installer is configured"));
+    }
+    return std::nullopt;
+}
+
+bool UpdateEngine::startUpdater(QString* reason) {
+    const auto problem = configurationProblem();
     if (reason) {
-        *reason = problem;
+        *reason = problem ? problem->message : QString();
     }
-    return problem.isEmpty();
+    return !problem;
 }
 
 void UpdateEngine::checkForUpdates() {
@@ -146,12 +155,8 @@ void UpdateEngine::check(bool userInitiated) {
     if (userInitiated) {
         m_driver.showUserInitiatedUpdateCheck(cancellation());
     }
-    QString problem;
-    if (!startUpdater(&problem)) {
-        endWithError(error(problem.contains(QLatin1String("HTTPS"))
-                               ? UpdateError::Kind::insecureURL
-                               : UpdateError::Kind::notConfigured,
-                           problem));
+    if (const auto problem = configurationProblem()) {
+        endWithError(*problem);
         return;
     }
     QNetworkRequest request(QUrl(feedURL(), QUrl::StrictMode));
@@ -289,22 +294,30 @@ void UpdateEngine::download() {
     progress.received = [this](std::uint64_t length) {
         m_driver.showDownloadDidReceiveData(length);
     };
-    m_session->download->start(std::move(progress), [this](bool ok, QString pathOrReason) {
-        downloaded(ok, pathOrReason);
+    m_session->download->start(std::move(progress), [this](PackageDownload::Result result) {
+        std::optional<UpdateError::Kind> failure;
+        if (result.failure) {
+            failure = *result.failure == PackageDownload::Failure::mismatch
+                          ? UpdateError::Kind::packageMismatch
+                          : UpdateError::Kind::downloadFailed;
+        }
+        downloaded(result.pathOrReason, failure);
     });
 }
 
-void UpdateEngine::downloaded(bool ok, const QString& pathOrReason) {
+void UpdateEngine::downloaded(const QString& pathOrReason,
+                              std::optional<UpdateError::Kind> failure) {
     if (!m_session) {
         return;
     }
-    if (!ok && pathOrReason.startsWith(QLatin1String("the download failed"))) {
-        endWithError(error(UpdateError::Kind::downloadFailed, pathOrReason));
+    if (failure == UpdateError::Kind::downloadFailed) {
+        endWithError(error(*failure, pathOrReason));
         return;
     }
+    // The size and hash check stands for the unpacking of other package formats.
     m_driver.showDownloadDidStartExtractingUpdate();
-    if (!ok) {
-        endWithError(error(UpdateError::Kind::packageMismatch, pathOrReason));
+    if (failure) {
+        endWithError(error(*failure, pathOrReason));
         return;
     }
     m_driver.showExtractionReceivedProgress(1.0);

@@ -77,12 +77,13 @@ public:
 private:
     struct Session;
 
+    std::optional<UpdateError> configurationProblem() const;
     void check(bool userInitiated);
     void feedAnswered(QNetworkReply* reply);
     std::optional<UpdateError> refusal(const UpdateItem& item) const;
     void foundReply(UpdateChoice choice);
     void download();
-    void downloaded(bool ok, const QString& pathOrReason);
+    void downloaded(const QString& pathOrReason, std::optional<UpdateError::Kind> failure);
     void readyReply(UpdateChoice choice);
     void installed(bool ok, const QString& reason);
     void endWithError(const UpdateError& error);
