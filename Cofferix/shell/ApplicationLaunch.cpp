@@ -6,6 +6,7 @@
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "shell/MainWindowCoordinator.h"
 #include "shell/NothingStoredAccountState.h"
+#include "shell/integrations/AppConfiguration.h"
 #include "shell/integrations/Integration.h"
 #include "shell/integrations/QASettingsMenuCoordinator.h"
 
@@ -18,6 +19,8 @@ ApplicationLaunch::ApplicationLaunch()
 ApplicationLaunch::~ApplicationLaunch() = default;
 
 void ApplicationLaunch::start() {
+    // The environment is fixed before anything can change the stored choice.
+    AppConfiguration::environment();
     registerReadOperationCallback(&MainViewModel::readOperationCallback);
     m_mainViewModel->startServices([this](bool) {
         startIntegrations();

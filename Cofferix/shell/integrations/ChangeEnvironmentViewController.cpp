@@ -81,8 +81,7 @@ ChangeEnvironmentViewController::ChangeEnvironmentViewController(Collaborators c
     for (AppConfiguration::Environment environment : AppConfiguration::allEnvironments()) {
         m_environmentSelector->addItem(AppConfiguration::rawValue(environment));
     }
-    m_initialEnv =
-        AppConfiguration::rawValue(AppConfiguration::storedEnvironment(*m_collaborators.settings));
+    m_initialEnv = AppConfiguration::rawValue(m_collaborators.environment);
     m_environmentSelector->setCurrentText(m_initialEnv);
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "shell/integrations/AppConfiguration.h"
 #include "shell/integrations/LogoutServicePort.h"
 
 class QComboBox;
@@ -27,6 +28,8 @@ public:
         std::shared_ptr<LogoutServicePort> logoutService;
         std::shared_ptr<DialogPresenter> dialogs;
         std::shared_ptr<PersistentStorage> settings;
+        // The environment of the run, which the pop-up selects first.
+        AppConfiguration::Environment environment;
         // Ends the application without questions; by default forceQuit, then requestTermination.
         std::function<void()> quit;
     };

@@ -43,7 +43,8 @@ void QASettingsMenuCoordinator::changeEnvironment() {
     }
     auto* screen = new ChangeEnvironmentViewController(
         {dependencyResolver().resolve<LogoutServicePort>(),
-         dependencyResolver().resolve<DialogPresenter>(), PersistentStorage::shared(), nullptr},
+         dependencyResolver().resolve<DialogPresenter>(), PersistentStorage::shared(),
+         AppConfiguration::environment(), nullptr},
         window);
     screen->setAttribute(Qt::WA_DeleteOnClose);
     m_presented = screen;

@@ -43,8 +43,10 @@ struct SwitchHarness {
         if (stored) {
             settings->set(defaultsKeys::cofferixAppEnvironment, *stored);
         }
-        screen =
-            new ChangeEnvironmentViewController({logout, dialogs, settings, [this] { ++quits; }});
+        // The run's environment is what the store held at its start.
+        screen = new ChangeEnvironmentViewController(
+            {logout, dialogs, settings, AppConfiguration::storedEnvironment(*settings),
+             [this] { ++quits; }});
         screen->show();
     }
     ~SwitchHarness() { delete screen; }
@@ -132,8 +134,8 @@ TEST_F(EnvironmentSwitch, NobodySignedInGoesStraightToTheDelayedQuit) {
         SettingsFile(folder.path(), vexo::appLogger()), vexo::appLogger());
     auto dialogs = std::make_shared<cofferix::testing::RecordingDialogPresenter>();
     int quits = 0;
-    ChangeEnvironmentViewController screen(
-        {std::make_shared<NobodySignedInLogout>(), dialogs, settings, [&] { ++quits; }});
+    ChangeEnvironmentViewController screen({std::make_shared<NobodySignedInLogout>(), dialogs,
+                                            settings, Environment::production, [&] { ++quits; }});
     screen.show();
     screen.environmentSelector()->setCurrentText("staging");
     screen.confirmButtonAction();
