@@ -78,14 +78,22 @@ void PackageDownload::cancel() {
     }
 }
 
+void PackageDownload::deliver(Completion completion, Result result) {
+    // Later, from the event loop: the owner may destroy the download in its completion, which
+    // must not happen inside the reply's signal that is still using it.
+    if (completion) {
+        QMetaObject::invokeMethod(
+            this, [completion = std::move(completion), result] { completion(result); },
+            Qt::QueuedConnection);
+    }
+}
+
 void PackageDownload::fail(Failure failure, const QString& reason) {
     Completion completion = std::move(m_completion);
     cancel();
     m_file.close();
     m_file.remove();
-    if (completion) {
-        completion({failure, reason});
-    }
+    deliver(std::move(completion), {failure, reason});
 }
 
 void PackageDownload::readAvailable() {
@@ -140,10 +148,7 @@ void PackageDownload::finished() {
         fail(Failure::mismatch, QStringLiteral("the package's SHA-256 is not the announced one"));
         return;
     }
-    Completion completion = std::move(m_completion);
-    if (completion) {
-        completion({std::nullopt, m_file.fileName()});
-    }
+    deliver(std::move(m_completion), {std::nullopt, m_file.fileName()});
 }
 
 }  // namespace cofferix

@@ -38,7 +38,7 @@ public:
         // The path of the whole package, or why there is none.
         QString pathOrReason;
     };
-    // Runs once.
+    // Runs once, from the event loop, unless the download is destroyed first.
     using Completion = std::function<void(Result)>;
 
     PackageDownload(QNetworkAccessManager& manager, QSslConfiguration tls, QUrl url,
@@ -53,6 +53,7 @@ public:
 
 private:
     void fail(Failure failure, const QString& reason);
+    void deliver(Completion completion, Result result);
     void readAvailable();
     void finished();
 
