@@ -128,6 +128,11 @@ struct HostileValues {
     std::string body;
 };
 
+// Cases print by name.
+void PrintTo(const HostileValues& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class HostileValuesTest : public ::testing::TestWithParam<HostileValues> {};
 
 TEST_P(HostileValuesTest, LeaveTheActiveValuesAsTheyWere) {

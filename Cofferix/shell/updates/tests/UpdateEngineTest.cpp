@@ -82,6 +82,11 @@ struct Refusal {
     UpdateError::Kind kind;
 };
 
+// Cases print by name.
+void PrintTo(const Refusal& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class UpdateRefusalTest : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(UpdateRefusalTest, NothingIsInstalled) {
@@ -152,6 +157,11 @@ struct HostileFeed {
     const char* name;
     std::string body;
 };
+
+// Cases print by name.
+void PrintTo(const HostileFeed& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class HostileFeedTest : public ::testing::TestWithParam<HostileFeed> {};
 

@@ -17,6 +17,11 @@ struct FeedCase {
     std::optional<UpdateFeedError> error;
 };
 
+// Cases print by name.
+void PrintTo(const FeedCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 QByteArray with(const char* field, const char* value) {
     QByteArray body(kGood);
     const QByteArray key = QByteArray("\"") + field + "\":";
