@@ -111,9 +111,7 @@ private:
     bool m_tooLarge = false;
 };
 
-namespace {
-
-QSslConfiguration tlsConfiguration(const QString& caBundle) {
+QSslConfiguration NetworkSession::tlsConfiguration(const QString& caBundle) {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     QList<QSslCertificate> authorities = QSslConfiguration::systemCaCertificates();
     if (!caBundle.isEmpty()) {
@@ -123,8 +121,6 @@ QSslConfiguration tlsConfiguration(const QString& caBundle) {
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     return tls;
 }
-
-}  // namespace
 
 NetworkSession::NetworkSession(const QString& caBundle)
     : m_tls(std::make_unique<QSslConfiguration>(tlsConfiguration(caBundle))),

@@ -49,6 +49,9 @@ public:
     std::shared_ptr<APIRequestCancallable> start(URLRequest request, dispatch::Queue& queue,
                                                  std::function<void(NetworkResponse)> completion);
 
+    // TLS verified against the system's CAs plus the PEM file `caBundle` (empty for none).
+    static QSslConfiguration tlsConfiguration(const QString& caBundle);
+
     // The session, for the session's own thread only.
     QNetworkAccessManager& manager();
 

@@ -1,9 +1,11 @@
 #include "foundation/DeploymentConfig.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QUrl>
 #include <functional>
 #include <map>
 
@@ -22,6 +24,36 @@ using Reader = std::function<bool(const QJsonValue&, DeploymentConfig&)>;
 Reader text(QString DeploymentConfig::*field) {
     return [field](const QJsonValue& value, DeploymentConfig& config) {
         if (!value.isString()) {
+            return false;
+        }
+        config.*field = value.toString();
+        return true;
+    };
+}
+
+Reader textList(QStringList DeploymentConfig::*field) {
+    return [field](const QJsonValue& value, DeploymentConfig& config) {
+        if (!value.isArray()) {
+            return false;
+        }
+        QStringList list;
+        for (const QJsonValue& item : value.toArray()) {
+            if (!item.isString()) {
+                return false;
+            }
+            list << item.toString();
+        }
+        config.*field = list;
+        return true;
+    };
+}
+
+// An https URL with a host: these services are never reached without TLS.
+Reader httpsURL(QString DeploymentConfig::*field) {
+    return [field](const QJsonValue& value, DeploymentConfig& config) {
+        const QUrl url(value.toString(), QUrl::StrictMode);
+        if (!value.isString() || !url.isValid() || url.scheme() != QLatin1String("https") ||
+            url.host().isEmpty()) {
             return false;
         }
         config.*field = value.toString();
@@ -51,6 +83,13 @@ const std::map<QString, Reader>& readers() {
         {QStringLiteral("caBundle"), text(&DeploymentConfig::caBundle)},
         {QStringLiteral("mqttHost"), text(&DeploymentConfig::mqttHost)},
         {QStringLiteral("mqttPort"), port(&DeploymentConfig::mqttPort)},
+        {QStringLiteral("updates.baseURL"), httpsURL(&DeploymentConfig::updatesBaseURL)},
+        {QStringLiteral("updates.publicKey"), text(&DeploymentConfig::updatesPublicKey)},
+        {QStringLiteral("updates.installCommand"),
+         textList(&DeploymentConfig::updatesInstallCommand)},
+        {QStringLiteral("remoteConfig.baseURL"), httpsURL(&DeploymentConfig::remoteConfigBaseURL)},
+        {QStringLiteral("crashReports.baseURL"), httpsURL(&DeploymentConfig::crashReportsBaseURL)},
+        {QStringLiteral("crashReports.apiKey"), text(&DeploymentConfig::crashReportsApiKey)},
     };
     return table;
 }
@@ -69,6 +108,14 @@ DeploymentConfig DeploymentConfig::defaults() {
     config.cloudStorageStagingBaseURL = QStringLiteral("https://cloudstorage.staging.cofferix.com");
     config.mqttHost = QStringLiteral("localhost");
     config.mqttPort = 1883;
+    config.updatesBaseURL = QStringLiteral("https://updates.cofferix.com");
+    // The release key of the build; empty refuses every update until one is configured.
+    config.updatesPublicKey = QStringLiteral(COFFERIX_UPDATES_PUBLIC_KEY);
+    config.updatesInstallCommand =
+        QStringList{QStringLiteral("pkexec"), QStringLiteral("apt-get"), QStringLiteral("install"),
+                    QStringLiteral("-y"), QStringLiteral("{file}")};
+    config.remoteConfigBaseURL = QStringLiteral("https://config.cofferix.com");
+    config.crashReportsBaseURL = QStringLiteral("https://crashes.cofferix.com");
     return config;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace cofferix {
@@ -18,11 +19,20 @@ struct DeploymentConfig {
     QString caBundle;
     QString mqttHost;
     int mqttPort = 0;
+    // The update feed's base; the Ed25519 key that signs releases (Base64 of 32 bytes); the
+    // installer, program then arguments, "{file}" standing for the package.
+    QString updatesBaseURL;
+    QString updatesPublicKey;
+    QStringList updatesInstallCommand;
+    QString remoteConfigBaseURL;
+    QString crashReportsBaseURL;
+    // A secret of the crash-report project: never logged.
+    QString crashReportsApiKey;
 
     static DeploymentConfig defaults();
 
-    // The defaults with the file's keys over them. Text that is not a JSON object, an unknown key
-    // or a value of the wrong type fails the whole file.
+    // The defaults with the file's keys over them. Text that is not a JSON object, an unknown key,
+    // a value of the wrong type or a service base URL that is not HTTPS fails the whole file.
     static LoadedConfig fromFile(const QString& path);
     // fromFile() of COFFERIX_CONFIG_FILE, or the defaults when it is unset or empty.
     static LoadedConfig fromEnvironment();

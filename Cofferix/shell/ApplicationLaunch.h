@@ -7,10 +7,12 @@
 namespace cofferix {
 
 class MainViewModel;
+class QASettingsMenuCoordinator;
 
 // The launch until the application delegate exists: builds the main view model, hands its read
-// callback to the file system, starts its services and, when they report back, opens the main
-// window. Lives for the whole run.
+// callback to the file system, starts its services and, when they report back, starts the
+// launch integrations, opens the main window and adds the QA switch's shortcut. Lives for the
+// whole run.
 class ApplicationLaunch {
 public:
     ApplicationLaunch();
@@ -22,6 +24,7 @@ public:
 private:
     ScreenFactory m_screens;
     std::unique_ptr<MainViewModel> m_mainViewModel;
+    std::unique_ptr<QASettingsMenuCoordinator> m_qaSettings;
 };
 
 }  // namespace cofferix

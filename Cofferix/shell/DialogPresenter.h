@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "foundation/ServiceName.h"
 #include "uikit/alerts/AlertContents.h"
 
 class QWidget;
@@ -37,3 +38,5 @@ public:
 };
 
 }  // namespace cofferix
+
+COFFERIX_SERVICE_NAME(cofferix, DialogPresenter);

@@ -88,4 +88,8 @@ QWidget* ScreenFactory::makeSpinnerOverlay() {
     return spinner;
 }
 
+QWidget* ScreenFactory::makeForceUpdateScreen(ForceUpdateViewModel&) {
+    return placeholder(QStringLiteral("forceUpdateScreen"));
+}
+
 }  // namespace cofferix

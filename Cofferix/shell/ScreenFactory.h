@@ -6,6 +6,8 @@ class QWidget;
 
 namespace cofferix {
 
+class ForceUpdateViewModel;
+
 // Makes every content screen and overlay of the main window, one function per state or overlay.
 // Until a screen's own area exists it answers a placeholder call-to-action screen titled
 // "Cofferix". Each returned widget is new and unparented; the caller owns it.
@@ -26,6 +28,9 @@ public:
     // Overlays.
     virtual QWidget* makeSpinnerOverlay();
     virtual QWidget* makeMasterPasswordOverlay();
+
+    // The forced-update screen over its view model, which outlives it.
+    virtual QWidget* makeForceUpdateScreen(ForceUpdateViewModel& viewModel);
 
 protected:
     static QWidget* placeholder(const QString& objectName, const QString& buttonKey = {});

@@ -9,9 +9,16 @@
 #include "api/components/KeychainApiComponent.h"
 #include "api/components/StorageValuesApiComponent.h"
 #include "foundation/AppDependencies.h"
+#include "foundation/DeploymentConfig.h"
 #include "shell/KitBridges.h"
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/ModalViewsCoordinator.h"
+#include "shell/QtDialogPresenter.h"
+#include "shell/ScreenFactory.h"
+#include "shell/integrations/LogoutServicePort.h"
+#include "shell/updates/ForceUpdateFeature.h"
+#include "shell/updates/ProcessRelauncher.h"
+#include "shell/updates/VexoUpdater.h"
 #include "uikit/strings/Localization.h"
 
 static void initApplicationResources() {
@@ -31,7 +38,17 @@ void registerShellServices(DependencySet& set) {
         set.resolve<APIServiceProtocol>(), vexo::appLogger()));
     auto provider = std::make_shared<MainWindowAccessProvider>();
     set.store<MainWindowAccessProviderProtocol>(provider);
-    set.store<ModalViewsCoordinatorProtocol>(std::make_shared<ModalViewsCoordinator>(provider));
+    auto coordinator = std::make_shared<ModalViewsCoordinator>(provider);
+    set.store<ModalViewsCoordinatorProtocol>(coordinator);
+    set.store<DialogPresenter>(std::make_shared<QtDialogPresenter>(coordinator, provider));
+    set.store<LogoutServicePort>(std::make_shared<NobodySignedInLogout>());
+    set.store<ForceUpdateFeature>(std::make_shared<ForceUpdateOff>());
+    set.store<VexoUpdaterType>(std::make_shared<VexoUpdater>(
+        updateEngineConfiguration(DeploymentConfig::current(), *vexo::Bundle::main()),
+        VexoUpdater::Collaborators{set.resolve<ForceUpdateFeature>(),
+                                   std::make_shared<ScreenFactory>(),
+                                   set.resolve<DialogPresenter>(),
+                                   std::make_shared<ProcessRelauncher>(), vexo::appLogger()}));
 }
 
 void installKitServices() {

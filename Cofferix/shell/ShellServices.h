@@ -6,8 +6,8 @@ class DependencySet;
 
 // Stores the shell's entries of the dependency set: the user-API-state listener service, the API
 // client (CofferixAPIDependencyModule) with the keychain and storage-value components, the
-// main-window access provider, then the modal views
-// coordinator.
+// main-window access provider, the modal views coordinator, the dialogs, the sign-out, the
+// force-update feature and the updater.
 void registerShellServices(DependencySet& set);
 
 // Registers the services the UI kit asks for; after registerShellServices.

@@ -251,14 +251,7 @@ def put_part(app, request):
     if not 1 <= part_number <= rows[0][0]:
         raise HttpError(400, "no such part number")
     path = _part_file(app, upload_id, part_number)
-    tmp = f"{path}.{uuid.uuid4().hex}.tmp"
-    try:
-        with open(tmp, "wb") as f:
-            size = request.stream.copy_to(f, MAX_STREAMED_BODY)
-        os.replace(tmp, path)
-    finally:
-        if os.path.exists(tmp):
-            os.remove(tmp)
+    size = request.stream.save_as(path, MAX_STREAMED_BODY)
     etag = '"' + request.stream.sha256.hexdigest()[:32] + '"'
     app.state.query(
         "INSERT INTO cs_parts(upload_id, part_number, etag, size) VALUES (?, ?, ?, ?) "

@@ -8,6 +8,7 @@ import threading
 
 from . import (accounts, cdn, cloudstorage, containers, control, identities, kvstorage,  # noqa: F401
                legacy, notifications, organizations, shares, testing, vaults)  # (endpoints register)
+from . import crashreports, remoteconfig, updates  # noqa: F401
 from . import tls
 from .app import App, router
 from .server import EmulatorServer
@@ -59,7 +60,9 @@ def main(argv=None):
 
     info = args.info or os.path.join(state_dir, INFO_FILE)
     write_info(info, {"url": f"https://{HOST}:{port}/", "port": port, "ca": paths[tls.CA_FILE],
-                      "state": state_dir, "pid": os.getpid()})
+                      "state": state_dir, "pid": os.getpid(),
+                      "updates_public_key": updates.public_key_text(state_dir),
+                      "crash_reports_api_key": crashreports.api_key(state_dir)})
     print(f"cofferix-emulator: listening on https://{HOST}:{port}/ (CA {paths[tls.CA_FILE]})",
           flush=True)
     try:

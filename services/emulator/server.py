@@ -185,11 +185,13 @@ def error_response(status, message, code=None):
 
 
 def _masked_headers(headers):
-    """Header pairs for the request log: the access token never lands there."""
+    """Header pairs for the request log: the access token and API keys never land there."""
     result = []
     for name, value in headers:
         if name.lower() == "authorization":
             value = "Bearer token:***" if value.startswith("Bearer token:") else "***"
+        elif name.lower() == "crash-api-key":
+            value = "***"
         result.append([name, value])
     return result
 
@@ -321,6 +323,19 @@ class BodyStream:
         except (HttpError, ConnectionError, OSError):
             return False
         return True
+
+    def save_as(self, path, limit):
+        """Writes the whole body to a new file at `path` (through a temporary name, so that a cut
+        or refused body leaves nothing); answers its size."""
+        tmp = f"{path}.{os.getpid()}.{threading.get_ident()}.tmp"
+        try:
+            with open(tmp, "wb") as f:
+                size = self.copy_to(f, limit)
+            os.replace(tmp, path)
+        finally:
+            if os.path.exists(tmp):
+                os.remove(tmp)
+        return size
 
     def copy_to(self, f, limit):
         """Writes the whole body to the file object; 413 beyond `limit` bytes."""

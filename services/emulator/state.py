@@ -42,6 +42,24 @@ CREATE INDEX IF NOT EXISTS request_log_path ON request_log(path);
 
 
 _MODULE_SCHEMAS = []
+_secret_lock = threading.Lock()
+
+
+def secret_file(state_dir, name, make):
+    """The bytes of a secret kept in the state folder (mode 0600), made by make() on first use."""
+    path = os.path.join(state_dir, name)
+    with _secret_lock:
+        try:
+            with open(path, "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            data = make()
+            tmp = f"{path}.{os.getpid()}.tmp"
+            fd = os.open(tmp, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+            with os.fdopen(fd, "wb") as f:
+                f.write(data)
+            os.replace(tmp, path)
+            return data
 
 
 def register_schema(sql):

@@ -46,7 +46,22 @@ INSTANTIATE_TEST_SUITE_P(
                     FileCase{"TextForPort", "{\"mqttPort\": \"1883\"}", "key \"mqttPort\""},
                     FileCase{"FractionalPort", "{\"mqttPort\": 18.5}", "key \"mqttPort\""},
                     FileCase{"PortOutOfRange", "{\"mqttPort\": 70000}", "key \"mqttPort\""},
-                    FileCase{"NumberForURL", "{\"accountBaseURL\": 1}", "key \"accountBaseURL\""}),
+                    FileCase{"NumberForURL", "{\"accountBaseURL\": 1}", "key \"accountBaseURL\""},
+                    FileCase{"PlainHttpFeed", "{\"updates.baseURL\": \"http://127.0.0.1:1\"}",
+                             "key \"updates.baseURL\""},
+                    FileCase{"PlainHttpConfig", "{\"remoteConfig.baseURL\": \"http://h\"}",
+                             "key \"remoteConfig.baseURL\""},
+                    FileCase{"NoHostReports", "{\"crashReports.baseURL\": \"https://\"}",
+                             "key \"crashReports.baseURL\""},
+                    FileCase{"InstallerAsText", "{\"updates.installCommand\": \"sh -c x\"}",
+                             "key \"updates.installCommand\""},
+                    FileCase{"InstallerWithNumber", "{\"updates.installCommand\": [\"a\", 1]}",
+                             "key \"updates.installCommand\""},
+                    FileCase{"IntegrationKeys",
+                             R"({"updates.baseURL": "https://127.0.0.1:1/channels/a",
+                                 "updates.installCommand": ["/bin/true", "{file}"],
+                                 "crashReports.apiKey": "k"})",
+                             {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DeploymentConfig, FileKeysOverrideTheDefaultsOneByOne) {
@@ -64,6 +79,8 @@ TEST(DeploymentConfig, FileKeysOverrideTheDefaultsOneByOne) {
     EXPECT_EQ(loaded.config->mqttHost, "127.0.0.1");
     EXPECT_EQ(loaded.config->mqttPort, 41883);
     EXPECT_EQ(loaded.config->cloudStorageBaseURL, DeploymentConfig::defaults().cloudStorageBaseURL);
+    EXPECT_EQ(loaded.config->updatesInstallCommand,
+              QStringList({"pkexec", "apt-get", "install", "-y", "{file}"}));
 }
 
 TEST(DeploymentConfig, AMissingFileIsNamed) {

@@ -81,6 +81,9 @@ inline constexpr DefaultsKey<std::optional<QByteArray>> notificationCenterMessag
 inline constexpr DefaultsKey<QStringList> removedAccessLockersId{StoredKey::removedAccessLockersId};
 inline constexpr DefaultsKey<std::optional<bool>> showOpenReadonlyConfirmation{
     StoredKey::showOpenReadonlyConfirmation};
+// The service environment a tester chose with the QA switch: "production" or "staging".
+inline constexpr DefaultsKey<std::optional<QString>> cofferixAppEnvironment{
+    StoredKey::cofferixAppEnvironment};
 }  // namespace defaultsKeys
 
 }  // namespace cofferix

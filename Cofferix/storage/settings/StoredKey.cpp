@@ -42,6 +42,7 @@ constexpr std::array<const char*, storedKeyCount> keyStrings = {
     "notificationCenterMessagesFilters",
     "removedAccessLockersId",
     "showOpenReadonlyConfirmation",
+    "cofferixAppEnvironment",
 };
 
 }  // namespace

@@ -44,9 +44,10 @@ enum class StoredKey : std::uint8_t {
     notificationCenterMessagesFilters,
     removedAccessLockersId,
     showOpenReadonlyConfirmation,
+    cofferixAppEnvironment,
 };
 
-inline constexpr int storedKeyCount = 36;
+inline constexpr int storedKeyCount = 37;
 
 // The text under which the key's value is stored.
 QString storedKeyString(StoredKey key);

@@ -140,6 +140,7 @@ TEST_F(SettingsTest, AFreshInstallationReadsTheAbsentValueOfEveryKey) {
          "nothing"},
         {StoredKey::removedAccessLockersId, read(removedAccessLockersId), "[]"},
         {StoredKey::showOpenReadonlyConfirmation, read(showOpenReadonlyConfirmation), "nothing"},
+        {StoredKey::cofferixAppEnvironment, read(cofferixAppEnvironment), "nothing"},
     };
     ASSERT_EQ(table.size(), static_cast<std::size_t>(storedKeyCount));
 

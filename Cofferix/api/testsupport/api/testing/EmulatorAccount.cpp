@@ -69,6 +69,18 @@ Answer emulatorCall(const QByteArray& method, const QString& pathAndQuery,
     return answer;
 }
 
+ScopedFault::ScopedFault(const nlohmann::json& rule) {
+    const Answer answer = emulatorCall("POST", "/_emulator/faults", rule);
+    if (answer.status != 201) {
+        throw std::runtime_error("the emulator took no fault rule");
+    }
+    m_id = answer.body["id"].get<int>();
+}
+
+ScopedFault::~ScopedFault() {
+    emulatorCall("DELETE", QStringLiteral("/_emulator/faults/%1").arg(m_id));
+}
+
 Account createAccount() {
     const auto email = QUuid::createUuid().toString(QUuid::WithoutBraces) + "@example.com";
     const Answer answer =

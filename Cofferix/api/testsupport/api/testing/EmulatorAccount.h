@@ -37,6 +37,18 @@ struct Account {
 // A fresh account with one session.
 Account createAccount();
 
+// An emulator fault rule for the scope: the rule goes when the scope ends, also on failure.
+class ScopedFault {
+public:
+    explicit ScopedFault(const nlohmann::json& rule);
+    ~ScopedFault();
+    ScopedFault(const ScopedFault&) = delete;
+    ScopedFault& operator=(const ScopedFault&) = delete;
+
+private:
+    int m_id = 0;
+};
+
 // The request log's entries for the path prefix after entry `since` (0: all).
 nlohmann::json loggedRequests(const QString& pathPrefix, std::int64_t since = 0);
 // The id of the last entry so far.

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+namespace cofferix {
+
+class VexoUpdaterType;
+
+// A facility started once the application's services run.
+class Integration {
+public:
+    virtual ~Integration() = default;
+    virtual void start() = 0;
+};
+
+// Configures the remote-configuration client (harmless when already configured), gives it its
+// defaults and interval, fetches and activates what arrives.
+class RemoteConfigIntegration final : public Integration {
+public:
+    void start() override;
+};
+
+// Starts the crash reporter with the configured API key.
+class CrashReporterIntegration final : public Integration {
+public:
+    void start() override;
+};
+
+class UpdaterIntegration final : public Integration {
+public:
+    explicit UpdaterIntegration(std::shared_ptr<VexoUpdaterType> vexoUpdater)
+        : m_vexoUpdater(std::move(vexoUpdater)) {}
+    void start() override;
+
+private:
+    std::shared_ptr<VexoUpdaterType> m_vexoUpdater;
+};
+
+// The process-wide list, made on first use with the updater of the dependency set at that time:
+// remote configuration, crash reporter, updater.
+const std::vector<std::unique_ptr<Integration>>& integrations();
+
+// Starts every integration in list order. GUI thread.
+void startIntegrations();
+
+}  // namespace cofferix

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <cstdint>
+#include <optional>
+#include <variant>
+
+namespace cofferix {
+
+// One release as the update feed announces it. Nothing in it is trusted before
+// UpdateEngine has checked the signature, the version and the download.
+struct UpdateItem {
+    QString version;
+    QString build;
+    QUrl url;
+    std::int64_t size = 0;
+    // Lower-case hexadecimal, 64 characters.
+    QString sha256;
+    // The Ed25519 signature, as Base64.
+    QString signature;
+    QUrl releaseNotesURL;
+
+    // "cofferix-update\n" + version + "\n" + build + "\n" + size + "\n" + sha256, as UTF-8.
+    QByteArray signedText() const;
+};
+
+// A running or announced version: its numbers, then the build number.
+struct ReleaseVersion {
+    QString version;
+    QString build;
+};
+
+// Why a feed answer is no update record.
+enum class UpdateFeedError {
+    tooLarge,
+    notJSON,
+    missingField,
+    badField,
+};
+
+// The largest feed answer read.
+inline constexpr qsizetype kMaxUpdateFeedBytes = 64 * 1024;
+
+// The record of a feed answer's body. Every field must be there with its type: texts for the
+// version (one to four dot-separated numbers), the build (a number), the two URLs, the hash and
+// the signature; a whole number from 0 for the size. Never throws.
+std::variant<UpdateItem, UpdateFeedError> parseUpdateFeed(const QByteArray& body);
+
+// -1, 0 or 1 as `a` is older than, the same as or newer than `b`: the version's numbers in turn
+// (missing ones 0), then the build numbers. Both must be well formed (parseUpdateFeed's rules);
+// none when one is not.
+std::optional<int> compareVersions(const ReleaseVersion& a, const ReleaseVersion& b);
+
+}  // namespace cofferix

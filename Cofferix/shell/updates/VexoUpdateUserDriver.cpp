@@ -1,0 +1,131 @@
+#include "shell/updates/VexoUpdateUserDriver.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "VexoLogger/Logger.h"
+#include "shell/ScreenFactory.h"
+
+namespace cofferix {
+
+VexoUpdateUserDriver::VexoUpdateUserDriver(ScreenFactory& screens, vexo::Logger& logger)
+    : m_logger(logger), m_screen(screens.makeForceUpdateScreen(m_viewModel)) {}
+
+VexoUpdateUserDriver::~VexoUpdateUserDriver() {
+    // The window owns the screen while it shows it.
+    delete m_window;
+    delete m_screen;
+}
+
+void VexoUpdateUserDriver::log(const char* step, const QString& detail) {
+    QString message = QStringLiteral("UpdateEngine: ") + QLatin1String(step);
+    if (!detail.isEmpty()) {
+        message += QLatin1Char(' ') + detail;
+    }
+    m_logger.info(message.toStdString(), vexo::LogCall{.function = step});
+}
+
+void VexoUpdateUserDriver::showForcedWindow() {
+    QPointer<QWidget> previous = m_window;
+    auto* window = new QWidget(nullptr, Qt::Window);
+    window->setObjectName(QStringLiteral("forceUpdateWindow"));
+    window->setWindowTitle(QString());
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_screen);
+    m_window = window;
+    delete previous;
+    window->show();
+    window->raise();
+    window->activateWindow();
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != window && other->isWindow() && other->isVisible()) {
+            other->close();
+        }
+    }
+}
+
+void VexoUpdateUserDriver::showUpdatePermissionRequest(const UpdatePermissionRequest& request,
+                                                       std::function<void(bool)>) {
+    log("showUpdatePermissionRequest", QStringLiteral("show ") + request.description);
+}
+
+void VexoUpdateUserDriver::showUserInitiatedUpdateCheck(UpdateCancellation) {
+    log("showUserInitiatedUpdateCheck");
+}
+
+void VexoUpdateUserDriver::showUpdateFound(const UpdateItem&, const UpdateState&,
+                                           UpdateReply reply) {
+    showForcedWindow();
+    m_viewModel.setButtonAction([reply](ForceUpdateChoice choice) {
+        if (choice == ForceUpdateChoice::update) {
+            reply(UpdateChoice::install);
+        }
+    });
+}
+
+void VexoUpdateUserDriver::showUpdateReleaseNotes(const QByteArray&) {
+    log("showUpdateReleaseNotes");
+}
+
+void VexoUpdateUserDriver::showUpdateReleaseNotesFailedToDownload(const UpdateError&) {
+    m_viewModel.setState(ForceUpdateState::error);
+}
+
+void VexoUpdateUserDriver::showUpdateNotFound(const UpdateError& error,
+                                              UpdateAcknowledgement acknowledgement) {
+    showUpdaterError(error, std::move(acknowledgement));
+}
+
+void VexoUpdateUserDriver::showUpdaterError(const UpdateError&, UpdateAcknowledgement) {
+    m_viewModel.setState(ForceUpdateState::error);
+}
+
+void VexoUpdateUserDriver::showDownloadInitiated(UpdateCancellation) {
+    m_viewModel.setState(ForceUpdateState::downloading);
+}
+
+void VexoUpdateUserDriver::showDownloadDidReceiveExpectedContentLength(std::uint64_t) {
+    log("showDownloadDidReceiveExpectedContentLength");
+}
+
+void VexoUpdateUserDriver::showDownloadDidReceiveData(std::uint64_t) {
+    log("showDownloadDidReceiveData");
+}
+
+void VexoUpdateUserDriver::showDownloadDidStartExtractingUpdate() {
+    log("showDownloadDidStartExtractingUpdate");
+}
+
+void VexoUpdateUserDriver::showExtractionReceivedProgress(double progress) {
+    log("showExtractionReceivedProgress", QString::number(progress));
+}
+
+void VexoUpdateUserDriver::showReadyToInstallAndRelaunch(UpdateReply reply) {
+    m_viewModel.setState(ForceUpdateState::restart);
+    m_viewModel.setButtonAction([reply](ForceUpdateChoice choice) {
+        if (choice == ForceUpdateChoice::restart) {
+            reply(UpdateChoice::install);
+        }
+    });
+}
+
+void VexoUpdateUserDriver::showInstallingUpdate(bool) {
+    log("showInstallingUpdate");
+}
+
+void VexoUpdateUserDriver::showUpdateInstalledAndRelaunched(bool, UpdateAcknowledgement) {
+    log("showUpdateInstalledAndRelaunched");
+}
+
+void VexoUpdateUserDriver::showUpdateInFocus() {
+    showForcedWindow();
+}
+
+void VexoUpdateUserDriver::dismissUpdateInstallation() {
+    m_viewModel.setState(ForceUpdateState::error);
+    log("dismissUpdateInstallation");
+}
+
+}  // namespace cofferix

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "UpdateTestSupport.h"
+#include "api/testing/EmulatorAccount.h"
+#include "dispatch/testing/FakeClock.h"
+#include "dispatch/testing/MainLoop.h"
+#include "shell/updates/UpdateEngine.h"
+
+using namespace cofferix;
+using namespace updatetest;
+
+namespace {
+
+const QStringList kInstalledSteps = {
+    "showUserInitiatedUpdateCheck",   "showUpdateFound",
+    "showDownloadInitiated",          "showDownloadDidReceiveExpectedContentLength",
+    "showDownloadDidReceiveData",     "showDownloadDidStartExtractingUpdate",
+    "showExtractionReceivedProgress", "showReadyToInstallAndRelaunch",
+    "showInstallingUpdate",           "showUpdateInstalledAndRelaunched"};
+
+QByteArray packageBytes(int size) {
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>((i * 131 + 7) % 251);
+    }
+    return bytes;
+}
+
+struct EngineRun {
+    explicit EngineRun(UpdateEngineConfiguration configuration)
+        : engine(std::move(configuration), driver, relauncher) {}
+
+    void checkUntilEnded() {
+        engine.checkForUpdates();
+        ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return driver.ended(); }))
+            << driver.steps.join(", ").toStdString();
+    }
+
+    RecordingDriver driver;
+    RecordingRelauncher relauncher;
+    UpdateEngine engine;
+};
+
+TEST(UpdateEngineTest, NewerSignedVersionIsVerifiedInstalledAndRelaunched) {
+    const QString channel = freshChannel();
+    const QByteArray package = packageBytes(300 * 1024);
+    publish(channel, "1.4.3", "31", package);
+    InstallerScript installer;
+    EngineRun run(emulatorConfiguration(channel, installer));
+    ASSERT_TRUE(run.engine.startUpdater());
+
+    QString folder;
+    run.engine.checkForUpdates();
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] {
+        if (run.engine.sessionInProgress() && folder.isEmpty()) {
+            folder = run.engine.downloadFolder();
+        }
+        return run.driver.ended();
+    }));
+
+    EXPECT_EQ(run.driver.steps, kInstalledSteps);
+    EXPECT_EQ(run.driver.received, static_cast<std::uint64_t>(package.size()));
+    ASSERT_EQ(installer.calls().size(), 1);
+    const QStringList arguments = installer.calls().first();
+    ASSERT_EQ(arguments.size(), 2);
+    EXPECT_EQ(arguments[0], "--package");
+    EXPECT_TRUE(arguments[1].endsWith("/cofferix-update.deb"));
+    EXPECT_EQ(installer.packageSizes(), QStringList{QString::number(package.size())});
+    EXPECT_EQ(QFileInfo(QFileInfo(arguments[1]).path()).permissions() & 0x0077, 0);
+    EXPECT_EQ(run.relauncher.relaunches, 1);
+    EXPECT_TRUE(run.engine.sessionInProgress());
+    // The package's folder is gone once the installer is done with it.
+    EXPECT_FALSE(QFileInfo::exists(arguments[1]));
+}
+
+struct Refusal {
+    const char* name;
+    QString version, build, tamper;
+    UpdateError::Kind kind;
+};
+
+// Cases print by name.
+void PrintTo(const Refusal& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class UpdateRefusalTest : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(UpdateRefusalTest, NothingIsInstalled) {
+    const Refusal& row = GetParam();
+    const QString channel = freshChannel();
+    publish(channel, row.version, row.build, packageBytes(4096), row.tamper);
+    InstallerScript installer;
+    EngineRun run(emulatorConfiguration(channel, installer));
+    QStringList folders;
+    run.engine.checkForUpdates();
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] {
+        if (!run.engine.downloadFolder().isEmpty()) {
+            folders << run.engine.downloadFolder();
+        }
+        return run.driver.ended();
+    }));
+    ASSERT_TRUE(run.driver.lastError);
+    EXPECT_EQ(run.driver.lastError->kind, row.kind) << run.driver.lastError->message.toStdString();
+    EXPECT_EQ(run.driver.steps.last(),
+              row.kind == UpdateError::Kind::noUpdate ? "showUpdateNotFound" : "showUpdaterError");
+    EXPECT_TRUE(installer.calls().isEmpty());
+    EXPECT_EQ(run.relauncher.relaunches, 0);
+    EXPECT_FALSE(run.engine.sessionInProgress());
+    for (const QString& folder : folders) {
+        EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Releases, UpdateRefusalTest,
+    ::testing::Values(Refusal{"signature", "1.5.0", "1", "signature",
+                              UpdateError::Kind::signatureInvalid},
+                      Refusal{"hash", "1.5.0", "1", "hash", UpdateError::Kind::packageMismatch},
+                      Refusal{"size", "1.5.0", "1", "size", UpdateError::Kind::packageMismatch},
+                      Refusal{"older", "1.4.1", "99", "", UpdateError::Kind::olderVersion},
+                      Refusal{"olderBuild", "1.4.2", "29", "", UpdateError::Kind::olderVersion},
+                      Refusal{"same", "1.4.2", "30", "", UpdateError::Kind::noUpdate}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UpdateEngineTest, FailedInstallerLeavesNoSessionAndNoRelaunch) {
+    const QString channel = freshChannel();
+    publish(channel, "1.4.3", "1", packageBytes(100));
+    InstallerScript installer(3);
+    EngineRun run(emulatorConfiguration(channel, installer));
+    run.checkUntilEnded();
+    EXPECT_EQ(installer.calls().size(), 1);
+    ASSERT_TRUE(run.driver.lastError);
+    EXPECT_EQ(run.driver.lastError->kind, UpdateError::Kind::installFailed);
+    EXPECT_EQ(run.relauncher.relaunches, 0);
+    EXPECT_FALSE(run.engine.sessionInProgress());
+}
+
+TEST(UpdateEngineTest, PlainHttpFeedIsRefusedWithoutARequest) {
+    const QString channel = freshChannel();
+    InstallerScript installer;
+    UpdateEngineConfiguration configuration = emulatorConfiguration(channel, installer);
+    configuration.baseURL.replace("https://", "http://");
+    EngineRun run(configuration);
+    QString reason;
+    EXPECT_FALSE(run.engine.startUpdater(&reason));
+    run.checkUntilEnded();
+    ASSERT_TRUE(run.driver.lastError);
+    EXPECT_EQ(run.driver.lastError->kind, UpdateError::Kind::insecureURL);
+    EXPECT_TRUE(apitest::loggedRequests("/channels/" + channel).empty());
+}
+
+struct HostileFeed {
+    const char* name;
+    std::string body;
+};
+
+// Cases print by name.
+void PrintTo(const HostileFeed& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class HostileFeedTest : public ::testing::TestWithParam<HostileFeed> {};
+
+TEST_P(HostileFeedTest, EndsInTheErrorStep) {
+    const QString channel = freshChannel();
+    const std::string path = "/channels/" + channel.toStdString() + "/linux/amd64/appcast.json";
+    apitest::ScopedFault fault({{"path", path}, {"status", 200}, {"body", GetParam().body}});
+    InstallerScript installer;
+    EngineRun run(emulatorConfiguration(channel, installer));
+    run.checkUntilEnded();
+    ASSERT_TRUE(run.driver.lastError);
+    EXPECT_EQ(run.driver.lastError->kind, UpdateError::Kind::feedInvalid);
+    EXPECT_TRUE(installer.calls().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, HostileFeedTest,
+    ::testing::Values(HostileFeed{"notJson", "<html>"},
+                      HostileFeed{"missingField", R"({"version":"9.0","build":"1"})"},
+                      HostileFeed{"tooLarge", std::string(70 * 1024, ' ') + "{}"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UpdateEngineTest, PackageLongerThanAnnouncedIsRefused) {
+    const QString channel = freshChannel();
+    const auto record = publish(channel, "1.4.3", "1", packageBytes(100));
+    const QString url = QString::fromStdString(record["url"].get<std::string>());
+    const std::string path = url.mid(url.indexOf("/packages/")).toStdString();
+    apitest::ScopedFault fault({{"path", path}, {"status", 200}, {"body", std::string(5000, 'x')}});
+    InstallerScript installer;
+    EngineRun run(emulatorConfiguration(channel, installer));
+    run.checkUntilEnded();
+    ASSERT_TRUE(run.driver.lastError);
+    EXPECT_EQ(run.driver.lastError->kind, UpdateError::Kind::packageMismatch);
+    EXPECT_LE(run.driver.received, 100u);
+    EXPECT_TRUE(installer.calls().isEmpty());
+}
+
+TEST(UpdateEngineTest, AutomaticChecksRunAtOnceAndEveryDay) {
+    const QString channel = freshChannel();
+    InstallerScript installer;
+    dispatch::testing::FakeClock clock;
+    dispatch::testing::MainClockScope scope(clock);
+    EngineRun run(emulatorConfiguration(channel, installer));
+    const QString path = "/channels/" + channel + "/linux/amd64/appcast.json";
+    auto checks = [&] { return apitest::loggedRequests(path).size(); };
+
+    run.engine.setAutomaticallyChecksForUpdates(true);
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return !run.engine.isBusy(); }));
+    EXPECT_EQ(checks(), 1u);
+    // A background check that finds nothing shows nothing.
+    EXPECT_TRUE(run.driver.steps.isEmpty());
+    clock.advance(UpdateEngine::kCheckInterval - std::chrono::minutes(1));
+    EXPECT_EQ(checks(), 1u);
+    clock.advance(std::chrono::minutes(1));
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return !run.engine.isBusy(); }));
+    EXPECT_EQ(checks(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "shell/updates/UpdateItem.h"
+
+using namespace cofferix;
+
+namespace {
+
+const char* const kGood =
+    R"({"version":"2.0.1","build":"7","url":"https://h/p.deb","size":12,)"
+    R"("sha256":"0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef",)"
+    R"("signature":"c2ln","releaseNotesURL":"https://h/n.html"})";
+
+struct FeedCase {
+    const char* name;
+    QByteArray body;
+    std::optional<UpdateFeedError> error;
+};
+
+// Cases print by name.
+void PrintTo(const FeedCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+QByteArray with(const char* field, const char* value) {
+    QByteArray body(kGood);
+    const QByteArray key = QByteArray("\"") + field + "\":";
+    const int start = body.indexOf(key) + key.size();
+    int end = start;
+    if (body[start] == '"') {
+        end = body.indexOf('"', start + 1) + 1;
+    } else {
+        while (body[end] != ',' && body[end] != '}') {
+            ++end;
+        }
+    }
+    return body.left(start) + value + body.mid(end);
+}
+
+QByteArray without(const char* field) {
+    QByteArray body = with(field, "0");
+    return body.replace(QByteArray("\"") + field + "\":0,", "");
+}
+
+class UpdateFeedTest : public ::testing::TestWithParam<FeedCase> {};
+
+TEST_P(UpdateFeedTest, ReadsOnlyWholeRecords) {
+    const auto result = parseUpdateFeed(GetParam().body);
+    if (GetParam().error) {
+        ASSERT_TRUE(std::holds_alternative<UpdateFeedError>(result));
+        EXPECT_EQ(std::get<UpdateFeedError>(result), *GetParam().error);
+    } else {
+        ASSERT_TRUE(std::holds_alternative<UpdateItem>(result));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, UpdateFeedTest,
+    ::testing::Values(
+        FeedCase{"whole", kGood, std::nullopt},
+        FeedCase{"notJson", "<html>", UpdateFeedError::notJSON},
+        FeedCase{"array", "[1]", UpdateFeedError::notJSON},
+        FeedCase{"tooLarge", QByteArray(kGood) + QByteArray(64 * 1024, ' '),
+                 UpdateFeedError::tooLarge},
+        FeedCase{"noVersion", without("version"), UpdateFeedError::missingField},
+        FeedCase{"noSize", without("size"), UpdateFeedError::missingField},
+        FeedCase{"noSignature", without("signature"), UpdateFeedError::missingField},
+        FeedCase{"numericBuild", with("build", "7"), UpdateFeedError::badField},
+        FeedCase{"wordVersion", with("version", "\"two\""), UpdateFeedError::badField},
+        FeedCase{"fiveNumbers", with("version", "\"1.2.3.4.5\""), UpdateFeedError::badField},
+        FeedCase{"negativeSize", with("size", "-1"), UpdateFeedError::badField},
+        FeedCase{"fractionSize", with("size", "1.5"), UpdateFeedError::badField},
+        FeedCase{"textSize", with("size", "\"12\""), UpdateFeedError::badField},
+        FeedCase{
+            "upperHash",
+            with("sha256", "\"0123456789ABCDEF0123456789abcdef0123456789abcdef0123456789abcdef\""),
+            UpdateFeedError::badField},
+        FeedCase{"shortHash", with("sha256", "\"0123\""), UpdateFeedError::badField}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct VersionCase {
+    ReleaseVersion a, b;
+    std::optional<int> order;
+};
+
+TEST(VersionOrderTest, NumbersThenBuild) {
+    const std::vector<VersionCase> cases = {
+        {{"1.4.2", "30"}, {"1.4.2", "30"}, 0},      {{"1.4.10", "1"}, {"1.4.9", "99"}, 1},
+        {{"1.4", "30"}, {"1.4.0", "30"}, 0},        {{"1.4.2", "31"}, {"1.4.2", "30"}, 1},
+        {{"1.4.2", "9"}, {"1.4.2", "10"}, -1},      {{"2", "1"}, {"1.9.9.9", "100"}, 1},
+        {{"1.x", "1"}, {"1.0", "1"}, std::nullopt},
+    };
+    for (const VersionCase& row : cases) {
+        SCOPED_TRACE((row.a.version + "-" + row.a.build).toStdString());
+        EXPECT_EQ(compareVersions(row.a, row.b), row.order);
+    }
+}
+
+TEST(UpdateItemTest, SignedTextJoinsTheFieldsByLines) {
+    UpdateItem item;
+    item.version = "2.0.1";
+    item.build = "7";
+    item.size = 12;
+    item.sha256 = "ab";
+    EXPECT_EQ(item.signedText(), QByteArray("cofferix-update\n2.0.1\n7\n12\nab"));
+}
+
+}  // namespace
