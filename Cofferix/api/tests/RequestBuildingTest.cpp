@@ -82,10 +82,13 @@ TEST_F(RequestBuildingTest, HeadersAndPlacementOfParameters) {
          },
          "GET", "", std::nullopt, false},
     };
+    // Paths of this case only: other cases echo beside it.
+    std::vector<std::string> paths;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         auto request = std::make_shared<TestRequest>();
         request->pathValue = uniqueEchoPath();
+        paths.push_back(request->pathValue);
         row.shape(*request);
         Echo got = echo(request);
         EXPECT_EQ(got.method, row.method);
@@ -149,16 +152,21 @@ TEST_F(RequestBuildingTest, MalformedRequestsAreNeverSent) {
          },
          CommonError::Case::jsonParsingFailed},
     };
+    // Paths of this case only: other cases echo beside it.
+    std::vector<std::string> paths;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         auto request = std::make_shared<TestRequest>();
         request->pathValue = uniqueEchoPath();
+        paths.push_back(request->pathValue);
         row.shape(*request);
         const auto result = run(request);
         ASSERT_TRUE(std::holds_alternative<CommonError>(result));
         EXPECT_EQ(std::get<CommonError>(result).kind(), row.expected);
     }
-    EXPECT_TRUE(loggedRequests("/test/echo", before).empty());
+    for (const std::string& path : paths) {
+        EXPECT_TRUE(loggedRequests(QString::fromStdString(path), before).empty()) << path;
+    }
 }
 
 TEST_F(RequestBuildingTest, DataSegmentsArePercentEncoded) {

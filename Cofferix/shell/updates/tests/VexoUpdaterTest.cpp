@@ -35,7 +35,9 @@ QByteArray package() {
 struct UpdaterHarness {
     explicit UpdaterHarness(bool forced) {
         feature->on = forced;
-        publish(channel, "9.0.0", "1", package());
+        const auto record = publish(channel, "9.0.0", "1", package());
+        const QString url = QString::fromStdString(record["url"].get<std::string>());
+        packagePath = url.mid(url.indexOf("/packages/"));
     }
 
     VexoUpdater& updater() {
@@ -51,6 +53,7 @@ struct UpdaterHarness {
     QWidget* forcedWindow() { return updater().userDriver().window(); }
 
     const QString channel = freshChannel();
+    QString packagePath;  // this harness's own package: cases run side by side
     InstallerScript installer;
     std::shared_ptr<SwitchableFeature> feature = std::make_shared<SwitchableFeature>();
     std::shared_ptr<cofferix::testing::RecordingDialogPresenter> dialogs =
@@ -66,8 +69,8 @@ std::size_t feedRequests(const QString& channel) {
     return apitest::loggedRequests("/channels/" + channel).size();
 }
 
-std::size_t packageRequests(std::int64_t since) {
-    return apitest::loggedRequests("/packages/", since).size();
+std::size_t packageRequests(const UpdaterHarness& h, std::int64_t since) {
+    return apitest::loggedRequests(h.packagePath, since).size();
 }
 
 TEST(ForcedUpdate, FollowsTheDriverTableFromStartToRelaunch) {
@@ -90,13 +93,13 @@ TEST(ForcedUpdate, FollowsTheDriverTableFromStartToRelaunch) {
     const std::int64_t since = apitest::lastLoggedId();
     h.screen().choose(ForceUpdateChoice::restart);
     dispatch::testing::drainMainQueue();
-    EXPECT_EQ(packageRequests(since), 0u);
+    EXPECT_EQ(packageRequests(h, since), 0u);
     EXPECT_EQ(h.screen().state(), ForceUpdateState::update);
 
     h.screen().choose(ForceUpdateChoice::update);
     EXPECT_EQ(h.screen().state(), ForceUpdateState::downloading);
     ASSERT_TRUE(runMainUntil([&] { return h.screen().state() == ForceUpdateState::restart; }));
-    EXPECT_EQ(packageRequests(since), 1u);
+    EXPECT_EQ(packageRequests(h, since), 1u);
 
     // In the restart state "update" does nothing; "restart" installs and relaunches.
     h.screen().choose(ForceUpdateChoice::update);
