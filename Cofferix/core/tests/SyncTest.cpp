@@ -11,6 +11,7 @@
 #include "core/CXCoreSyncService.h"
 #include "core/JsonDecoding.h"
 #include "core/testing/FakeCore.h"
+#include "core/testing/RecordingProgress.h"
 
 namespace {
 
@@ -19,22 +20,6 @@ using coretest::FakeCore;
 using coretest::onlyValue;
 using coretest::progressReport;
 using Operation = CXCoreSyncFileOperation;
-
-class RecordingProgress final : public SyncProgressListenerProtocol {
-public:
-    void syncProgressChanged(std::int64_t progress) override {
-        std::lock_guard lock(m_mutex);
-        m_values.push_back(progress);
-    }
-    std::vector<std::int64_t> values() const {
-        std::lock_guard lock(m_mutex);
-        return m_values;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<std::int64_t> m_values;
-};
 
 class Sync : public testing::Test {
 protected:
@@ -51,7 +36,7 @@ protected:
             l->onProgress(50);
             return CXSyncResult({}, true, "etag", false, std::nullopt);
         };
-        auto listener = std::make_shared<RecordingProgress>();
+        auto listener = std::make_shared<coretest::RecordingProgress>();
         EXPECT_TRUE(onlyValue(service.syncNoLoad("locker", "/path", listener)).has_value());
         return listener->values();
     }
@@ -97,7 +82,7 @@ TEST_F(Sync, CompletionReportPassesNothingOnAndKeepsThePrevious) {
         l->onReport(progressReport(40.7));
         return CXSyncResult({}, true, "", false, std::nullopt);
     };
-    auto listener = std::make_shared<RecordingProgress>();
+    auto listener = std::make_shared<coretest::RecordingProgress>();
     EXPECT_TRUE(onlyValue(service.syncNoLoad("locker", "/path", listener)).has_value());
     EXPECT_EQ(listener->values(), (std::vector<std::int64_t>{40}));
 }
@@ -129,7 +114,7 @@ TEST_F(Sync, ReportsFromTwoThreadsAtOnce) {
         b.join();
         return CXSyncResult({}, true, "", false, std::nullopt);
     };
-    auto listener = std::make_shared<RecordingProgress>();
+    auto listener = std::make_shared<coretest::RecordingProgress>();
     EXPECT_TRUE(onlyValue(service.syncNoLoad("locker", "/path", listener)).has_value());
     const auto values = listener->values();
     ASSERT_FALSE(values.empty());
