@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -27,8 +28,12 @@ bool isListedMountPoint(const std::string& path) {
         fields >> id >> parent >> device >> root >> point;
         std::string decoded;
         for (std::size_t i = 0; i < point.size(); ++i) {
-            if (point[i] == '\\' && i + 3 < point.size()) {
-                decoded += static_cast<char>(std::stoi(point.substr(i + 1, 3), nullptr, 8));
+            const bool escape = point[i] == '\\' && i + 3 < point.size() &&
+                                std::all_of(point.begin() + i + 1, point.begin() + i + 4,
+                                            [](char c) { return c >= '0' && c <= '7'; });
+            if (escape) {
+                decoded += static_cast<char>(((point[i + 1] - '0') << 6) |
+                                             ((point[i + 2] - '0') << 3) | (point[i + 3] - '0'));
                 i += 3;
             } else {
                 decoded += point[i];

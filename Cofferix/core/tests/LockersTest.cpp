@@ -1,8 +1,11 @@
 // Locker create, delete and rename over a scripted core, with the delete's folder check on real
 // folders.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -252,6 +255,23 @@ TEST_P(MisplacedParent, IsLeftInPlaceAndLogged) {
     EXPECT_EQ(removal->m_calls, 0);
     EXPECT_TRUE(fs::exists(parent));
     EXPECT_TRUE(fs::exists(outside.path().toStdString()));
+    EXPECT_EQ(m_log.count("Locker parent is left in place"), 1u);
+}
+
+// A locker folder that is a mount point of its own is never removed.
+TEST_F(DeleteLocker, MountPointParentIsLeftAndLogged) {
+    const auto parent = lockerParent("8a1e5bd4", {});
+    if (::mount("cofferix-test", parent.c_str(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "cannot mount here: " << std::strerror(errno);
+    }
+    struct Unmount {
+        fs::path path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{parent};
+    std::ofstream(parent / ".DS_Store") << "x";
+    deleteAndExpectOneValue(containerIn(parent));
+    EXPECT_EQ(removal->m_calls, 0);
+    EXPECT_TRUE(fs::exists(parent / ".DS_Store"));
     EXPECT_EQ(m_log.count("Locker parent is left in place"), 1u);
 }
 
