@@ -261,24 +261,28 @@ TEST_F(CoreClient, IdentityKeysReachTheCoreUnchanged) {
 }
 
 TEST_F(CoreClient, DisposingDoesNotStopAStartedCall) {
-    std::atomic<bool> release = false;
     std::atomic<bool> started = false;
-    core->syncAnswer = [&](const std::shared_ptr<CXProgressListener>&) {
+    std::atomic<bool> release = false;
+    std::atomic<bool> finished = false;
+    core->quotasAnswer = [&] {
         started = true;
         while (!release) {
             std::this_thread::yield();
         }
-        return CXSyncResult({}, true, "", false, std::nullopt);
+        finished = true;
+        return CXUserQuotas(1, 2, 3, std::nullopt);
     };
-    std::thread runner([&] {
-        StreamRecorder<CXSyncResult> recorder(client->lockerSyncNoLoad("id", "/path", nullptr));
-    });
+    StreamRecorder<CXUserQuotas> recorder(client->getUserQuotas());
     while (!started) {
         std::this_thread::yield();
     }
+    recorder.subscription().dispose();
     release = true;
-    runner.join();
-    EXPECT_EQ(core->count("lockerSyncNoLoad"), 1);
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return finished.load(); }));
+    // The queue has moved on: a later call runs, and the disposed one delivered nothing.
+    EXPECT_TRUE(onlyValue(client->destroy()).has_value());
+    EXPECT_EQ(core->operations(), (std::vector<std::string>{"getUserQuotas", "destroy"}));
+    EXPECT_TRUE(recorder.values().empty());
 }
 
 // Are lockers remote: the overall error, else the first locker's, else the list.
