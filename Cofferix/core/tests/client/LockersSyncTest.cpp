@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "StreamRecorder.h"
-#include "api/testing/RecordingDoubles.h"
+#include "VexoLogger/Logger.h"
 #include "client/RealCore.h"
 #include "core/CXCoreDeleteLockerService.h"
 #include "core/CXCoreListFilesService.h"
@@ -88,13 +88,14 @@ TEST_F(RealLockers, CloudDeleteRemovesTheItemAndThenTheEmptyFolder) {
     const fs::path parent =
         fs::path(home.toStdString()) / "Cofferix/.cloud/user-1" / id.toStdString();
     fs::create_directories(parent / ".cxsync");
-    apitest::LogCapture log;
+    // The application's logger, which outlives the removal's late report.
+    auto& log = vexo::appLogger();
     auto service = std::make_shared<CXCoreDeleteLockerService>(
         m_client,
         CXCoreDeleteLockerService::Collaborators{
-            std::make_shared<UnregisteredCloudLockersListReconciler>(log.logger()),
+            std::make_shared<UnregisteredCloudLockersListReconciler>(log),
             std::make_shared<SyncHiddenNamesFilter>(), std::make_shared<BackgroundItemRemoval>()},
-        home, log.logger());
+        home, log);
     StreamRecorder<rx::Unit> deleted(service->deleteLocker(
         id, QUrl::fromLocalFile(QString::fromStdString((parent / "Photos.locker").string()))));
     ASSERT_TRUE(deleted.waitValues(1));
