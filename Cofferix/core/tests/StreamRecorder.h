@@ -40,6 +40,11 @@ public:
             });
     }
 
+    // A stream that never ends (a delete, a reconcile) lives until it is disposed.
+    ~StreamRecorder() { m_subscription.dispose(); }
+    StreamRecorder(const StreamRecorder&) = delete;
+    StreamRecorder& operator=(const StreamRecorder&) = delete;
+
     [[nodiscard]] bool waitEnd() {
         return dispatch::testing::runMainUntil([this] { return ended(); });
     }
