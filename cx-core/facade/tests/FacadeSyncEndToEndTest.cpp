@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "cxutils/ProgressListener.h"
+#include "support/Emulator.h"
 #include "support/FacadeUser.h"
 #include "support/FolderListing.h"
 #include "support/LockerFolder.h"
@@ -278,6 +279,72 @@ TEST(FacadeSyncConcurrency, SecondWriterOfALockerIsRefused) {
     const auto after = owner.core->lockerSyncNoLoad(id, path, nullptr);
     EXPECT_FALSE(after.error.has_value()) << after.error->message;
     EXPECT_TRUE(after.files.empty());
+}
+
+// Sign-out and a new session while a sync is held inside a stalled upload: both return at
+// once, the sync ends on the session it started with (an error record, or complete), and the
+// next session's sync brings the files up.
+TEST(FacadeSyncConcurrency, DestroyAndNewSessionWhileASyncIsStalled) {
+    FacadeUser owner;
+    owner.signInWithIdentity();
+    const auto id = createdId(owner.core->lockerCreate("Stalled", 3, true, 1));
+    LockerFolder folder(Volume::Ext4);
+    folder.writeFile("held.txt", std::string(64 * 1024, 'h'));
+    const auto path = folder.root().utf8();
+    const auto& emulator = cxtest::Emulator::instance();
+    owner.user.fault(
+        {{"method", "PUT"}, {"path_prefix", "/storage/uploads/"}, {"stall_seconds", 3}});
+
+    std::optional<SyncResult> held;
+    std::atomic<bool> ended{false};
+    std::thread running([&] {
+        held = owner.core->lockerSyncNoLoad(id, path, nullptr);
+        ended = true;
+    });
+    // Held once the upload reached the stalled answer.
+    const auto stalled = [&] {
+        const auto rules = emulator.controlGet("/_emulator/faults");
+        for (const auto& rule : rules["faults"]) {
+            if (rule.value("user_id", "") == owner.user.userId && rule["hits"].get<int>() > 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // Polled gently: a busy loop of control calls would hold up the sync's own requests.
+    while (!stalled() && std::chrono::steady_clock::now() < waitUntil) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!stalled()) {
+        running.join();
+        FAIL() << "the upload never stalled";
+    }
+
+    EXPECT_FALSE(owner.core->destroy().has_value());
+    EXPECT_FALSE(owner.signIn().has_value());
+    // Neither waited for the sync, which is still held in the stalled upload.
+    EXPECT_FALSE(ended);
+    running.join();
+    ASSERT_TRUE(held.has_value());
+    const bool failedSomewhere =
+        held->error.has_value() ||
+        std::any_of(held->files.begin(), held->files.end(),
+                    [](const auto& file) { return file.error.has_value(); });
+    EXPECT_TRUE(failedSomewhere || held->syncCompleted);
+
+    emulator.controlDelete("/_emulator/faults?user_id=" + owner.user.userId);
+    const auto identity = owner.addIdentity();
+    ASSERT_FALSE(identity.has_value()) << identity->message;
+    const auto after = owner.core->lockerSyncNoLoad(id, path, nullptr);
+    EXPECT_FALSE(after.error.has_value()) << after.error->message;
+    EXPECT_TRUE(after.syncCompleted);
+    if (failedSomewhere) {
+        EXPECT_EQ(
+            entries(after),
+            (std::vector<std::string>{"held.txt " + action(cxcore::ActionType::AddLocalTask)}));
+    }
+    EXPECT_TRUE(synced(owner, id, folder).files.empty());
 }
 
 }  // namespace

@@ -28,9 +28,12 @@ struct CxcoreInterface;
 // result's `error` field. Only a failure of the interface itself (memory exhaustion while
 // converting) raises CXInterfaceException.
 //
-// Threads: the session operations (createAccountSession* to destroy) are serialised by the core;
-// issue core calls one at a time, and never `destroy` or open a session while another operation
-// runs. The object itself holds no state and may be used from any thread.
+// Threads: every operation may be called from any thread, also while others run. The session
+// operations (createAccountSession* to destroy) are serialised by the core; every other operation
+// works on a copy of the session taken when it starts, so `destroy` and a new session return at
+// once while a sync runs, and that sync ends on the session it started with (with an error
+// record when its requests fail). Two writers of one locker's journal are refused (704008).
+// The object itself holds no state.
 class CXCxcoreInterface {
 public:
     // The interface object of the process, or null when the core cannot be created. While a
