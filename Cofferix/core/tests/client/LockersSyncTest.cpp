@@ -151,13 +151,16 @@ TEST_F(RealLockers, SignOutDuringASyncReturnsAtOnce) {
     const QString id = createLocker(true);
     const QString folder = scratchFolder("held");
     writeFile(folder + "/held.txt", QByteArray(64 * 1024, 'h'));
-    addFault({{"method", "PUT"}, {"path_prefix", "/storage/uploads/"}, {"stall_seconds", 1}});
+    addFault({{"method", "PUT"}, {"path_prefix", "/storage/uploads/"}, {"stall_seconds", 3}});
 
     StreamRecorder<CXCoreSyncResult> held(sync(id, folder, nullptr));
-    const auto stalled = [] {
+    // This account's rule only: other cases set faults beside it.
+    const auto stalled = [this] {
         const auto rules = apitest::emulatorCall("GET", "/_emulator/faults").body["faults"];
-        return std::any_of(rules.begin(), rules.end(),
-                           [](const auto& rule) { return rule["hits"].template get<int>() > 0; });
+        const std::string user = std::to_string(m_account.userId);
+        return std::any_of(rules.begin(), rules.end(), [&](const auto& rule) {
+            return rule.value("user_id", "") == user && rule["hits"].template get<int>() > 0;
+        });
     };
     const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!stalled() && !held.ended() && std::chrono::steady_clock::now() < bound) {
@@ -166,9 +169,9 @@ TEST_F(RealLockers, SignOutDuringASyncReturnsAtOnce) {
     }
     ASSERT_FALSE(held.ended());
 
-    const auto before = std::chrono::steady_clock::now();
     EXPECT_TRUE(onlyValue(m_client->destroy()).has_value());
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+    // The sign-out did not wait for the sync, which is still held in the stalled upload.
+    EXPECT_FALSE(held.ended());
     ASSERT_TRUE(held.waitEnd());
     const auto values = held.values();
     ASSERT_EQ(values.size(), 1u);
