@@ -4,6 +4,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "VexoLogger/Logger.h"
+#include "api/components/CofferixAPIDependencyModule.h"
+#include "api/components/KeychainApiComponent.h"
+#include "api/components/StorageValuesApiComponent.h"
 #include "foundation/AppDependencies.h"
 #include "shell/KitBridges.h"
 #include "shell/MainWindowAccessProvider.h"
@@ -17,6 +21,14 @@ static void initApplicationResources() {
 namespace cofferix {
 
 void registerShellServices(DependencySet& set) {
+    // The API client resolves the listener; both come before the main-window access provider.
+    set.store<UserAPIStateListenerServiceProtocol>(std::make_shared<UserAPIStateListenerService>());
+    CofferixAPIDependencyModule::registerModule(set);
+    // Two components of the account service that the API module leaves to the application.
+    set.store<KeychainApiComponentProtocol>(std::make_shared<KeychainApiComponent>(
+        set.resolve<APIServiceProtocol>(), vexo::appLogger()));
+    set.store<StorageValuesApiComponentProtocol>(std::make_shared<StorageValuesApiComponent>(
+        set.resolve<APIServiceProtocol>(), vexo::appLogger()));
     auto provider = std::make_shared<MainWindowAccessProvider>();
     set.store<MainWindowAccessProviderProtocol>(provider);
     set.store<ModalViewsCoordinatorProtocol>(std::make_shared<ModalViewsCoordinator>(provider));

@@ -4,8 +4,10 @@ namespace cofferix {
 
 class DependencySet;
 
-// Stores the shell's entries of the dependency set: the main-window access provider, then the
-// modal views coordinator.
+// Stores the shell's entries of the dependency set: the user-API-state listener service, the API
+// client (CofferixAPIDependencyModule) with the keychain and storage-value components, the
+// main-window access provider, then the modal views
+// coordinator.
 void registerShellServices(DependencySet& set);
 
 // Registers the services the UI kit asks for; after registerShellServices.

@@ -16,6 +16,14 @@ folder; state in <state>/emulator.sqlite. Endpoints so far:
   /v1/..., /storage/..., /_emulator/cloudstorage/...
                                             the cloud-storage service (cloudstorage.py)
   /_emulator/cloudstorage/legacy/...        objects of earlier locker generations (legacy.py)
+  /v2/users/identities[/trust/keys], /v1/users/keychains[/<guid>]
+                                            identities and legacy keychains (identities.py)
+  /v2/users/identities/items[/share[/all]|/shares[/accept|/reject]]
+                                            items (vaults.py) and their shares (shares.py)
+  /v1/storage/kv[/<key>], /v1/users/containers[/count], /v1/containers, /v1/ecp/...,
+  /v1/users/validate-emails, /v1/notifications/tokens, GET /apps/...json
+                                            kvstorage, containers, organizations,
+                                            notifications, cdn (each with /_emulator/<name>)
   *    /test/echo[/...]                     the request as received (method, headers, body)
   *    /test/status/<code>[/...][?body=][?location=]
                                             answers that status (a 3xx with a Location)

@@ -6,7 +6,8 @@ import signal
 import sys
 import threading
 
-from . import accounts, cloudstorage, control, legacy, testing, vaults  # noqa: F401  (endpoints register)
+from . import (accounts, cdn, cloudstorage, containers, control, identities, kvstorage,  # noqa: F401
+               legacy, notifications, organizations, shares, testing, vaults)  # (endpoints register)
 from . import tls
 from .app import App, router
 from .server import EmulatorServer

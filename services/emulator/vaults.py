@@ -6,7 +6,10 @@ and for business users an organisation with its root-folder keys. Tests seed bot
 every signature it is sent against the keys it knows, and who may read or write which item.
 
 Choices where the client's contract leaves the service open:
-- Listings are pages of 100 items (a test may seed a user's page size), oldest item first;
+- The application's listing (query parameters, no body) answers every match at once, leaves
+  out deleted items unless "with_deleted" and secret members unless "with_secrets", and adds a
+  removed-share element for each grant of the caller that shares.py took away.
+- The core's listings (a JSON body) are pages of 100 items (a test may seed a user's page size), oldest item first;
   "pages" is the number of pages, 0 for an empty listing, and "page" echoes the page asked for.
 - A value version is the UTC time text with microseconds of the write, unique per item.
 - 403 for a listing of another identity, for writes to an item the caller holds no key of
@@ -21,6 +24,7 @@ a "raw_body" that is not JSON.
 import base64
 import datetime
 import json
+import urllib.parse
 
 from nacl.exceptions import BadSignatureError
 from nacl.signing import VerifyKey
@@ -59,6 +63,20 @@ CREATE TABLE IF NOT EXISTS vaults_keys (
     identity_key_id TEXT NOT NULL,
     doc             TEXT NOT NULL,
     PRIMARY KEY (item_id, identity_key_id)
+);
+CREATE TABLE IF NOT EXISTS vaults_pending (
+    seq             INTEGER PRIMARY KEY AUTOINCREMENT,
+    item_id         TEXT NOT NULL,
+    email           TEXT NOT NULL,
+    doc             TEXT NOT NULL,
+    created_at      TEXT NOT NULL,
+    deleted_at      TEXT
+);
+CREATE TABLE IF NOT EXISTS vaults_removed_shares (
+    seq             INTEGER PRIMARY KEY AUTOINCREMENT,
+    item_id         TEXT NOT NULL,
+    identity_key_id TEXT NOT NULL,
+    removed_at      TEXT NOT NULL
 );
 """
 register_schema(_SCHEMA)
@@ -272,7 +290,78 @@ def _write(app, request, identity, deleting):
                                              "secret_version": doc.get("secret_version", now)}]})
 
 
+_SECRET_MEMBERS = ("secret", "secret_version", "encrypted_secret_key", "secret_public_key",
+                   "secret_signature", "secret_editor_signature", "value_secret_signature")
+
+
+def _flag(request, name):
+    """A query flag: "true"/"1" or "false"/"0"; absent is false."""
+    text = request.params.get(name)
+    if text is None or text in ("false", "0"):
+        return False
+    if text in ("true", "1"):
+        return True
+    raise HttpError(400, f"'{name}' must be true, false, 1 or 0")
+
+
+def query_list(request, name):
+    """Every value of a repeated "name[]" query key (request.params keeps only the last)."""
+    values = urllib.parse.parse_qs(request.query, keep_blank_values=True)
+    return values.get(name + "[]", []) + values.get(name, [])
+
+
+def _query_list_items(app, request, identity):
+    """The application's form: query parameters, no body, one answer with every match."""
+    if request.params.get("identity_id") != identity["identity_id"]:
+        raise HttpError(403, "a listing of another identity")
+    types = query_list(request, "type")
+    if not types or any(t not in ("folder", "option") for t in types):
+        raise HttpError(400, "'type[]' must name folder and/or option")
+    with_deleted, with_secrets = _flag(request, "with_deleted"), _flag(request, "with_secrets")
+    key_id = identity["identity_key_id"]
+    marks = ",".join("?" * len(types))
+    with _db(app) as db:
+        rows = db.execute(
+            "SELECT i.item_id, i.doc, k.doc, i.deleted_at FROM vaults_items i JOIN vaults_keys k "
+            "ON k.item_id = i.item_id AND k.identity_key_id = ? WHERE "
+            f"(? OR i.deleted_at IS NULL) AND i.type IN ({marks}) ORDER BY i.seq",
+            [key_id, int(with_deleted)] + types).fetchall()
+        items = []
+        for item_id, doc, own, deleted_at in rows:
+            item = json.loads(doc)
+            if not with_secrets:
+                for member in _SECRET_MEMBERS:
+                    item.pop(member, None)
+            if deleted_at is not None:
+                item["deleted_at"] = deleted_at
+            item["item_key"] = json.loads(own)
+            item["keys"] = [json.loads(k) for (k,) in db.execute(
+                "SELECT doc FROM vaults_keys WHERE item_id = ? ORDER BY rowid", (item_id,))]
+            item["pending_shares"] = _pending_of(db, item_id)
+            items.append(item)
+        # A grant of the caller that a share change took away shows as a removed-share element.
+        for item_id, item_type, removed_at, item_deleted in db.execute(
+                "SELECT r.item_id, i.type, r.removed_at, i.deleted_at FROM vaults_removed_shares r "
+                "JOIN vaults_items i ON i.item_id = r.item_id WHERE r.identity_key_id = ? AND "
+                f"i.type IN ({marks}) ORDER BY r.seq", [key_id] + types).fetchall():
+            removed = {"item_id": item_id, "type": item_type, "updated_at": removed_at,
+                       "identity_key_item_deleted_at": removed_at}
+            if item_deleted is not None:
+                removed["item_deleted_at"] = item_deleted
+            items.append(removed)
+    return Response.json({"items": items})
+
+
+def _pending_of(db, item_id):
+    """The item's open invitations (shares.py keeps them)."""
+    return [json.loads(doc) for (doc,) in db.execute(
+        "SELECT doc FROM vaults_pending WHERE item_id = ? AND deleted_at IS NULL ORDER BY seq",
+        (item_id,))]
+
+
 def _list(app, request, identity):
+    if not request.body:
+        return _query_list_items(app, request, identity)
     body = request.json()
     if not isinstance(body, dict):
         raise HttpError(400, "expected a JSON object")
@@ -299,7 +388,7 @@ def _list(app, request, identity):
             item["item_key"] = json.loads(own)
             item["keys"] = [json.loads(k) for (k,) in db.execute(
                 "SELECT doc FROM vaults_keys WHERE item_id = ? ORDER BY rowid", (item_id,))]
-            item["pending_shares"] = []
+            item["pending_shares"] = _pending_of(db, item_id)
             items.append(item)
     if "raw_body" in request.overrides:  # a success whose body is not JSON
         return Response(200, request.overrides["raw_body"], content_type="text/plain")
@@ -319,11 +408,30 @@ def items(app, request):
     return _write(app, request, identity, request.method == "DELETE")
 
 
+def account_uuid(db, user_id):
+    """The account's uuid, which is also its identity's id; the user id for token-only users."""
+    row = db.execute("SELECT uuid FROM accounts WHERE user_id = ?", (user_id,)).fetchone()
+    return row[0] if row else user_id
+
+
+def know_identity(db, user_id, identity_id, key_id, public_key, organization=None):
+    """Makes an identity created or seeded elsewhere (identities.py) the items' identity."""
+    db.execute(
+        "INSERT INTO vaults_identities(user_id, identity_id, identity_key_id, public_key, "
+        "organization) VALUES (?, ?, ?, ?, ?) ON CONFLICT(user_id) DO UPDATE SET "
+        "identity_id = excluded.identity_id, identity_key_id = excluded.identity_key_id, "
+        "public_key = excluded.public_key, "
+        "organization = COALESCE(excluded.organization, vaults_identities.organization)",
+        (user_id, identity_id, key_id, public_key,
+         json.dumps(organization) if organization else None))
+
+
 # Test control.
 
 @router.route({"POST"}, r"/_emulator/vaults/identities")
 def seed_identity(app, request):
-    """{"user_id", "identity_id", "identity_key_id", "public_key" (Base64 of 32 bytes),
+    """{"user_id", optional "identity_id" (the account's uuid by default), "identity_key_id",
+    "public_key" (Base64 of 32 bytes),
     optional "organization": {"organization_key_id", "root_folder_id", ... public keys},
     optional "page_size"}. The user must hold a token already."""
     body = request.json()
@@ -346,8 +454,9 @@ def seed_identity(app, request):
             "ON CONFLICT(user_id) DO UPDATE SET identity_id = excluded.identity_id, "
             "identity_key_id = excluded.identity_key_id, public_key = excluded.public_key, "
             "organization = excluded.organization, page_size = excluded.page_size",
-            (user_id, _text(body, "identity_id"), _text(body, "identity_key_id"),
-             body["public_key"], json.dumps(organization) if organization else None, page_size))
+            (user_id, _text(body, "identity_id", optional=True) or account_uuid(db, user_id),
+             _text(body, "identity_key_id"), body["public_key"],
+             json.dumps(organization) if organization else None, page_size))
     return Response.json({"user_id": user_id}, 201)
 
 

@@ -1,0 +1,82 @@
+#include "api/components/StorageValuesApiComponent.h"
+
+#include "VexoLogger/Logger.h"
+#include "api/RecordNames.h"
+#include "api/ResponseDecoding.h"
+#include "api/components/ComponentStreams.h"
+#include "api/components/UserRequests.h"
+#include "dispatch/MainQueue.h"
+
+namespace cofferix {
+
+namespace {
+
+constexpr const char* kFunction = "requestFor(requestData:)";
+
+std::string fullPath(const ApiRequestable& request) {
+    std::string path = request.path();
+    for (const auto& segment : request.dataSegments()) {
+        path += "/" + segment;
+    }
+    return path;
+}
+
+}  // namespace
+
+StorageValuesApiComponent::StorageValuesApiComponent(std::shared_ptr<APIServiceProtocol> apiService,
+                                                     vexo::Logger& logger)
+    : m_apiService(std::move(apiService)), m_logger(logger) {}
+
+rx::Observable<api::StorageValue> StorageValuesApiComponent::saveStorageValue(
+    api::StorageValueKey key, const std::string& value) {
+    try {
+        return requestFor(
+            APIRequestBuilderUserSettings::save(std::string(api::rawText(key)), value));
+    } catch (const CommonError& error) {
+        return failedStream<api::StorageValue>(error);
+    }
+}
+
+rx::Observable<api::StorageValue> StorageValuesApiComponent::loadStorageValue(
+    api::StorageValueKey key) {
+    return requestFor(APIRequestBuilderUserSettings::load(std::string(api::rawText(key))));
+}
+
+rx::Observable<api::StorageValue> StorageValuesApiComponent::requestFor(ApiRequest request) {
+    std::weak_ptr<StorageValuesApiComponent> weakSelf = weak_from_this();
+    return rx::Observable<api::StorageValue>::create(
+        [weakSelf, request](rx::Observer<api::StorageValue> observer) {
+            const auto self = weakSelf.lock();
+            if (!self) {
+                return rx::Disposable();
+            }
+            const std::string path = fullPath(*request);
+            vexo::Logger& logger = self->m_logger;
+            return streamsOf(self->m_apiService)
+                .requestData(request, &dispatch::main())
+                .subscribe(
+                    [observer, path, &logger](const QByteArray& body) {
+                        if (auto value = decode<api::StorageValue>(body, true, logger)) {
+                            logger.info("Storage request: " + path + " success",
+                                        vexo::LogCall{.function = kFunction});
+                            observer.onNext(*value);
+                            observer.onCompleted();
+                            return;
+                        }
+                        logger.error("Storage request: " + path + " json parsing sfailure",
+                                     vexo::LogCall{.function = kFunction});
+                        observer.onError(std::make_exception_ptr(CommonError::jsonParsingFailed()));
+                    },
+                    [observer, path, &logger](rx::Error error) {
+                        std::string description = "unknown";
+                        if (auto common = rx::errorAs<CommonError>(error)) {
+                            description = common->errorDescription().toStdString();
+                        }
+                        logger.error("Storage request: " + path + ", " + description + " failure",
+                                     vexo::LogCall{.function = kFunction});
+                        observer.onError(error);
+                    });
+        });
+}
+
+}  // namespace cofferix

@@ -1,0 +1,135 @@
+"""Sharing (shares.py) and the application's query form of the items listing (vaults.py)."""
+
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from identity_fixtures import Item, Person, action  # noqa: E402
+
+SHARES = "/v2/users/identities/items/shares"
+
+
+def listing(person, query="type%5B%5D=folder"):
+    return person.call("GET", f"/v2/users/identities/items?identity_id={person.uuid}&{query}")
+
+
+class QueryListingTest(unittest.TestCase):
+    def test_flags_choose_deleted_items_and_secret_members(self):
+        owner = Person()
+        kept, gone = Item(owner, secret=True), Item(owner)
+        option = Item(owner, item_type="option")
+        value = "dmFsdWU="
+        headers = []
+        status, _ = owner.call("DELETE", "/v2/users/identities/items", [{
+            "item_id": gone.id, "identity_key_id": owner.key_id, "value": value,
+            "value_signature": gone.sign(value), "editor_signature": owner.sign(value)}],
+            headers)
+        self.assertEqual(status, 200)
+        cases = [
+            ("type%5B%5D=folder", [kept.id], False),
+            ("type%5B%5D=folder&with_deleted=true", [kept.id, gone.id], False),
+            ("type%5B%5D=folder&type%5B%5D=option&with_deleted=0&with_secrets=1",
+             [kept.id, option.id], True),
+        ]
+        for query, ids, secrets in cases:
+            with self.subTest(query):
+                status, answer = listing(owner, query)
+                self.assertEqual(status, 200)
+                self.assertEqual([i["item_id"] for i in answer["items"]], ids)
+                self.assertEqual("secret" in answer["items"][0], secrets)
+        self.assertEqual(listing(owner, "type%5B%5D=item")[0], 400)
+        self.assertEqual(listing(owner, "type%5B%5D=folder&with_deleted=yes")[0], 400)
+        stranger = Person()
+        self.assertEqual(stranger.call(
+            "GET", f"/v2/users/identities/items?identity_id={owner.uuid}&type%5B%5D=folder")[0],
+            403)
+
+
+class ShareTest(unittest.TestCase):
+    def test_a_share_declined_leaves_a_removed_share_for_the_recipient(self):
+        owner, recipient = Person(), Person()
+        item = Item(owner)
+        status, answer = item.share(owner, [recipient], ["invited@example.com"])
+        self.assertEqual(status, 200, answer)
+        self.assertEqual(answer["pending"], [{"email": "invited@example.com", "acls": ["user"]}])
+        self.assertEqual([s["email"] for s in answer["shares"]], [owner.email, recipient.email])
+        status, shares = recipient.call(
+            "GET", f"{SHARES}?receiver_user_id={recipient.number}&with_keys=true")
+        self.assertEqual(status, 200)
+        self.assertEqual(len(shares), 1)
+        self.assertEqual(shares[0]["keys"][0]["identity_key_id"], recipient.key_id)
+        self.assertEqual(listing(recipient)[1]["items"][0]["item_key"]["status"], "pending")
+        headers, signature = action(recipient, "reject", item.id)
+        body = {"identity_key_id": recipient.key_id,
+                "items": [{"item_id": item.id, "action_signature": signature}]}
+        self.assertEqual(recipient.call("POST", SHARES + "/reject", body, headers)[0], 200)
+        removed = listing(recipient)[1]["items"]
+        self.assertEqual([(r["item_id"], "identity_key_item_deleted_at" in r) for r in removed],
+                         [(item.id, True)])
+        status, shares = owner.call("GET", f"{SHARES}?sharer_user_id={owner.number}")
+        self.assertEqual(["deleted_at" in s for s in shares], [True, False])
+        self.assertEqual(shares[1]["type"], "pending")
+        self.assertNotIn("keys", shares[0])
+
+    def test_each_action_verifies_its_timestamp_and_signature(self):
+        owner, recipient = Person(), Person()
+        item = Item(owner)
+        self.assertEqual(item.share(owner, [recipient])[0], 200)
+        stale = str(int(time.time() * 1000) - 6 * 60 * 1000)
+        for name, stamp, signed in [("another action", None, "reject"),
+                                    ("an old timestamp", stale, None)]:
+            with self.subTest(name):
+                headers, signature = action(recipient, "accept", item.id, stamp, signed)
+                body = {"identity_key_id": recipient.key_id, "items": [
+                    {"item_id": item.id, "always": False, "action_signature": signature}]}
+                self.assertEqual(recipient.call("POST", SHARES + "/accept", body, headers)[0],
+                                 400)
+        headers, signature = action(recipient, "accept", item.id)
+        body = {"identity_key_id": recipient.key_id, "items": [
+            {"item_id": item.id, "always": False, "action_signature": signature}]}
+        self.assertEqual(recipient.call("POST", SHARES + "/accept", body, headers)[0], 200)
+        self.assertEqual(listing(recipient)[1]["items"][0]["item_key"]["status"], "accepted")
+        # the owner removes the recipient; leaving is then impossible
+        headers, signature = action(owner, "remove", item.id)
+        removal = [{"item_id": item.id, "identity_key_id": owner.key_id,
+                    "action_signature": signature, "keys": [{"identity_key_id": recipient.key_id}],
+                    "pending": []}]
+        own_headers, own_signature = action(recipient, "remove", item.id)
+        self.assertEqual(recipient.call("DELETE", "/v2/users/identities/items/share", [{
+            **removal[0], "identity_key_id": recipient.key_id,
+            "action_signature": own_signature}], own_headers)[0], 403)
+        self.assertEqual(owner.call("DELETE", "/v2/users/identities/items/share", removal,
+                                    headers)[0], 200)
+        headers, signature = action(recipient, "remove-all", item.id)
+        leave = [{"item_id": item.id, "identity_key_id": recipient.key_id,
+                  "action_signature": signature}]
+        self.assertEqual(recipient.call("DELETE", "/v2/users/identities/items/share/all", leave,
+                                        headers)[0], 404)
+
+    def test_a_recipient_leaves_and_a_share_with_a_bad_grant_changes_nothing(self):
+        owner, recipient, other = Person(), Person(), Person()
+        item = Item(owner)
+        model_grant = item.grant(owner, other)
+        model_grant["sharer_signature"] = other.sign(model_grant["encrypted_item_private_key"])
+        status, _ = owner.call("POST", "/v2/users/identities/items/share", [{
+            "item_id": item.id, "sharer_identity_key_id": owner.key_id,
+            "sharer_email": owner.email, "locker_name": "L",
+            "keys": [item.grant(owner, recipient), model_grant], "pending": []}])
+        self.assertEqual(status, 400)
+        self.assertEqual(listing(recipient)[1]["items"], [])
+        self.assertEqual(item.share(other, [recipient])[0], 403)  # not the owner
+        self.assertEqual(item.share(owner, [recipient])[0], 200)
+        headers, signature = action(recipient, "remove-all", item.id)
+        leave = [{"item_id": item.id, "identity_key_id": recipient.key_id,
+                  "action_signature": signature}]
+        self.assertEqual(recipient.call("DELETE", "/v2/users/identities/items/share/all", leave,
+                                        headers)[0], 200)
+        self.assertIn("identity_key_item_deleted_at", listing(recipient)[1]["items"][0])
+        self.assertEqual(recipient.call("GET", f"{SHARES}?receiver_user_id={owner.number}")[0],
+                         403)
+
+
+if __name__ == "__main__":
+    unittest.main()
