@@ -13,7 +13,7 @@ namespace cofferix {
 
 class PersistentStorage;
 
-// The signed-in user, rebuilt from the three stored pieces on every call (nothing is cached, so
+// The signed-in user, rebuilt from its three stored records on every call (nothing is cached, so
 // a write is seen by the next call); none when nobody is signed in. Decode failures are logged
 // through the logger. Safe from any thread.
 std::optional<User> currentUser(const PersistentStorage& storage,
