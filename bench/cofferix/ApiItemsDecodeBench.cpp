@@ -71,11 +71,7 @@ std::string itemsResponse(int lockers) {
 }
 
 double best(const std::function<void()>& work) {
-    double fastest = 1e30;
-    for (int round = 0; round < kRounds; ++round) {
-        fastest = std::min(fastest, cxbench::seconds(work));
-    }
-    return fastest;
+    return cxbench::bestSeconds(kRounds, work);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -28,6 +29,14 @@ double seconds(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double bestSeconds(int rounds, const std::function<void()>& work) {
+    double fastest = 1e30;
+    for (int round = 0; round < rounds; ++round) {
+        fastest = std::min(fastest, seconds(work));
+    }
+    return fastest;
 }
 
 void writeRandomFile(const std::filesystem::path& path, std::uint64_t size, std::uint64_t seed) {

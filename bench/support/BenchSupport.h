@@ -14,6 +14,8 @@ long peakRssMiB();
 void resetPeakRss();
 // Wall-clock seconds the work took.
 double seconds(const std::function<void()>& work);
+// The fewest wall-clock seconds of `rounds` runs of the work (the machine is shared).
+double bestSeconds(int rounds, const std::function<void()>& work);
 // A file of `size` pseudo-random bytes (the same for the same seed).
 void writeRandomFile(const std::filesystem::path& path, std::uint64_t size,
                      std::uint64_t seed = 42);
