@@ -56,6 +56,9 @@ void doInit(Server& s, Request& r) {
     if (o.HandleKillPriv && in.Minor >= 33) {
         want |= CAP_HANDLE_KILLPRIV_V2;
     }
+    if (o.WritebackCache) {
+        want |= CAP_WRITEBACK_CACHE;
+    }
     const uint32_t granted = in.Flags & want;
     s.storeKernelSettings(in, granted);
 

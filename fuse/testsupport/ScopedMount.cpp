@@ -29,6 +29,7 @@ ScopedMount::ScopedMount(pathfs::FileSystem* fs, const std::string& mountPoint,
     if (!m_server) {
         return;
     }
+    m_server->SetLatencyMap(settings.latencies);
     m_serveThread = std::thread([s = m_server.get(), ended = m_serveEnded] {
         s->Serve();
         ended->store(true);
