@@ -17,6 +17,7 @@ ScopedMount::ScopedMount(pathfs::FileSystem* fs, const std::string& mountPoint)
           s.mount.Options = {"max_read=" + std::to_string(fuse::kMaxKernelWrite)};
           s.mount.FsName = "fusetest";
           s.mount.Name = "fusetest";
+          s.mount.IoUring = true;  // where the kernel offers it
           return s;
       }()) {}
 
