@@ -395,18 +395,33 @@ int threadsNamed(const std::string& name)
     return n;
 }
 
-}  // namespace
-
-// Where the kernel offers FUSE over io_uring, a locker is served by one ring queue per
-// possible CPU; elsewhere by reading the device, with no queue threads at all.
-TEST_F(MountedLocker, ServedOverRingQueuesExactlyWhenTheKernelOffersThem)
+std::string uringSwitch()
 {
     std::ifstream param("/sys/module/fuse/parameters/enable_uring");
     std::string on;
     std::getline(param, on);
-    writeFile(at("f"), "x");
-    const int queues = threadsNamed("cx-fuse-ring");
-    if (on != "Y") {
+    return on;
+}
+
+}  // namespace
+
+// Where the kernel offers FUSE over io_uring, a locker is served by one ring queue per
+// possible CPU; elsewhere by reading the device, with no queue threads at all. (The switch
+// is machine-wide: a run that sees it change meanwhile checks nothing.)
+TEST(RingQueues, ServeALockerExactlyWhenTheKernelOffersThem)
+{
+    const std::string before = uringSwitch();
+    ScratchDir dir;
+    const int earlier = threadsNamed("cx-fuse-ring");  // helpers a previous mount started
+    int queues = 0;
+    {
+        ScopedMount m(dir / "cipher", dir / "mnt", randomKey());
+        writeFile(m / "f", "x");
+        queues = threadsNamed("cx-fuse-ring") - earlier;
+    }
+    if (uringSwitch() != before)
+        GTEST_SKIP() << "the io_uring switch changed during the test";
+    if (before != "Y") {
         EXPECT_EQ(queues, 0);
         return;
     }
