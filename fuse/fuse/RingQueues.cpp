@@ -250,7 +250,8 @@ void RingQueues::run(Queue& q) {
         }
         if (res < 0) {
             // The connection ended (unmount, abort) or the kernel took the queue back.
-            if (res != -ENOTCONN && res != -ECANCELED && res != -ENODEV) {
+            if (res != -ENOTCONN && res != -ECANCELED && res != -ENODEV &&
+                !m_failureLogged.exchange(true)) {
                 Log("io_uring queue {}: command failed: {}", q.cpu, std::strerror(-res));
             }
             return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -47,6 +48,7 @@ private:
     int m_wakeFd;
     std::vector<std::unique_ptr<Queue>> m_queues;
     std::vector<std::thread> m_threads;
+    std::atomic<bool> m_failureLogged{false};  // one line per mount, not one per queue
 };
 
 // The CPU numbers of /sys/devices/system/cpu/possible ("0-3,5" style), or 0 to
