@@ -14,7 +14,11 @@ namespace {
 // A buffer for the reply data of a request that names its size: never above what the
 // negotiated limits let the kernel ask for, whatever the request says.
 std::span<std::byte> outBuffer(Server& s, Request& r, size_t size) {
-    s.allocOut(r, std::min(size, s.MaxReplySize()));
+    size = std::min(size, s.MaxReplySize());
+    if (r.replyArea.size() >= size) {
+        return r.replyArea.first(size);  // made in place: no copy into the reply
+    }
+    s.allocOut(r, size);
     return r.bufferPoolOutputBuf.span();
 }
 

@@ -280,8 +280,12 @@ void RingQueues::run(Queue& q) {
             size_t size = 0;
             int32_t status = 0;
         } reply{mem + kHeaderSize, m_payloadSize};
+        // A request that brought no payload leaves the payload free for its reply's data.
+        const std::span<std::byte> replyArea =
+            payload == 0 ? std::span<std::byte>(mem + kHeaderSize, m_payloadSize)
+                         : std::span<std::byte>();
         m_server.serveRingRequest(
-            std::span<std::byte>(start, sizeof(InHeader) + fixed + payload),
+            std::span<std::byte>(start, sizeof(InHeader) + fixed + payload), replyArea,
             [](void* ctx, std::span<const std::byte> record, std::span<const std::byte> data,
                int32_t status) {
                 auto& r = *static_cast<Reply*>(ctx);
@@ -290,10 +294,11 @@ void RingQueues::run(Queue& q) {
                     r.status = -EIO;
                     return;
                 }
-                std::memcpy(r.payload, record.data(), record.size());
-                if (!data.empty()) {
-                    std::memcpy(r.payload + record.size(), data.data(), data.size());
+                // Data made in place may overlap where it belongs: it moves first.
+                if (!data.empty() && data.data() != r.payload + record.size()) {
+                    std::memmove(r.payload + record.size(), data.data(), data.size());
                 }
+                std::memcpy(r.payload, record.data(), record.size());
                 r.size = record.size() + data.size();
             },
             &reply);

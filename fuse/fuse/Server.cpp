@@ -478,7 +478,8 @@ void Server::handleRequest(Request* req) {
     returnRequest(req);
 }
 
-void Server::serveRingRequest(std::span<std::byte> input, RingReply reply, void* ctx) {
+void Server::serveRingRequest(std::span<std::byte> input, std::span<std::byte> replyArea,
+                              RingReply reply, void* ctx) {
     std::unique_lock<std::mutex> single;
     if (m_opts.SingleThreaded) {
         single = std::unique_lock(m_requestProcessingMu);
@@ -488,6 +489,7 @@ void Server::serveRingRequest(std::span<std::byte> input, RingReply reply, void*
         std::lock_guard lock(m_reqMu);
         req = takeRequest();
         req->inputBuf = input;
+        req->replyArea = replyArea;
         req->inflightIndex = m_reqInflight.size();
         m_reqInflight.push_back(req);
     }

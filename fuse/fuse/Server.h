@@ -87,9 +87,12 @@ public:
     // One request that arrived over a ring queue: `input` is laid out as on the device and
     // stays valid until the call returns; `reply` gets the reply's output record, its
     // trailing data and its status (0 or a negative errno), unless the request takes no reply.
+    // `replyArea`, when not empty, is where the reply will be copied to; data may be made
+    // there directly (then `data` points into it).
     using RingReply = void (*)(void* ctx, std::span<const std::byte> record,
                                std::span<const std::byte> data, int32_t status);
-    void serveRingRequest(std::span<std::byte> input, RingReply reply, void* ctx);
+    void serveRingRequest(std::span<std::byte> input, std::span<std::byte> replyArea,
+                          RingReply reply, void* ctx);
 
 private:
     Server(RawFileSystem* fs, MountOptions opts);
