@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <functional>
 #include <string>
 #include <vector>
@@ -121,17 +123,33 @@ TEST(LockerFolderRules, ContainsFileNeverFollowsLinksSoALoopEnds) {
 
 TEST(LockerFolderRules, AnUnreadableFolderIsLoggedOnceAndSkipped) {
     if (::geteuid() == 0) {
-        GTEST_SKIP() << "root reads every folder";
+        // Root lists every folder: the case runs again in this program as an ordinary user.
+        QProcess child;
+        child.start("setpriv",
+                    {"--reuid=65534", "--regid=65534", "--clear-groups",
+                     QCoreApplication::applicationFilePath(),
+                     "--gtest_filter=LockerFolderRules.AnUnreadableFolderIsLoggedOnceAndSkipped"});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QByteArray output = child.readAllStandardOutput();
+        if (!output.contains("[ RUN      ]")) {
+            GTEST_SKIP() << "an ordinary user cannot start this program here";
+        }
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        return;
     }
     lockerstest::LockerFolders folders;
     const QUrl closed = folders.makeFolder("closed");
     folders.makeFolder("closed/Hidden.locker");
+    const QUrl open = folders.makeFolder("open/Inner.app");
     QFile::setPermissions(closed.toLocalFile(), QFileDevice::Permissions());
     apitest::LogCapture log;
-    EXPECT_FALSE(cofferix::containsFile("locker", {closed}, log.logger()));
+    EXPECT_FALSE(cofferix::containsFile("locker", {closed, open}, log.logger()));
+    EXPECT_TRUE(cofferix::containsFile(
+        "app", {closed, QUrl::fromLocalFile(folders.root() + "/open")}, log.logger()));
     QFile::setPermissions(closed.toLocalFile(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(log.count("Failed to get directory content"), 1u);
+    EXPECT_EQ(log.count("Failed to get directory content"), 2u);
 }
 
 TEST(LockerFolderRules, NextFreeFileUrlNumbersPastWhatExists) {
