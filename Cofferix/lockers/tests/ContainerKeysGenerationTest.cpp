@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/CommonError.h"
 #include "cxinterface/CXIdentityCrypto.h"
 #include "identity/crypto/CryptoToolbox.h"
 #include "lockers/records/NewLockerKeys.h"
+#include "lockers/testing/RefusingCrypto.h"
 
 namespace {
 
@@ -54,6 +56,33 @@ TEST(ContainerKeysGeneration, TheVersionsConvertFromTheirOneValueOnly) {
     }
     for (const int other : {0, 2, 3}) {
         EXPECT_FALSE(cofferix::cryptoVersionFromRaw(other)) << other;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ContainerKeysGeneration, EachRefusedStepFailsWithItsError) {
+    using Refusals = lockerstest::RefusingCrypto::Refusals;
+    using Case = cofferix::CommonError::Case;
+    struct Row {
+        const char* name;
+        Refusals refusals;
+        Case error;
+    };
+    for (const Row& row :
+         {Row{"random bytes", {.randomBytes = true}, Case::generateRandomBytesFailed},
+          Row{"signing pair", {.ed25519KeyPair = true}, Case::generatingKeyPairFailed},
+          Row{"box pair", {.x25519KeyPair = true}, Case::generatingKeyPairFailed}}) {
+        const cofferix::CryptoToolbox toolbox(
+            std::make_shared<lockerstest::RefusingCrypto>(row.refusals));
+        try {
+            generateContainerKeys(toolbox, "0a1b", "Work", false);
+            ADD_FAILURE() << row.name;
+        } catch (const cofferix::CommonError& error) {
+            EXPECT_EQ(error.kind(), row.error) << row.name;
+        }
     }
 }
 
