@@ -10,12 +10,12 @@
 namespace lockerstest {
 
 QString useTemporaryHome() {
-    // Lives for the whole run, like the base folder read from it.
-    static QTemporaryDir* home = new QTemporaryDir();
-    if (!home->isValid()) {
+    // Lives for the whole run, like the base folder read from it; removed at exit.
+    static QTemporaryDir home;
+    if (!home.isValid()) {
         throw std::runtime_error("no temporary home folder");
     }
-    const QString path = QFileInfo(home->path()).canonicalFilePath();
+    const QString path = QFileInfo(home.path()).canonicalFilePath();
     qputenv("HOME", QFile::encodeName(path));
     return path;
 }
