@@ -8,7 +8,7 @@ import threading
 
 from . import (accounts, cdn, cloudstorage, containers, control, identities, kvstorage,  # noqa: F401
                legacy, notifications, organizations, shares, testing, vaults)  # (endpoints register)
-from . import crashreports, remoteconfig, updates  # noqa: F401
+from . import analytics, crashreports, marketing, remoteconfig, updates  # noqa: F401
 from . import tls
 from .app import App, router
 from .server import EmulatorServer
