@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     if (std::getenv("COFFERIX_EMULATOR_INFO")) {
         apitest::useEmulator();
     }

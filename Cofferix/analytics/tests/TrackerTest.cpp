@@ -1,6 +1,7 @@
 // The tracker's decisions: opt-out, the offline queue, the shortcuts and its companions.
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "AnalyticsFixture.h"
 #include "FakeFilesGrouping.h"
@@ -235,6 +236,17 @@ TEST_F(AnalyticsTest, AViewModeValueOutsideTheIntegersIsSkippedWithAWarning) {
     EXPECT_EQ(sentHits()[0]["el"], "iconView");
     EXPECT_EQ(sentHits()[1]["el"], "listView");
     EXPECT_EQ(sentHits()[1]["ea"], "viewModeSelection");
+}
+
+}  // namespace
+}  // namespace analyticstest
+
+namespace analyticstest {
+namespace {
+
+TEST(TrackerThread, AnUseOffTheGuiThreadStopsTheProcess) {
+    EXPECT_DEATH(std::thread([] { (void)cofferix::Tracker::queuedEvents(); }).join(),
+                 "Tracker used off the GUI thread");
 }
 
 }  // namespace
