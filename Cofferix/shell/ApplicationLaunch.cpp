@@ -6,7 +6,7 @@
 #include "include/lockerfs.h"
 #include "net/ReachabilityHandler.h"
 #include "shell/MainViewModel.h"
-#include "shell/MainWindow.h"
+#include "shell/MainWindowAccessProvider.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "shell/MainWindowCoordinator.h"
 #include "shell/NothingStoredAccountState.h"
@@ -41,12 +41,7 @@ void ApplicationLaunch::start() {
 void ApplicationLaunch::startTracker() {
     auto windows = dependencyResolver().resolve<MainWindowAccessProviderProtocol>();
     Tracker::configure(Tracker::applicationCollaborators(
-        AnalyticsSender::application([windows]() -> std::optional<QSize> {
-            if (const MainWindow* window = windows->firstMainWindow()) {
-                return window->size();  // the content, without the window manager's frame
-            }
-            return std::nullopt;
-        })));
+        AnalyticsSender::application([windows] { return firstMainWindowSize(*windows); })));
     // What waited while the network was down goes out when it returns.
     Tracker::reachabilityHandler().onConnectionOn = &Tracker::sendQueuedEvents;
 }
