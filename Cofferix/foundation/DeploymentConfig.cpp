@@ -90,6 +90,9 @@ const std::map<QString, Reader>& readers() {
         {QStringLiteral("remoteConfig.baseURL"), httpsURL(&DeploymentConfig::remoteConfigBaseURL)},
         {QStringLiteral("crashReports.baseURL"), httpsURL(&DeploymentConfig::crashReportsBaseURL)},
         {QStringLiteral("crashReports.apiKey"), text(&DeploymentConfig::crashReportsApiKey)},
+        {QStringLiteral("analytics.baseURL"), httpsURL(&DeploymentConfig::analyticsBaseURL)},
+        {QStringLiteral("marketing.baseURL"), httpsURL(&DeploymentConfig::marketingBaseURL)},
+        {QStringLiteral("marketing.apiKey"), text(&DeploymentConfig::marketingApiKey)},
     };
     return table;
 }
@@ -116,6 +119,9 @@ DeploymentConfig DeploymentConfig::defaults() {
                     QStringLiteral("-y"), QStringLiteral("{file}")};
     config.remoteConfigBaseURL = QStringLiteral("https://config.cofferix.com");
     config.crashReportsBaseURL = QStringLiteral("https://crashes.cofferix.com");
+    config.analyticsBaseURL = QStringLiteral("https://analytics.cofferix.com");
+    config.marketingBaseURL = QStringLiteral("https://api.iterable.com");
+    // No built-in key: the deployment's configuration file names it.
     return config;
 }
 

@@ -28,6 +28,10 @@ struct DeploymentConfig {
     QString crashReportsBaseURL;
     // A secret of the crash-report project: never logged.
     QString crashReportsApiKey;
+    // The usage-event service; the marketing service and its key (never logged).
+    QString analyticsBaseURL;
+    QString marketingBaseURL;
+    QString marketingApiKey;
 
     static DeploymentConfig defaults();
 

@@ -1,8 +1,12 @@
 #include "shell/ApplicationLaunch.h"
 
+#include "analytics/AnalyticsHit.h"
+#include "analytics/Tracker.h"
 #include "foundation/AppDependencies.h"
 #include "include/lockerfs.h"
+#include "net/ReachabilityHandler.h"
 #include "shell/MainViewModel.h"
+#include "shell/MainWindowAccessProvider.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "shell/MainWindowCoordinator.h"
 #include "shell/NothingStoredAccountState.h"
@@ -22,6 +26,7 @@ void ApplicationLaunch::start() {
     // The environment is fixed before anything can change the stored choice.
     AppConfiguration::environment();
     registerReadOperationCallback(&MainViewModel::readOperationCallback);
+    startTracker();
     m_mainViewModel->startServices([this](bool) {
         startIntegrations();
         MainWindowCoordinator(m_screens).openMainWindow(*m_mainViewModel);
@@ -31,6 +36,14 @@ void ApplicationLaunch::start() {
             m_qaSettings->installShortcut();
         }
     });
+}
+
+void ApplicationLaunch::startTracker() {
+    auto windows = dependencyResolver().resolve<MainWindowAccessProviderProtocol>();
+    Tracker::configure(Tracker::applicationCollaborators(
+        AnalyticsSender::application([windows] { return firstMainWindowSize(*windows); })));
+    // What waited while the network was down goes out when it returns.
+    Tracker::reachabilityHandler().onConnectionOn = &Tracker::sendQueuedEvents;
 }
 
 }  // namespace cofferix

@@ -22,6 +22,9 @@ public:
     MainViewModel& mainViewModel() { return *m_mainViewModel; }
 
 private:
+    // The usage events' sender over the main window, flushed when the network returns.
+    static void startTracker();
+
     ScreenFactory m_screens;
     std::unique_ptr<MainViewModel> m_mainViewModel;
     std::unique_ptr<QASettingsMenuCoordinator> m_qaSettings;

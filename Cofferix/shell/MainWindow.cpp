@@ -11,6 +11,8 @@
 #include <QToolButton>
 #include <cstdio>
 
+#include "analytics/Tracker.h"
+#include "common/analytics/EventLabels.h"
 #include "dispatch/MainQueue.h"
 #include "shell/InactivityServiceProtocol.h"
 #include "shell/LockersPort.h"
@@ -397,6 +399,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         if (widget != this && !qobject_cast<MainWindow*>(widget) && widget->isVisible()) {
             widget->close();
         }
+    }
+    if (!m_beingDestroyed) {
+        Tracker::trackEvent(TrackableEvent{EventCategory::fileManagement, EventAction::quitApp,
+                                           QString(), 0, std::nullopt,
+                                           rawValue(ActionSelectedFrom::mainApp), std::nullopt});
     }
     m_beingDestroyed = true;
     m_viewModel.delegates().remove(this);

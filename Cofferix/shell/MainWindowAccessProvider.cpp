@@ -21,4 +21,11 @@ MainWindow* MainWindowAccessProvider::firstMainWindow() const {
     return nullptr;
 }
 
+std::optional<QSize> firstMainWindowSize(const MainWindowAccessProviderProtocol& windows) {
+    if (const MainWindow* window = windows.firstMainWindow()) {
+        return window->size();
+    }
+    return std::nullopt;
+}
+
 }  // namespace cofferix

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QSize>
+#include <optional>
+
 #include "shell/MainWindowAccessProviderProtocol.h"
 
 namespace cofferix {
@@ -12,5 +15,8 @@ public:
     CenterSceneViewController* centerScene() const override { return nullptr; }
     MainViewController* mainController() const override { return nullptr; }
 };
+
+// The size of the first main window without the window manager's frame; none without one.
+std::optional<QSize> firstMainWindowSize(const MainWindowAccessProviderProtocol& windows);
 
 }  // namespace cofferix

@@ -8,7 +8,7 @@ import threading
 
 from . import (accounts, cdn, cloudstorage, containers, control, identities, kvstorage,  # noqa: F401
                legacy, notifications, organizations, shares, testing, vaults)  # (endpoints register)
-from . import crashreports, remoteconfig, updates  # noqa: F401
+from . import analytics, crashreports, marketing, remoteconfig, updates  # noqa: F401
 from . import tls
 from .app import App, router
 from .server import EmulatorServer
@@ -62,7 +62,8 @@ def main(argv=None):
     write_info(info, {"url": f"https://{HOST}:{port}/", "port": port, "ca": paths[tls.CA_FILE],
                       "state": state_dir, "pid": os.getpid(),
                       "updates_public_key": updates.public_key_text(state_dir),
-                      "crash_reports_api_key": crashreports.api_key(state_dir)})
+                      "crash_reports_api_key": crashreports.api_key(state_dir),
+                      "marketing_api_key": marketing.DEFAULT_API_KEY})
     print(f"cofferix-emulator: listening on https://{HOST}:{port}/ (CA {paths[tls.CA_FILE]})",
           flush=True)
     try:

@@ -190,7 +190,7 @@ def _masked_headers(headers):
     for name, value in headers:
         if name.lower() == "authorization":
             value = "Bearer token:***" if value.startswith("Bearer token:") else "***"
-        elif name.lower() == "crash-api-key":
+        elif name.lower() in ("crash-api-key", "api-key"):
             value = "***"
         result.append([name, value])
     return result

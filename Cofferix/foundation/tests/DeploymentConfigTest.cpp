@@ -53,6 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
                              "key \"remoteConfig.baseURL\""},
                     FileCase{"NoHostReports", "{\"crashReports.baseURL\": \"https://\"}",
                              "key \"crashReports.baseURL\""},
+                    FileCase{"PlainHttpAnalytics", "{\"analytics.baseURL\": \"http://h\"}",
+                             "key \"analytics.baseURL\""},
+                    FileCase{"NumberForMarketingKey", "{\"marketing.apiKey\": 1}",
+                             "key \"marketing.apiKey\""},
                     FileCase{"InstallerAsText", "{\"updates.installCommand\": \"sh -c x\"}",
                              "key \"updates.installCommand\""},
                     FileCase{"InstallerWithNumber", "{\"updates.installCommand\": [\"a\", 1]}",
@@ -60,7 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
                     FileCase{"IntegrationKeys",
                              R"({"updates.baseURL": "https://127.0.0.1:1/channels/a",
                                  "updates.installCommand": ["/bin/true", "{file}"],
-                                 "crashReports.apiKey": "k"})",
+                                 "crashReports.apiKey": "k",
+                                 "analytics.baseURL": "https://127.0.0.1:1",
+                                 "marketing.baseURL": "https://127.0.0.1:1",
+                                 "marketing.apiKey": "0123456789abcdef0123456789abcdef"})",
                              {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

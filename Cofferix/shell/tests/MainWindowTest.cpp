@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "ShellFakes.h"
+#include "analytics/Tracker.h"
 #include "dispatch/testing/MainLoop.h"
 #include "foundation/AppDependencies.h"
 #include "shell/MainViewModel.h"
@@ -92,6 +93,32 @@ TEST(MainWindow, CloseUnmountsTwoMountedLockersOnceAndClosesOtherWindows) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return h.window.isNull();
     }));
+}
+
+long quitEvents() {
+    const auto& queued = Tracker::queuedEvents();
+    return std::count_if(queued.begin(), queued.end(), [](const TrackableEvent& event) {
+        return event.action == EventAction::quitApp &&
+               event.category == EventCategory::fileManagement &&
+               event.cd2 == QStringLiteral("app") && event.label.isEmpty() && !event.cm1 &&
+               !event.cd3;
+    });
+}
+
+TEST(MainWindow, CloseReportsQuitAppOnceAndARefusedCloseNone) {
+    WindowHarness h;
+    const long before = quitEvents();
+    h.lockers->lockers = {{Mount::mounting, {}}};
+    h.window->show();
+    EXPECT_FALSE(h.window->close());
+    EXPECT_EQ(quitEvents(), before);
+    h.lockers->lockers = {};
+    EXPECT_TRUE(h.window->close());
+    EXPECT_EQ(quitEvents(), before + 1);
+    // The window that is going does not report it again.
+    QCloseEvent again;
+    QApplication::sendEvent(h.window, &again);
+    EXPECT_EQ(quitEvents(), before + 1);
 }
 
 struct ActivityCase {

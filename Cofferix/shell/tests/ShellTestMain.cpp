@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 
+#include "VexoLogger/Logger.h"
+#include "analytics/AnalyticsHit.h"
+#include "analytics/Tracker.h"
 #include "foundation/AppDependencies.h"
+#include "net/ReachabilityHandler.h"
+#include "reachability/testing/RefusingRouteSocket.h"
 #include "shell/ShellServices.h"
+#include "storage/settings/PersistentStorage.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -18,5 +25,25 @@ int main(int argc, char** argv) {
     cofferix::loadApplicationStrings();
     cofferix::dependencyResolver().registerDependencies(cofferix::registerShellServices);
     cofferix::installKitServices();
+    // The usage events of the cases wait in the tracker's queue: a monitor that cannot start
+    // reports no connection, so nothing leaves the machine.
+    QTemporaryDir settingsFolder;
+    auto settings = std::make_shared<cofferix::PersistentStorage>(
+        cofferix::SettingsFile(settingsFolder.path(), vexo::appLogger()), vexo::appLogger());
+    cofferix::Tracker::configure(cofferix::Tracker::Collaborators{
+        settings,
+        cofferix::AnalyticsSender::application({}),
+        [] {
+            std::error_code error;
+            return std::make_unique<cofferix::net::ReachabilityHandler>(
+                reachability::ReachabilityMonitor::make(
+                    [](std::error_code&) {
+                        return std::make_unique<reachability::testing::RefusingRouteSocket>();
+                    },
+                    error),
+                vexo::appLogger());
+        },
+        {},
+        &vexo::appLogger()});
     return RUN_ALL_TESTS();
 }

@@ -10,6 +10,7 @@
 #include "foundation/AppDependencies.h"
 #include "shell/MainViewModel.h"
 #include "shell/MainWindow.h"
+#include "shell/MainWindowAccessProvider.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "shell/ModalViewsCoordinatorProtocol.h"
 #include "shell/QtDialogPresenter.h"
@@ -58,6 +59,14 @@ TEST(WindowAccess, AnotherActiveWindowHidesTheKeyMainWindow) {
     EXPECT_EQ(provider()->firstMainWindow(), main);
     EXPECT_EQ(provider()->centerScene(), nullptr);
     EXPECT_EQ(provider()->mainController(), nullptr);
+}
+
+TEST(WindowAccess, TheFirstMainWindowsSizeIsItsContentsSize) {
+    EXPECT_EQ(firstMainWindowSize(*provider()), std::nullopt);
+    Windows windows;
+    MainWindow* main = windows.open();
+    main->resize(1280, 800);
+    EXPECT_EQ(firstMainWindowSize(*provider()), QSize(1280, 800));
 }
 
 TEST(WindowAccess, TheSignInContentIsNoSplitView) {
