@@ -30,6 +30,11 @@ bool mounted(const std::string& point) {
     return false;
 }
 
+const std::string& mountProgram() {
+    static const std::string program(LOCKERFS_MOUNT_BIN);
+    return program;
+}
+
 class FixedRoots final : public LockerMountRoots {
 public:
     explicit FixedRoots(std::string root) : m_root(std::move(root)) {}
@@ -44,7 +49,7 @@ private:
 class MountProcess {
 public:
     explicit MountProcess(std::vector<std::string> args) : m_points{args[1], args[3]} {
-        m_args.push_back(LOCKERFS_MOUNT_BIN);
+        m_args.push_back(mountProgram());
         m_args.insert(m_args.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& arg : m_args) {
