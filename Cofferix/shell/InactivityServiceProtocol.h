@@ -4,6 +4,8 @@
 
 namespace cofferix {
 
+class AppLockingProcessDelegate;
+
 // The autolock countdown and the activity flag it consumes.
 class InactivityServiceProtocol {
 public:
@@ -17,6 +19,8 @@ public:
     virtual void restartAutolockTimer() = 0;
     // Invalidates and drops the countdown (at logout).
     virtual void clearAutolockTimer() = 0;
+    // Held without ownership; the delegate clears it before it goes.
+    virtual void setAppLockingDelegate(AppLockingProcessDelegate* delegate) = 0;
 };
 
 }  // namespace cofferix

@@ -52,6 +52,7 @@ public:
     void startAutolockTimer() override { note(QStringLiteral("startAutolockTimer")); }
     void restartAutolockTimer() override { note(QStringLiteral("restartAutolockTimer")); }
     void clearAutolockTimer() override { note(QStringLiteral("clearAutolockTimer")); }
+    void setAppLockingDelegate(AppLockingProcessDelegate*) override {}
 
     std::atomic<bool> flag{false};
 

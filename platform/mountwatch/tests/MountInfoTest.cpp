@@ -13,6 +13,10 @@ struct ParseCase {
     std::vector<MountEntry> expected;
 };
 
+void PrintTo(const ParseCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class MountInfoParse : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(MountInfoParse, ReadsEveryGoodLine) {

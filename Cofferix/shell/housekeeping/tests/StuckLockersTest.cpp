@@ -13,6 +13,10 @@ struct SelectionCase {
     std::vector<std::string> expected;
 };
 
+void PrintTo(const SelectionCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class StuckLockerSelection : public testing::TestWithParam<SelectionCase> {};
 
 TEST_P(StuckLockerSelection, ChoosesOnlyThisUsersLockersBelowTheRoots) {

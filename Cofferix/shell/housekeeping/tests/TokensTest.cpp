@@ -21,6 +21,10 @@ struct TokensCase {
     bool expectRemoved;
 };
 
+void PrintTo(const TokensCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class UnknownUserTokens : public testing::TestWithParam<TokensCase> {};
 
 const QByteArray kUser =
