@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "foundation/ServiceName.h"
+
 namespace cofferix {
 
 class AppLockingProcessDelegate;
@@ -24,3 +26,5 @@ public:
 };
 
 }  // namespace cofferix
+
+COFFERIX_SERVICE_NAME(cofferix, InactivityServiceProtocol);

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ServiceName.h"
+
 namespace cofferix {
 
 // Every folder under which a run of the application may have mounted lockers (an earlier run
@@ -20,3 +22,5 @@ public:
 };
 
 }  // namespace cofferix
+
+COFFERIX_SERVICE_NAME(cofferix, LockerMountRoots);

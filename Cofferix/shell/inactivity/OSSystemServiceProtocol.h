@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/ServiceName.h"
+
 namespace cofferix {
 
 class AppLockingProcessDelegate;
@@ -15,3 +17,5 @@ public:
 };
 
 }  // namespace cofferix
+
+COFFERIX_SERVICE_NAME(cofferix, OSSystemServiceProtocol);

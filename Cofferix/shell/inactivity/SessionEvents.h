@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include "foundation/ServiceName.h"
+
 namespace cofferix {
 
 // What the desktop session tells the application: sleep, wake, screen lock and shutdown. Signals
@@ -26,3 +28,5 @@ signals:
 };
 
 }  // namespace cofferix
+
+COFFERIX_SERVICE_NAME(cofferix, SessionEvents);

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include "foundation/ServiceName.h"
+
 namespace cofferix {
 
 // Whether any of the user's lockers syncs, and the moment the last one stops.
@@ -28,3 +30,5 @@ public:
 };
 
 }  // namespace cofferix
+
+COFFERIX_SERVICE_NAME(cofferix, SyncActivity);
