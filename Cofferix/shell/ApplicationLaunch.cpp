@@ -11,6 +11,7 @@
 #include "shell/housekeeping/LaunchHousekeeping.h"
 #include "shell/housekeeping/LockerMountRoots.h"
 #include "shell/inactivity/OSSystemServiceProtocol.h"
+#include "shell/inactivity/SessionEvents.h"
 #include "shell/integrations/AppConfiguration.h"
 #include "shell/integrations/Integration.h"
 #include "shell/integrations/QASettingsMenuCoordinator.h"
@@ -46,6 +47,7 @@ void ApplicationLaunch::start() {
             m_qaSettings->installShortcut();
         }
     });
+    dependencyResolver().resolve<SessionEvents>()->startListening();
     if (InactivityServiceProtocol* inactivity = m_mainViewModel->inactivityService()) {
         inactivity->startAutolockTimer();
     }

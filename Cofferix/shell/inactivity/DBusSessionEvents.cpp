@@ -29,55 +29,67 @@ QDBusMessage managerCall(const QString& method) {
 
 }  // namespace
 
-DBusSessionEvents::DBusSessionEvents(QDBusConnection system, QDBusConnection session,
-                                     vexo::Logger& logger, QObject* parent)
+DBusSessionEvents::DBusSessionEvents(std::optional<QDBusConnection> system,
+                                     std::optional<QDBusConnection> session, vexo::Logger& logger,
+                                     QObject* parent)
     : SessionEvents(parent),
-      m_system(std::move(system)),
-      m_session(std::move(session)),
-      m_logger(logger) {
-    m_logind = m_system.isConnected() && m_system.interface() &&
-               m_system.interface()->isServiceRegistered(kLogind).value();
+      m_systemBus(std::move(system)),
+      m_sessionBus(std::move(session)),
+      m_logger(logger) {}
+
+void DBusSessionEvents::startListening() {
+    if (m_listening) {
+        return;
+    }
+    m_listening = true;
+    if (!m_systemBus) {
+        m_systemBus = QDBusConnection::systemBus();
+    }
+    if (!m_sessionBus) {
+        m_sessionBus = QDBusConnection::sessionBus();
+    }
+    m_logind = m_systemBus->isConnected() && m_systemBus->interface() &&
+               m_systemBus->interface()->isServiceRegistered(kLogind).value();
     if (m_logind) {
-        m_system.connect(kLogind, kLogindPath, kManager, QStringLiteral("PrepareForSleep"), this,
-                         SLOT(prepareForSleep(bool)));
-        m_system.connect(kLogind, kLogindPath, kManager, QStringLiteral("PrepareForShutdown"), this,
-                         SLOT(prepareForShutdown(bool)));
+        m_systemBus->connect(kLogind, kLogindPath, kManager, QStringLiteral("PrepareForSleep"),
+                             this, SLOT(prepareForSleep(bool)));
+        m_systemBus->connect(kLogind, kLogindPath, kManager, QStringLiteral("PrepareForShutdown"),
+                             this, SLOT(prepareForShutdown(bool)));
         subscribeToSessionLock();
     } else {
         m_logger.warning(
             "No system bus or no logind: sleep is not seen and lockers stay open across it");
     }
-    if (m_session.isConnected()) {
-        m_session.connect(QStringLiteral("org.freedesktop.ScreenSaver"),
-                          QStringLiteral("/org/freedesktop/ScreenSaver"),
-                          QStringLiteral("org.freedesktop.ScreenSaver"),
-                          QStringLiteral("ActiveChanged"), this,
-                          SLOT(screenSaverActiveChanged(bool)));
-        m_session.connect(QStringLiteral("org.gnome.ScreenSaver"),
-                          QStringLiteral("/org/gnome/ScreenSaver"),
-                          QStringLiteral("org.gnome.ScreenSaver"), QStringLiteral("ActiveChanged"),
-                          this, SLOT(screenSaverActiveChanged(bool)));
+    if (m_sessionBus->isConnected()) {
+        m_sessionBus->connect(QStringLiteral("org.freedesktop.ScreenSaver"),
+                              QStringLiteral("/org/freedesktop/ScreenSaver"),
+                              QStringLiteral("org.freedesktop.ScreenSaver"),
+                              QStringLiteral("ActiveChanged"), this,
+                              SLOT(screenSaverActiveChanged(bool)));
+        m_sessionBus->connect(
+            QStringLiteral("org.gnome.ScreenSaver"), QStringLiteral("/org/gnome/ScreenSaver"),
+            QStringLiteral("org.gnome.ScreenSaver"), QStringLiteral("ActiveChanged"), this,
+            SLOT(screenSaverActiveChanged(bool)));
     }
 }
 
 DBusSessionEvents::~DBusSessionEvents() = default;
 
 std::shared_ptr<DBusSessionEvents> DBusSessionEvents::forThisSession(vexo::Logger& logger) {
-    return std::make_shared<DBusSessionEvents>(QDBusConnection::systemBus(),
-                                               QDBusConnection::sessionBus(), logger);
+    return std::make_shared<DBusSessionEvents>(std::nullopt, std::nullopt, logger);
 }
 
 void DBusSessionEvents::subscribeToSessionLock() {
     QDBusMessage call = managerCall(QStringLiteral("GetSessionByPID"));
     call << static_cast<uint>(::getpid());
-    const QDBusReply<QDBusObjectPath> reply = m_system.call(call, QDBus::Block, kCallTimeoutMs);
+    const QDBusReply<QDBusObjectPath> reply = m_systemBus->call(call, QDBus::Block, kCallTimeoutMs);
     if (!reply.isValid()) {
         // Not started inside a login session: there is no session lock to follow.
         m_logger.info("No login session of this process: its Lock signal is not followed");
         return;
     }
-    m_system.connect(kLogind, reply.value().path(), kSession, QStringLiteral("Lock"), this,
-                     SLOT(sessionLocked()));
+    m_systemBus->connect(kLogind, reply.value().path(), kSession, QStringLiteral("Lock"), this,
+                         SLOT(sessionLocked()));
 }
 
 void DBusSessionEvents::holdSleepDelay() {
@@ -89,7 +101,7 @@ void DBusSessionEvents::holdSleepDelay() {
     call << QStringLiteral("sleep") << QStringLiteral("Cofferix")
          << QStringLiteral("Lock lockers before sleep") << QStringLiteral("delay");
     m_delayAsked = true;
-    auto* watcher = new QDBusPendingCallWatcher(m_system.asyncCall(call, kCallTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(m_systemBus->asyncCall(call, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this](QDBusPendingCallWatcher* finished) {
                 finished->deleteLater();

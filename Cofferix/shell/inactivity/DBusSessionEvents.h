@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>
 #include <memory>
+#include <optional>
 
 #include "shell/inactivity/SessionEvents.h"
 
@@ -22,10 +23,13 @@ namespace cofferix {
 class DBusSessionEvents final : public SessionEvents {
     Q_OBJECT
 public:
-    DBusSessionEvents(QDBusConnection system, QDBusConnection session, vexo::Logger& logger,
-                      QObject* parent = nullptr);
+    // Over the given buses; none: this desktop session's, first reached in startListening().
+    DBusSessionEvents(std::optional<QDBusConnection> system, std::optional<QDBusConnection> session,
+                      vexo::Logger& logger, QObject* parent = nullptr);
     ~DBusSessionEvents() override;
 
+    // Subscribes to the signals; without a system bus or logind logs that sleep is not seen.
+    void startListening() override;
     // Over the buses of this desktop session.
     static std::shared_ptr<DBusSessionEvents> forThisSession(vexo::Logger& logger);
 
@@ -44,10 +48,11 @@ private Q_SLOTS:
 private:
     void subscribeToSessionLock();
 
-    QDBusConnection m_system;
-    QDBusConnection m_session;
+    std::optional<QDBusConnection> m_systemBus;
+    std::optional<QDBusConnection> m_sessionBus;
     vexo::Logger& m_logger;
     bool m_logind = false;
+    bool m_listening = false;
     bool m_wantsDelay = false;
     bool m_delayAsked = false;
     QDBusUnixFileDescriptor m_inhibitor;

@@ -14,6 +14,8 @@ public:
     using QObject::QObject;
     ~SessionEvents() override = default;
 
+    // Starts following the session; before it, no signal is emitted. Once is enough.
+    virtual void startListening() = 0;
     // Asks the system to wait for us before it sleeps, until releaseSleepDelay() (or the system's
     // own limit). Holding one already: nothing more. Without a system that delays: nothing.
     virtual void holdSleepDelay() = 0;

@@ -19,6 +19,7 @@ namespace inactivitytest {
 class FakeSessionEvents final : public cofferix::SessionEvents {
     Q_OBJECT
 public:
+    void startListening() override {}
     void holdSleepDelay() override { held = true; }
     void releaseSleepDelay() override { held = false; }
     bool holdsSleepDelay() const override { return held; }

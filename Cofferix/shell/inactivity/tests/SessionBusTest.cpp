@@ -34,6 +34,7 @@ protected:
         ASSERT_TRUE(m_standIns.waitForReadyRead(20000)) << "the stand-ins did not start";
         ASSERT_EQ(m_standIns.readLine().trimmed(), "ready");
         events = cofferix::DBusSessionEvents::forThisSession(vexo::appLogger());
+        events->startListening();
         QObject::connect(events.get(), &cofferix::SessionEvents::woke, [this] { ++wakes; });
         QObject::connect(events.get(), &cofferix::SessionEvents::screenLocked,
                          [this] { ++screenLocks; });
