@@ -51,10 +51,14 @@ void InactivityService::checkActivity() {
 }
 
 void InactivityService::startAutolockTimer() {
+    takeSleepDelayWhenSignedIn();
+    startCountdown();
+}
+
+void InactivityService::startCountdown() {
     if (m_appInactivityTimer) {
         m_appInactivityTimer->stop();
     }
-    takeSleepDelayWhenSignedIn();
     const std::optional<double> seconds = m_collaborators.settings->get(defaultsKeys::autolockTime);
     if (!seconds || !(*seconds >= 0)) {
         return;
@@ -67,7 +71,7 @@ void InactivityService::startAutolockTimer() {
 
 void InactivityService::restartAutolockTimer() {
     if (m_appInactivityTimer) {
-        startAutolockTimer();
+        startCountdown();
     }
 }
 

@@ -56,6 +56,7 @@ public:
     bool hasAutolockTimer() const { return m_appInactivityTimer != nullptr; }
 
 private:
+    void startCountdown();
     void autolockTimerFired();
     void lockAfterSync();
     void proceedSleepNotification();

@@ -7,6 +7,7 @@
 
 #include "InactivityHarness.h"
 #include "VexoLogger/Logger.h"
+#include "api/testing/RecordingDoubles.h"
 #include "shell/inactivity/DBusSessionEvents.h"
 #include "shell/inactivity/OSSystemService.h"
 
@@ -135,6 +136,25 @@ TEST_F(SessionBuses, BothScreenSaversAndTheSessionLockLock) {
     control(QStringLiteral("EmitSessionLock"));
     ASSERT_TRUE(runMainUntil([&] { return harness.locker.locks == 3; }));
     EXPECT_EQ(screenLocks, 3);
+}
+
+}  // namespace
+}  // namespace inactivitytest
+
+namespace inactivitytest {
+namespace {
+
+TEST(SessionEventsWithoutBuses, SleepIsNotSeenAndThatIsLoggedOnce) {
+    apitest::LogCapture log;
+    const QString nowhere = QStringLiteral("unix:path=/nonexistent/bus");
+    cofferix::DBusSessionEvents events(QDBusConnection::connectToBus(nowhere, QStringLiteral("a")),
+                                       QDBusConnection::connectToBus(nowhere, QStringLiteral("b")),
+                                       log.logger());
+    events.startListening();
+    events.startListening();
+    events.holdSleepDelay();
+    EXPECT_FALSE(events.holdsSleepDelay());
+    EXPECT_EQ(log.count("No system bus or no logind: sleep is not seen"), 1u);
 }
 
 }  // namespace
