@@ -1,30 +1,46 @@
 #include "shell/ApplicationLaunch.h"
 
+#include "VexoLogger/Logger.h"
 #include "analytics/AnalyticsHit.h"
 #include "analytics/Tracker.h"
 #include "foundation/AppDependencies.h"
 #include "include/lockerfs.h"
 #include "net/ReachabilityHandler.h"
+#include "shell/InactivityServiceProtocol.h"
 #include "shell/MainViewModel.h"
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "shell/MainWindowCoordinator.h"
 #include "shell/NothingStoredAccountState.h"
+#include "shell/housekeeping/LaunchHousekeeping.h"
+#include "shell/housekeeping/LockerMountRoots.h"
+#include "shell/inactivity/OSSystemServiceProtocol.h"
+#include "shell/inactivity/SessionEvents.h"
 #include "shell/integrations/AppConfiguration.h"
 #include "shell/integrations/Integration.h"
 #include "shell/integrations/QASettingsMenuCoordinator.h"
+#include "storage/keychain/KeychainStringStore.h"
+#include "storage/settings/PersistentStorage.h"
 
 namespace cofferix {
 
 ApplicationLaunch::ApplicationLaunch()
-    : m_mainViewModel(std::make_unique<MainViewModel>(
-          MainViewModelCollaborators{std::make_shared<NothingStoredAccountState>()})) {}
+    : m_mainViewModel(std::make_unique<MainViewModel>(MainViewModelCollaborators{
+          .accountState = std::make_shared<NothingStoredAccountState>(),
+          .inactivityService = dependencyResolver().resolve<InactivityServiceProtocol>(),
+          .osSystemService = dependencyResolver().resolve<OSSystemServiceProtocol>()})) {}
 
 ApplicationLaunch::~ApplicationLaunch() = default;
 
 void ApplicationLaunch::start() {
     // The environment is fixed before anything can change the stored choice.
     AppConfiguration::environment();
+    // Before this run mounts anything.
+    LaunchHousekeeping housekeeping({dependencyResolver().resolve<LockerMountRoots>(),
+                                     PersistentStorage::shared(), KeychainStringStore::shared(),
+                                     vexo::appLogger()});
+    housekeeping.unmountStuckLockers();
+    housekeeping.removeTokensOfUnknownUser();
     registerReadOperationCallback(&MainViewModel::readOperationCallback);
     startTracker();
     m_mainViewModel->startServices([this](bool) {
@@ -36,6 +52,10 @@ void ApplicationLaunch::start() {
             m_qaSettings->installShortcut();
         }
     });
+    dependencyResolver().resolve<SessionEvents>()->startListening();
+    if (InactivityServiceProtocol* inactivity = m_mainViewModel->inactivityService()) {
+        inactivity->startAutolockTimer();
+    }
 }
 
 void ApplicationLaunch::startTracker() {

@@ -2,7 +2,11 @@
 
 #include <atomic>
 
+#include "foundation/ServiceName.h"
+
 namespace cofferix {
+
+class AppLockingProcessDelegate;
 
 // The autolock countdown and the activity flag it consumes.
 class InactivityServiceProtocol {
@@ -17,6 +21,10 @@ public:
     virtual void restartAutolockTimer() = 0;
     // Invalidates and drops the countdown (at logout).
     virtual void clearAutolockTimer() = 0;
+    // Held without ownership; the delegate clears it before it goes.
+    virtual void setAppLockingDelegate(AppLockingProcessDelegate* delegate) = 0;
 };
 
 }  // namespace cofferix
+
+COFFERIX_SERVICE_NAME(cofferix, InactivityServiceProtocol);

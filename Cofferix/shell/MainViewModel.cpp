@@ -9,6 +9,7 @@
 #include "shell/KeyUnlockPort.h"
 #include "shell/LockServiceProtocol.h"
 #include "shell/LockersPort.h"
+#include "shell/inactivity/OSSystemServiceProtocol.h"
 
 namespace cofferix {
 
@@ -20,9 +21,21 @@ MainViewModel::MainViewModel(MainViewModelCollaborators collaborators, QObject* 
     Q_ASSERT(m_collaborators.accountState);
     publishActivitySink();
     lockerStatesChanged();
+    if (m_collaborators.inactivityService) {
+        m_collaborators.inactivityService->setAppLockingDelegate(this);
+    }
+    if (m_collaborators.osSystemService) {
+        m_collaborators.osSystemService->setAppLockingDelegate(this);
+    }
 }
 
 MainViewModel::~MainViewModel() {
+    if (m_collaborators.inactivityService) {
+        m_collaborators.inactivityService->setAppLockingDelegate(nullptr);
+    }
+    if (m_collaborators.osSystemService) {
+        m_collaborators.osSystemService->setAppLockingDelegate(nullptr);
+    }
     // Before the inactivity service can go: reading threads must stop reaching its flag.
     std::atomic<bool>* mine =
         m_collaborators.inactivityService
@@ -57,6 +70,9 @@ void MainViewModel::lockerStatesChanged() {
 }
 
 void MainViewModel::startServices(std::function<void(bool)> completion) {
+    if (m_collaborators.osSystemService) {
+        m_collaborators.osSystemService->startObserving();
+    }
     QPointer<MainViewModel> self(this);
     dispatch::main().async([self, completion = std::move(completion)] {
         if (self && completion) {
@@ -188,13 +204,23 @@ void MainViewModel::restartAutolockTimer() {
 }
 
 void MainViewModel::lockApplication() {
+    lockApplication(LockFinished());
+}
+
+void MainViewModel::lockApplication(LockFinished finished) {
     if (!m_collaborators.appLock) {
+        if (finished) {
+            finished();
+        }
         return;
     }
     QPointer<MainViewModel> self(this);
     m_collaborators.appLock->lock()
         .observeOn(rx::MainScheduler())
-        .subscribe([self](const rx::Unit&) {
+        .subscribe([self, finished = std::move(finished)](const rx::Unit&) {
+            if (finished) {
+                finished();
+            }
             if (!self) {
                 return;
             }

@@ -11,6 +11,7 @@
 #include "rx/DisposeBag.h"
 #include "shell/AccountStatePort.h"
 #include "shell/MainViewModelDelegate.h"
+#include "shell/inactivity/AppLockingProcessDelegate.h"
 
 class CXSecretBytes;
 
@@ -20,6 +21,7 @@ class InactivityServiceProtocol;
 class KeyUnlockPort;
 class LockServiceProtocol;
 class LockersPort;
+class OSSystemServiceProtocol;
 
 // The services and child view models the main view model works with. Only the account state is
 // required; a step whose collaborator is absent is skipped.
@@ -29,13 +31,14 @@ struct MainViewModelCollaborators {
     std::shared_ptr<LockersPort> lockers;
     std::shared_ptr<LockServiceProtocol> appLock;
     std::shared_ptr<KeyUnlockPort> keyUnlock;
+    std::shared_ptr<OSSystemServiceProtocol> osSystemService;
 };
 
 // The application's top-level view model: chooses the main window's screen and relays the events
 // of its child view models and services to its delegates. Each public event method is called by
 // the child view model or service that reports the event. GUI thread, except
-// readOperationCallback.
-class MainViewModel : public QObject {
+// readOperationCallback. The lock request of the inactivity and screen-lock services.
+class MainViewModel : public QObject, public AppLockingProcessDelegate {
     Q_OBJECT
 public:
     explicit MainViewModel(MainViewModelCollaborators collaborators, QObject* parent = nullptr);
@@ -55,6 +58,8 @@ public:
     void determineMainViewModelState(const std::optional<QUrl>& defaultLockerURL);
     void restartAutolockTimer();
     void lockApplication();
+    // Runs `finished` once the lock is done (at once when there is no lock service).
+    void lockApplication(LockFinished finished) override;
 
     // Events of the sign-in screen.
     void signInFinished();

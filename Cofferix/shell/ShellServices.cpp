@@ -15,10 +15,16 @@
 #include "shell/ModalViewsCoordinator.h"
 #include "shell/QtDialogPresenter.h"
 #include "shell/ScreenFactory.h"
+#include "shell/housekeeping/LockerMountRoots.h"
+#include "shell/inactivity/DBusSessionEvents.h"
+#include "shell/inactivity/InactivityService.h"
+#include "shell/inactivity/OSSystemService.h"
+#include "shell/inactivity/SyncActivity.h"
 #include "shell/integrations/LogoutServicePort.h"
 #include "shell/updates/ForceUpdateFeature.h"
 #include "shell/updates/ProcessRelauncher.h"
 #include "shell/updates/VexoUpdater.h"
+#include "storage/keychain/KeychainStringStore.h"
 #include "uikit/strings/Localization.h"
 
 static void initApplicationResources() {
@@ -42,6 +48,16 @@ void registerShellServices(DependencySet& set) {
     set.store<ModalViewsCoordinatorProtocol>(coordinator);
     set.store<DialogPresenter>(std::make_shared<QtDialogPresenter>(coordinator, provider));
     set.store<LogoutServicePort>(std::make_shared<NobodySignedInLogout>());
+    // The ports the lockers area fills later: the roots it mounts under and whether it syncs.
+    set.store<LockerMountRoots>(std::make_shared<NoLockerMountRoots>());
+    set.store<SyncActivity>(std::make_shared<NothingSyncs>());
+    set.store<SessionEvents>(DBusSessionEvents::forThisSession(vexo::appLogger()));
+    const SignedInCheck signedIn =
+        storedSignIn(KeychainStringStore::shared(), PersistentStorage::shared());
+    set.store<InactivityServiceProtocol>(
+        std::make_shared<InactivityService>(InactivityService::Collaborators{
+            PersistentStorage::shared(), signedIn, set.resolve<SessionEvents>(),
+            set.resolve<SyncActivity>()}));
     set.store<ForceUpdateFeature>(std::make_shared<ForceUpdateOff>());
     set.store<VexoUpdaterType>(std::make_shared<VexoUpdater>(
         updateEngineConfiguration(DeploymentConfig::current(), *vexo::Bundle::main()),
@@ -49,6 +65,8 @@ void registerShellServices(DependencySet& set) {
                                    std::make_shared<ScreenFactory>(),
                                    set.resolve<DialogPresenter>(),
                                    std::make_shared<ProcessRelauncher>(), vexo::appLogger()}));
+    set.store<OSSystemServiceProtocol>(
+        std::make_shared<OSSystemService>(set.resolve<SessionEvents>(), signedIn));
 }
 
 void installKitServices() {

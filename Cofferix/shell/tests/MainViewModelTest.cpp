@@ -99,6 +99,27 @@ TEST(MainViewModel, LockSendsItsThreeMessagesInOrder) {
     EXPECT_EQ(h.viewModel.mainViewModelState(), State::showMasterPasswordScreen);
 }
 
+TEST(MainViewModel, LocksForBothServicesAndTellsWhenTheLockIsDone) {
+    auto screenLock = std::make_shared<FakeOSSystemService>();
+    auto inactivity = std::make_shared<FakeInactivityService>();
+    {
+        MainViewModel viewModel({.accountState = std::make_shared<FakeAccountState>(),
+                                 .inactivityService = inactivity,
+                                 .appLock = std::make_shared<FakeLockService>(),
+                                 .osSystemService = screenLock});
+        ASSERT_EQ(inactivity->lockingDelegate, &viewModel);
+        ASSERT_EQ(screenLock->lockingDelegate, &viewModel);
+        viewModel.startServices({});
+        EXPECT_EQ(screenLock->observingStarts, 1);
+        bool finished = false;
+        screenLock->lockingDelegate->lockApplication([&] { finished = true; });
+        ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return finished; }));
+        EXPECT_EQ(viewModel.mainViewModelState(), State::showMasterPasswordScreen);
+    }
+    EXPECT_EQ(inactivity->lockingDelegate, nullptr);
+    EXPECT_EQ(screenLock->lockingDelegate, nullptr);
+}
+
 TEST(MainViewModel, LogoutClearsTheTimerBeforeTheDelegatesHear) {
     Harness h;
     h.viewModel.loggedOut();

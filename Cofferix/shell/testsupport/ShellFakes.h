@@ -12,6 +12,7 @@
 #include "shell/LockServiceProtocol.h"
 #include "shell/LockersPort.h"
 #include "shell/MainViewModelDelegate.h"
+#include "shell/inactivity/OSSystemServiceProtocol.h"
 
 // Test failures print texts as texts.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -52,8 +53,12 @@ public:
     void startAutolockTimer() override { note(QStringLiteral("startAutolockTimer")); }
     void restartAutolockTimer() override { note(QStringLiteral("restartAutolockTimer")); }
     void clearAutolockTimer() override { note(QStringLiteral("clearAutolockTimer")); }
+    void setAppLockingDelegate(AppLockingProcessDelegate* delegate) override {
+        lockingDelegate = delegate;
+    }
 
     std::atomic<bool> flag{false};
+    AppLockingProcessDelegate* lockingDelegate = nullptr;
 
 private:
     void note(const QString& event) {
@@ -62,6 +67,17 @@ private:
         }
     }
     QStringList* m_events;
+};
+
+// Counts how often observing was started; keeps the delegate it was given.
+class FakeOSSystemService final : public OSSystemServiceProtocol {
+public:
+    void setAppLockingDelegate(AppLockingProcessDelegate* delegate) override {
+        lockingDelegate = delegate;
+    }
+    void startObserving() override { ++observingStarts; }
+    AppLockingProcessDelegate* lockingDelegate = nullptr;
+    int observingStarts = 0;
 };
 
 class FakeLockers final : public LockersPort {
