@@ -26,6 +26,7 @@ public:
     void startAutolockTimer() override {}
     void restartAutolockTimer() override {}
     void clearAutolockTimer() override {}
+    void setAppLockingDelegate(cofferix::AppLockingProcessDelegate*) override {}
 
 private:
     std::atomic<bool> m_flag{false};
