@@ -3,7 +3,11 @@
 #include <functional>
 
 #include "api/components/IdentityItemsRequests.h"
+#include "api/components/ItemsApiComponent.h"
+#include "foundation/DependencySet.h"
 #include "identity/keychain/ItemKeychainService.h"
+#include "identity/keychain/KeyStoreServices.h"
+#include "identity/keychain/KeychainService.h"
 #include "itemstest/ItemsHarness.h"
 #include "storage/user/CurrentUser.h"
 
@@ -16,7 +20,7 @@ class ItemKeychainService : public itemstest::ItemsHarness {
 public:
     void SetUp() override {
         ItemsHarness::SetUp();
-        m_service = std::make_shared<cofferix::ItemKeychainService>(m_folderItems);
+        m_keychains = std::make_shared<cofferix::ItemKeychainService>(m_folderItems);
         m_identity = cofferix::currentUser(*m_settings).value().identity.value();
     }
 
@@ -28,10 +32,10 @@ public:
 
     componenttest::Outcome<cofferix::ItemKeychain> open(const api::LockerItem& item, bool secret) {
         return componenttest::await(
-            m_service->itemKeychain(item, m_identity, me.keys.secretKey, secret, nullptr));
+            m_keychains->itemKeychain(item, m_identity, me.keys.secretKey, secret, nullptr));
     }
 
-    std::shared_ptr<cofferix::ItemKeychainService> m_service;
+    std::shared_ptr<cofferix::ItemKeychainService> m_keychains;
     cofferix::CofferixIdentity m_identity;
 };
 
@@ -108,7 +112,7 @@ TEST_F(ItemKeychainService, AFolderKeyThatDoesNotOpenFailsWithItsCause) {
         auto damaged = folder;
         c.damage(damaged);
         try {
-            m_service->openFolderKey(damaged, m_identity, me.keys.secretKey, false);
+            m_keychains->openFolderKey(damaged, m_identity, me.keys.secretKey, false);
             ADD_FAILURE() << "a key was opened";
         } catch (const CommonError& error) {
             EXPECT_EQ(error.kind(), CommonError::Case::shareUnableToCreatePrivateKey);
@@ -124,6 +128,16 @@ TEST_F(ItemKeychainService, AnIdentityWithoutKeysGetsNoPair) {
     m_identity.keys.reset();
     const auto outcome = open(makeItem({}, "folder"), false);
     EXPECT_TRUE(outcome.failedWith(CommonError::Case::sharePublicKeyNotFound));
+}
+
+TEST_F(ItemKeychainService, TheKeyStoreServicesRegisterUnderTheirProtocols) {
+    cofferix::DependencySet set;
+    set.store<cofferix::ItemsApiComponentProtocol>(
+        std::make_shared<cofferix::ItemsApiComponent>(m_service));
+    cofferix::registerKeyStoreServices(set, m_settings);
+    EXPECT_NE(set.resolve<cofferix::FolderItemsServiceProtocol>(), nullptr);
+    EXPECT_NE(set.resolve<cofferix::KeychainServiceProtocol>(), nullptr);
+    EXPECT_NE(set.resolve<cofferix::ItemKeychainServiceProtocol>(), nullptr);
 }
 
 }  // namespace
