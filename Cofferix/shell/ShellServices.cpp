@@ -10,6 +10,7 @@
 #include "api/components/StorageValuesApiComponent.h"
 #include "foundation/AppDependencies.h"
 #include "foundation/DeploymentConfig.h"
+#include "identity/keychain/KeyStoreServices.h"
 #include "shell/KitBridges.h"
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/ModalViewsCoordinator.h"
@@ -42,6 +43,7 @@ void registerShellServices(DependencySet& set) {
         set.resolve<APIServiceProtocol>(), vexo::appLogger()));
     set.store<StorageValuesApiComponentProtocol>(std::make_shared<StorageValuesApiComponent>(
         set.resolve<APIServiceProtocol>(), vexo::appLogger()));
+    registerKeyStoreServices(set, PersistentStorage::shared());
     auto provider = std::make_shared<MainWindowAccessProvider>();
     set.store<MainWindowAccessProviderProtocol>(provider);
     auto coordinator = std::make_shared<ModalViewsCoordinator>(provider);

@@ -103,8 +103,15 @@ def _now():
 def _next_version(previous):
     """A time text later than `previous`, so every write gets its own value version."""
     now = _now()
-    if previous is not None and now <= previous:
+    if previous is None:
+        return now
+    try:
         last = datetime.datetime.strptime(previous, "%Y-%m-%d %H:%M:%S.%f")
+    except ValueError:
+        # A version the client set at creation (its own local-time text): the first write
+        # replaces it with the service's own.
+        return now
+    if now <= previous:
         now = (last + datetime.timedelta(microseconds=1)).strftime("%Y-%m-%d %H:%M:%S.%f")
     return now
 

@@ -92,6 +92,23 @@ CryptoToolbox::Bytes CryptoToolbox::signBase64OfMessage(std::span<const std::uin
     return valueOr(m_core->signText(secretKey, text), CommonError::signSignatureFailed());
 }
 
+bool CryptoToolbox::verifyBase64Signature(std::string_view base64Text,
+                                          std::span<const std::uint8_t> signature,
+                                          std::span<const std::uint8_t> publicKey) const {
+    return m_core->verifyText(publicKey, base64Text, signature);
+}
+
+bool CryptoToolbox::isSigningKeyPair(std::span<const std::uint8_t> publicKey,
+                                     const CXSecretBytes& secretKey) const {
+    return m_core->isConsistentEd25519KeyPair(publicKey, secretKey);
+}
+
+CryptoToolbox::Bytes CryptoToolbox::sealToSigningKey(std::span<const std::uint8_t> publicKey,
+                                                     std::span<const std::uint8_t> message) const {
+    const Bytes recipient = convertEd25519PublicKeyToCurve25519(publicKey);
+    return valueOr(m_core->sealBox(recipient, message), CommonError::failedToSealMessage());
+}
+
 CXSecretBytes CryptoToolbox::openSealedBoxWithSigningKeys(
     std::string_view sealedBox, const CXSecretBytes& secretKey,
     std::span<const std::uint8_t> publicKey) const {

@@ -40,6 +40,17 @@ public:
     // convertToBinFailed, signSignatureFailed.
     Bytes signBase64OfMessage(std::span<const std::uint8_t> message,
                               const CXSecretBytes& secretKey) const;
+    // Whether `signature` is the Ed25519 signature of `publicKey` over the Base64 text as given.
+    // Keys and signatures of the wrong size are false; never throws.
+    bool verifyBase64Signature(std::string_view base64Text, std::span<const std::uint8_t> signature,
+                               std::span<const std::uint8_t> publicKey) const;
+    // Whether the 64-byte secret key's seed yields `publicKey`; never throws.
+    bool isSigningKeyPair(std::span<const std::uint8_t> publicKey,
+                          const CXSecretBytes& secretKey) const;
+    // The message sealed to the X25519 form of an Ed25519 public key. convertPublicKeyFailed,
+    // failedToSealMessage.
+    Bytes sealToSigningKey(std::span<const std::uint8_t> publicKey,
+                           std::span<const std::uint8_t> message) const;
     // Opens a sealed box (Base64) with an Ed25519 pair. convertPublicKeyFailed,
     // convertPrivateKeyFailed, convertToBinFailed, failedToDecryptMessage.
     CXSecretBytes openSealedBoxWithSigningKeys(std::string_view sealedBox,

@@ -74,6 +74,16 @@ public:
 
 }  // namespace
 
+bool IdentityCryptoCore::verifyText(std::span<const std::uint8_t> publicKey, std::string_view text,
+                                    std::span<const std::uint8_t> signature) const {
+    return CXIdentityCrypto::verifyText(publicKey, text, signature);
+}
+
+bool IdentityCryptoCore::isConsistentEd25519KeyPair(std::span<const std::uint8_t> publicKey,
+                                                    const CXSecretBytes& secretKey) const {
+    return CXIdentityCrypto::isConsistentEd25519KeyPair(publicKey, secretKey);
+}
+
 std::shared_ptr<const IdentityCryptoCore> IdentityCryptoCore::library() {
     static const auto core = std::make_shared<const LibraryCrypto>();
     return core;

@@ -44,6 +44,11 @@ public:
     virtual CXCryptoResult<Bytes> signText(const CXSecretBytes& secretKey,
                                            std::string_view text) const = 0;
     virtual CXSecretBytes randomBytes(std::size_t count) const = 0;
+    // Checks only; the core's own answers unless a double overrides them.
+    virtual bool verifyText(std::span<const std::uint8_t> publicKey, std::string_view text,
+                            std::span<const std::uint8_t> signature) const;
+    virtual bool isConsistentEd25519KeyPair(std::span<const std::uint8_t> publicKey,
+                                            const CXSecretBytes& secretKey) const;
     virtual std::string base64Encode(std::span<const std::uint8_t> bytes,
                                      CXBase64Variant variant) const = 0;
     virtual CXCryptoResult<Bytes> base64Decode(std::string_view text,

@@ -111,27 +111,8 @@ INSTANTIATE_TEST_SUITE_P(Collections, KeychainBytesTest,
                                                                               : "persistent";
                          });
 
-// A session bus that knows no services at all.
-constexpr char kBareBusConfiguration[] = R"(<!DOCTYPE busconfig PUBLIC
- "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)";
-
 TEST(KeychainWithoutSecretService, SavingFailsAndNothingHoldsTheToken) {
     QTemporaryDir home(QDir::homePath() + QStringLiteral("/bare-XXXXXX"));
-    QFile configuration(home.filePath(QStringLiteral("bus.conf")));
-    ASSERT_TRUE(configuration.open(QIODevice::WriteOnly));
-    configuration.write(kBareBusConfiguration);
-    configuration.close();
     const QString token = QStringLiteral("tok-3f9a51c7e2");
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -140,11 +121,8 @@ TEST(KeychainWithoutSecretService, SavingFailsAndNothingHoldsTheToken) {
     environment.insert(QStringLiteral("XDG_DATA_HOME"),
                        home.filePath(QStringLiteral(".local/share")));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
-    const auto run = storagetest::runProgram(
-        QStringLiteral("dbus-run-session"),
-        QStringList{QStringLiteral("--config-file=") + configuration.fileName(),
-                    QStringLiteral("--")} +
-            storagetest::childArguments(QStringLiteral("save-token"), {token}),
+    const auto run = storagetest::runOnBareSessionBus(
+        home.path(), storagetest::childArguments(QStringLiteral("save-token"), {token}),
         environment);
 
     EXPECT_EQ(run.exitCode, storagetest::serviceUnavailable) << run.output.toStdString();

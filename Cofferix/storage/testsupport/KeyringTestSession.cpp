@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <csignal>
@@ -24,6 +25,40 @@ ProgramResult runProgram(const QString& program, const QStringList& arguments,
     }
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()) +
                                     QString::fromUtf8(process.readAllStandardError())};
+}
+
+namespace {
+
+constexpr char kBareBusConfiguration[] = R"(<!DOCTYPE busconfig PUBLIC
+ "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+
+}  // namespace
+
+ProgramResult runOnBareSessionBus(const QString& configurationFolder,
+                                  const QStringList& programAndArguments,
+                                  const QProcessEnvironment& environment) {
+    QFile configuration(configurationFolder + QStringLiteral("/bus.conf"));
+    if (!configuration.open(QIODevice::WriteOnly) ||
+        configuration.write(kBareBusConfiguration) < 0) {
+        throw std::runtime_error("cannot write the bus configuration");
+    }
+    configuration.close();
+    return runProgram(QStringLiteral("dbus-run-session"),
+                      QStringList{QStringLiteral("--config-file=") + configuration.fileName(),
+                                  QStringLiteral("--")} +
+                          programAndArguments,
+                      environment);
 }
 
 namespace {

@@ -17,6 +17,12 @@ ProgramResult runProgram(
     const QString& program, const QStringList& arguments,
     const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
+// Runs the program (its path first) on a session bus of its own that knows no services, so no
+// Secret Service is there or can be started; `configurationFolder` keeps the bus's configuration.
+ProgramResult runOnBareSessionBus(
+    const QString& configurationFolder, const QStringList& programAndArguments,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
 // The object paths of the keyring's items with the attributes, locked or not
 // ("/org/freedesktop/secrets/collection/<collection>/<item>").
 QStringList keyringItems(const QString& service, const QString& account);
