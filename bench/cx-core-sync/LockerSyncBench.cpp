@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -69,15 +70,24 @@ double cpuSecondsOf(long pid) {
     return cpuSecondsOfStat(readFile("/proc/" + std::to_string(pid) + "/stat"));
 }
 
-// CPU of this process's FUSE server threads; they live as long as the mount.
-double fuseCpuSeconds() {
+std::set<std::string> threadIds() {
+    std::set<std::string> ids;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        ids.insert(task.path().filename().string());
+    }
+    return ids;
+}
+
+// CPU of this process's FUSE server threads: those the mount started (the thread that serves
+// the mount among them) and the loops the server adds later, which carry their name.
+double fuseCpuSeconds(const std::set<std::string>& mountThreads) {
     double total = 0;
     for (const auto& task : fs::directory_iterator("/proc/self/task")) {
         auto name = readFile(task.path() / "comm");
         if (!name.empty() && name.back() == '\n') {
             name.pop_back();
         }
-        if (name == kFuseThread) {
+        if (name == kFuseThread || mountThreads.contains(task.path().filename().string())) {
             total += cpuSecondsOfStat(readFile(task.path() / "stat"));
         }
     }
@@ -137,7 +147,11 @@ void runOne(std::size_t count, std::uint64_t size, int repeats, const fs::path& 
     const e2e::LockerPlace place{here / "cipher", here / "mnt", lockerfs_test::randomKey()};
     std::printf("== %zu files of %llu KiB\n", count, static_cast<unsigned long long>(size >> 10));
     {
+        const auto before = threadIds();
         const e2e::MountedLocker mounted(place);
+        std::set<std::string> mountThreads;
+        std::ranges::set_difference(threadIds(), before,
+                                    std::inserter(mountThreads, mountThreads.end()));
         const cxfs::AbsolutePath root(place.mountPoint.string());
         const auto fileOf = [&](std::size_t i) {
             return place.mountPoint / ("d" + std::to_string(i / 100)) / ("f" + std::to_string(i));
@@ -166,7 +180,7 @@ void runOne(std::size_t count, std::uint64_t size, int repeats, const fs::path& 
         const auto measure = [&](Measured& m) {
             ::malloc_trim(0);  // what the log's answers left behind is not the sync's
             const auto cpu = processCpuSeconds();
-            const auto fuse = fuseCpuSeconds();
+            const auto fuse = fuseCpuSeconds(mountThreads);
             const auto emulatorCpu = cpuSecondsOf(emulatorProcess);
             cxbench::resetPeakRss();
             m.wall = cxbench::seconds([&] {
@@ -176,7 +190,7 @@ void runOne(std::size_t count, std::uint64_t size, int repeats, const fs::path& 
                 m.entries = result.files.size();
             });
             m.peakMiB = cxbench::peakRssMiB();
-            m.fuseCpu = fuseCpuSeconds() - fuse;
+            m.fuseCpu = fuseCpuSeconds(mountThreads) - fuse;
             m.syncCpu = processCpuSeconds() - cpu - m.fuseCpu;
             m.emulatorCpu = cpuSecondsOf(emulatorProcess) - emulatorCpu;
             std::set<long> connections;

@@ -178,7 +178,7 @@ FileInfo FileInfo::fromPath(const AbsolutePath& path) {
 
 FileInfo FileInfo::fromHandle(const FileHandle& handle) { return readRecord(handle); }
 
-FileInfo FileInfo::ofListedEntry(const AbsolutePath& path) {
+FileInfo FileInfo::fromPathUnopened(const AbsolutePath& path) {
     struct stat status {};
     if (::fstatat(AT_FDCWD, path.native().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         const int error = errno;

@@ -36,7 +36,7 @@ using cxcs::v1::IconPreview;
 std::optional<cxfs::FileInfo> renderableFile(const cxfs::AbsolutePath& path,
                                              const cxsync::TreeMetadataNode& node) {
     try {
-        cxfs::FileInfo info = cxfs::FileInfo::fromPath(path);
+        cxfs::FileInfo info = cxfs::FileInfo::fromPathUnopened(path);
         if (!info.isFile() || info.isOffloaded() || info.size != node.size) {
             return std::nullopt;
         }

@@ -70,8 +70,25 @@ bool isAllowedFormat(const QByteArray& format) {
     return std::find(kAllowedFormats.begin(), kAllowedFormats.end(), name) != kAllowedFormats.end();
 }
 
+// Whether the first bytes may start a picture of an allowed format: each format's reader asks
+// for no less. Most files of a locker are no pictures, and asking every reader the library has
+// costs more than the rest of their sync.
+bool mayBeAllowedFormat(QIODevice& device) {
+    const QByteArray head = device.peek(4);
+    const auto startsWith = [&](std::string_view magic) {
+        return head.size() >= static_cast<int>(magic.size()) &&
+               std::string_view(head.constData(), magic.size()) == magic;
+    };
+    const bool netpbm = head.size() >= 2 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6';
+    return netpbm || startsWith("BM") || startsWith("GIF8") || startsWith("\xFF\xD8") ||
+           startsWith("\x89PNG");
+}
+
 // The picture decoded at most edge x edge pixels; its size is read and checked first.
 QImage readScaled(QIODevice& device, int edge) {
+    if (!mayBeAllowedFormat(device)) {
+        throwNoImage();
+    }
     QImageReader reader(&device);
     if (!isAllowedFormat(reader.format())) {
         throwNoImage();
