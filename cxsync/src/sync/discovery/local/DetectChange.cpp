@@ -307,7 +307,8 @@ void detectChange(const FilesystemScanTask& entry, const DetectLocalChangesState
         // A listed name is read without opening the entry; any other path is opened, which
         // also tells the name the file system stores for it.
         const auto path = state->root / entry.path;
-        info = entry.listed ? cxfs::FileInfo::fromPathUnopened(path) : cxfs::FileInfo::fromPath(path);
+        info =
+            entry.listed ? cxfs::FileInfo::fromPathUnopened(path) : cxfs::FileInfo::fromPath(path);
     } catch (const cxfs::FilesystemException& e) {
         if (!isAbsent(e)) {
             throw;
