@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -23,6 +22,7 @@
 #include "cxfs/FilesystemException.h"
 #include "support/ExpectThrow.h"
 #include "support/LogCapture.h"
+#include "support/OpenWatch.h"
 #include "sync/CxSyncException.h"
 
 namespace cxsync::test {
@@ -79,39 +79,6 @@ TEST_P(LocalDiscoveryTest, AnUnchangedFileIsNotReadAndItsPinStateIsReported) {
     EXPECT_TRUE(complete);
     EXPECT_EQ(m_fixture.hashes(), 0);
 }
-
-// Names of the files (not folders) opened in the watched folders since the watch began.
-class OpenWatch {
-public:
-    explicit OpenWatch(const std::vector<fs::path>& folders)
-        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        EXPECT_GE(m_fd, 0);
-        for (const auto& folder : folders) {
-            EXPECT_GE(::inotify_add_watch(m_fd, folder.c_str(), IN_OPEN), 0) << folder;
-        }
-    }
-    ~OpenWatch() { ::close(m_fd); }
-    OpenWatch(const OpenWatch&) = delete;
-    OpenWatch& operator=(const OpenWatch&) = delete;
-
-    std::vector<std::string> openedFiles() const {
-        std::vector<std::string> names;
-        alignas(inotify_event) char buffer[8192];
-        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
-            for (char* at = buffer; at < buffer + n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(at);
-                if ((event->mask & IN_ISDIR) == 0 && event->len > 0) {
-                    names.emplace_back(event->name);
-                }
-                at += sizeof(inotify_event) + event->len;
-            }
-        }
-        return names;
-    }
-
-private:
-    int m_fd;
-};
 
 TEST_P(LocalDiscoveryTest, AnUnchangedTreeIsScannedWithoutOpeningAnyFile) {
     m_fixture.syncDirectory("d", 1);
