@@ -9,7 +9,6 @@
 // 10,000 files under 1 s and of 20,000 under 2 s; 100 changed files among 10,000 under 3 s; a
 // 20,000-file sync under 150 MB.
 
-#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -168,17 +167,16 @@ void runOne(std::size_t count, std::uint64_t size, int repeats, const fs::path& 
         std::printf("wrote them into the mount in %.2f s\n", written);
 
         long lastId = 0;
-        const auto logSince = [&] {
-            auto entries = emu.controlGet("/_emulator/requests?path_prefix=/&since=" +
-                                          std::to_string(lastId))["requests"];
-            if (!entries.empty()) {
-                lastId = entries.back().value("id", lastId);
-            }
-            return entries;
+        // Counted by the emulator: the log itself, fetched here, would weigh on this process's
+        // memory more than the sync does.
+        const auto countSince = [&] {
+            auto counts = emu.controlGet("/_emulator/connections?user_id=" + user.userId +
+                                         "&since=" + std::to_string(lastId));
+            lastId = counts.at("last_id").get<long>();
+            return counts;
         };
-        logSince();
+        countSince();
         const auto measure = [&](Measured& m) {
-            ::malloc_trim(0);  // what the log's answers left behind is not the sync's
             const auto cpu = processCpuSeconds();
             const auto fuse = fuseCpuSeconds(mountThreads);
             const auto emulatorCpu = cpuSecondsOf(emulatorProcess);
@@ -193,21 +191,10 @@ void runOne(std::size_t count, std::uint64_t size, int repeats, const fs::path& 
             m.fuseCpu = fuseCpuSeconds(mountThreads) - fuse;
             m.syncCpu = processCpuSeconds() - cpu - m.fuseCpu;
             m.emulatorCpu = cpuSecondsOf(emulatorProcess) - emulatorCpu;
-            std::set<long> connections;
-            std::set<long> resumed;
-            m.requests = 0;
-            for (const auto& entry : logSince()) {
-                if (!entry["user_id"].is_string() || entry["user_id"] != user.userId) {
-                    continue;
-                }
-                ++m.requests;
-                connections.insert(entry.value("connection", 0L));
-                if (entry.value("resumed", false)) {
-                    resumed.insert(entry.value("connection", 0L));
-                }
-            }
-            m.connections = connections.size();
-            m.resumed = resumed.size();
+            const auto counts = countSince();
+            m.requests = counts.at("requests").get<std::size_t>();
+            m.connections = counts.at("connections").get<std::size_t>();
+            m.resumed = counts.at("resumed").get<std::size_t>();
         };
         Measured first;
         measure(first);

@@ -146,6 +146,18 @@ class State:
                  entry.get("connection", 0), 1 if entry.get("resumed") else 0))
             return cur.lastrowid
 
+    def connection_counts(self, user_id, since=0):
+        """Of the user's logged requests after id `since`: how many, over how many connections,
+        how many of those resumed a TLS session; and the last id of the whole log."""
+        rows = self._run(
+            "SELECT COUNT(*), COUNT(DISTINCT connection), "
+            "COUNT(DISTINCT CASE WHEN resumed THEN connection END) FROM request_log "
+            "WHERE id > ? AND user_id = ?", (since, user_id))
+        last = self._run("SELECT COALESCE(MAX(id), 0) FROM request_log")
+        requests, connections, resumed = rows[0]
+        return {"requests": requests, "connections": connections, "resumed": resumed,
+                "last_id": last[0][0]}
+
     def requests(self, path_prefix="", since=0):
         # A prefix match without LIKE, so '%' and '_' in a path mean themselves.
         rows = self._run(

@@ -193,6 +193,26 @@ class ConnectionTest(unittest.TestCase):
         self.assertNotEqual(entries[3]["connection"], first)
         self.assertEqual([e["resumed"] for e in entries], [False, False, False, True])
 
+    def test_counts_of_a_users_requests_leave_out_other_users_and_earlier_ones(self):
+        mine, other = unique("user"), unique("user")
+        for user in (mine, other):
+            body = json.dumps({"token": "t-" + user.replace("/", "-"), "user_id": user}).encode()
+            self.assertEqual(request("POST", "/_emulator/tokens", [], body)[0], 201)
+        _, _, body = request("GET", "/_emulator/connections?user_id=" + mine)
+        start = json.loads(body)
+        self.assertEqual(start["requests"], 0)
+        for user in (mine, mine, other):
+            status, _, _ = request("GET", "/v1/quotas/self",
+                                   ["Authorization: Bearer token:t-" + user.replace("/", "-")])
+            self.assertEqual(status, 200)
+        _, _, body = request("GET", "/_emulator/connections?user_id=" + mine)
+        counts = json.loads(body)
+        self.assertEqual((counts["requests"], counts["connections"]), (2, 2))
+        self.assertGreater(counts["last_id"], start["last_id"])
+        _, _, body = request("GET", f"/_emulator/connections?user_id={mine}&since={counts['last_id']}")
+        self.assertEqual(json.loads(body)["requests"], 0)
+        self.assertEqual(request("GET", "/_emulator/connections")[0], 400)
+
 
 class RestartTest(unittest.TestCase):
     def _start(self, state):
