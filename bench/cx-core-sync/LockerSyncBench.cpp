@@ -1,10 +1,13 @@
-// A first sync of many small files in a freshly mounted locker against a fresh local emulator,
-// then a sync with nothing changed. Prints files/s of both, and the client's CPU time (this
-// process: sync and the locker's FUSE server) and the emulator's against the first sync's wall
-// time. Usage: cxcore_locker_sync_bench [files] [KiB per file] [no-change syncs] (default
-// 10000 4 1).
-// Aims: the first sync limited by the emulator (client CPU under half of wall); the no-change
-// sync of 10,000 files under 2 s.
+// Syncs of many small files in a freshly mounted locker against a fresh local emulator, once per
+// locker size: the first sync, a sync with nothing changed and a sync of 100 changed files.
+// Prints files/s, the CPU time per file of the sync and of the locker's FUSE server (both run in
+// this process) apart, the emulator's CPU, the peak memory of each sync, and how many requests
+// went over how many TLS connections.
+// Usage: cxcore_locker_sync_bench [files,files,...] [KiB per file] [no-change syncs]
+// (default 10000,20000 4 1).
+// Aims: the sync's own CPU under 1 ms per 4 KiB file in the first sync; the no-change sync of
+// 10,000 files under 1 s and of 20,000 under 2 s; 100 changed files among 10,000 under 3 s; a
+// 20,000-file sync under 150 MB.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -14,14 +17,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "context/LockerData.h"
 #include "locker_sync/LockerSync.h"
+#include "support/Emulator.h"
 #include "support/MountedLocker.h"
 #include "support/SyncUser.h"
 #include "tests/mount/ScopedMount.h"
@@ -30,6 +37,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::size_t kChanged = 100;
+constexpr std::string_view kFuseThread = "cx-fuse-loop";
+
 double processCpuSeconds() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
@@ -37,10 +47,13 @@ double processCpuSeconds() {
     return toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
 }
 
-// User and system time of another process, from /proc (clock ticks).
-double cpuSecondsOf(long pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// User and system time in a /proc stat line (clock ticks), in seconds.
+double cpuSecondsOfStat(const std::string& text) {
     std::istringstream fields(text.substr(text.rfind(')') + 2));
     std::string field;
     unsigned long long ticks = 0;
@@ -50,6 +63,34 @@ double cpuSecondsOf(long pid) {
         }
     }
     return double(ticks) / double(::sysconf(_SC_CLK_TCK));
+}
+
+double cpuSecondsOf(long pid) {
+    return cpuSecondsOfStat(readFile("/proc/" + std::to_string(pid) + "/stat"));
+}
+
+std::set<std::string> threadIds() {
+    std::set<std::string> ids;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        ids.insert(task.path().filename().string());
+    }
+    return ids;
+}
+
+// CPU of this process's FUSE server threads: those the mount started (the thread that serves
+// the mount among them) and the loops the server adds later, which carry their name.
+double fuseCpuSeconds(const std::set<std::string>& mountThreads) {
+    double total = 0;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        auto name = readFile(task.path() / "comm");
+        if (!name.empty() && name.back() == '\n') {
+            name.pop_back();
+        }
+        if (name == kFuseThread || mountThreads.contains(task.path().filename().string())) {
+            total += cpuSecondsOfStat(readFile(task.path() / "stat"));
+        }
+    }
+    return total;
 }
 
 long emulatorPid(const fs::path& infoFile) {
@@ -63,17 +104,127 @@ long emulatorPid(const fs::path& infoFile) {
     throw std::runtime_error("the emulator's info file names no pid");
 }
 
+std::vector<std::size_t> counts(const char* text) {
+    std::vector<std::size_t> result;
+    std::istringstream in(text);
+    for (std::string item; std::getline(in, item, ',');) {
+        result.push_back(std::stoull(item));
+    }
+    return result;
+}
+
 struct Measured {
     double wall = 0;
-    double clientCpu = 0;
+    double syncCpu = 0;
+    double fuseCpu = 0;
     double emulatorCpu = 0;
-    std::size_t files = 0;
+    long peakMiB = 0;
+    std::size_t entries = 0;
+    std::size_t requests = 0;
+    std::size_t connections = 0;
+    std::size_t resumed = 0;
 };
+
+void printSync(const char* name, const Measured& m, std::size_t files) {
+    std::printf("%-16s %8.2f s %9.1f files/s, %zu entries, peak %ld MiB\n", name, m.wall,
+                double(files) / m.wall, m.entries, m.peakMiB);
+    std::printf(
+        "  CPU: sync %.2f s (%.3f ms/file), FUSE server %.2f s (%.3f ms/file), emulator %.2f s\n",
+        m.syncCpu, 1e3 * m.syncCpu / double(files), m.fuseCpu, 1e3 * m.fuseCpu / double(files),
+        m.emulatorCpu);
+    std::printf("  %zu requests over %zu TLS connections (%zu of them resumed a session)\n",
+                m.requests, m.connections, m.resumed);
+    std::fflush(stdout);
+}
+
+void runOne(std::size_t count, std::uint64_t size, int repeats, const fs::path& scratch,
+            long emulatorProcess) {
+    const auto& emu = cxtest::Emulator::instance();
+    synctest::SyncUser user;
+    const auto locker = user.createLocker(synctest::rootOnlyTree());
+    const auto here = scratch / std::to_string(count);
+    const e2e::LockerPlace place{here / "cipher", here / "mnt", lockerfs_test::randomKey()};
+    std::printf("== %zu files of %llu KiB\n", count, static_cast<unsigned long long>(size >> 10));
+    {
+        const auto before = threadIds();
+        const e2e::MountedLocker mounted(place);
+        std::set<std::string> mountThreads;
+        std::ranges::set_difference(threadIds(), before,
+                                    std::inserter(mountThreads, mountThreads.end()));
+        const cxfs::AbsolutePath root(place.mountPoint.string());
+        const auto fileOf = [&](std::size_t i) {
+            return place.mountPoint / ("d" + std::to_string(i / 100)) / ("f" + std::to_string(i));
+        };
+        // Folders of 100 files, as photos or documents usually lie.
+        const auto written = cxbench::seconds([&] {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (i % 100 == 0) {
+                    fs::create_directories(fileOf(i).parent_path());
+                }
+                cxbench::writeRandomFile(fileOf(i), size, i + 1);
+            }
+        });
+        std::printf("wrote them into the mount in %.2f s\n", written);
+
+        long lastId = 0;
+        // Counted by the emulator: the log itself, fetched here, would weigh on this process's
+        // memory more than the sync does.
+        const auto countSince = [&] {
+            auto counts = emu.controlGet("/_emulator/connections?user_id=" + user.userId +
+                                         "&since=" + std::to_string(lastId));
+            lastId = counts.at("last_id").get<long>();
+            return counts;
+        };
+        countSince();
+        const auto measure = [&](Measured& m) {
+            const auto cpu = processCpuSeconds();
+            const auto fuse = fuseCpuSeconds(mountThreads);
+            const auto emulatorCpu = cpuSecondsOf(emulatorProcess);
+            cxbench::resetPeakRss();
+            m.wall = cxbench::seconds([&] {
+                const auto context = std::make_shared<cxcore::sync::LockerData>(
+                    locker, root, user.account, user.vaults, user.cloud);
+                const auto result = cxcore::sync::lockerSync(user.cloud, context, nullptr);
+                m.entries = result.files.size();
+            });
+            m.peakMiB = cxbench::peakRssMiB();
+            m.fuseCpu = fuseCpuSeconds(mountThreads) - fuse;
+            m.syncCpu = processCpuSeconds() - cpu - m.fuseCpu;
+            m.emulatorCpu = cpuSecondsOf(emulatorProcess) - emulatorCpu;
+            const auto counts = countSince();
+            m.requests = counts.at("requests").get<std::size_t>();
+            m.connections = counts.at("connections").get<std::size_t>();
+            m.resumed = counts.at("resumed").get<std::size_t>();
+        };
+        Measured first;
+        measure(first);
+        printSync("first sync:", first, count);
+        // Further no-change syncs only help a profiler see that phase; the last one is shown.
+        Measured unchanged;
+        for (int i = 0; i < repeats; ++i) {
+            measure(unchanged);
+        }
+        printSync("no-change sync:", unchanged, count);
+        // Spread over the folders, as a user's edits would be.
+        const auto step = std::max<std::size_t>(1, count / kChanged);
+        std::size_t changedFiles = 0;
+        for (std::size_t i = 0; i < count && changedFiles < kChanged; i += step, ++changedFiles) {
+            cxbench::writeRandomFile(fileOf(i), size, count + i + 1);
+        }
+        Measured changed;
+        measure(changed);
+        printSync(("sync of " + std::to_string(changedFiles) + " changed:").c_str(), changed,
+                  count);
+    }
+    for (const auto& folder : {place.cipher, place.mountPoint}) {
+        fs::remove_all(folder);
+    }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) try {
-    const std::size_t count = argc > 1 ? std::stoull(argv[1]) : 10000;
+    const auto sizes = counts(argc > 1 ? argv[1] : "10000,20000");
     const std::uint64_t size = (argc > 2 ? std::stoull(argv[2]) : 4) << 10;
     const int repeats = argc > 3 ? std::max(1, std::stoi(argv[3])) : 1;
     const fs::path scratch = fs::path(CX_BENCH_SCRATCH) / "locker-sync";
@@ -82,62 +233,10 @@ int main(int argc, char** argv) try {
     const cxbench::ScopedEmulator emulator(CX_SERVICES_DIR, scratch / "emulator");
     ::setenv("COFFERIX_EMULATOR_INFO", emulator.infoFile().c_str(), 1);
     const auto emulatorProcess = emulatorPid(emulator.infoFile());
-
-    synctest::SyncUser user;
-    const auto locker = user.createLocker(synctest::rootOnlyTree());
-    const e2e::LockerPlace place{scratch / "cipher", scratch / "mnt", lockerfs_test::randomKey()};
-    Measured first;
-    Measured unchanged;
-    {
-        const e2e::MountedLocker mounted(place);
-        const cxfs::AbsolutePath root(place.mountPoint.string());
-        // Folders of 100 files, as photos or documents usually lie.
-        const auto written = cxbench::seconds([&] {
-            for (std::size_t i = 0; i < count; ++i) {
-                const auto folder = place.mountPoint / ("d" + std::to_string(i / 100));
-                if (i % 100 == 0) {
-                    fs::create_directories(folder);
-                }
-                cxbench::writeRandomFile(folder / ("f" + std::to_string(i)), size, i + 1);
-            }
-        });
-        std::printf("wrote %zu files of %llu KiB into the mount in %.2f s\n", count,
-                    static_cast<unsigned long long>(size >> 10), written);
-
-        const auto measure = [&](Measured& m) {
-            const auto cpu = processCpuSeconds();
-            const auto emulatorCpu = cpuSecondsOf(emulatorProcess);
-            m.wall = cxbench::seconds([&] {
-                const auto context = std::make_shared<cxcore::sync::LockerData>(
-                    locker, root, user.account, user.vaults, user.cloud);
-                const auto result = cxcore::sync::lockerSync(user.cloud, context, nullptr);
-                m.files = result.files.size();
-            });
-            m.clientCpu = processCpuSeconds() - cpu;
-            m.emulatorCpu = cpuSecondsOf(emulatorProcess) - emulatorCpu;
-        };
-        measure(first);
-        std::printf("first sync:     %8.2f s %9.1f files/s (%zu entries in the result)\n",
-                    first.wall, double(count) / first.wall, first.files);
-        std::printf(
-            "  client CPU %.2f s = %.0f%% of wall (aim: under 50%%); emulator CPU %.2f s = "
-            "%.0f%% of wall\n",
-            first.clientCpu, 100 * first.clientCpu / first.wall, first.emulatorCpu,
-            100 * first.emulatorCpu / first.wall);
-        std::fflush(stdout);
-        // Further no-change syncs only help a profiler see that phase; the last one is shown.
-        for (int i = 0; i < repeats; ++i) {
-            measure(unchanged);
-        }
+    for (const auto count : sizes) {
+        runOne(count, size, repeats, scratch, emulatorProcess);
     }
-    std::printf("no-change sync: %8.2f s %9.1f files/s (%zu entries; aim: under 2 s)\n",
-                unchanged.wall, double(count) / unchanged.wall, unchanged.files);
-    std::printf("  client CPU %.2f s, emulator CPU %.2f s\n", unchanged.clientCpu,
-                unchanged.emulatorCpu);
     // The emulator's state stays until the next run; it is still serving here.
-    for (const auto& folder : {place.cipher, place.mountPoint}) {
-        fs::remove_all(folder);
-    }
     return 0;
 } catch (const std::exception& e) {
     std::fprintf(stderr, "benchmark failed: %s\n", e.what());

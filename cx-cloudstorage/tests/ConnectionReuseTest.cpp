@@ -3,10 +3,12 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "cxnet/Chunks.h"
+#include "cxnet/curl/CurlMultiWrapper.h"
 #include "cxnet/curl/CurlWrapper.h"
 #include "cxnet/curl/HandlePool.h"
 #include "cxnet/curl/ListWrapper.h"
@@ -54,7 +56,43 @@ Response uploadChunk(CurlWrapper& wrapper, const std::string& path, const std::s
     return response;
 }
 
+cxnet::http::MultiResponse uploadInParts(const std::string& path, int parts) {
+    std::vector<cxnet::http::ChunkUploadRequestData> requests;
+    const auto stream = std::make_shared<std::istringstream>(std::string(std::size_t(parts), 'x'));
+    for (int i = 0; i < parts; ++i) {
+        requests.push_back({cxnet::http::chunkUploadRequestInfo(emu().urlOf(path)),
+                            cxnet::Chunk{stream, std::uint64_t(i), std::uint64_t(i) + 1}});
+    }
+    cxnet::curl::CurlMultiWrapper multi;
+    return multi.perform(std::move(requests), nullptr, 0, false, emu().settings());
+}
+
+// The emulator's numbers of the connections that carried the requests to the path.
+std::set<long> connectionsTo(const std::string& path) {
+    std::set<long> numbers;
+    for (const auto& entry : emu().requests(path)) {
+        numbers.insert(entry.at("connection").get<long>());
+    }
+    return numbers;
+}
+
 }  // namespace
+
+// A sync sends a chunked upload and single requests in turn, file after file: each kind keeps
+// its connection from one file to the next.
+TEST(ConnectionReuse, ChunkedUploadsAndSingleRequestsInTurnKeepTheirConnections) {
+    const std::string path = uniquePath("test/echo");
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& response : uploadInParts(path, 2).responses) {
+            ASSERT_EQ(response.responseCode, 200);
+        }
+        CurlWrapper single;
+        ASSERT_EQ(upload(single, path, "between").responseCode, 200);
+    }
+    // The first round's parts open one connection each, the first single request one more.
+    EXPECT_EQ(emu().requests(path).size(), 3u * (2u + 1u));
+    EXPECT_LE(connectionsTo(path).size(), 2u + 1u);
+}
 
 TEST(ConnectionReuse, SecondRequestRidesTheFirstOnesConnection) {
     const std::string path = uniquePath("test/echo");

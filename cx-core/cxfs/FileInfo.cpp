@@ -1,5 +1,6 @@
 #include "cxfs/FileInfo.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,8 +83,9 @@ void applySyncState(FileInfo& info, const VexoAttr& attr, TypeFileSize sizeOnDis
     }
 }
 
-FileInfo readRecord(const FileHandle& handle) {
-    const auto status = statusOf(handle);
+// `readAttr` gives the entry's attribute; it is asked only for files and folders.
+template <typename ReadAttr>
+FileInfo recordOf(const struct stat& status, ReadAttr readAttr) {
     FileInfo info;
     info.type = typeOf(status);
     info.size = TypeFileSize(info.isFile() && status.st_size > 0
@@ -92,11 +94,17 @@ FileInfo readRecord(const FileHandle& handle) {
     info.localId = TypeLocalFileID(status.st_ino);
     info.modTime = status.st_mtim.tv_sec;
     if (isFileOrDirectory(info.type)) {
-        const auto attr = getVexoAttr(handle);
+        const VexoAttr attr = readAttr();
         if (attr.isValid(info.localId)) {
             applySyncState(info, attr, info.size);
         }
     }
+    return info;
+}
+
+FileInfo readRecord(const FileHandle& handle) {
+    const auto status = statusOf(handle);
+    auto info = recordOf(status, [&] { return getVexoAttr(handle); });
     info.path = storedPath(handle, status);
     info.hidden = isHidden(handle.path());
     return info;
@@ -169,6 +177,30 @@ FileInfo FileInfo::fromPath(const AbsolutePath& path) {
 }
 
 FileInfo FileInfo::fromHandle(const FileHandle& handle) { return readRecord(handle); }
+
+FileInfo FileInfo::fromPathUnopened(const AbsolutePath& path) {
+    struct stat status {};
+    if (::fstatat(AT_FDCWD, path.native().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) {
+            throw FilesystemException(FilesystemException::FileNotFound, cxlog::Level::off,
+                                      fmt::format("file not exist (path: '{}', error: '{}')",
+                                                  path, detail::errnoText(error)));
+        }
+        if (error == EACCES) {
+            throw FilesystemException(FilesystemException::AccessDenied,
+                                      fmt::format("file no access (path: '{}', error: '{}')",
+                                                  path, detail::errnoText(error)));
+        }
+        throw FilesystemException(FilesystemException::FileInfoFailed,
+                                  fmt::format("failed to get file info (path: '{}', error: '{}')",
+                                              path, detail::errnoText(error)));
+    }
+    auto info = recordOf(status, [&] { return getVexoAttr(path); });
+    info.path = path;
+    info.hidden = isHidden(path);
+    return info;
+}
 
 FileInfo createDirectory(const AbsolutePath& path) {
     return createFolder(path, [](const std::filesystem::path& p, std::error_code& ec) {

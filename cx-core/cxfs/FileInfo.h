@@ -30,6 +30,12 @@ struct FileInfo {
     // The handle must have an access flag unless it is a link or a special file. Raises 22, 30,
     // 80 or 81.
     static FileInfo fromHandle(const FileHandle& handle);
+    // The same read without opening the entry (status and attribute by path, the last element
+    // not followed), so a scan costs no open and close per entry. The last name is taken as
+    // asked, not as stored: callers that compare it pass a name from a folder listing. Raises
+    // FileNotFound (13, never logged) when it is gone, AccessDenied (14), FileInfoFailed (30),
+    // and XattrNotSupported (80) or XattrFailed (81) for files and folders.
+    static FileInfo fromPathUnopened(const AbsolutePath& path);
 
     bool isFile() const noexcept { return type == FileType::File; }
     bool isDirectory() const noexcept { return type == FileType::Directory; }

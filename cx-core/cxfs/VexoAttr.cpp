@@ -10,6 +10,7 @@
 
 #include "cxfs/FileHandle.h"
 #include "cxfs/FilesystemException.h"
+#include "cxfs/detail/SystemText.h"
 
 namespace cxfs {
 
@@ -179,17 +180,45 @@ void setVexoAttr(const FileHandle& handle, const VexoAttr& attr) {
     }
 }
 
-VexoAttr getVexoAttr(const FileHandle& handle) {
+namespace {
+
+template <typename Read>
+VexoAttr readVexoAttr(Read read, std::string_view call) {
     std::array<std::byte, VexoAttr::kFullSize> buffer{};
-    const auto count =
-        ::fgetxattr(handle.descriptor(), kVexoAttributeName.data(), buffer.data(), buffer.size());
+    const auto count = read(buffer.data(), buffer.size());
     if (count >= 0) {
         return VexoAttr::fromBlob(std::span(buffer).first(static_cast<std::size_t>(count)));
     }
     if (errno == ENODATA) {
         return {};  // no attribute yet
     }
-    raiseXattrFailure(errno, "fgetxattr");
+    raiseXattrFailure(errno, call);
+}
+
+}  // namespace
+
+VexoAttr getVexoAttr(const FileHandle& handle) {
+    return readVexoAttr(
+        [&](void* buffer, std::size_t size) {
+            return ::fgetxattr(handle.descriptor(), kVexoAttributeName.data(), buffer, size);
+        },
+        "fgetxattr");
+}
+
+VexoAttr getVexoAttr(const AbsolutePath& path) {
+    return readVexoAttr(
+        [&](void* buffer, std::size_t size) {
+            const auto count =
+                ::lgetxattr(path.native().c_str(), kVexoAttributeName.data(), buffer, size);
+            if (count < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+                throw FilesystemException(
+                    FilesystemException::FileNotFound, cxlog::Level::off,
+                    fmt::format("file not exist (path: '{}', error: '{}')", path,
+                                detail::errnoText(errno)));
+            }
+            return count;
+        },
+        "lgetxattr");
 }
 
 }  // namespace cxfs

@@ -15,6 +15,7 @@
 
 namespace cxfs {
 
+class AbsolutePath;
 class FileHandle;
 
 // The extended attribute in which the sync engine keeps its knowledge of an entry on the entry
@@ -95,5 +96,8 @@ void setVexoAttr(const FileHandle& handle, const VexoAttr& attr);
 // The stored attribute, or the default when the entry has none. Raises 80 or 81 (also for a
 // stored value longer than 67 bytes).
 VexoAttr getVexoAttr(const FileHandle& handle);
+// The same by path, the last element not followed, without opening the entry. Also raises
+// FileNotFound (13, never logged) when nothing is at the path any more.
+VexoAttr getVexoAttr(const AbsolutePath& path);
 
 }  // namespace cxfs

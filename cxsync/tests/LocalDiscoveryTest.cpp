@@ -22,6 +22,7 @@
 #include "cxfs/FilesystemException.h"
 #include "support/ExpectThrow.h"
 #include "support/LogCapture.h"
+#include "support/OpenWatch.h"
 #include "sync/CxSyncException.h"
 
 namespace cxsync::test {
@@ -77,6 +78,18 @@ TEST_P(LocalDiscoveryTest, AnUnchangedFileIsNotReadAndItsPinStateIsReported) {
     EXPECT_EQ(pinStatePaths, std::set<cxfs::RelativePath>{cxfs::RelativePath("offload.txt")});
     EXPECT_TRUE(complete);
     EXPECT_EQ(m_fixture.hashes(), 0);
+}
+
+TEST_P(LocalDiscoveryTest, AnUnchangedTreeIsScannedWithoutOpeningAnyFile) {
+    m_fixture.syncDirectory("d", 1);
+    m_fixture.syncFile("d/a.txt", 2);
+    m_fixture.syncFile("d/b.txt", 3);
+    m_fixture.syncFile("top.txt", 4);
+    const OpenWatch watch({m_fixture.folder().root().native(), (m_fixture.folder() / "d").native()});
+    const auto [tasks, pinStatePaths, complete] = m_fixture.discover();
+    EXPECT_TRUE(tasks.empty());
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(watch.openedFiles(), std::vector<std::string>{});
 }
 
 TEST_P(LocalDiscoveryTest, ATouchedUnchangedFileIsReadOnceAndThenNoMore) {

@@ -52,10 +52,11 @@ TEST_F(ScanTaskManagerTest, HandsOutAtMostEightAndOneMorePerFinishedTask) {
     EXPECT_EQ(handedOut, 21u);
 }
 
-TEST_F(ScanTaskManagerTest, JournalOnlyChildIsQueuedLastWithTheMark) {
+TEST_F(ScanTaskManagerTest, JournalOnlyChildIsQueuedLastWithTheMarkAndEveryTaskItsRecord) {
     m_folder.writeFile("d/b", "x");
     m_folder.writeFile("d/c/deep", "x");
     auto journal = m_folder.openJournal(lockerId());
+    journal->set_file_record(fileRecord("d/b", 4));
     journal->set_file_record(fileRecord("d/a-gone", 1));
     journal->set_file_record(fileRecord("d/c/deep-gone", 2));  // not a direct child
     journal->set_file_record(fileRecord("other/gone", 3));
@@ -72,6 +73,18 @@ TEST_F(ScanTaskManagerTest, JournalOnlyChildIsQueuedLastWithTheMark) {
               (std::set<std::string>{"d/b", "d/c"}));
     EXPECT_EQ(paths[2], "d/a-gone");
     EXPECT_TRUE(std::all_of(queued.begin(), queued.end(), [](auto& t) { return t.marked; }));
+    // The folder's records came in one query; the scan asks the journal nothing per entry.
+    for (const auto& task : queued) {
+        SCOPED_TRACE(task.path.utf8());
+        EXPECT_TRUE(task.recordRead);
+        EXPECT_EQ(task.listed, task.path.utf8() != "d/a-gone");
+        const auto stored = journal->get_file_record(task.path);
+        ASSERT_EQ(task.record.has_value(), stored.has_value());
+        if (stored) {
+            EXPECT_EQ(task.record->path, stored->path);
+            EXPECT_EQ(task.record->node_id, stored->node_id);
+        }
+    }
 }
 
 TEST_F(ScanTaskManagerTest, FileQueuesNothingAndALinkRootIsRefused) {

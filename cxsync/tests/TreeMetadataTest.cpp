@@ -123,6 +123,19 @@ TEST(TreeMetadataTest, AddLogsAndStores) {
     EXPECT_EQ(*tree->find(cxfs::RelativePath("a/y/new")), file("a/y/new", 30));
 }
 
+// The identifiers an add checks follow removals and moves.
+TEST(TreeMetadataTest, AnIdentifierIsFreeAgainOnceItsNodeIsRemovedAndStaysTakenWhenMoved) {
+    auto tree = sampleTree();
+    ASSERT_TRUE(tree->remove(file("f", 5)));
+    tree->add(file("a/f-again", 5));
+    EXPECT_EQ(tree->find(cxfs::RelativePath("a/f-again"))->id, nodeId(5));
+    tree->move(cxfs::RelativePath("a"), dir("b", 1));
+    EXPECT_CX_THROW(tree->add(file("n", 2)), CxSyncException, 57,
+                    "Duplicate ID '00000000-0000-4000-8000-000000000002' detected for node 'n'");
+    EXPECT_CX_THROW(tree->add(file("m", 5)), CxSyncException, 57,
+                    "Duplicate ID '00000000-0000-4000-8000-000000000005' detected for node 'm'");
+}
+
 TEST(TreeMetadataTest, MovingADirectoryCarriesEverythingBelowAndUpdatesOnlyTheMovedNode) {
     auto tree = sampleTree();
     cxtest::LogCapture log({"treeMetadata"});

@@ -21,6 +21,17 @@ def requests(app, request):
                                                          since)})
 
 
+@router.route({"GET"}, r"/_emulator/connections")
+def connections(app, request):
+    """How many requests of `user_id` after id `since` came over how many connections, without
+    sending the log itself (a benchmark's sync makes tens of thousands)."""
+    since = request.int_param("since", 0, 0, 2**62)
+    user_id = request.params.get("user_id")
+    if not user_id:
+        raise HttpError(400, "query parameter 'user_id' is required")
+    return Response.json(app.state.connection_counts(user_id, since))
+
+
 @router.route({"POST"}, r"/_emulator/tokens")
 def add_token(app, request):
     """Registers an access token for a user (created when new)."""

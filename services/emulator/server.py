@@ -9,6 +9,7 @@ asked for a 3xx status sends one.
 
 import hashlib
 import http.server
+import itertools
 import json
 import os
 import re
@@ -22,6 +23,11 @@ import urllib.parse
 MAX_BODY = 256 * 1024 * 1024  # bodies read into memory (API calls)
 MAX_STREAMED_BODY = 5 * 1000 ** 3 + 1  # bodies streamed to disk (object parts)
 LOGGED_BODY = 1024 * 1024  # API bodies up to this size are kept as text in the request log
+
+# The connection the current thread serves (one thread per connection): its number in order of
+# acceptance and whether its TLS handshake resumed an earlier session. The request log keeps
+# both, so a test can see whether a client keeps its connections.
+_connection = threading.local()
 
 
 class HttpError(Exception):
@@ -435,6 +441,8 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             "user_id": (request.user[0] if request.user else server.app.user_of(request))
             if request else None,
             "status": result.status,
+            "connection": getattr(_connection, "number", 0),
+            "resumed": getattr(_connection, "resumed", False),
         }
         # Logged before answering, so a test that got its answer finds the entry.
         server.app.state.log_request(entry)
@@ -476,6 +484,8 @@ class EmulatorServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
         self.app = app
         self.router = router
         self.ssl_context = ssl_context
+        self._connection_numbers = itertools.count(1)
+        self._numbers_lock = threading.Lock()
         super().__init__(address, _Handler)
 
     def finish_request(self, sock, address):
@@ -484,6 +494,9 @@ class EmulatorServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
             tls = self.ssl_context.wrap_socket(sock, server_side=True)
         except (ssl.SSLError, OSError):
             return  # a client that refused our certificate, or went away mid-handshake
+        with self._numbers_lock:
+            _connection.number = next(self._connection_numbers)
+        _connection.resumed = tls.session_reused
         try:
             self.RequestHandlerClass(tls, address, self)
         finally:

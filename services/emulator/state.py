@@ -35,7 +35,9 @@ CREATE TABLE IF NOT EXISTS request_log (
     body_sha256  TEXT NOT NULL,
     user_id      TEXT,
     status       INTEGER NOT NULL,
-    body         TEXT
+    body         TEXT,
+    connection   INTEGER NOT NULL DEFAULT 0,
+    resumed      INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS request_log_path ON request_log(path);
 """
@@ -81,6 +83,12 @@ class State:
         self._db.execute("PRAGMA synchronous=NORMAL")
         self._db.execute("PRAGMA foreign_keys=ON")
         self._db.executescript(_SCHEMA)
+        # A state folder written before the log kept connections gets their columns.
+        columns = {row[1] for row in self._db.execute("PRAGMA table_info(request_log)")}
+        for column in ("connection", "resumed"):
+            if column not in columns:
+                self._db.execute(
+                    f"ALTER TABLE request_log ADD COLUMN {column} INTEGER NOT NULL DEFAULT 0")
         for sql in _MODULE_SCHEMAS:
             self._db.executescript(sql)
 
@@ -148,24 +156,39 @@ class State:
         with self._lock:
             cur = self._db.execute(
                 "INSERT INTO request_log(time, method, path, query, version, headers, body_size, "
-                "body_sha256, user_id, status, body) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                "body_sha256, user_id, status, body, connection, resumed) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                 (time.time(), entry["method"], entry["path"], entry["query"], entry["version"],
                  json.dumps(entry["headers"]), entry["body_size"], entry["body_sha256"],
-                 entry["user_id"], entry["status"], entry.get("body")))
+                 entry["user_id"], entry["status"], entry.get("body"),
+                 entry.get("connection", 0), 1 if entry.get("resumed") else 0))
             return cur.lastrowid
+
+    def connection_counts(self, user_id, since=0):
+        """Of the user's logged requests after id `since`: how many, over how many connections,
+        how many of those resumed a TLS session; and the last id of the whole log."""
+        rows = self._run(
+            "SELECT COUNT(*), COUNT(DISTINCT connection), "
+            "COUNT(DISTINCT CASE WHEN resumed THEN connection END) FROM request_log "
+            "WHERE id > ? AND user_id = ?", (since, user_id))
+        last = self._run("SELECT COALESCE(MAX(id), 0) FROM request_log")
+        requests, connections, resumed = rows[0]
+        return {"requests": requests, "connections": connections, "resumed": resumed,
+                "last_id": last[0][0]}
 
     def requests(self, path_prefix="", since=0):
         # A prefix match without LIKE, so '%' and '_' in a path mean themselves.
         rows = self._run(
             "SELECT id, time, method, path, query, version, headers, body_size, body_sha256, "
-            "user_id, status, body FROM request_log "
+            "user_id, status, body, connection, resumed FROM request_log "
             "WHERE id > ? AND substr(path, 1, length(?)) = ? ORDER BY id",
             (since, path_prefix, path_prefix))
         keys = ("id", "time", "method", "path", "query", "version", "headers", "body_size",
-                "body_sha256", "user_id", "status", "body")
+                "body_sha256", "user_id", "status", "body", "connection", "resumed")
         result = []
         for row in rows:
             item = dict(zip(keys, row))
             item["headers"] = json.loads(item["headers"])
+            item["resumed"] = bool(item["resumed"])
             result.append(item)
         return result

@@ -167,6 +167,53 @@ class ChunkTest(unittest.TestCase):
             self.assertEqual(request("PUT", f"/test/chunks/{key}", [], b"x")[0], 400, key)
 
 
+class ConnectionTest(unittest.TestCase):
+    """The log names the connection of each request: a kept connection serves many."""
+
+    def send(self, sock, path):
+        sock.sendall(f"GET {path} HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n".encode())
+        self.assertEqual(read_response(sock)[0], 200)
+
+    def test_a_kept_connection_serves_every_request_and_a_resumed_session_is_logged(self):
+        ctx = ssl.create_default_context(cafile=INFO["ca"])
+        path = unique("/test/echo")
+        with ctx.wrap_socket(socket.create_connection(("127.0.0.1", PORT), timeout=10),
+                             server_hostname="127.0.0.1") as sock:
+            for _ in range(3):
+                self.send(sock, path)
+            session = sock.session  # TLS 1.3 tickets arrive after the handshake
+        with ctx.wrap_socket(socket.create_connection(("127.0.0.1", PORT), timeout=10),
+                             server_hostname="127.0.0.1", session=session) as sock:
+            self.send(sock, path)
+        entries = logged(path)
+        self.assertEqual(len(entries), 4)
+        first = entries[0]["connection"]
+        self.assertGreater(first, 0)
+        self.assertEqual([e["connection"] for e in entries[:3]], [first] * 3)
+        self.assertNotEqual(entries[3]["connection"], first)
+        self.assertEqual([e["resumed"] for e in entries], [False, False, False, True])
+
+    def test_counts_of_a_users_requests_leave_out_other_users_and_earlier_ones(self):
+        mine, other = unique("user"), unique("user")
+        for user in (mine, other):
+            body = json.dumps({"token": "t-" + user.replace("/", "-"), "user_id": user}).encode()
+            self.assertEqual(request("POST", "/_emulator/tokens", [], body)[0], 201)
+        _, _, body = request("GET", "/_emulator/connections?user_id=" + mine)
+        start = json.loads(body)
+        self.assertEqual(start["requests"], 0)
+        for user in (mine, mine, other):
+            status, _, _ = request("GET", "/v1/quotas/self",
+                                   ["Authorization: Bearer token:t-" + user.replace("/", "-")])
+            self.assertEqual(status, 200)
+        _, _, body = request("GET", "/_emulator/connections?user_id=" + mine)
+        counts = json.loads(body)
+        self.assertEqual((counts["requests"], counts["connections"]), (2, 2))
+        self.assertGreater(counts["last_id"], start["last_id"])
+        _, _, body = request("GET", f"/_emulator/connections?user_id={mine}&since={counts['last_id']}")
+        self.assertEqual(json.loads(body)["requests"], 0)
+        self.assertEqual(request("GET", "/_emulator/connections")[0], 400)
+
+
 class RestartTest(unittest.TestCase):
     def _start(self, state):
         process = subprocess.Popen([sys.executable, os.path.join(SERVICES, "cofferix-emulator"),

@@ -5,19 +5,18 @@
 
 #include "cxlog/Log.h"
 #include "cxnet/CxNetException.h"
+#include "cxnet/curl/HandlePool.h"
 #include "cxnet/curl/TransferLog.h"
 #include "cxutil/Progress.h"
 
 namespace cxnet::curl {
 
 void cleanupCurlMulti(CURLM* handle) noexcept {
-    if (handle != nullptr) {
-        curl_multi_cleanup(handle);
-    }
+    HandlePool::giveMulti(handle);
 }
 
 CURLM* initCurlMulti() noexcept {
-    return curl_multi_init();
+    return static_cast<CURLM*>(HandlePool::takeMulti());
 }
 
 std::string toString(CURLMcode code) {
@@ -124,7 +123,7 @@ http::MultiResponse CurlMultiWrapper::perform(std::vector<http::ChunkUploadReque
     children.reserve(n);
 
     for (std::size_t i = 0; i < n; ++i) {
-        CurlWrapper easy;
+        CurlWrapper easy(CurlWrapper::Use::InMulti);
         easy.prepareMultiPartRequest(requests[i].requestInfo, requests[i].chunk, headerLists[i],
                                      bodies[i], result.responses[i].headers, timeout, verbose,
                                      settings);

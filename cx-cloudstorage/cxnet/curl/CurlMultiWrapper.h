@@ -14,6 +14,8 @@
 
 namespace cxnet::curl {
 
+// Multi handles come from and go back to the handle pool, which keeps their connections; one
+// given back must have no easy handle attached.
 void cleanupCurlMulti(CURLM* handle) noexcept;
 CURLM* initCurlMulti() noexcept;
 

@@ -214,7 +214,20 @@ std::string redactedJoin(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-CurlWrapper::CurlWrapper() : m_handle(initCurlEasy(), &cleanupCurlEasy) {
+namespace {
+
+void cleanupCurlEasyInMulti(CURL* handle) noexcept {
+    HandlePool::giveForMulti(handle);
+}
+
+}  // namespace
+
+CurlWrapper::CurlWrapper() : CurlWrapper(Use::Single) {}
+
+CurlWrapper::CurlWrapper(Use use)
+    : m_handle(use == Use::Single ? initCurlEasy()
+                                  : static_cast<CURL*>(HandlePool::takeForMulti()),
+               use == Use::Single ? &cleanupCurlEasy : &cleanupCurlEasyInMulti) {
     if (!m_handle) {
         throw CxNetException(CxNetException::CurlEasyInit, "Failed to create easy CURL session");
     }

@@ -21,6 +21,7 @@ class Progress;
 
 namespace cxnet::curl {
 
+// Easy handles come from and go back to the handle pool, which keeps their connections.
 void cleanupCurlEasy(CURL* handle) noexcept;
 CURL* initCurlEasy() noexcept;
 
@@ -44,7 +45,11 @@ class CurlWrapper {
 public:
     using Progress = std::shared_ptr<cxutil::Progress>;
 
-    CurlWrapper();  // throws CurlEasyInit
+    // Single transfers, or transfers driven by a multi handle (which holds their connections).
+    enum class Use { Single, InMulti };
+
+    CurlWrapper();  // a Single one; throws CurlEasyInit
+    explicit CurlWrapper(Use use);  // throws CurlEasyInit
 
     CURL* handle() const { return m_handle.get(); }
 

@@ -9,53 +9,113 @@ namespace cxnet::curl {
 
 namespace {
 
-struct Idle {
-    std::mutex mutex;
-    std::vector<CURL*> handles;
+template <typename Handle>
+class Idle {
+public:
+    Handle* take() noexcept {
+        const std::lock_guard lock(m_mutex);
+        if (m_handles.empty()) {
+            return nullptr;
+        }
+        Handle* handle = m_handles.back();
+        m_handles.pop_back();
+        return handle;
+    }
+
+    // False when enough are idle already: the caller frees the handle.
+    bool keep(Handle* handle) noexcept {
+        try {
+            const std::lock_guard lock(m_mutex);
+            if (m_handles.size() < HandlePool::kMaxIdle) {
+                m_handles.push_back(handle);
+                return true;
+            }
+        } catch (...) {
+        }
+        return false;
+    }
+
+    std::size_t size() noexcept {
+        const std::lock_guard lock(m_mutex);
+        return m_handles.size();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<Handle*> m_handles;
 };
 
-Idle& idle() {
-    static auto* const pool = new Idle;  // never freed: see the class comment
+// Never freed: see the class comment.
+Idle<CURL>& singles() {
+    static auto* const pool = new Idle<CURL>;
     return *pool;
 }
 
-}  // namespace
-
-void* HandlePool::take() noexcept {
-    {
-        auto& pool = idle();
-        const std::lock_guard lock(pool.mutex);
-        if (!pool.handles.empty()) {
-            CURL* handle = pool.handles.back();
-            pool.handles.pop_back();
-            return handle;
-        }
-    }
-    return curl_easy_init();
+Idle<CURL>& multiParts() {
+    static auto* const pool = new Idle<CURL>;
+    return *pool;
 }
 
-void HandlePool::give(void* handle) noexcept {
+Idle<CURLM>& multis() {
+    static auto* const pool = new Idle<CURLM>;
+    return *pool;
+}
+
+CURL* takeEasy(Idle<CURL>& pool) noexcept {
+    CURL* handle = pool.take();
+    return handle != nullptr ? handle : curl_easy_init();
+}
+
+void giveEasy(Idle<CURL>& pool, CURL* handle) noexcept {
     if (handle == nullptr) {
         return;
     }
     // Drops the options, which point into the finished request; connections stay.
     curl_easy_reset(handle);
-    try {
-        auto& pool = idle();
-        const std::lock_guard lock(pool.mutex);
-        if (pool.handles.size() < kMaxIdle) {
-            pool.handles.push_back(handle);
-            return;
-        }
-    } catch (...) {
+    if (!pool.keep(handle)) {
+        curl_easy_cleanup(handle);
     }
-    curl_easy_cleanup(handle);
+}
+
+}  // namespace
+
+void* HandlePool::take() noexcept {
+    return takeEasy(singles());
+}
+
+void HandlePool::give(void* handle) noexcept {
+    giveEasy(singles(), static_cast<CURL*>(handle));
 }
 
 std::size_t HandlePool::idleCount() noexcept {
-    auto& pool = idle();
-    const std::lock_guard lock(pool.mutex);
-    return pool.handles.size();
+    return singles().size();
+}
+
+void* HandlePool::takeForMulti() noexcept {
+    return takeEasy(multiParts());
+}
+
+void HandlePool::giveForMulti(void* handle) noexcept {
+    giveEasy(multiParts(), static_cast<CURL*>(handle));
+}
+
+void* HandlePool::takeMulti() noexcept {
+    CURLM* multi = multis().take();
+    return multi != nullptr ? multi : curl_multi_init();
+}
+
+void HandlePool::giveMulti(void* handle) noexcept {
+    auto* multi = static_cast<CURLM*>(handle);
+    if (multi == nullptr) {
+        return;
+    }
+    // Messages of transfers already removed mean nothing to the next user.
+    int left = 0;
+    while (curl_multi_info_read(multi, &left) != nullptr) {
+    }
+    if (!multis().keep(multi)) {
+        curl_multi_cleanup(multi);
+    }
 }
 
 }  // namespace cxnet::curl

@@ -90,11 +90,13 @@ LockerData::LockerData(const cxuuid::LockerID& lockerId, const cxfs::AbsolutePat
 LockerData::~LockerData() = default;
 
 ETag LockerData::updateRemoteTree() {
-    const auto current = getSyncTree()->getNativeTree();
     // Node equality covers every field of a node. A new icons reference travels in the tree
     // item too: unsent, every later sync would fetch the old icons and upload them again.
     const auto icons = getTreeIconsReference();
-    if (current != m_syncedTree || icons != m_syncedIconsReference) {
+    // The copy goes before the upload, which holds the tree several times over in its forms.
+    const bool changed =
+        getSyncTree()->getNativeTree() != m_syncedTree || icons != m_syncedIconsReference;
+    if (changed) {
         std::lock_guard lock(treeMutex());
         const auto etag = vaultsApi()->updateTreeItem(getAccount(), treeMetadata());
         treeMetadata().updateETag(etag);

@@ -1,8 +1,12 @@
 #include "icons/ThumbnailUpdate.h"
 
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string_view>
 
 #include "context/LockerData.h"
@@ -36,7 +40,7 @@ using cxcs::v1::IconPreview;
 std::optional<cxfs::FileInfo> renderableFile(const cxfs::AbsolutePath& path,
                                              const cxsync::TreeMetadataNode& node) {
     try {
-        cxfs::FileInfo info = cxfs::FileInfo::fromPath(path);
+        cxfs::FileInfo info = cxfs::FileInfo::fromPathUnopened(path);
         if (!info.isFile() || info.isOffloaded() || info.size != node.size) {
             return std::nullopt;
         }
@@ -51,14 +55,61 @@ bool sameFile(const cxfs::FileInfo& a, const cxfs::FileInfo& b) {
            a.flags == b.flags;
 }
 
+// Contents, by their SHA-1, whose first bytes begin no picture format: every file of such a
+// content fails alike, so later syncs of this process pass them by instead of reading each file
+// of a locker again whenever one file changed. Bounded: emptied when full.
+class NoPictureContents {
+public:
+    using Key = std::array<std::byte, cxsync::Sha1::size()>;
+    static constexpr std::size_t kMaxEntries = 1 << 18;
+
+    static Key keyOf(const cxsync::Sha1& checksum) {
+        Key key{};
+        std::memcpy(key.data(), checksum.data(), key.size());
+        return key;
+    }
+    bool contains(const cxsync::Sha1& checksum) const {
+        const std::lock_guard lock(m_mutex);
+        return m_keys.contains(keyOf(checksum));
+    }
+    void insert(const cxsync::Sha1& checksum) {
+        const std::lock_guard lock(m_mutex);
+        if (m_keys.size() >= kMaxEntries) {
+            m_keys.clear();
+        }
+        m_keys.insert(keyOf(checksum));
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::set<Key> m_keys;
+};
+
+NoPictureContents& noPictureContents() {
+    static NoPictureContents contents;
+    return contents;
+}
+
 std::optional<std::vector<std::uint8_t>> render(const cxfs::AbsolutePath& root,
                                                 const cxsync::TreeMetadataNode& node) {
+    if (noPictureContents().contains(*node.checksum)) {
+        return std::nullopt;
+    }
     const cxfs::AbsolutePath path = root / node.path;
     const std::optional<cxfs::FileInfo> before = renderableFile(path, node);
     if (!before) {
         cxlog::log(cxlog::Level::debug, kLog,
                    "No thumbnail of '{}': the local file is missing, offloaded or not the node's",
                    node.path.utf8());
+        return std::nullopt;
+    }
+    if (!thumbnailer::mayBePicture(path.native())) {
+        // Remembered only for a file that kept the node's size and time while it was read: its
+        // bytes are the node's content.
+        const std::optional<cxfs::FileInfo> after = renderableFile(path, node);
+        if (before->modTime == node.modtime && after && sameFile(*before, *after)) {
+            noPictureContents().insert(*node.checksum);
+        }
         return std::nullopt;
     }
     try {

@@ -1,6 +1,8 @@
 // The thumbnail update against the emulator's vaults and cloud-storage services, over real
 // locker folders, icon caches and pictures.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -19,6 +21,7 @@
 #include "support/ExpectThrow.h"
 #include "support/LockerFolder.h"
 #include "support/LogCapture.h"
+#include "support/OpenWatch.h"
 #include "support/SyncUser.h"
 #include "support/TempDir.h"
 #include "sync/tree_metadata/TreeMetadata.h"
@@ -296,6 +299,24 @@ TEST_F(ThumbnailUpdateTest, UnrenderableFileHasNoEntryAndCausesNoLaterUpload) {
     const auto second = sync(m_device.path());
     EXPECT_FALSE(second.updated);
     EXPECT_EQ(second.uploads, 0u);
+}
+
+// Content that starts no picture format is read once in a process, not again at every update.
+TEST_F(ThumbnailUpdateTest, ContentThatIsNoPictureIsNotReadAgain) {
+    const auto unique = cxuuid::NodeID(cxuuid::makeUuidV4()).toString();
+    const auto notes = addFile("notes.txt", "notes " + unique + "\n");
+    // As a sync leaves it: the file's time is its node's.
+    const timespec times[2] = {{notes.modtime, 0}, {notes.modtime, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (m_device.path() / "notes.txt").c_str(), times, 0), 0);
+    publishTree();
+    {
+        const cxsync::test::OpenWatch watch({m_device.path()});
+        EXPECT_FALSE(sync(m_device.path()).updated);
+        EXPECT_EQ(watch.openedFiles(), std::vector<std::string>{"notes.txt"});
+    }
+    const cxsync::test::OpenWatch watch({m_device.path()});
+    EXPECT_FALSE(sync(m_device.path()).updated);
+    EXPECT_EQ(watch.openedFiles(), std::vector<std::string>{});
 }
 
 TEST_F(ThumbnailUpdateTest, OnlyUnrenderableFilesUploadNothing) {

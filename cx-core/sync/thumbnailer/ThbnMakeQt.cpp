@@ -1,6 +1,7 @@
 #include "thumbnailer/ThbnMakeQt.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -70,8 +71,24 @@ bool isAllowedFormat(const QByteArray& format) {
     return std::find(kAllowedFormats.begin(), kAllowedFormats.end(), name) != kAllowedFormats.end();
 }
 
+// Whether the first bytes may start a picture of an allowed format: each format's reader asks
+// for no less. Most files of a locker are no pictures, and asking every reader the library has
+// costs more than the rest of their sync.
+constexpr std::size_t kHeadBytes = 4;
+
+bool mayBeAllowedFormat(std::string_view head) {
+    const bool netpbm = head.size() >= 2 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6';
+    return netpbm || head.starts_with("BM") || head.starts_with("GIF8") ||
+           head.starts_with("\xFF\xD8") || head.starts_with("\x89PNG");
+}
+
 // The picture decoded at most edge x edge pixels; its size is read and checked first.
 QImage readScaled(QIODevice& device, int edge) {
+    const QByteArray head = device.peek(kHeadBytes);
+    if (!mayBeAllowedFormat(
+            std::string_view(head.constData(), static_cast<std::size_t>(head.size())))) {
+        throwNoImage();
+    }
     QImageReader reader(&device);
     if (!isAllowedFormat(reader.format())) {
         throwNoImage();
@@ -114,6 +131,23 @@ Thumbnail ThbnMakeQt::getThumbnailInternal(const std::filesystem::path& path, Im
     }
     const QImage image = readScaled(file, static_cast<int>(size));
     return Thumbnail{format, size, imageToBytes(image)};
+}
+
+bool ThbnMakeQt::mayBePicture(const std::filesystem::path& path) noexcept {
+    try {
+        const std::optional<cxfs::FileHandle> handle = openRegularFile(toAbsolute(path));
+        if (!handle) {
+            return true;  // not read: nothing known of the content
+        }
+        char head[kHeadBytes];
+        const auto count = ::pread(handle->descriptor(), head, sizeof head, 0);
+        if (count < 0) {
+            return true;
+        }
+        return mayBeAllowedFormat(std::string_view(head, static_cast<std::size_t>(count)));
+    } catch (...) {
+        return true;
+    }
 }
 
 std::vector<std::uint8_t> ThbnMakeQt::imageToBytes(const QImage& image) {

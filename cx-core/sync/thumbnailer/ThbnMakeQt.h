@@ -18,6 +18,8 @@ public:
     // As getThumbnail.
     static Thumbnail getThumbnailInternal(const std::filesystem::path& path, ImgSize size,
                                           ImgFormat format);
+    // As mayBePicture.
+    static bool mayBePicture(const std::filesystem::path& path) noexcept;
     // JPEG bytes of the image at quality 0.6, transparency laid over white. Throws ThbnException
     // FailedToCreateThumbnailData, FailedToCreateThumbnailDestination,
     // FailedToSaveThumbnailToDestination or ThumbnailTooLarge.

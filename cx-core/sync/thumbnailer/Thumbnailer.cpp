@@ -8,4 +8,8 @@ Thumbnail getThumbnail(const std::filesystem::path& path, ImgSize size, ImgForma
     return ThbnMakeQt::getThumbnailInternal(path, size, format);
 }
 
+bool mayBePicture(const std::filesystem::path& path) noexcept {
+    return ThbnMakeQt::mayBePicture(path);
+}
+
 }  // namespace thumbnailer

@@ -36,4 +36,9 @@ inline constexpr std::uint64_t kMaxSourcePixels = 100'000'000;
 // FailedToSaveThumbnailToDestination when the JPEG encoding fails.
 Thumbnail getThumbnail(const std::filesystem::path& path, ImgSize size, ImgFormat format);
 
+// False only when the regular file was read and its first bytes begin no picture format that
+// getThumbnail takes: getThumbnail then fails for any file of the same content. True otherwise,
+// also when the file cannot be read. Reads a few bytes; never throws.
+bool mayBePicture(const std::filesystem::path& path) noexcept;
+
 }  // namespace thumbnailer

@@ -14,7 +14,12 @@ cxfs::AbsolutePath prepareStagingDirectory(const cxfs::AbsolutePath& lockerPath,
     if (!std::filesystem::is_directory(directory.parent().native(), error)) {
         throw CxCoreException(CxCoreException::NoCxsyncDirExist, "No '.cxsync' directory exist.");
     }
-    cxfs::createDirectory(directory);
+    // Made once; asking costs one look instead of a creation attempt and two opens per file. A
+    // link is never taken for the folder: the creation refuses it.
+    if (std::filesystem::symlink_status(directory.native(), error).type() !=
+        std::filesystem::file_type::directory) {
+        cxfs::createDirectory(directory);
+    }
     return directory;
 }
 

@@ -115,6 +115,7 @@ TEST_P(ThumbnailFitTest, PictureFitsTheBoxAsJpeg) {
 
     const thumbnailer::Thumbnail thumbnail = make("picture");
 
+    EXPECT_TRUE(thumbnailer::mayBePicture(m_dir / "picture"));
     EXPECT_EQ(thumbnail.size, ImgSize::Size256);
     EXPECT_EQ(thumbnail.format, ImgFormat::Jpeg);
     EXPECT_LE(thumbnail.data.size(), thumbnailer::kMaxThumbnailBytes);
@@ -200,6 +201,7 @@ TEST_F(ThumbnailerTest, ThumbnailAboveTheByteLimitIsRefused) {
 struct RefusedCase {
     const char* name;
     std::function<void(const std::filesystem::path&)> prepare;
+    bool mayBePicture;  // false only for content read that starts no picture format
 };
 
 class ThumbnailRefusedTest : public ThumbnailerTest,
@@ -211,35 +213,42 @@ TEST_P(ThumbnailRefusedTest, NoPictureRaisesNoImage) {
     EXPECT_CX_THROW(make("entry"), ThbnException, ThbnException::FailedQLToGenerateThumbnail,
                     "QL failed tp generate preview");
     EXPECT_EQ(ThbnException(ThbnException::FailedQLToGenerateThumbnail, "").errorCode(), 200202u);
+    EXPECT_EQ(thumbnailer::mayBePicture(path), GetParam().mayBePicture);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, ThumbnailRefusedTest,
     ::testing::Values(
-        RefusedCase{"Missing", [](const auto&) {}},
-        RefusedCase{"EmptyFile", [](const auto& p) { cxtest::writeFile(p, ""); }},
-        RefusedCase{"Text", [](const auto& p) { cxtest::writeFile(p, "just some words\n"); }},
+        RefusedCase{"Missing", [](const auto&) {}, true},
+        RefusedCase{"EmptyFile", [](const auto& p) { cxtest::writeFile(p, ""); }, false},
+        RefusedCase{"Text", [](const auto& p) { cxtest::writeFile(p, "just some words\n"); },
+                    false},
         RefusedCase{"DamagedPng",
                     [](const auto& p) {
                         QByteArray png = encode(gradient(64, 64), "png");
                         writeBytes(p, png.left(png.size() / 2));
-                    }},
+                    },
+                    true},
         // Vector pictures may load other files they name: never read.
         RefusedCase{"Svg",
                     [](const auto& p) {
                         cxtest::writeFile(p,
                                           "<svg xmlns='http://www.w3.org/2000/svg' width='10' "
                                           "height='10'><rect width='10' height='10'/></svg>");
-                    }},
-        RefusedCase{"Directory", [](const auto& p) { std::filesystem::create_directory(p); }},
+                    },
+                    false},
+        RefusedCase{"Directory", [](const auto& p) { std::filesystem::create_directory(p); },
+                    true},
         // A link could lead out of the locker: not followed.
         RefusedCase{"SymbolicLink",
                     [](const auto& p) {
                         writeBytes(p.parent_path() / "real.png", encode(gradient(8, 8), "png"));
                         std::filesystem::create_symlink("real.png", p);
-                    }},
+                    },
+                    true},
         // Opening a pipe for reading would wait for a writer.
-        RefusedCase{"Fifo", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }}),
+        RefusedCase{"Fifo", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+                    true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ThumbnailerTest, RelativePathIsRefused) {

@@ -89,7 +89,7 @@ void checkParent(const TaskPtr& task, const TreeMetadata& tree) {
 template <typename TaskPtr>
 void updateVexoID(const TaskPtr& task) {
     try {
-        const auto current = cxfs::FileInfo::fromPath(task->file_info.path);
+        const auto current = cxfs::FileInfo::fromPathUnopened(task->file_info.path);
         if (current.localId == task->file_info.localId) {
             cxsync::updateVexoID(task->file_info, cxfs::VexoID(task->locker_id, task->nodeId()),
                                  current.modTime);

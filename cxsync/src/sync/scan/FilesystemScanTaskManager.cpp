@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <set>
+#include <map>
 #include <system_error>
 #include <utility>
 
@@ -30,10 +30,12 @@ void FilesystemScanTaskManager::addNextTasks(const cxfs::FileInfo& directory, bo
     }
     const auto relative = cxfs::RelativePath::create(directory.path, m_root);
     // One query per directory for its direct children only: asking for every descendant of
-    // every directory would make a scan quadratic in the depth of the tree.
-    std::set<cxfs::RelativePath> journalOnly;
+    // every directory would make a scan quadratic in the depth of the tree, and one query per
+    // entry costs more than the entry's own look at the disk.
+    std::map<cxfs::RelativePath, journal::FileRecord> records;
     for (auto& record : m_journal->get_child_file_records(relative)) {
-        journalOnly.insert(std::move(record.path));
+        auto path = record.path;
+        records.emplace(std::move(path), std::move(record));
     }
     // Listed before the lock is taken, so that the workers list directories in parallel.
     std::vector<std::string> names;
@@ -45,14 +47,22 @@ void FilesystemScanTaskManager::addNextTasks(const cxfs::FileInfo& directory, bo
                                           directory.path, e.code().message()));
     }
 
-    std::lock_guard lock(m_mutex);
+    std::vector<FilesystemScanTask> tasks;
+    tasks.reserve(names.size() + records.size());
     for (const auto& name : names) {
-        auto path = relative / cxfs::Filename(name);
-        journalOnly.erase(path);
-        m_queue.emplace_back(FilesystemScanTask{std::move(path), marked});
+        FilesystemScanTask task{relative / cxfs::Filename(name), marked, true, true, std::nullopt};
+        if (auto found = records.find(task.path); found != records.end()) {
+            task.record = std::move(found->second);
+            records.erase(found);
+        }
+        tasks.push_back(std::move(task));
     }
-    for (const auto& path : journalOnly) {
-        m_queue.emplace_back(FilesystemScanTask{path, marked});
+    for (auto& [path, record] : records) {
+        tasks.push_back(FilesystemScanTask{path, marked, false, true, std::move(record)});
+    }
+    std::lock_guard lock(m_mutex);
+    for (auto& task : tasks) {
+        m_queue.emplace_back(std::move(task));
     }
 }
 

@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "cxfs/FileInfo.h"
 #include "cxfs/Path.h"
 #include "cxutil/SparseQueue.h"
+#include "sync/journal/Records.h"
 
 namespace cxsync {
 
@@ -20,6 +22,12 @@ class Journal;
 struct FilesystemScanTask {
     cxfs::RelativePath path;
     bool marked = false;
+    // Filled by the manager: the name came from its folder's listing (so it is the name as
+    // stored), and the journal's record of the path was read with its siblings' (`record` empty
+    // when the journal has none). A task made elsewhere has neither.
+    bool listed = false;
+    bool recordRead = false;
+    std::optional<journal::FileRecord> record;
 };
 
 // The work list of one local scan: the entries of each directory (and the journal's children of
@@ -43,7 +51,8 @@ public:
     FilesystemScanTaskManager& operator=(const FilesystemScanTaskManager&) = delete;
 
     // Queues one task per entry of the directory and, after them in path order, one per journal
-    // record of a direct child that has no entry; nothing for a non-directory. Throws
+    // record of a direct child that has no entry; nothing for a non-directory. Every task
+    // carries its journal record, read for the whole directory in one query. Throws
     // CxSyncException 20 when the directory cannot be listed (nothing of it is queued), and the
     // journal's error.
     void addNextTasks(const cxfs::FileInfo& directory, bool marked);

@@ -45,7 +45,11 @@ std::shared_ptr<TreeMetadata> TreeMetadata::create(NodeMap nodes) {
     return std::make_shared<TreeMetadata>(std::move(nodes));
 }
 
-TreeMetadata::TreeMetadata(NodeMap nodes) : m_nodes(std::move(nodes)) {}
+TreeMetadata::TreeMetadata(NodeMap nodes) : m_nodes(std::move(nodes)) {
+    for (const auto& [path, node] : m_nodes) {
+        m_ids.insert(node.id);
+    }
+}
 
 TreeMetadata::NodeMap TreeMetadata::getNativeTree() const {
     std::lock_guard lock(m_mutex);
@@ -120,6 +124,10 @@ void TreeMetadata::move(const cxfs::RelativePath& oldPath, const TreeMetadataNod
     m_nodes.erase(first, last);
     m_nodes.erase(oldPath);
     for (auto& moved : kept) {
+        // Only a tree taken over unchecked can hold a node below a free path.
+        if (const auto replaced = m_nodes.find(moved.path); replaced != m_nodes.end()) {
+            m_ids.erase(m_ids.find(replaced->second.id));
+        }
         auto key = moved.path;
         m_nodes.insert_or_assign(std::move(key), std::move(moved));
     }
@@ -142,20 +150,17 @@ void TreeMetadata::add(const TreeMetadataNode& node) {
         fail(SyncErrorType::cxSyncParentMarkedAsDeleted,
              fmt::format("Parent node '{}' is marked as deleted", parent->second.path));
     }
-    for (const auto& [path, existing] : m_nodes) {
-        if (existing.id == node.id) {
-            if (m_nodes.contains(node.path)) {
-                break;  // reported as the taken path below
-            }
-            fail(SyncErrorType::cxSyncDuplicateIdDetectedForNewNode,
-                 fmt::format("Duplicate ID '{}' detected for node '{}'", node.id.toString(),
-                             node.path));
-        }
+    // A taken path is reported as such, even when the identifier is taken too.
+    if (m_ids.contains(node.id) && !m_nodes.contains(node.path)) {
+        fail(SyncErrorType::cxSyncDuplicateIdDetectedForNewNode,
+             fmt::format("Duplicate ID '{}' detected for node '{}'", node.id.toString(),
+                         node.path));
     }
     if (!m_nodes.emplace(node.path, node).second) {
         fail(SyncErrorType::cxSyncNodeConflict,
              fmt::format("node already exist at destination '{}'", node.path));
     }
+    m_ids.insert(node.id);
     cxlog::log(cxlog::Level::debug, kCategory, "Added '{}' with id '{}'", node.path,
                node.id.toString());
 }
@@ -173,6 +178,7 @@ bool TreeMetadata::remove(const TreeMetadataNode& node) {
         return false;
     }
     cxlog::log(cxlog::Level::debug, kCategory, "Removed '{}'", node.path);
+    m_ids.erase(m_ids.find(it->second.id));
     m_nodes.erase(it);
     return true;
 }

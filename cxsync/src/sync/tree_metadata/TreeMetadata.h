@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "cxfs/Path.h"
@@ -56,6 +57,9 @@ private:
 
     mutable std::mutex m_mutex;
     NodeMap m_nodes;
+    // The identifiers of m_nodes, so that an add checks them without walking the tree: a first
+    // sync adds every file. Moves keep identifiers; add and remove change both.
+    std::multiset<cxuuid::NodeID> m_ids;
 };
 
 }  // namespace cxsync

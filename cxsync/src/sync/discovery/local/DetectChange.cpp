@@ -300,10 +300,15 @@ bool equalAttributes(const cxfs::FileInfo& info, const journal::FileRecord& reco
 }
 
 void detectChange(const FilesystemScanTask& entry, const DetectLocalChangesStatePtr& state) {
-    const auto record = state->journal->get_file_record(entry.path);
+    const auto record =
+        entry.recordRead ? entry.record : state->journal->get_file_record(entry.path);
     std::optional<cxfs::FileInfo> info;
     try {
-        info = cxfs::FileInfo::fromPath(state->root / entry.path);
+        // A listed name is read without opening the entry; any other path is opened, which
+        // also tells the name the file system stores for it.
+        const auto path = state->root / entry.path;
+        info =
+            entry.listed ? cxfs::FileInfo::fromPathUnopened(path) : cxfs::FileInfo::fromPath(path);
     } catch (const cxfs::FilesystemException& e) {
         if (!isAbsent(e)) {
             throw;

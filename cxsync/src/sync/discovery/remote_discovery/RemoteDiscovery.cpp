@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Exception.h>
 #include <fmt/format.h>
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -35,17 +36,29 @@ void addTaskToTouchedFiles(std::set<cxfs::RelativePath>& touched, const RemoteTa
 
 RemoteUpdates discover(const journal::Journal& journal, const RemoteNodeMap& remoteNodes) {
     RemoteUpdates result;
+    // The whole journal in one query, looked up by node here: one query per remote node costs
+    // more than the comparison itself. Of several rows with one node (which no sync writes), the
+    // first in path order stands for it.
+    auto records = journal.get_file_records_below_path(cxfs::RelativePath());
+    std::map<cxuuid::NodeID, const journal::FileRecord*> byNode;
+    for (const auto& record : records) {
+        byNode.emplace(record.node_id, &record);
+    }
     std::set<cxuuid::NodeID> seen;
     for (const auto& [id, node] : remoteNodes) {
         seen.insert(node.id);
-        const auto record = journal.get_file_record(node.id);
-        if (record && unchanged(*record, node)) {
-            continue;
+        std::optional<journal::FileRecord> record;
+        if (const auto found = byNode.find(node.id); found != byNode.end()) {
+            if (unchanged(*found->second, node)) {
+                continue;
+            }
+            record = *found->second;
         }
         result.tasks.emplace_back(UpdateRemoteTask::create(journal.lockerId(), node));
         addTaskToTouchedFiles(result.touchedPaths, result.tasks.back(), record);
     }
-    for (auto& record : journal.get_file_records_below_path(cxfs::RelativePath())) {
+    byNode.clear();
+    for (auto& record : records) {
         if (!seen.insert(record.node_id).second) {
             continue;
         }
