@@ -462,13 +462,17 @@ class _Handler(http.server.BaseHTTPRequestHandler):
 
     def _send(self, response):
         self.send_response(response.status)
+        # A 204 or 304 has no body by definition: bytes sent after one (a fault rule's error
+        # body) would be read as the start of the next answer on a kept connection.
+        bodiless = response.status in (204, 304)
         names = {name.lower() for name, _ in response.headers}
         for name, value in response.headers:
-            self.send_header(name, value)
-        if "content-length" not in names:
+            if not (bodiless and name.lower() == "content-length"):
+                self.send_header(name, value)
+        if "content-length" not in names and not bodiless:
             self.send_header("Content-Length", str(response.body_size()))
         self.end_headers()
-        if self.command != "HEAD":
+        if self.command != "HEAD" and not bodiless:
             for piece in response.body_pieces():
                 self.wfile.write(piece)
 
