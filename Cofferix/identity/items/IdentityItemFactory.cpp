@@ -72,6 +72,14 @@ ItemValueMaterial IdentityItemFactory::makeValueMaterial(
                           recipientPublicKey.value_or(ownerPublicKey));
 }
 
+ItemValueMaterial IdentityItemFactory::makeValueMaterial(
+    const FolderItemValue& value, std::span<const std::uint8_t> ownerPublicKey,
+    const CXSecretBytes& identitySecretKey,
+    std::optional<std::span<const std::uint8_t>> recipientPublicKey) const {
+    return materialOfJson(api::writeValue(value).dump(), identitySecretKey,
+                          recipientPublicKey.value_or(ownerPublicKey));
+}
+
 ItemValueMaterial IdentityItemFactory::materialOfJson(
     const std::string& json, const CXSecretBytes& identitySecretKey,
     std::span<const std::uint8_t> recipientPublicKey) const {
@@ -145,6 +153,17 @@ api::LockerItem IdentityItemFactory::createItem(const api::StorageValues& settin
     const auto value = makeValueMaterial(settings, identityPublicKey, identitySecretKey);
     const auto secret = makeValueMaterial(std::string(), identityPublicKey, identitySecretKey);
     return assemble(itemId, type, identityKeyId, identityPublicKey, identitySecretKey, value,
+                    secret);
+}
+
+api::LockerItem IdentityItemFactory::createItem(const FolderItemValue& value,
+                                                const std::string& type, const std::string& itemId,
+                                                const std::string& identityKeyId,
+                                                std::span<const std::uint8_t> identityPublicKey,
+                                                const CXSecretBytes& identitySecretKey) const {
+    const auto material = makeValueMaterial(value, identityPublicKey, identitySecretKey);
+    const auto secret = makeValueMaterial(std::string(), identityPublicKey, identitySecretKey);
+    return assemble(itemId, type, identityKeyId, identityPublicKey, identitySecretKey, material,
                     secret);
 }
 

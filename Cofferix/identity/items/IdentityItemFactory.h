@@ -13,6 +13,7 @@
 #include "identity/crypto/CryptoToolbox.h"
 #include "identity/items/ItemValueMaterial.h"
 #include "identity/records/IdentityItemKeyFactory.h"
+#include "lockers/records/FolderItemValue.h"
 #include "semver/SemanticVersion.h"
 
 namespace cofferix {
@@ -57,9 +58,21 @@ public:
         const ItemPrivateKeys& itemKeys) const = 0;
 };
 
+// Folder items made when a locker of the older kind moves to a vault item.
+class FolderItemMigrationable {
+public:
+    virtual ~FolderItemMigrationable() = default;
+    virtual api::LockerItem createItem(const FolderItemValue& value, const std::string& type,
+                                       const std::string& itemId, const std::string& identityKeyId,
+                                       std::span<const std::uint8_t> identityPublicKey,
+                                       const CXSecretBytes& identitySecretKey) const = 0;
+};
+
 // Builds new identity items: fresh item keys, the value and an empty secret encrypted, the keys
 // sealed, everything signed. Pure computation on the caller's thread; safe from any thread.
-class IdentityItemFactory final : public RootFolderItemCreationable, public OptionItemCreationable {
+class IdentityItemFactory final : public RootFolderItemCreationable,
+                                  public OptionItemCreationable,
+                                  public FolderItemMigrationable {
 public:
     IdentityItemFactory(semver::SemanticVersion keyVersion,
                         std::shared_ptr<const IdentityItemKeyCreatable> itemKeyFactory,
@@ -78,8 +91,16 @@ public:
         const std::string& value, std::span<const std::uint8_t> ownerPublicKey,
         const CXSecretBytes& identitySecretKey,
         std::optional<std::span<const std::uint8_t>> recipientPublicKey = std::nullopt) const;
+    ItemValueMaterial makeValueMaterial(
+        const FolderItemValue& value, std::span<const std::uint8_t> ownerPublicKey,
+        const CXSecretBytes& identitySecretKey,
+        std::optional<std::span<const std::uint8_t>> recipientPublicKey = std::nullopt) const;
 
     api::LockerItem createItem(const api::StorageValues& settings, const std::string& type,
+                               const std::string& itemId, const std::string& identityKeyId,
+                               std::span<const std::uint8_t> identityPublicKey,
+                               const CXSecretBytes& identitySecretKey) const override;
+    api::LockerItem createItem(const FolderItemValue& value, const std::string& type,
                                const std::string& itemId, const std::string& identityKeyId,
                                std::span<const std::uint8_t> identityPublicKey,
                                const CXSecretBytes& identitySecretKey) const override;

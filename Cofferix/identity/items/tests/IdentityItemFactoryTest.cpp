@@ -94,6 +94,25 @@ TEST_F(IdentityItemFactory, TwoItemsOfTheSameSettingsShareNoKeyAndBothOpenToThem
     EXPECT_EQ(listed(first.id).value, first.value);
 }
 
+TEST_F(IdentityItemFactory, MigratedLockerBecomesAFolderItemThatOpensToItsValue) {
+    const auto value = api::decodeJson<cofferix::FolderItemValue>(std::string_view(R"({
+        "name": "Photos", "item_id": "0b1f0d7e-35b5-4cf1-9a55-6d3f6b0c2a11", "crypto_version": 3,
+        "keys": {"container_encryption_secret_key": "ZW5j", "container_signing_secret_key": "c2ln",
+                 "volume_key": "dm9s"}})"));
+    const cofferix::FolderItemMigrationable& migration = m_factory;
+    const auto item = postItem(migration.createItem(value, "folder", newId(), me.keyId,
+                                                    me.keys.publicKey, me.keys.secretKey));
+
+    EXPECT_EQ(item.type, "folder");
+    const std::string opened = decryptValue(item);
+    EXPECT_EQ(opened, api::writeValue(value).dump());
+    EXPECT_EQ(
+        api::decodeJson<cofferix::FolderItemValue>(std::string_view(opened)).keys.volumeKey.text(),
+        value.keys.volumeKey.text());
+    EXPECT_EQ(decryptSecret(item), "\"\"");
+    EXPECT_EQ(listed(item.id).value, item.value);
+}
+
 TEST_F(IdentityItemFactory, RootFolderGoesIntoTheFirstVaultsItemAndNeedsOne) {
     const auto org = organization({"groups", "vaults", "vaults"});
     const auto root = rootFolder(org);
