@@ -64,11 +64,13 @@ void UserService::store(bool identity, const QByteArray& bytes) {
     m_collaborators.notifyUserBecameReady();
 }
 
-void UserService::fetchCurrentUser(AccountCompletion completion) {
+void UserService::execute(ApiRequest request, AccountCompletion completion,
+                          std::function<void(UserService&, const QByteArray&)> onBody) {
     const std::weak_ptr<UserService> weakSelf = weak_from_this();
     m_collaborators.apiService->executeRequest(
-        std::make_shared<ApiRequestBuilderCurrentUser>(), nullptr,
-        [weakSelf, completion = std::move(completion)](RequestResult result) {
+        std::move(request), nullptr,
+        [weakSelf, completion = std::move(completion),
+         onBody = std::move(onBody)](RequestResult result) {
             if (const auto* error = std::get_if<CommonError>(&result)) {
                 completion(*error);
                 return;
@@ -78,12 +80,18 @@ void UserService::fetchCurrentUser(AccountCompletion completion) {
                 completion(CommonError::failedToUpdateUser());
                 return;
             }
-            // Kept as received: the current-user read decodes it.
-            self->m_collaborators.settings->set(defaultsKeys::currentUserData,
-                                                std::get<QByteArray>(result));
-            self->m_collaborators.notifyUserBecameReady();
-            self->requestIdentity(completion);
+            onBody(*self, std::get<QByteArray>(result));
         });
+}
+
+void UserService::fetchCurrentUser(AccountCompletion completion) {
+    execute(std::make_shared<ApiRequestBuilderCurrentUser>(), completion,
+            [completion](UserService& self, const QByteArray& body) {
+                // Kept as received: the current-user read decodes it.
+                self.m_collaborators.settings->set(defaultsKeys::currentUserData, body);
+                self.m_collaborators.notifyUserBecameReady();
+                self.requestIdentity(completion);
+            });
 }
 
 void UserService::requestIdentity(AccountCompletion completion) {
@@ -100,68 +108,46 @@ void UserService::requestIdentity(AccountCompletion completion) {
             completion(CommonError::failedToUpdateUser());
         }
     };
-    m_collaborators.apiService->executeRequest(
-        ApiRequestUserIdentity::read(), nullptr, [weakSelf, outcome](RequestResult result) {
-            if (const auto* error = std::get_if<CommonError>(&result)) {
-                outcome(*error);
-                return;
-            }
-            const auto self = weakSelf.lock();
-            if (!self) {
-                outcome(CommonError::failedToUpdateUser());
-                return;
-            }
-            const QByteArray& body = std::get<QByteArray>(result);
-            const auto identity = CofferixIdentity::decodeStored(
-                std::string_view(body.constData(), static_cast<std::size_t>(body.size())),
-                self->m_logger);
-            if (!identity) {
-                outcome(CommonError::identityNotFound());
-                return;
-            }
-            if (!identity->keys) {
-                self->removeTokens();
-                outcome(CommonError::wrongDekInfo());
-                return;
-            }
-            const auto encoded = encode(*identity, self->m_logger);
-            if (!encoded) {
-                outcome(CommonError::identityNotFound());
-                return;
-            }
-            self->store(true, *encoded);
-            self->refreshItemsAndSubscription(outcome);
-        });
+    execute(ApiRequestUserIdentity::read(), outcome,
+            [outcome](UserService& self, const QByteArray& body) {
+                const auto identity = CofferixIdentity::decodeStored(
+                    std::string_view(body.constData(), static_cast<std::size_t>(body.size())),
+                    self.m_logger);
+                if (!identity) {
+                    outcome(CommonError::identityNotFound());
+                    return;
+                }
+                if (!identity->keys) {
+                    self.removeTokens();
+                    outcome(CommonError::wrongDekInfo());
+                    return;
+                }
+                const auto encoded = encode(*identity, self.m_logger);
+                if (!encoded) {
+                    outcome(CommonError::identityNotFound());
+                    return;
+                }
+                self.store(true, *encoded);
+                self.refreshItemsAndSubscription(outcome);
+            });
 }
 
 void UserService::requestLegacyKeyRecord(AccountCompletion completion) {
-    const std::weak_ptr<UserService> weakSelf = weak_from_this();
-    m_collaborators.apiService->executeRequest(
-        std::make_shared<ApiRequestGetUserKeychain>(), nullptr,
-        [weakSelf, completion](RequestResult result) {
-            if (const auto* error = std::get_if<CommonError>(&result)) {
-                completion(*error);
-                return;
-            }
-            const auto self = weakSelf.lock();
-            if (!self) {
-                completion(CommonError::failedToUpdateUser());
-                return;
-            }
-            const QByteArray& body = std::get<QByteArray>(result);
-            const auto keychain = User::Keychain::decodeStored(body, self->m_logger);
-            if (!keychain) {
-                self->refreshItemsAndSubscription(completion);
-                return;
-            }
-            if (!keychain->dekInfo) {
-                self->removeTokens();
-                completion(CommonError::wrongDekInfo());
-                return;
-            }
-            self->store(false, body);
-            self->refreshItemsAndSubscription(completion);
-        });
+    execute(std::make_shared<ApiRequestGetUserKeychain>(), completion,
+            [completion](UserService& self, const QByteArray& body) {
+                const auto keychain = User::Keychain::decodeStored(body, self.m_logger);
+                if (!keychain) {
+                    self.refreshItemsAndSubscription(completion);
+                    return;
+                }
+                if (!keychain->dekInfo) {
+                    self.removeTokens();
+                    completion(CommonError::wrongDekInfo());
+                    return;
+                }
+                self.store(false, body);
+                self.refreshItemsAndSubscription(completion);
+            });
 }
 
 void UserService::refreshItemsAndSubscription(AccountCompletion completion) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "account/AccountCompletion.h"
+#include "api/ApiRequestable.h"
 #include "foundation/ServiceName.h"
 
 class QByteArray;
@@ -65,6 +66,9 @@ public:
 private:
     UserService(Collaborators collaborators, vexo::Logger& logger);
 
+    // Runs the request; a failure ends the chain with it, as does a service gone meanwhile.
+    void execute(ApiRequest request, AccountCompletion completion,
+                 std::function<void(UserService&, const QByteArray&)> onBody);
     void requestIdentity(AccountCompletion completion);
     void requestLegacyKeyRecord(AccountCompletion completion);
     // Step 6: the items refresh and the subscription update side by side.

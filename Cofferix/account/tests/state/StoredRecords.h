@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QUuid>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -17,12 +18,14 @@ inline nlohmann::json userJson(std::int64_t id, bool verified) {
             {"verified", verified}};
 }
 
-// Identity keys; without the encrypted private key when `withPrivateKey` is false.
+// Identity keys under a fresh key id (the service keeps them unique); without the encrypted
+// private key when `withPrivateKey` is false.
 inline nlohmann::json identityKeysJson(bool withPrivateKey) {
-    nlohmann::json keys{{"identity_key_id", "7b0c3c52-3e0a-4b8e-9a35-1f1c8d2a6b10"},
-                        {"public_key", "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo="},
-                        {"dek_info", "XChaCha20-Poly1305-IETF"},
-                        {"version", "1.2.0"}};
+    nlohmann::json keys{
+        {"identity_key_id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
+        {"public_key", "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo="},
+        {"dek_info", "XChaCha20-Poly1305-IETF"},
+        {"version", "1.2.0"}};
     if (withPrivateKey) {
         keys["encrypted_private_key"] = "bm9uY2UtYW5kLWNpcGhlcnRleHQ=";
     }
