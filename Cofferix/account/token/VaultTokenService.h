@@ -71,3 +71,5 @@ private:
 };
 
 }  // namespace cofferix
+
+COFFERIX_SERVICE_NAME(cofferix, VaultTokenService);

@@ -2,13 +2,24 @@
 
 #include "ShellFakes.h"
 #include "StoredRecords.h"
+#include "account/AccountStateModule.h"
 #include "account/records/User.h"
+#include "account/subscription/SubscriptionStatusService.h"
+#include "account/token/VaultTokenService.h"
 #include "account/user/UserService.h"
 #include "account/user/UserState.h"
+#include "api/APIErrorHandler.h"
+#include "api/APIService.h"
+#include "api/components/CofferixAPIDependencyModule.h"
 #include "api/testing/RecordingDoubles.h"
+#include "core/CXCoreClient.h"
+#include "core/testing/FakeCore.h"
+#include "foundation/AppDependencies.h"
 #include "storage/keychain/KeychainStringStore.h"
 #include "storage/settings/PersistentStorage.h"
 #include "storage/user/CurrentUser.h"
+#include "storage/user/FolderItemsStorageRepository.h"
+#include "userstore/testing/ScriptedFolderItemsService.h"
 
 namespace accounttest {
 namespace {
@@ -161,6 +172,36 @@ TEST_F(UserState, LockListenersRunEveryTimeUnlockListenersOnce) {
                           "unlock published", "lock listener", "lock published"}));
     locks.dispose();
     unlocks.dispose();
+}
+
+}  // namespace accounttest
+
+namespace accounttest {
+
+using namespace cofferix;
+
+TEST_F(UserState, TheSharedInstanceIsTheOneOfTheDependencySet) {
+    apitest::LogCapture log;
+    const auto handler = std::make_shared<APIErrorHandler>(
+        std::make_shared<UserAPIStateListenerService>(), log.logger());
+    const auto service = APIService::create(nullptr, handler);
+    const auto client = std::make_shared<CXCoreClient>(std::make_shared<coretest::FakeCore>());
+    dependencyResolver().registerDependencies([&](DependencySet& set) {
+        set.store<APIErrorHandlerProtocol>(handler);
+        set.store<APIServiceProtocol>(service);
+        set.store<FolderItemsStorageProtocol>(FolderItemsStorageRepository::create(
+            std::make_shared<userstoretest::ScriptedFolderItemsService>(), log.logger()));
+        set.store<DialogPresenter>(m_dialogs);
+        AccountStateModule::registerModule(set, client);
+    });
+    const auto shared = cofferix::UserState::shared();
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(cofferix::UserState::shared(), shared);
+    const auto tokens = dependencyResolver().resolve<VaultTokenService>();
+    EXPECT_EQ(handler->tokenRenewalDelegate(), tokens);
+    EXPECT_EQ(client->tokenRenewDelegate(), tokens);
+    EXPECT_TRUE(dependencyResolver().resolve<UserServiceProtocol>());
+    EXPECT_TRUE(dependencyResolver().resolve<SubscriptionStatusServiceProtocol>());
 }
 
 }  // namespace accounttest
