@@ -16,44 +16,39 @@
 
 namespace cofferix {
 
-namespace {
-
-template <class T>
-std::shared_ptr<T> resolved(const DependencySet& set) {
-    auto object = set.resolve<T>();
-    if (!object) {
-        qFatal("No dependency registered for \"%s\"", std::string(ServiceName<T>::value).c_str());
-    }
-    return object;
-}
-
-}  // namespace
-
 void AccountStateModule::registerModule(DependencySet& set,
                                         std::shared_ptr<CXCoreClientProtocol> coreClient) {
     auto& keychain = KeychainStringStore::shared();
     const auto& settings = PersistentStorage::shared();
     vexo::Logger& logger = vexo::appLogger();
-    const auto api = resolved<APIServiceProtocol>(set);
+    const auto api = set.resolve<APIServiceProtocol>();
+    const auto errorHandler = set.resolve<APIErrorHandlerProtocol>();
+    const auto folderItems = set.resolve<FolderItemsStorageProtocol>();
+    const auto dialogs = set.resolve<DialogPresenter>();
+    if (!api || !errorHandler || !folderItems || !dialogs) {
+        qFatal(
+            "The account state needs the API client, the folder items store and the dialog "
+            "presenter registered before it");
+    }
 
-    set.store<VaultTokenService>(VaultTokenService::create(
-        api, *resolved<APIErrorHandlerProtocol>(set), coreClient, keychain));
+    set.store<VaultTokenService>(
+        VaultTokenService::create(api, *errorHandler, coreClient, keychain));
     const std::shared_ptr<SubscriptionStatusServiceProtocol> subscriptions =
         SubscriptionStatusService::create(api, settings, logger);
     set.store<SubscriptionStatusServiceProtocol>(subscriptions);
     // The user state is made after the user service it drives; the service reaches it later.
     const auto userState = std::make_shared<std::weak_ptr<UserState>>();
-    const std::shared_ptr<UserServiceProtocol> userService = UserService::create(
-        {api, subscriptions, resolved<FolderItemsStorageProtocol>(set), settings, &keychain,
-         [userState] {
-             if (const auto state = userState->lock()) {
-                 state->notifyUserBecameReady();
-             }
-         }},
-        logger);
+    const std::shared_ptr<UserServiceProtocol> userService =
+        UserService::create({api, subscriptions, folderItems, settings, &keychain,
+                             [userState] {
+                                 if (const auto state = userState->lock()) {
+                                     state->notifyUserBecameReady();
+                                 }
+                             }},
+                            logger);
     set.store<UserServiceProtocol>(userService);
-    const auto state = std::make_shared<UserState>(userService, resolved<DialogPresenter>(set),
-                                                   settings, keychain, logger);
+    const auto state =
+        std::make_shared<UserState>(userService, dialogs, settings, keychain, logger);
     *userState = state;
     set.store<UserState>(state);
 }
