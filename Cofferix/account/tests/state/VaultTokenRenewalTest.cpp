@@ -173,3 +173,29 @@ TEST_F(VaultTokenRenewal, AnAnswerWithoutCreatedAtChangesNeitherToken) {
 }
 
 }  // namespace accounttest
+
+namespace accounttest {
+
+TEST_F(VaultTokenRenewal, WithoutAStoredRenewTokenTheRequestGoesOutEmpty) {
+    store().remove(KeychainValueKey::renewToken);
+    const auto before = apitest::lastLoggedId();
+    const auto outcome = std::make_shared<Outcome>();
+    subscribe(outcome);
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return ended(outcome); }));
+    dispatch::testing::drainMainQueue();
+    EXPECT_EQ(outcome->errors, 1);
+    EXPECT_EQ(m_counting->renewals(), 1);
+    // Refused with 1000: the session ends.
+    EXPECT_EQ(m_listener.calls(), 1);
+    bool sentEmpty = false;
+    for (const auto& call : apitest::loggedRequests(QString::fromLatin1(kRenewTokenPath), before)) {
+        if (call["user_id"] == std::to_string(m_account.userId) && call["body"].is_string()) {
+            sentEmpty |=
+                nlohmann::json::parse(call["body"].get<std::string>())["renew_token"] == "";
+        }
+    }
+    EXPECT_TRUE(sentEmpty);
+    EXPECT_EQ(store().loadString(KeychainValueKey::token), m_account.token);
+}
+
+}  // namespace accounttest
