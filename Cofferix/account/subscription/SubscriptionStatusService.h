@@ -37,7 +37,7 @@ public:
     // Fetches GET "/v1/users/services"; after an answer that decodes, stores its active services
     // and tells the delegates. An answer that does not decode (one bad service spoils it all)
     // leaves the stored list and ends with failedToDecode. The completion, when given, runs once
-    // on the main queue. GUI thread.
+    // on the main queue, as do the delegates. Safe from any thread.
     virtual void updateSubscriptionExpirationInfo(AccountCompletion completion = {}) = 0;
     // From the stored list on every call: the first service's plan, freemium for no list, an
     // empty one or an unknown name. Any thread.

@@ -275,7 +275,6 @@ TEST_F(UserServiceRefresh, WithoutAStoredUserTheInitialCompletionRunsAtOnce) {
     EXPECT_FALSE(result);
     dispatch::testing::drainMainQueue();
     EXPECT_EQ(ourRequests("/v2/users/current", before), 0u);
-    EXPECT_EQ(apitest::loggedRequests(QStringLiteral("/v2/users/current"), before).size(), 0u);
     ASSERT_TRUE(m_userService->updateUserDataTimer());
     EXPECT_TRUE(m_userService->updateUserDataTimer()->isActive());
     EXPECT_EQ(m_userService->updateUserDataTimer()->interval(), 3600 * 1000);
@@ -301,6 +300,25 @@ TEST_F(UserServiceRefresh, ASecondStartReplacesTheFirstCompletion) {
     dispatch::testing::drainMainQueue();
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
+}
+
+}  // namespace accounttest
+
+namespace accounttest {
+
+TEST_F(UserServiceRefresh, AUserAnswerThatDoesNotDecodeIsNotStored) {
+    const QByteArray previous = bytes(userJson(m_account.userId, true));
+    PersistentStorage::shared()->set(defaultsKeys::currentUserData, previous);
+    addFault(
+        {{"path", "/v2/users/current"}, {"status", 200}, {"body", R"({"id":"not a number"})"}});
+    const auto before = apitest::lastLoggedId();
+    const auto failure = refresh();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind(), CommonError::Case::failedToDecode);
+    EXPECT_EQ(stored(defaultsKeys::currentUserData), previous);
+    EXPECT_EQ(m_log.count("Error: trying to decode User"), 1u);
+    EXPECT_EQ(m_readyChecks, 0);
+    EXPECT_EQ(ourRequests("/v2/users/identities", before), 0u);
 }
 
 }  // namespace accounttest
