@@ -41,16 +41,21 @@ rx::Observable<QString> VaultTokenService::refreshToken() {
     };
     const auto renewal = requestTokenRenewal();
     auto stream = rx::Observable<QString>::create([renewal, forget](rx::Observer<QString> down) {
-                      const auto upstream =
-                          renewal.subscribe([down](const QString& token) { down.onNext(token); },
-                                            [down, forget](rx::Error error) {
-                                                forget();
-                                                down.onError(error);
-                                            },
-                                            [down, forget] {
-                                                forget();
-                                                down.onCompleted();
-                                            });
+                      const auto upstream = renewal.subscribe(
+                          [down, forget](const QString& token) {
+                              // Its one value: a caller from now on must not join a stream
+                              // that has nothing more to give.
+                              forget();
+                              down.onNext(token);
+                          },
+                          [down, forget](rx::Error error) {
+                              forget();
+                              down.onError(error);
+                          },
+                          [down, forget] {
+                              forget();
+                              down.onCompleted();
+                          });
                       return rx::Disposable([upstream, forget] {
                           forget();
                           upstream.dispose();
