@@ -105,6 +105,19 @@ void TrayPopoverWindow::rebuildRows() {
     }
 }
 
+bool TrayPopoverWindow::isShown() const {
+    constexpr qint64 activationAfterCloseMs = 300;
+    return isVisible() || (m_closedByOutsideClick.isValid() &&
+                           m_closedByOutsideClick.elapsed() < activationAfterCloseMs);
+}
+
+void TrayPopoverWindow::close() {
+    m_closing = true;
+    hide();
+    m_closing = false;
+    m_closedByOutsideClick.invalidate();
+}
+
 void TrayPopoverWindow::setContentSize(const QSizeF& size) {
     setFixedSize(size.toSize());
     m_background->setGeometry(rect());
@@ -115,6 +128,7 @@ void TrayPopoverWindow::setContentSize(const QSizeF& size) {
 
 void TrayPopoverWindow::showUnder(const QRect& anchor) {
     m_anchor = anchor;
+    m_closedByOutsideClick.invalidate();
     place();
     show();
     raise();
@@ -151,6 +165,9 @@ void TrayPopoverWindow::showEvent(QShowEvent* event) {
 
 void TrayPopoverWindow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    if (!m_closing) {
+        m_closedByOutsideClick.start();
+    }
     m_controller.willDisappear();
 }
 

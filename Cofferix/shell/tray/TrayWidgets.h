@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QPointer>
 #include <QWidget>
@@ -46,9 +47,11 @@ class TrayPopoverWindow : public QWidget, public TrayPopoverPort {
 public:
     explicit TrayPopoverWindow(TrayBarPopoverController& controller, QWidget* parent = nullptr);
 
-    bool isShown() const override { return isVisible(); }
+    // A click on the icon first closes the popup as a click outside; the icon's activation that
+    // follows at once must then leave it closed instead of opening it again.
+    bool isShown() const override;
     void showUnder(const QRect& anchor) override;
-    void close() override { hide(); }
+    void close() override;
     void setContentSize(const QSizeF& size) override;
 
     QWidget* rowsView() const { return m_rows; }
@@ -67,6 +70,8 @@ private:
     QVBoxLayout* m_rowsLayout;
     QWidget* m_background = nullptr;
     QRect m_anchor;
+    QElapsedTimer m_closedByOutsideClick;
+    bool m_closing = false;
 };
 
 }  // namespace cofferix

@@ -71,4 +71,15 @@ TEST(TrayPopoverWindow, ShowsTheRowsUnderTheIconInsideTheScreen) {
     EXPECT_FALSE(window.isShown());
 }
 
+TEST(TrayPopoverWindow, TheIconClickThatClosedItAsAnOutsideClickLeavesItClosed) {
+    TrayBarPopoverController controller({});
+    TrayPopoverWindow window(controller);
+    window.showUnder(QRect(10, 10, 24, 24));
+    ASSERT_TRUE(window.isVisible());
+    window.hide();  // what a click outside the popup does
+    EXPECT_TRUE(window.isShown()) << "the activation right after it toggles to closed";
+    window.close();
+    EXPECT_FALSE(window.isShown());
+}
+
 }  // namespace
