@@ -1,6 +1,8 @@
 #include "shell/ApplicationLaunch.h"
 
+#include "VexoLogger/Bundle.h"
 #include "VexoLogger/Logger.h"
+#include "common/device/BundleInformation.h"
 #include "analytics/AnalyticsHit.h"
 #include "analytics/Tracker.h"
 #include "foundation/AppDependencies.h"
@@ -11,7 +13,9 @@
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "shell/MainWindowCoordinator.h"
+#include "shell/MainWindow.h"
 #include "shell/NothingStoredAccountState.h"
+#include "shell/Termination.h"
 #include "shell/housekeeping/LaunchHousekeeping.h"
 #include "shell/housekeeping/LockerMountRoots.h"
 #include "shell/inactivity/OSSystemServiceProtocol.h"
@@ -19,6 +23,7 @@
 #include "shell/integrations/AppConfiguration.h"
 #include "shell/integrations/Integration.h"
 #include "shell/integrations/QASettingsMenuCoordinator.h"
+#include "shell/tray/TrayBarApp.h"
 #include "storage/keychain/KeychainStringStore.h"
 #include "storage/settings/PersistentStorage.h"
 
@@ -51,11 +56,37 @@ void ApplicationLaunch::start() {
                 dependencyResolver().resolve<MainWindowAccessProviderProtocol>());
             m_qaSettings->installShortcut();
         }
+        setUpTray();
     });
     dependencyResolver().resolve<SessionEvents>()->startListening();
     if (InactivityServiceProtocol* inactivity = m_mainViewModel->inactivityService()) {
         inactivity->startAutolockTimer();
     }
+}
+
+void ApplicationLaunch::setUpTray() {
+    if (!m_tray) {
+        auto windows = dependencyResolver().resolve<MainWindowAccessProviderProtocol>();
+        m_tray = std::make_unique<TrayBarApp>(
+            *m_mainViewModel,
+            TrayBarAppEnvironment{
+                [] { requestTermination(TerminationOrigin::trayPopover); },
+                [this, windows] {
+                    MainWindow* window = windows->firstMainWindow();
+                    if (!window) {
+                        window = MainWindowCoordinator(m_screens).openMainWindow(*m_mainViewModel);
+                    }
+                    if (window) {
+                        window->showNormal();
+                        window->raise();
+                        window->activateWindow();
+                    }
+                },
+                [windows] { return windows->firstMainWindow() != nullptr; },
+                &Tracker::trackEvent,
+                [] { return shortVersionString(*vexo::Bundle::main()).value_or(QString()); }});
+    }
+    m_tray->setUp();
 }
 
 void ApplicationLaunch::startTracker() {

@@ -8,6 +8,7 @@ namespace cofferix {
 
 class MainViewModel;
 class QASettingsMenuCoordinator;
+class TrayBarApp;
 
 // The launch until the application delegate exists: builds the main view model, hands its read
 // callback to the file system, starts its services and, when they report back, starts the
@@ -24,10 +25,12 @@ public:
 private:
     // The usage events' sender over the main window, flushed when the network returns.
     static void startTracker();
+    void setUpTray();
 
     ScreenFactory m_screens;
     std::unique_ptr<MainViewModel> m_mainViewModel;
     std::unique_ptr<QASettingsMenuCoordinator> m_qaSettings;
+    std::unique_ptr<TrayBarApp> m_tray;
 };
 
 }  // namespace cofferix

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "shell/tray/TrayState.h"
+#include "uikit/lists/CellPresentable.h"
+
+class CXSecretBytes;
+
+namespace cofferix {
+
+// The sync row of the popover. The sync area's own record takes its place with the same fields.
+struct SyncStateCellDTO {
+    QString image;
+    QString title;
+    qreal height = 28;
+    bool showAnimation = false;
+
+    qreal rowHeight() const { return height; }
+    QString cellIdentifier() const { return QStringLiteral("SyncStateCell"); }
+};
+
+// The master-password row. The record never holds the password: its cell uses password echo,
+// hands the typed text to onButtonClick only, clears its field as soon as the button ran, and
+// never logs it.
+struct MasterPasswordCellDTO {
+    std::function<void(const CXSecretBytes& password)> onButtonClick;
+    qreal height = 32;
+
+    qreal rowHeight() const { return height; }
+    QString cellIdentifier() const { return QStringLiteral("MasterPasswordFieldCell"); }
+};
+
+struct TraySeparatorCellDTO {
+    qreal height = 12;
+
+    qreal rowHeight() const { return height; }
+    QString cellIdentifier() const { return QStringLiteral("TraySeparatorCell"); }
+};
+
+struct TrayBarTextCellDTO {
+    TrayBarTextItem type = TrayBarTextItem::openApp;
+    std::function<void()> onClick;
+    qreal height = 20;
+
+    qreal rowHeight() const { return height; }
+    QString cellIdentifier() const { return QStringLiteral("TrayBarTextCell"); }
+};
+
+// What the popover's rows do when chosen.
+struct TrayRowActions {
+    std::function<void()> openApp;
+    std::function<void()> logOut;
+    std::function<void()> logIn;
+    std::function<void()> quitApp;
+    std::function<void(const CXSecretBytes& password)> unlock;
+};
+
+// Who is looking: signed in is a session token and a stored user; a key means unlocked.
+struct TrayAccess {
+    bool signedIn = false;
+    bool hasKey = false;
+};
+
+// The popover's two widths and its margins above and below the rows.
+inline constexpr qreal trayPopoverWideWidth = 280;
+inline constexpr qreal trayPopoverNarrowWidth = 220;
+inline constexpr qreal trayPopoverTopMargin = 6;
+inline constexpr qreal trayPopoverBottomMargin = 6;
+
+// The rows for a tray state. Signed in: sync state, the master password while locked, a
+// separator, then the common rows; signed out only the common rows: open, separator, log in or
+// out, quit.
+std::vector<uikit::CellPresentable> trayPopoverRows(const TrayState& state, TrayAccess access,
+                                                    const TrayRowActions& actions);
+
+// The wide layout is for the longer texts: new changes pending, a locked user, and a failure
+// that lists no files.
+bool trayPopoverUsesWideLayout(const std::optional<TrayState>& shown, TrayAccess access,
+                               const TraySyncState& cloudLockers);
+
+qreal trayPopoverContentWidth(bool wide);
+qreal trayPopoverContentHeight(const std::vector<uikit::CellPresentable>& rows);
+
+}  // namespace cofferix
