@@ -1,0 +1,23 @@
+#include "storage/settings/TextBoolean.h"
+
+namespace cofferix {
+
+bool textMeansTrue(const QString& text) {
+    int at = 0;
+    while (at < text.size() && text[at].isSpace()) {
+        ++at;
+    }
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        ++at;
+    }
+    while (at < text.size() && text[at] == '0') {
+        ++at;
+    }
+    if (at == text.size()) {
+        return false;
+    }
+    const QChar next = text[at];
+    return QStringLiteral("YyTt").contains(next) || (next >= '1' && next <= '9');
+}
+
+}  // namespace cofferix
