@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "VexoLogger/Logger.h"
-#include "storage/settings/TextBoolean.h"
+#include "storage/settings/TextReading.h"
 
 namespace cofferix {
 

@@ -1,7 +1,6 @@
 #include "storage/accountsettings/SettingsStorageRepository.h"
 
 #include <QByteArray>
-#include <QTextCodec>
 #include <utility>
 
 #include "VexoLogger/Logger.h"
@@ -10,6 +9,7 @@
 #include "foundation/DependencySet.h"
 #include "identity/crypto/CryptoToolbox.h"
 #include "storage/accountsettings/CloudKeys.h"
+#include "storage/settings/TextReading.h"
 
 namespace cofferix {
 namespace {
@@ -21,12 +21,6 @@ const api::StorageValue* firstEntry(const api::StorageValues& values, std::strin
         }
     }
     return nullptr;
-}
-
-bool isUtf8(const QByteArray& bytes) {
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    QTextCodec::codecForMib(106)->toUnicode(bytes.constData(), bytes.size(), &state);
-    return state.invalidChars == 0 && state.remainingChars == 0;
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "VexoLogger/Logger.h"
 #include "storage/settings/SettingsEntry.h"
-#include "storage/settings/TextBoolean.h"
+#include "storage/settings/TextReading.h"
 
 namespace cofferix {
 namespace {

@@ -1,4 +1,6 @@
-#include "storage/settings/TextBoolean.h"
+#include "storage/settings/TextReading.h"
+
+#include <QTextCodec>
 
 namespace cofferix {
 
@@ -18,6 +20,12 @@ bool textMeansTrue(const QString& text) {
     }
     const QChar next = text[at];
     return QStringLiteral("YyTt").contains(next) || (next >= '1' && next <= '9');
+}
+
+bool isUtf8(const QByteArray& bytes) {
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    QTextCodec::codecForMib(106)->toUnicode(bytes.constData(), bytes.size(), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0;
 }
 
 }  // namespace cofferix
