@@ -4,39 +4,15 @@
 #include <string>
 
 #include "api/records/DecodingError.h"
-#include "common/CommonError.h"
-#include "items/ItemDecryptionHandler.h"
-#include "itemstest/ItemsHarness.h"
-#include "storage/user/FolderItemsStorageRepository.h"
-#include "userstore/testing/ScriptedFolderItemsService.h"
+#include "AccountItemsFixture.h"
+#include "api/records/StorageValue.h"
 
 namespace itemstest {
 namespace {
 
 using cofferix::CommonError;
 
-class ItemDecryption : public ItemsHarness {
-protected:
-    void SetUp() override {
-        ItemsHarness::SetUp();
-        m_cache = cofferix::FolderItemsStorageRepository::create(
-            std::make_shared<userstoretest::ScriptedFolderItemsService>(), m_log.logger());
-        m_handler.emplace(*m_settings, *m_cache, m_log.logger());
-    }
-
-    CommonError::Case failure(const std::function<void()>& call) {
-        try {
-            call();
-        } catch (const CommonError& error) {
-            return error.kind();
-        }
-        ADD_FAILURE() << "no error";
-        return CommonError::Case::unknown;
-    }
-
-    std::shared_ptr<cofferix::FolderItemsStorageRepository> m_cache;
-    std::optional<cofferix::ItemDecryptionHandler> m_handler;
-};
+using ItemDecryption = AccountItemsFixture;
 
 std::string urlSafe(std::string text) {
     for (auto& c : text) {
