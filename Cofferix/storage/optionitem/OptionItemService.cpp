@@ -6,7 +6,14 @@
 #include "VexoLogger/Logger.h"
 #include "api/records/DecodingError.h"
 #include "common/CommonError.h"
+#include "api/RecordNames.h"
+#include "api/ResponseDecoding.h"
+#include "api/components/ComponentStreams.h"
+#include "api/components/IdentityItemsRequests.h"
+#include "api/records/CofferixItems.h"
+#include "dispatch/Queue.h"
 #include "storage/user/CurrentUser.h"
+#include "storage/user/SecretKeyGate.h"
 
 namespace cofferix {
 namespace {
@@ -18,14 +25,32 @@ std::string describe(const std::exception& error) {
     return error.what();
 }
 
+std::string describe(const rx::Error& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        return describe(failure);
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+rx::Error errorOf(const CommonError& error) {
+    return std::make_exception_ptr(error);
+}
+
 }  // namespace
 
 OptionItemService::OptionItemService(
+    std::shared_ptr<SecretKeyGate> privateKeyValidatorService,
+    std::shared_ptr<APIServiceProtocol> apiService,
     std::shared_ptr<PersistentStorage> persistentStorage,
     std::shared_ptr<SettingsStorageServiceProtocol> settingsStorageService,
     std::shared_ptr<const ItemDecryptionHandler> decryptionHandler, vexo::Logger& logger,
     IdentityItemFactory itemFactory, CryptoToolbox toolbox)
-    : m_persistentStorage(std::move(persistentStorage)),
+    : m_privateKeyValidatorService(std::move(privateKeyValidatorService)),
+      m_apiService(std::move(apiService)),
+      m_persistentStorage(std::move(persistentStorage)),
       m_settingsStorageService(std::move(settingsStorageService)),
       m_decryptionHandler(std::move(decryptionHandler)),
       m_logger(logger),
@@ -118,6 +143,70 @@ void OptionItemService::installOptionItem(const api::LockerItem& item,
         throw CommonError::failedToDecryptOptionItem();
     }
     m_settingsStorageService->replaceContent(std::move(values), item);
+}
+
+void OptionItemService::getOptionItem(dispatch::Queue& queue, FetchCompletion completion) {
+    const auto user = currentUser(*m_persistentStorage, m_logger);
+    if (!user || !user->identity) {
+        completion(std::nullopt, errorOf(CommonError::identityIdNotFound()));
+        return;
+    }
+    const std::string identityId = user->identity->id;
+    vexo::Logger* logger = &m_logger;
+    requestBody(
+        m_apiService, [identityId] { return APIRequestIdentityItems::initOption(identityId); },
+        &queue)
+        .subscribe(
+            [completion, logger](const QByteArray& body) {
+                const auto items = decode<api::CofferixItems>(body, true, *logger);
+                if (!items || items->items.empty()) {
+                    logger->error("Failed to parse identity option item from JSON");
+                    completion(std::nullopt, errorOf(CommonError::failedToDecodeOptionItem()));
+                    return;
+                }
+                logger->info("Identity option item successfully fetched, count - " +
+                             std::to_string(items->items.size()));
+                completion(items->items.front(), nullptr);
+            },
+            [completion, logger](rx::Error error) {
+                logger->error("Failed to get identity option item, error - " + describe(error));
+                completion(std::nullopt, error);
+            });
+}
+
+void OptionItemService::loadOptionItem(dispatch::Queue& queue, LoadCompletion completion) {
+    std::weak_ptr<OptionItemService> weak = weak_from_this();
+    dispatch::Queue* onQueue = &queue;
+    getOptionItem(queue, [weak, onQueue, completion](std::optional<api::LockerItem> item,
+                                                     rx::Error error) {
+        const auto self = weak.lock();
+        if (!item) {
+            if (self) {
+                self->m_logger.error("Failed to get identity option item, error - " +
+                                     describe(error));
+            }
+            completion(error);
+            return;
+        }
+        if (!self) {
+            return;
+        }
+        self->m_privateKeyValidatorService->requestSecretKey(
+            *onQueue, [weak, item = std::move(*item), completion](const CXSecretBytes& key) {
+                const auto service = weak.lock();
+                if (!service) {
+                    completion(errorOf(CommonError::failedToDecryptOptionItem()));
+                    return;
+                }
+                try {
+                    service->installOptionItem(item, key);
+                } catch (const CommonError& failure) {
+                    completion(errorOf(failure));
+                    return;
+                }
+                completion(nullptr);
+            });
+    });
 }
 
 }  // namespace cofferix

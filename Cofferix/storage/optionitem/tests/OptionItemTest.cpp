@@ -4,7 +4,10 @@
 
 #include "AccountItemsFixture.h"
 #include "storage/accountsettings/SettingsStorageRepository.h"
+#include "dispatch/MainQueue.h"
+#include "dispatch/testing/MainLoop.h"
 #include "storage/optionitem/OptionItemService.h"
+#include "userstore/testing/HeldSecretKeyGate.h"
 
 namespace itemstest {
 namespace {
@@ -17,21 +20,46 @@ protected:
         AccountItemsFixture::SetUp();
         m_repository = std::make_shared<cofferix::SettingsStorageRepository>(m_log.logger(),
                                                                              m_toolbox);
-        m_service.emplace(m_settings, m_repository, m_handler, m_log.logger());
+        // The signed-in account's keys are known only once the harness is set up.
+        m_gate = std::make_shared<userstoretest::HeldSecretKeyGate>(me.keys.secretKey);
+        m_options = std::make_shared<cofferix::OptionItemService>(
+            m_gate, m_service, m_settings, m_repository, m_handler, m_log.logger());
     }
 
+    // Loads on the main queue and waits for the outcome: none on success.
+    std::optional<CommonError::Case> load() {
+        bool done = false;
+        rx::Error error;
+        m_options->loadOptionItem(dispatch::main(), [&](rx::Error failure) {
+            error = failure;
+            done = true;
+        });
+        EXPECT_TRUE(dispatch::testing::runMainUntil([&] { return done; }));
+        if (!error) {
+            return std::nullopt;
+        }
+        try {
+            std::rethrow_exception(error);
+        } catch (const CommonError& failure) {
+            return failure.kind();
+        } catch (...) {
+            return CommonError::Case::unknown;
+        }
+    }
+
+    std::shared_ptr<userstoretest::HeldSecretKeyGate> m_gate;
     std::shared_ptr<cofferix::SettingsStorageRepository> m_repository;
-    std::optional<cofferix::OptionItemService> m_service;
+    std::shared_ptr<cofferix::OptionItemService> m_options;
 };
 
 TEST_F(OptionItem, AnItemOfTheUserIsInstalledWithItsList) {
     const api::StorageValues settings{{"launched_count", "3"}, {"view_mode", "list"}};
-    const auto item = m_service->encryptedOptionItem("option-1", settings, me.keys.secretKey);
+    const auto item = m_options->encryptedOptionItem("option-1", settings, me.keys.secretKey);
     EXPECT_EQ(item.type, "option");
     EXPECT_EQ(item.id, "option-1");
 
     m_repository->replaceContent({{"local_only", "x"}}, std::nullopt);
-    m_service->installOptionItem(item, me.keys.secretKey);
+    m_options->installOptionItem(item, me.keys.secretKey);
     const auto values = m_repository->storageValues();
     ASSERT_EQ(values.size(), 2u);
     EXPECT_EQ(values[0].value, "3");
@@ -56,11 +84,11 @@ TEST_F(OptionItem, AnItemNotMadeByTheUserLeavesTheListAsItWas) {
                                          me.keyId, me.keys.publicKey, me.keys.secretKey);
 
     m_repository->replaceContent({{"view_mode", "mine"}}, std::nullopt);
-    EXPECT_EQ(failure([&] { m_service->installOptionItem(hostile, me.keys.secretKey); }),
+    EXPECT_EQ(failure([&] { m_options->installOptionItem(hostile, me.keys.secretKey); }),
               CommonError::Case::failedToDecryptOptionItem);
-    EXPECT_EQ(failure([&] { m_service->installOptionItem(badValueSignature, me.keys.secretKey); }),
+    EXPECT_EQ(failure([&] { m_options->installOptionItem(badValueSignature, me.keys.secretKey); }),
               CommonError::Case::failedToDecryptOptionItem);
-    EXPECT_EQ(failure([&] { m_service->installOptionItem(notAList, me.keys.secretKey); }),
+    EXPECT_EQ(failure([&] { m_options->installOptionItem(notAList, me.keys.secretKey); }),
               CommonError::Case::failedToDecryptOptionItem);
     EXPECT_EQ(m_repository->value(api::StorageValueKey::viewMode), "mine");
     EXPECT_FALSE(m_repository->optionItem());
@@ -74,14 +102,49 @@ TEST_F(OptionItem, AnItemNotMadeByTheUserLeavesTheListAsItWas) {
 
 TEST_F(OptionItem, TheIdentityGateOfTheBuilding) {
     storeUser(me, true);  // an organisation member without an organisation key
-    EXPECT_EQ(failure([&] { m_service->encryptedOptionItem("o", {}, me.keys.secretKey); }),
+    EXPECT_EQ(failure([&] { m_options->encryptedOptionItem("o", {}, me.keys.secretKey); }),
               CommonError::Case::organizationKeyNotFound);
     EXPECT_EQ(m_log.count("Error to create encrypted option item: Error - failed to get "
                           "organization key"),
               1u);
     forgetUser();
-    EXPECT_EQ(failure([&] { m_service->encryptedOptionItem("o", {}, me.keys.secretKey); }),
+    EXPECT_EQ(failure([&] { m_options->encryptedOptionItem("o", {}, me.keys.secretKey); }),
               CommonError::Case::identityAndIdentityKeysNotFound);
+}
+
+TEST_F(OptionItem, LoadInstallsTheFirstOfTheServersItems) {
+    EXPECT_EQ(load(), CommonError::Case::failedToDecodeOptionItem);  // none on the server yet
+    EXPECT_EQ(m_log.count("Failed to parse identity option item from JSON"), 1u);
+
+    postItem(m_options->encryptedOptionItem("a0000000-0000-4000-8000-000000000001",
+                                            {{"launched_count", "5"}}, me.keys.secretKey));
+    postItem(m_options->encryptedOptionItem("a0000000-0000-4000-8000-000000000002",
+                                            {{"launched_count", "9"}}, me.keys.secretKey));
+    m_repository->replaceContent({{"local_only", "x"}}, std::nullopt);
+    EXPECT_EQ(load(), std::nullopt);
+    EXPECT_EQ(m_log.count("Identity option item successfully fetched, count - 2"), 1u);
+    const auto values = m_repository->storageValues();
+    ASSERT_EQ(values.size(), 1u);  // the local-only entry is dropped
+    ASSERT_TRUE(m_repository->optionItem());
+    EXPECT_EQ(values[0].value == "5" ? "a0000000-0000-4000-8000-000000000001"
+                                     : "a0000000-0000-4000-8000-000000000002",
+              m_repository->optionItem()->id);
+}
+
+TEST_F(OptionItem, ALoadWaitsForTheKey) {
+    postItem(m_options->encryptedOptionItem("c0000000-0000-4000-8000-000000000001",
+                                            {{"is_file_added", "true"}}, me.keys.secretKey));
+    m_gate = std::make_shared<userstoretest::HeldSecretKeyGate>();
+    m_options = std::make_shared<cofferix::OptionItemService>(
+        m_gate, m_service, m_settings, m_repository, m_handler, m_log.logger());
+    bool done = false;
+    m_options->loadOptionItem(dispatch::main(), [&](rx::Error) { done = true; });
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return m_gate->waiting() == 1; }));
+    EXPECT_FALSE(done);
+    EXPECT_FALSE(m_repository->value(api::StorageValueKey::isFileAdded));
+    m_gate->unlock(me.keys.secretKey);
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return done; }));
+    EXPECT_EQ(m_repository->value(api::StorageValueKey::isFileAdded), "true");
 }
 
 }  // namespace
