@@ -58,17 +58,7 @@ void SettingsStorageRepository::setValue(const std::string& value, api::StorageV
     std::vector<std::shared_ptr<SettingsStorageRepositoryObserver>> observers;
     {
         std::lock_guard lock(m_mutex);
-        bool replaced = false;
-        for (auto& entry : m_storageValues) {
-            if (entry.key == raw) {
-                entry.value = value;
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced) {
-            m_storageValues.push_back({raw, value});
-        }
+        putValue(m_storageValues, raw, value);
         observers = m_settingsObservers;
     }
     for (const auto& observer : observers) {
@@ -123,6 +113,16 @@ void SettingsStorageRepository::clear() {
         observers.swap(m_settingsObservers);
     }
     // The observers are let go outside the lock: one may hold the last reference to itself.
+}
+
+void putValue(api::StorageValues& values, const std::string& key, const std::string& value) {
+    for (auto& entry : values) {
+        if (entry.key == key) {
+            entry.value = value;
+            return;
+        }
+    }
+    values.push_back({key, value});
 }
 
 void registerSettingsStorage(DependencySet& set) {

@@ -47,6 +47,10 @@ private:
     std::vector<std::shared_ptr<SettingsStorageRepositoryObserver>> m_settingsObservers;
 };
 
+// The setting rule on a list: the first entry of the key takes the value in place, else an entry
+// is appended.
+void putValue(api::StorageValues& values, const std::string& key, const std::string& value);
+
 // Stores the shared repository under SettingsStorageServiceProtocol.
 void registerSettingsStorage(DependencySet& set);
 

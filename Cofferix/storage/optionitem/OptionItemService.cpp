@@ -1,5 +1,6 @@
 #include "storage/optionitem/OptionItemService.h"
 
+#include <QUuid>
 #include <exception>
 #include <utility>
 
@@ -12,6 +13,11 @@
 #include "api/components/IdentityItemsRequests.h"
 #include "api/records/CofferixItems.h"
 #include "dispatch/Queue.h"
+#include "dispatch/MainQueue.h"
+#include "dispatch/SerialQueue.h"
+#include "storage/accountsettings/SettingsStorageRepository.h"
+#include "storage/settings/DefaultsKey.h"
+#include "storage/settings/PersistentStorage.h"
 #include "storage/user/CurrentUser.h"
 #include "storage/user/SecretKeyGate.h"
 
@@ -39,6 +45,36 @@ rx::Error errorOf(const CommonError& error) {
     return std::make_exception_ptr(error);
 }
 
+bool isCase(const rx::Error& error, CommonError::Case kind) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CommonError& common) {
+        return common.kind() == kind;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool isStale(const rx::Error& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CommonError& common) {
+        return common.responseStatus() == 409;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The one writer of the process; never destroyed, so no task can outlive it.
+dispatch::SerialQueue& writer() {
+    static auto* queue = new dispatch::SerialQueue("option-writer");
+    return *queue;
+}
+
+std::string newItemId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString();
+}
+
 }  // namespace
 
 OptionItemService::OptionItemService(
@@ -46,13 +82,15 @@ OptionItemService::OptionItemService(
     std::shared_ptr<APIServiceProtocol> apiService,
     std::shared_ptr<PersistentStorage> persistentStorage,
     std::shared_ptr<SettingsStorageServiceProtocol> settingsStorageService,
-    std::shared_ptr<const ItemDecryptionHandler> decryptionHandler, vexo::Logger& logger,
+    std::shared_ptr<const ItemDecryptionHandler> decryptionHandler,
+    std::shared_ptr<OptionUpdateServiceProtocol> updateService, vexo::Logger& logger,
     IdentityItemFactory itemFactory, CryptoToolbox toolbox)
     : m_privateKeyValidatorService(std::move(privateKeyValidatorService)),
       m_apiService(std::move(apiService)),
       m_persistentStorage(std::move(persistentStorage)),
       m_settingsStorageService(std::move(settingsStorageService)),
       m_decryptionHandler(std::move(decryptionHandler)),
+      m_updateService(std::move(updateService)),
       m_logger(logger),
       m_itemFactory(std::move(itemFactory)),
       m_toolbox(std::move(toolbox)) {}
@@ -142,7 +180,190 @@ void OptionItemService::installOptionItem(const api::LockerItem& item,
         m_logger.error("Failed to decrypt option item: " + describe(error));
         throw CommonError::failedToDecryptOptionItem();
     }
+    // Changes whose write is still to come stay on top of what the server had.
+    for (const auto& change : pendingChanges()) {
+        putValue(values, change.key, change.value);
+    }
     m_settingsStorageService->replaceContent(std::move(values), item);
+}
+
+api::StorageValues OptionItemService::pendingChanges() const {
+    std::lock_guard lock(m_pendingMutex);
+    return m_pending;
+}
+
+void OptionItemService::storageValueDidChange(const std::string& key, const std::string& value) {
+    if (m_persistentStorage->hasStoredValue(StoredKey::userStartedMigrationFlow)) {
+        return;
+    }
+    {
+        std::lock_guard lock(m_pendingMutex);
+        m_pending.push_back({key, value});
+    }
+    std::weak_ptr<OptionItemService> weak = weak_from_this();
+    writer().async([weak] {
+        if (const auto self = weak.lock()) {
+            self->startWrite();
+        }
+    });
+}
+
+void OptionItemService::startWrite() {
+    if (m_writing || pendingChanges().empty()) {
+        return;  // a running write picks the changes up when it ends
+    }
+    m_writing = true;
+    std::weak_ptr<OptionItemService> weak = weak_from_this();
+    m_privateKeyValidatorService->requestSecretKey(
+        dispatch::main(), [weak](const CXSecretBytes& secretKey) {
+            writer().async([weak, secretKey] {
+                if (const auto self = weak.lock()) {
+                    self->write(secretKey, 0);
+                }
+            });
+        });
+}
+
+void OptionItemService::write(const CXSecretBytes& secretKey, int attempt) {
+    if (const auto item = m_settingsStorageService->optionItem()) {
+        update(*item, secretKey, attempt);
+        return;
+    }
+    // Not known yet: look it up first, so that an account never gets a second one.
+    std::weak_ptr<OptionItemService> weak = weak_from_this();
+    getOptionItem(writer(), [weak, secretKey, attempt](std::optional<api::LockerItem> item,
+                                                       rx::Error error) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (!item) {
+            if (isCase(error, CommonError::Case::failedToDecodeOptionItem)) {
+                self->create(secretKey);
+            } else {
+                self->finishWrite(false);
+            }
+            return;
+        }
+        try {
+            self->installOptionItem(*item, secretKey);
+        } catch (const CommonError&) {
+            self->finishWrite(false);
+            return;
+        }
+        self->update(*item, secretKey, attempt);
+    });
+}
+
+void OptionItemService::update(const api::LockerItem& item, const CXSecretBytes& secretKey,
+                               int attempt) {
+    const std::size_t sent = pendingChanges().size();
+    const api::StorageValues list = m_settingsStorageService->storageValues();
+    std::weak_ptr<OptionItemService> weak = weak_from_this();
+    auto completion = [weak, secretKey, attempt, sent](rx::Error error) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (!error) {
+            self->m_logger.info("Successfully updated option item");
+            self->written(sent, secretKey);
+            return;
+        }
+        if (isStale(error) && attempt == 0) {
+            // Another writer changed the item: take its list, put ours on top, once more.
+            self->reload(secretKey, [weak, secretKey] {
+                if (const auto again = weak.lock()) {
+                    again->write(secretKey, 1);
+                }
+            });
+            return;
+        }
+        self->m_logger.error("Failed to update option item: " + describe(error));
+        self->finishWrite(false);
+    };
+    try {
+        const Identity identity = identityGate();
+        if (identity.user.organizationUser) {
+            m_updateService->updateOptionItem(item, list, identity.publicKey, secretKey,
+                                              *identity.user.organizationKey, &writer(),
+                                              ItemUpdateCompletion(completion));
+        } else {
+            m_updateService->updateOptionItem(item, list, identity.publicKey, secretKey, &writer(),
+                                              ItemUpdateCompletion(completion));
+        }
+    } catch (const CommonError& error) {
+        completion(errorOf(error));
+    }
+}
+
+void OptionItemService::create(const CXSecretBytes& secretKey) {
+    const std::size_t sent = pendingChanges().size();
+    api::LockerItem item;
+    try {
+        item = encryptedOptionItem(newItemId(), m_settingsStorageService->storageValues(),
+                                   secretKey);
+    } catch (const std::exception&) {
+        finishWrite(false);
+        return;
+    }
+    std::weak_ptr<OptionItemService> weak = weak_from_this();
+    requestBody(
+        m_apiService, [item] { return APIRequestIdentityItems::initCreating({item}); }, &writer())
+        .subscribe(
+            [weak, secretKey, sent](const QByteArray&) {
+                if (const auto self = weak.lock()) {
+                    self->written(sent, secretKey);
+                }
+            },
+            [weak](rx::Error error) {
+                if (const auto self = weak.lock()) {
+                    self->m_logger.error("Failed to create option item on API: " +
+                                         describe(error));
+                    self->finishWrite(false);
+                }
+            });
+}
+
+void OptionItemService::written(std::size_t sent, const CXSecretBytes& secretKey) {
+    {
+        std::lock_guard lock(m_pendingMutex);
+        m_pending.erase(m_pending.begin(),
+                        m_pending.begin() + static_cast<std::ptrdiff_t>(std::min(sent, m_pending.size())));
+    }
+    // The next write starts only once the reload has set the item.
+    std::weak_ptr<OptionItemService> weak = weak_from_this();
+    reload(secretKey, [weak] {
+        if (const auto self = weak.lock()) {
+            self->finishWrite(true);
+        }
+    });
+}
+
+void OptionItemService::reload(const CXSecretBytes& secretKey, Then then) {
+    std::weak_ptr<OptionItemService> weak = weak_from_this();
+    getOptionItem(writer(), [weak, secretKey, then](std::optional<api::LockerItem> item,
+                                                    rx::Error) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (item) {
+            try {
+                self->installOptionItem(*item, secretKey);
+            } catch (const CommonError&) {
+            }
+        }
+        then();
+    });
+}
+
+void OptionItemService::finishWrite(bool succeeded) {
+    m_writing = false;
+    // After a failure the changes wait for the next one, which sends the whole list again.
+    if (succeeded) {
+        startWrite();
+    }
 }
 
 void OptionItemService::getOptionItem(dispatch::Queue& queue, FetchCompletion completion) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "cxinterface/CXSecretBytes.h"
 #include "identity/crypto/CryptoToolbox.h"
 #include "identity/items/IdentityItemFactory.h"
+#include "identity/items/ItemUpdateService.h"
 #include "items/ItemDecryptionHandler.h"
 #include "rx/Observable.h"
 #include "storage/accountsettings/SettingsStorageServiceProtocol.h"
@@ -41,10 +44,15 @@ public:
 };
 
 // Keeps the server-side settings list in the account service as the user's one option item.
-// This part builds the encrypted item and installs a fetched one: the item is installed only
-// when the user made it (its value signature verifies with the item's key and its editor
-// signature with the user's identity key), since anyone can seal keys to the user's public key.
+// A fetched item is installed only when the user made it (its value signature verifies with the
+// item's key and its editor signature with the user's identity key), since anyone can seal keys
+// to the user's public key. Writes go one at a time through one serial writer: changes made
+// while a write runs are kept pending and go out together once it ends, a load puts the pending
+// changes on top of the list it installs, the item is looked up before the first write so that
+// an account never gets a second one, and an update refused as stale is retried once after a
+// reload.
 class OptionItemService final : public OptionItemMigrationManaging,
+                                public SettingsStorageRepositoryObserver,
                                 public std::enable_shared_from_this<OptionItemService> {
 public:
     // The item, or the error (a request's own, or a CommonError) when there is none.
@@ -57,6 +65,7 @@ public:
                       std::shared_ptr<PersistentStorage> persistentStorage,
                       std::shared_ptr<SettingsStorageServiceProtocol> settingsStorageService,
                       std::shared_ptr<const ItemDecryptionHandler> decryptionHandler,
+                      std::shared_ptr<OptionUpdateServiceProtocol> updateService,
                       vexo::Logger& logger,
                       IdentityItemFactory itemFactory = IdentityItemFactory::standard(),
                       CryptoToolbox toolbox = CryptoToolbox());
@@ -73,11 +82,31 @@ public:
     // after the fetch calls nothing.
     void loadOptionItem(dispatch::Queue& queue, LoadCompletion completion);
 
+    // Changes while a locker migration runs stay local; others go to the writer.
+    void storageValueDidChange(const std::string& key, const std::string& value) override;
+
+    // Changes made and not yet confirmed written.
+    std::size_t pendingChangeCount() const { return pendingChanges().size(); }
+
+    bool storageObserverStarted() const { return m_storageObserverStarted; }
+    void setStorageObserverStarted(bool started) { m_storageObserverStarted = started; }
+
     // Checks, decrypts and installs a fetched option item with its list, both replaced.
     // failedToDecryptOptionItem (logged) leaves the repository as it was.
     void installOptionItem(const api::LockerItem& item, const CXSecretBytes& identitySecretKey);
 
 private:
+    using Then = std::function<void()>;
+    // The writer's steps; each runs on the writer queue.
+    void startWrite();
+    void write(const CXSecretBytes& secretKey, int attempt);
+    void update(const api::LockerItem& item, const CXSecretBytes& secretKey, int attempt);
+    void create(const CXSecretBytes& secretKey);
+    void reload(const CXSecretBytes& secretKey, Then then);
+    void written(std::size_t sent, const CXSecretBytes& secretKey);
+    void finishWrite(bool succeeded);
+    api::StorageValues pendingChanges() const;
+
     struct Identity {
         User user;
         std::vector<std::uint8_t> publicKey;
@@ -93,9 +122,16 @@ private:
     const std::shared_ptr<PersistentStorage> m_persistentStorage;
     const std::shared_ptr<SettingsStorageServiceProtocol> m_settingsStorageService;
     const std::shared_ptr<const ItemDecryptionHandler> m_decryptionHandler;
+    const std::shared_ptr<OptionUpdateServiceProtocol> m_updateService;
     vexo::Logger& m_logger;
     const IdentityItemFactory m_itemFactory;
     const CryptoToolbox m_toolbox;
+    std::atomic<bool> m_storageObserverStarted{false};
+
+    // Changes not yet confirmed written, in the order made; guarded, since loads run elsewhere.
+    mutable std::mutex m_pendingMutex;
+    api::StorageValues m_pending;
+    bool m_writing = false;  // the writer queue only
 };
 
 }  // namespace cofferix

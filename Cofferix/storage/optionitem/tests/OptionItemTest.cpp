@@ -6,7 +6,9 @@
 #include "storage/accountsettings/SettingsStorageRepository.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/testing/MainLoop.h"
+#include "api/components/IdentityItemsRequests.h"
 #include "storage/optionitem/OptionItemService.h"
+#include "storage/settings/DefaultsKey.h"
 #include "userstore/testing/HeldSecretKeyGate.h"
 
 namespace itemstest {
@@ -23,7 +25,9 @@ protected:
         // The signed-in account's keys are known only once the harness is set up.
         m_gate = std::make_shared<userstoretest::HeldSecretKeyGate>(me.keys.secretKey);
         m_options = std::make_shared<cofferix::OptionItemService>(
-            m_gate, m_service, m_settings, m_repository, m_handler, m_log.logger());
+            m_gate, m_service, m_settings, m_repository, m_handler,
+            std::make_shared<cofferix::ItemUpdateService>(m_service, m_log.logger()),
+            m_log.logger());
     }
 
     // Loads on the main queue and waits for the outcome: none on success.
@@ -45,6 +49,23 @@ protected:
         } catch (...) {
             return CommonError::Case::unknown;
         }
+    }
+
+    // Observes the repository, as after unlock, and waits until every change is written.
+    void observe() {
+        m_repository->addObserver(m_options);
+        m_options->setStorageObserverStarted(true);
+    }
+    void awaitWritten() {
+        EXPECT_TRUE(dispatch::testing::runMainUntil(
+            [&] { return m_options->pendingChangeCount() == 0; }));
+    }
+    std::size_t sentWith(const std::string& method) const {
+        std::size_t n = 0;
+        for (const auto& entry : sent(cofferix::kIdentityItemsPath)) {
+            n += entry["method"] == method ? 1 : 0;
+        }
+        return n;
     }
 
     std::shared_ptr<userstoretest::HeldSecretKeyGate> m_gate;
@@ -136,7 +157,8 @@ TEST_F(OptionItem, ALoadWaitsForTheKey) {
                                             {{"is_file_added", "true"}}, me.keys.secretKey));
     m_gate = std::make_shared<userstoretest::HeldSecretKeyGate>();
     m_options = std::make_shared<cofferix::OptionItemService>(
-        m_gate, m_service, m_settings, m_repository, m_handler, m_log.logger());
+        m_gate, m_service, m_settings, m_repository, m_handler,
+        std::make_shared<cofferix::ItemUpdateService>(m_service, m_log.logger()), m_log.logger());
     bool done = false;
     m_options->loadOptionItem(dispatch::main(), [&](rx::Error) { done = true; });
     ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return m_gate->waiting() == 1; }));
@@ -145,6 +167,58 @@ TEST_F(OptionItem, ALoadWaitsForTheKey) {
     m_gate->unlock(me.keys.secretKey);
     ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return done; }));
     EXPECT_EQ(m_repository->value(api::StorageValueKey::isFileAdded), "true");
+}
+
+TEST_F(OptionItem, QuickChangesOnAFreshAccountMakeOneItem) {
+    signIn(me);
+    observe();
+    const api::StorageValueKey keys[] = {
+        api::StorageValueKey::launchedCount, api::StorageValueKey::isFileAdded,
+        api::StorageValueKey::feedbackClosedCount, api::StorageValueKey::nextFeedbackTimestamp,
+        api::StorageValueKey::lastFeedbackTimestamp, api::StorageValueKey::viewMode,
+        api::StorageValueKey::isGrid, api::StorageValueKey::shareStats,
+        api::StorageValueKey::isOnboardingPassed, api::StorageValueKey::isWelcomeScreenPassed};
+    int n = 0;
+    for (const auto key : keys) {
+        m_repository->setValue(std::to_string(n++), key);
+    }
+    awaitWritten();
+    EXPECT_EQ(sentWith("POST"), 1u);
+    EXPECT_LE(sentWith("PUT"), 1u);
+
+    m_repository->replaceContent({}, std::nullopt);
+    EXPECT_EQ(load(), std::nullopt);
+    EXPECT_EQ(m_log.count("Identity option item successfully fetched, count - 2"), 0u);
+    EXPECT_EQ(m_repository->storageValues().size(), 10u);
+    EXPECT_EQ(m_repository->value(api::StorageValueKey::isWelcomeScreenPassed), "9");
+}
+
+TEST_F(OptionItem, AChangeBeforeTheFirstLoadUpdatesTheExistingItem) {
+    postItem(m_options->encryptedOptionItem("d0000000-0000-4000-8000-000000000001",
+                                            {{"launched_count", "5"}}, me.keys.secretKey));
+    observe();
+    m_repository->setValue("true", api::StorageValueKey::isFileAdded);
+    awaitWritten();
+    EXPECT_EQ(sentWith("POST"), 1u);  // the test's own
+    EXPECT_EQ(sentWith("PUT"), 1u);
+
+    m_repository->replaceContent({}, std::nullopt);
+    EXPECT_EQ(load(), std::nullopt);
+    EXPECT_EQ(m_repository->value(api::StorageValueKey::launchedCount), "5");
+    EXPECT_EQ(m_repository->value(api::StorageValueKey::isFileAdded), "true");
+}
+
+TEST_F(OptionItem, ChangesDuringAMigrationStayLocal) {
+    for (const bool flag : {true, false}) {
+        m_settings->set(cofferix::defaultsKeys::userStartedMigrationFlow, flag);
+        observe();
+        m_repository->setValue("1", api::StorageValueKey::launchedCount);
+        EXPECT_EQ(m_options->pendingChangeCount(), 0u);
+        EXPECT_EQ(m_repository->value(api::StorageValueKey::launchedCount), "1");
+        m_repository->clear();
+    }
+    dispatch::testing::drainMainQueue();
+    EXPECT_EQ(sentWith("POST") + sentWith("PUT"), 0u);
 }
 
 }  // namespace
