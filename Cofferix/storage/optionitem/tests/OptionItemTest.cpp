@@ -221,5 +221,61 @@ TEST_F(OptionItem, ChangesDuringAMigrationStayLocal) {
     EXPECT_EQ(sentWith("POST") + sentWith("PUT"), 0u);
 }
 
+TEST_F(OptionItem, AStaleUpdateIsRetriedOnTopOfTheOtherWrite) {
+    postItem(m_options->encryptedOptionItem("e0000000-0000-4000-8000-000000000001",
+                                            {{"launched_count", "5"}}, me.keys.secretKey));
+    ASSERT_EQ(load(), std::nullopt);
+    observe();
+
+    // A second session of the same user changes the item first.
+    auto otherRepository =
+        std::make_shared<cofferix::SettingsStorageRepository>(m_log.logger(), m_toolbox);
+    auto other = std::make_shared<cofferix::OptionItemService>(
+        m_gate, m_service, m_settings, otherRepository, m_handler,
+        std::make_shared<cofferix::ItemUpdateService>(m_service, m_log.logger()), m_log.logger());
+    otherRepository->addObserver(other);
+    otherRepository->setValue("grid", api::StorageValueKey::viewMode);
+    EXPECT_TRUE(dispatch::testing::runMainUntil([&] { return other->pendingChangeCount() == 0; }));
+
+    m_repository->setValue("true", api::StorageValueKey::isFileAdded);
+    awaitWritten();
+    EXPECT_EQ(sentWith("PUT"), 3u);  // the other's, the stale one, the retry
+
+    m_repository->replaceContent({}, std::nullopt);
+    EXPECT_EQ(load(), std::nullopt);
+    EXPECT_EQ(m_repository->value(api::StorageValueKey::viewMode), "grid");
+    EXPECT_EQ(m_repository->value(api::StorageValueKey::isFileAdded), "true");
+    EXPECT_EQ(m_repository->value(api::StorageValueKey::launchedCount), "5");
+}
+
+TEST_F(OptionItem, AWriteWaitsForTheKey) {
+    signIn(me);
+    m_gate = std::make_shared<userstoretest::HeldSecretKeyGate>();
+    m_options = std::make_shared<cofferix::OptionItemService>(
+        m_gate, m_service, m_settings, m_repository, m_handler,
+        std::make_shared<cofferix::ItemUpdateService>(m_service, m_log.logger()), m_log.logger());
+    observe();
+    m_repository->setValue("1", api::StorageValueKey::launchedCount);
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return m_gate->waiting() == 1; }));
+    EXPECT_EQ(sentWith("POST"), 0u);
+    m_gate->unlock(me.keys.secretKey);
+    awaitWritten();
+    EXPECT_EQ(sentWith("POST"), 1u);
+}
+
+TEST_F(OptionItem, AMemberWithoutOrganizationKeyKeepsTheChangeLocal) {
+    signIn(me);
+    storeUser(me, true);
+    observe();
+    m_repository->setValue("1", api::StorageValueKey::launchedCount);
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] {
+        return m_log.count("Error to create encrypted option item: Error - failed to get "
+                           "organization key") == 1;
+    }));
+    EXPECT_EQ(sentWith("POST") + sentWith("PUT"), 0u);
+    EXPECT_EQ(m_options->pendingChangeCount(), 1u);
+    EXPECT_EQ(m_repository->value(api::StorageValueKey::launchedCount), "1");
+}
+
 }  // namespace
 }  // namespace itemstest
