@@ -22,8 +22,8 @@ std::string ItemValueDecryptionHandler::decryptValue(const api::LockerItem& item
     if (!itemPublicKey) {
         throw CommonError::convertToBinFailed();
     }
-    const CXSecretBytes valueKey =
-        m_toolbox.openSealedBoxWithSigningKeys(item.encryptedValueKey, itemPrivateKey, *itemPublicKey);
+    const CXSecretBytes valueKey = m_toolbox.openSealedBoxWithSigningKeys(
+        item.encryptedValueKey, itemPrivateKey, *itemPublicKey);
     // The decryption takes its key as Base64 text.
     const CXSecretBytes valueKeyText =
         m_toolbox.core().base64EncodeSecret(valueKey, CXBase64Variant::standard);

@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <string>
 
-#include "api/records/DecodingError.h"
 #include "AccountItemsFixture.h"
+#include "api/records/DecodingError.h"
 #include "api/records/StorageValue.h"
 
 namespace itemstest {
@@ -75,9 +75,8 @@ TEST_F(ItemDecryption, AValueThatIsNoSettingsListIsADecodingError) {
     const auto item = m_factory.createItem(api::StorageValues{}, "option", "id-1", me.keyId,
                                            me.keys.publicKey, me.keys.secretKey);
     // A value that is a JSON object, not an array of pairs.
-    auto objectItem = m_factory.createItem(
-        cofferix::FolderItemValue{}, "folder", "id-2", me.keyId, me.keys.publicKey,
-        me.keys.secretKey);
+    auto objectItem = m_factory.createItem(cofferix::FolderItemValue{}, "folder", "id-2", me.keyId,
+                                           me.keys.publicKey, me.keys.secretKey);
     EXPECT_NO_THROW(m_handler->decryptStorageValues(item, me.keys.secretKey));
     EXPECT_THROW(m_handler->decryptStorageValues(objectItem, me.keys.secretKey),
                  api::DecodingError);

@@ -13,7 +13,9 @@ namespace cofferix {
 AppSettingsNetworkingService::AppSettingsNetworkingService(
     std::shared_ptr<SettingsStorageServiceProtocol> storage, std::string appLaunchCount,
     vexo::Logger& logger)
-    : m_storage(std::move(storage)), m_appLaunchCount(std::move(appLaunchCount)), m_logger(logger) {}
+    : m_storage(std::move(storage)),
+      m_appLaunchCount(std::move(appLaunchCount)),
+      m_logger(logger) {}
 
 std::optional<std::int64_t> AppSettingsNetworkingService::parseCount(std::string_view text) {
     bool negative = false;

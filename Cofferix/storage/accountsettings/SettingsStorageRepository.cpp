@@ -25,8 +25,8 @@ const api::StorageValue* firstEntry(const api::StorageValues& values, std::strin
 
 }  // namespace
 
-SettingsStorageRepository::SettingsStorageRepository(
-    vexo::Logger& logger, std::shared_ptr<const CryptoToolbox> toolbox)
+SettingsStorageRepository::SettingsStorageRepository(vexo::Logger& logger,
+                                                     std::shared_ptr<const CryptoToolbox> toolbox)
     : m_logger(logger), m_toolbox(std::move(toolbox)) {}
 
 std::shared_ptr<SettingsStorageRepository> SettingsStorageRepository::shared() {

@@ -5,15 +5,15 @@
 #include <utility>
 
 #include "VexoLogger/Logger.h"
-#include "api/records/DecodingError.h"
-#include "common/CommonError.h"
 #include "api/RecordNames.h"
 #include "api/ResponseDecoding.h"
 #include "api/components/ComponentStreams.h"
 #include "api/components/IdentityItemsRequests.h"
 #include "api/records/CofferixItems.h"
-#include "dispatch/Queue.h"
+#include "api/records/DecodingError.h"
+#include "common/CommonError.h"
 #include "dispatch/MainQueue.h"
+#include "dispatch/Queue.h"
 #include "dispatch/SerialQueue.h"
 #include "storage/accountsettings/SettingsStorageRepository.h"
 #include "storage/settings/DefaultsKey.h"
@@ -144,8 +144,10 @@ std::optional<std::string> OptionItemService::failedSignatureCheck(
         return "the value or the item key is not Base64";
     }
     const std::string signedText = m_toolbox.encodeBase64(*value);
-    const auto valueSignature = m_toolbox.decodeBase64(item.valueSignature, CXBase64Variant::standard);
-    if (!valueSignature || !m_toolbox.verifyBase64Signature(signedText, *valueSignature, *itemKey)) {
+    const auto valueSignature =
+        m_toolbox.decodeBase64(item.valueSignature, CXBase64Variant::standard);
+    if (!valueSignature ||
+        !m_toolbox.verifyBase64Signature(signedText, *valueSignature, *itemKey)) {
         return "the value signature does not verify with the item key";
     }
     const auto editorSignature =
@@ -214,14 +216,14 @@ void OptionItemService::startWrite() {
     }
     m_writing = true;
     std::weak_ptr<OptionItemService> weak = weak_from_this();
-    m_privateKeyValidatorService->requestSecretKey(
-        dispatch::main(), [weak](const CXSecretBytes& secretKey) {
-            writer().async([weak, secretKey] {
-                if (const auto self = weak.lock()) {
-                    self->write(secretKey, 0);
-                }
-            });
-        });
+    m_privateKeyValidatorService->requestSecretKey(dispatch::main(),
+                                                   [weak](const CXSecretBytes& secretKey) {
+                                                       writer().async([weak, secretKey] {
+                                                           if (const auto self = weak.lock()) {
+                                                               self->write(secretKey, 0);
+                                                           }
+                                                       });
+                                                   });
 }
 
 void OptionItemService::write(const CXSecretBytes& secretKey, int attempt) {
@@ -231,28 +233,28 @@ void OptionItemService::write(const CXSecretBytes& secretKey, int attempt) {
     }
     // Not known yet: look it up first, so that an account never gets a second one.
     std::weak_ptr<OptionItemService> weak = weak_from_this();
-    getOptionItem(writer(), [weak, secretKey, attempt](std::optional<api::LockerItem> item,
-                                                       rx::Error error) {
-        const auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        if (!item) {
-            if (isCase(error, CommonError::Case::failedToDecodeOptionItem)) {
-                self->create(secretKey);
-            } else {
-                self->finishWrite(false);
-            }
-            return;
-        }
-        try {
-            self->installOptionItem(*item, secretKey);
-        } catch (const CommonError&) {
-            self->finishWrite(false);
-            return;
-        }
-        self->update(*item, secretKey, attempt);
-    });
+    getOptionItem(writer(),
+                  [weak, secretKey, attempt](std::optional<api::LockerItem> item, rx::Error error) {
+                      const auto self = weak.lock();
+                      if (!self) {
+                          return;
+                      }
+                      if (!item) {
+                          if (isCase(error, CommonError::Case::failedToDecodeOptionItem)) {
+                              self->create(secretKey);
+                          } else {
+                              self->finishWrite(false);
+                          }
+                          return;
+                      }
+                      try {
+                          self->installOptionItem(*item, secretKey);
+                      } catch (const CommonError&) {
+                          self->finishWrite(false);
+                          return;
+                      }
+                      self->update(*item, secretKey, attempt);
+                  });
 }
 
 void OptionItemService::update(const api::LockerItem& item, const CXSecretBytes& secretKey,
@@ -301,8 +303,8 @@ void OptionItemService::create(const CXSecretBytes& secretKey) {
     const std::size_t sent = pendingChanges().size();
     api::LockerItem item;
     try {
-        item = encryptedOptionItem(newItemId(), m_settingsStorageService->storageValues(),
-                                   secretKey);
+        item =
+            encryptedOptionItem(newItemId(), m_settingsStorageService->storageValues(), secretKey);
     } catch (const std::exception&) {
         finishWrite(false);
         return;
@@ -318,8 +320,7 @@ void OptionItemService::create(const CXSecretBytes& secretKey) {
             },
             [weak](rx::Error error) {
                 if (const auto self = weak.lock()) {
-                    self->m_logger.error("Failed to create option item on API: " +
-                                         describe(error));
+                    self->m_logger.error("Failed to create option item on API: " + describe(error));
                     self->finishWrite(false);
                 }
             });
@@ -328,8 +329,8 @@ void OptionItemService::create(const CXSecretBytes& secretKey) {
 void OptionItemService::written(std::size_t sent, const CXSecretBytes& secretKey) {
     {
         std::lock_guard lock(m_pendingMutex);
-        m_pending.erase(m_pending.begin(),
-                        m_pending.begin() + static_cast<std::ptrdiff_t>(std::min(sent, m_pending.size())));
+        m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                   sent, m_pending.size())));
     }
     // The next write starts only once the reload has set the item.
     std::weak_ptr<OptionItemService> weak = weak_from_this();
@@ -342,20 +343,20 @@ void OptionItemService::written(std::size_t sent, const CXSecretBytes& secretKey
 
 void OptionItemService::reload(const CXSecretBytes& secretKey, Then then) {
     std::weak_ptr<OptionItemService> weak = weak_from_this();
-    getOptionItem(writer(), [weak, secretKey, then](std::optional<api::LockerItem> item,
-                                                    rx::Error) {
-        const auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        if (item) {
-            try {
-                self->installOptionItem(*item, secretKey);
-            } catch (const CommonError&) {
-            }
-        }
-        then();
-    });
+    getOptionItem(writer(),
+                  [weak, secretKey, then](std::optional<api::LockerItem> item, rx::Error) {
+                      const auto self = weak.lock();
+                      if (!self) {
+                          return;
+                      }
+                      if (item) {
+                          try {
+                              self->installOptionItem(*item, secretKey);
+                          } catch (const CommonError&) {
+                          }
+                      }
+                      then();
+                  });
 }
 
 void OptionItemService::finishWrite(bool succeeded) {
@@ -398,36 +399,36 @@ void OptionItemService::getOptionItem(dispatch::Queue& queue, FetchCompletion co
 void OptionItemService::loadOptionItem(dispatch::Queue& queue, LoadCompletion completion) {
     std::weak_ptr<OptionItemService> weak = weak_from_this();
     dispatch::Queue* onQueue = &queue;
-    getOptionItem(queue, [weak, onQueue, completion](std::optional<api::LockerItem> item,
-                                                     rx::Error error) {
-        const auto self = weak.lock();
-        if (!item) {
-            if (self) {
-                self->m_logger.error("Failed to get identity option item, error - " +
-                                     describe(error));
+    getOptionItem(
+        queue, [weak, onQueue, completion](std::optional<api::LockerItem> item, rx::Error error) {
+            const auto self = weak.lock();
+            if (!item) {
+                if (self) {
+                    self->m_logger.error("Failed to get identity option item, error - " +
+                                         describe(error));
+                }
+                completion(error);
+                return;
             }
-            completion(error);
-            return;
-        }
-        if (!self) {
-            return;
-        }
-        self->m_privateKeyValidatorService->requestSecretKey(
-            *onQueue, [weak, item = std::move(*item), completion](const CXSecretBytes& key) {
-                const auto service = weak.lock();
-                if (!service) {
-                    completion(errorOf(CommonError::failedToDecryptOptionItem()));
-                    return;
-                }
-                try {
-                    service->installOptionItem(item, key);
-                } catch (const CommonError& failure) {
-                    completion(errorOf(failure));
-                    return;
-                }
-                completion(nullptr);
-            });
-    });
+            if (!self) {
+                return;
+            }
+            self->m_privateKeyValidatorService->requestSecretKey(
+                *onQueue, [weak, item = std::move(*item), completion](const CXSecretBytes& key) {
+                    const auto service = weak.lock();
+                    if (!service) {
+                        completion(errorOf(CommonError::failedToDecryptOptionItem()));
+                        return;
+                    }
+                    try {
+                        service->installOptionItem(item, key);
+                    } catch (const CommonError& failure) {
+                        completion(errorOf(failure));
+                        return;
+                    }
+                    completion(nullptr);
+                });
+        });
 }
 
 }  // namespace cofferix

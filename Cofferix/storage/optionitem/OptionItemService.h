@@ -56,7 +56,8 @@ class OptionItemService final : public OptionItemMigrationManaging,
                                 public std::enable_shared_from_this<OptionItemService> {
 public:
     // The item, or the error (a request's own, or a CommonError) when there is none.
-    using FetchCompletion = std::function<void(std::optional<api::LockerItem> item, rx::Error error)>;
+    using FetchCompletion =
+        std::function<void(std::optional<api::LockerItem> item, rx::Error error)>;
     // No error on success.
     using LoadCompletion = std::function<void(rx::Error error)>;
 
@@ -114,8 +115,8 @@ private:
     // The user's identity and its public key; an organisation member also needs its key.
     Identity identityGate() const;
     // Which check of the item's signatures failed, none when both hold.
-    std::optional<std::string> failedSignatureCheck(const api::LockerItem& item,
-                                                    std::span<const std::uint8_t> identityKey) const;
+    std::optional<std::string> failedSignatureCheck(
+        const api::LockerItem& item, std::span<const std::uint8_t> identityKey) const;
 
     const std::shared_ptr<SecretKeyGate> m_privateKeyValidatorService;
     const std::shared_ptr<APIServiceProtocol> m_apiService;

@@ -68,7 +68,7 @@ TEST_F(CountersTest, FileAddedTable) {
         bool written;
     };
     const Case cases[] = {
-        {std::nullopt, true}, {"false", true}, {"0", true},  {"no", true},    {"", true},
+        {std::nullopt, true}, {"false", true}, {"0", true},  {"no", true},     {"", true},
         {"true", false},      {"YES", false},  {"1", false}, {" -007", false}, {"t", false},
     };
     for (const auto& c : cases) {

@@ -135,10 +135,10 @@ TEST_F(SettingsRepositoryTest, CloudKeysValueTable) {
     };
     const std::string both = R"({"private_key":")" + base64("private text") +
                              R"(","public_key":")" + base64("public text") + R"("})";
-    const std::string urlSafeOnly = R"({"private_key":"_-8","public_key":")" +
-                                    base64("public text") + R"("})";
-    const std::string notUtf8 = R"({"private_key":")" + base64("\xff\xfe") +
-                                R"(","public_key":")" + base64("public text") + R"("})";
+    const std::string urlSafeOnly =
+        R"({"private_key":"_-8","public_key":")" + base64("public text") + R"("})";
+    const std::string notUtf8 = R"({"private_key":")" + base64("\xff\xfe") + R"(","public_key":")" +
+                                base64("public text") + R"("})";
     const Case cases[] = {
         {"no entry", "", std::nullopt, std::nullopt},
         {"not JSON", "not json", std::nullopt, std::nullopt},
@@ -160,8 +160,8 @@ TEST_F(SettingsRepositoryTest, CloudKeysValueTable) {
 }
 
 TEST_F(SettingsRepositoryTest, OnlyTheFirstCloudKeysEntryCounts) {
-    const std::string good = R"({"private_key":")" + base64("p") + R"(","public_key":")" +
-                             base64("q") + R"("})";
+    const std::string good =
+        R"({"private_key":")" + base64("p") + R"(","public_key":")" + base64("q") + R"("})";
     repository.replaceContent({{"cloud_keys", "broken"}, {"cloud_keys", good}}, std::nullopt);
     EXPECT_EQ(repository.cloudKeysValue(true), std::nullopt);
 }

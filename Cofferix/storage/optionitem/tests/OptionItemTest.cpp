@@ -3,10 +3,10 @@
 #include <string>
 
 #include "AccountItemsFixture.h"
-#include "storage/accountsettings/SettingsStorageRepository.h"
+#include "api/components/IdentityItemsRequests.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/testing/MainLoop.h"
-#include "api/components/IdentityItemsRequests.h"
+#include "storage/accountsettings/SettingsStorageRepository.h"
 #include "storage/optionitem/OptionItemService.h"
 #include "storage/settings/DefaultsKey.h"
 #include "userstore/testing/HeldSecretKeyGate.h"
@@ -20,8 +20,8 @@ class OptionItem : public AccountItemsFixture {
 protected:
     void SetUp() override {
         AccountItemsFixture::SetUp();
-        m_repository = std::make_shared<cofferix::SettingsStorageRepository>(m_log.logger(),
-                                                                             m_toolbox);
+        m_repository =
+            std::make_shared<cofferix::SettingsStorageRepository>(m_log.logger(), m_toolbox);
         // The signed-in account's keys are known only once the harness is set up.
         m_gate = std::make_shared<userstoretest::HeldSecretKeyGate>(me.keys.secretKey);
         m_options = std::make_shared<cofferix::OptionItemService>(
@@ -57,8 +57,8 @@ protected:
         m_options->setStorageObserverStarted(true);
     }
     void awaitWritten() {
-        EXPECT_TRUE(dispatch::testing::runMainUntil(
-            [&] { return m_options->pendingChangeCount() == 0; }));
+        EXPECT_TRUE(
+            dispatch::testing::runMainUntil([&] { return m_options->pendingChangeCount() == 0; }));
     }
     std::size_t sentWith(const std::string& method) const {
         std::size_t n = 0;
@@ -94,9 +94,9 @@ TEST_F(OptionItem, AnItemNotMadeByTheUserLeavesTheListAsItWas) {
     const auto stranger = m_toolbox->generateSigningKeyPair();
     auto hostile = m_factory.createItem(api::StorageValues{{"cloud_keys", "theirs"}}, "option",
                                         "option-x", me.keyId, me.keys.publicKey, me.keys.secretKey);
-    const auto strangers = m_factory.createItem(api::StorageValues{{"cloud_keys", "theirs"}},
-                                                "option", "option-x", "k", stranger.publicKey,
-                                                stranger.secretKey);
+    const auto strangers =
+        m_factory.createItem(api::StorageValues{{"cloud_keys", "theirs"}}, "option", "option-x",
+                             "k", stranger.publicKey, stranger.secretKey);
     hostile.editorSignature = strangers.editorSignature;
     auto badValueSignature = m_factory.createItem(api::StorageValues{}, "option", "option-y",
                                                   me.keyId, me.keys.publicKey, me.keys.secretKey);
@@ -172,12 +172,16 @@ TEST_F(OptionItem, ALoadWaitsForTheKey) {
 TEST_F(OptionItem, QuickChangesOnAFreshAccountMakeOneItem) {
     signIn(me);
     observe();
-    const api::StorageValueKey keys[] = {
-        api::StorageValueKey::launchedCount, api::StorageValueKey::isFileAdded,
-        api::StorageValueKey::feedbackClosedCount, api::StorageValueKey::nextFeedbackTimestamp,
-        api::StorageValueKey::lastFeedbackTimestamp, api::StorageValueKey::viewMode,
-        api::StorageValueKey::isGrid, api::StorageValueKey::shareStats,
-        api::StorageValueKey::isOnboardingPassed, api::StorageValueKey::isWelcomeScreenPassed};
+    const api::StorageValueKey keys[] = {api::StorageValueKey::launchedCount,
+                                         api::StorageValueKey::isFileAdded,
+                                         api::StorageValueKey::feedbackClosedCount,
+                                         api::StorageValueKey::nextFeedbackTimestamp,
+                                         api::StorageValueKey::lastFeedbackTimestamp,
+                                         api::StorageValueKey::viewMode,
+                                         api::StorageValueKey::isGrid,
+                                         api::StorageValueKey::shareStats,
+                                         api::StorageValueKey::isOnboardingPassed,
+                                         api::StorageValueKey::isWelcomeScreenPassed};
     int n = 0;
     for (const auto key : keys) {
         m_repository->setValue(std::to_string(n++), key);
@@ -269,8 +273,9 @@ TEST_F(OptionItem, AMemberWithoutOrganizationKeyKeepsTheChangeLocal) {
     observe();
     m_repository->setValue("1", api::StorageValueKey::launchedCount);
     ASSERT_TRUE(dispatch::testing::runMainUntil([&] {
-        return m_log.count("Error to create encrypted option item: Error - failed to get "
-                           "organization key") == 1;
+        return m_log.count(
+                   "Error to create encrypted option item: Error - failed to get "
+                   "organization key") == 1;
     }));
     EXPECT_EQ(sentWith("POST") + sentWith("PUT"), 0u);
     EXPECT_EQ(m_options->pendingChangeCount(), 1u);
