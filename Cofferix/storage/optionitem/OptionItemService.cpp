@@ -284,19 +284,75 @@ void OptionItemService::update(const api::LockerItem& item, const CXSecretBytes&
         self->m_logger.error("Failed to update option item: " + describe(error));
         self->finishWrite(false);
     };
+    sendUpdate(item, list, secretKey, std::move(completion));
+}
+
+void OptionItemService::sendUpdate(const api::LockerItem& item, const api::StorageValues& list,
+                                   const CXSecretBytes& secretKey,
+                                   ItemUpdateCompletion completion) {
     try {
         const Identity identity = identityGate();
         if (identity.user.organizationUser) {
             m_updateService->updateOptionItem(item, list, identity.publicKey, secretKey,
                                               *identity.user.organizationKey, &writer(),
-                                              ItemUpdateCompletion(completion));
+                                              completion);
         } else {
             m_updateService->updateOptionItem(item, list, identity.publicKey, secretKey, &writer(),
-                                              ItemUpdateCompletion(completion));
+                                              completion);
         }
     } catch (const CommonError& error) {
         completion(errorOf(error));
     }
+}
+
+rx::Observable<api::LockerItem> OptionItemService::getOptionItem() {
+    std::weak_ptr<OptionItemService> weak = weak_from_this();
+    return rx::Observable<api::LockerItem>::create([weak](rx::Observer<api::LockerItem> observer) {
+        const auto self = weak.lock();
+        if (!self) {
+            return rx::Disposable();
+        }
+        vexo::Logger* logger = &self->m_logger;
+        return self->fetchOptionItem(
+            writer(), [observer, logger](std::optional<api::LockerItem> item, rx::Error error) {
+                if (item) {
+                    observer.onNext(*item);
+                    observer.onCompleted();
+                    return;
+                }
+                logger->error("Failed to get identity option item, error - " + describe(error));
+                observer.onError(error);
+            });
+    });
+}
+
+rx::Observable<rx::Unit> OptionItemService::updateOptionItem(const api::StorageValues& with,
+                                                             const api::LockerItem& oldOptionItem) {
+    std::weak_ptr<OptionItemService> weak = weak_from_this();
+    return rx::Observable<rx::Unit>::create([weak, with,
+                                             oldOptionItem](rx::Observer<rx::Unit> observer) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        self->m_privateKeyValidatorService->requestSecretKey(
+            dispatch::main(), [weak, with, oldOptionItem, observer](const CXSecretBytes& key) {
+                const auto service = weak.lock();
+                if (!service) {
+                    return;
+                }
+                vexo::Logger* logger = &service->m_logger;
+                service->sendUpdate(oldOptionItem, with, key, [observer, logger](rx::Error error) {
+                    if (!error) {
+                        observer.onNext(rx::Unit{});
+                        observer.onCompleted();
+                        return;
+                    }
+                    logger->error("Failed to get identity option item, error - " + describe(error));
+                    observer.onError(error);
+                });
+            });
+    });
 }
 
 void OptionItemService::create(const CXSecretBytes& secretKey) {
@@ -368,16 +424,21 @@ void OptionItemService::finishWrite(bool succeeded) {
 }
 
 void OptionItemService::getOptionItem(dispatch::Queue& queue, FetchCompletion completion) {
+    fetchOptionItem(queue, std::move(completion));
+}
+
+rx::Disposable OptionItemService::fetchOptionItem(dispatch::Queue& queue,
+                                                  FetchCompletion completion) {
     const auto user = currentUser(*m_persistentStorage, m_logger);
     if (!user || !user->identity) {
         completion(std::nullopt, errorOf(CommonError::identityIdNotFound()));
-        return;
+        return rx::Disposable();
     }
     const std::string identityId = user->identity->id;
     vexo::Logger* logger = &m_logger;
-    requestBody(
-        m_apiService, [identityId] { return APIRequestIdentityItems::initOption(identityId); },
-        &queue)
+    return requestBody(
+               m_apiService,
+               [identityId] { return APIRequestIdentityItems::initOption(identityId); }, &queue)
         .subscribe(
             [completion, logger](const QByteArray& body) {
                 const auto items = decode<api::CofferixItems>(body, true, *logger);

@@ -16,6 +16,7 @@
 #include "identity/items/IdentityItemFactory.h"
 #include "identity/items/ItemUpdateService.h"
 #include "items/ItemDecryptionHandler.h"
+#include "rx/Event.h"
 #include "rx/Observable.h"
 #include "storage/accountsettings/SettingsStorageServiceProtocol.h"
 
@@ -79,6 +80,13 @@ public:
     // (nothing sent), the request's error, failedToDecodeOptionItem for a body that does not
     // decode or holds no item.
     void getOptionItem(dispatch::Queue& queue, FetchCompletion completion);
+    // The same as streams for the cloud keys: the fetch answered on the writer queue (disposing
+    // cancels the request), and an update of `oldOptionItem` with `with` once the key is held
+    // (one empty value, then the end). A service gone at subscription emits nothing.
+    rx::Observable<api::LockerItem> getOptionItem();
+    rx::Observable<rx::Unit> updateOptionItem(const api::StorageValues& with,
+                                              const api::LockerItem& oldOptionItem);
+
     // Fetches, waits for the secret key on `queue`, then installs the item there. A service gone
     // after the fetch calls nothing.
     void loadOptionItem(dispatch::Queue& queue, LoadCompletion completion);
@@ -106,6 +114,10 @@ private:
     void reload(const CXSecretBytes& secretKey, Then then);
     void written(std::size_t sent, const CXSecretBytes& secretKey);
     void finishWrite(bool succeeded);
+    rx::Disposable fetchOptionItem(dispatch::Queue& queue, FetchCompletion completion);
+    // The identity gate, then the update service's plain or organisation form.
+    void sendUpdate(const api::LockerItem& item, const api::StorageValues& list,
+                    const CXSecretBytes& secretKey, ItemUpdateCompletion completion);
     api::StorageValues pendingChanges() const;
 
     struct Identity {

@@ -282,5 +282,25 @@ TEST_F(OptionItem, AMemberWithoutOrganizationKeyKeepsTheChangeLocal) {
     EXPECT_EQ(m_repository->value(api::StorageValueKey::launchedCount), "1");
 }
 
+TEST_F(OptionItem, TheStreamsFetchAndUpdate) {
+    postItem(m_options->encryptedOptionItem("f0000000-0000-4000-8000-000000000001",
+                                            {{"launched_count", "5"}}, me.keys.secretKey));
+    const auto fetched = componenttest::await(m_options->getOptionItem());
+    ASSERT_EQ(fetched.values.size(), 1u);
+    EXPECT_EQ(fetched.values[0].id, "f0000000-0000-4000-8000-000000000001");
+
+    const auto updated = componenttest::await(
+        m_options->updateOptionItem({{"launched_count", "6"}}, fetched.values[0]));
+    EXPECT_EQ(updated.values.size(), 1u);
+    EXPECT_EQ(load(), std::nullopt);
+    EXPECT_EQ(m_repository->value(api::StorageValueKey::launchedCount), "6");
+
+    // The same stale item again: the service refuses it, and the stream fails.
+    const auto stale = componenttest::await(
+        m_options->updateOptionItem({{"launched_count", "7"}}, fetched.values[0]));
+    EXPECT_TRUE(stale.values.empty());
+    EXPECT_TRUE(stale.error);
+}
+
 }  // namespace
 }  // namespace itemstest
