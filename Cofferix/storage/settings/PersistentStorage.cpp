@@ -7,6 +7,7 @@
 
 #include "VexoLogger/Logger.h"
 #include "storage/settings/SettingsEntry.h"
+#include "storage/settings/TextReading.h"
 
 namespace cofferix {
 namespace {
@@ -15,25 +16,6 @@ const QString kLegacyDefaultLockerURL = QStringLiteral("default_locker_url");
 
 bool isNumber(const QVariant& value) {
     return value.userType() == QMetaType::LongLong || value.userType() == QMetaType::Double;
-}
-
-// A text as a yes or no: after white space, a sign and leading zeros, Y, y, T, t or 1 to 9.
-bool textMeansTrue(const QString& text) {
-    int at = 0;
-    while (at < text.size() && text[at].isSpace()) {
-        ++at;
-    }
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        ++at;
-    }
-    while (at < text.size() && text[at] == '0') {
-        ++at;
-    }
-    if (at == text.size()) {
-        return false;
-    }
-    const QChar next = text[at];
-    return QStringLiteral("YyTt").contains(next) || (next >= '1' && next <= '9');
 }
 
 }  // namespace
