@@ -4,20 +4,11 @@
 #include <utility>
 
 #include "common/CommonError.h"
+#include "common/LowerCased.h"
 #include "identity/records/RecoveryKeyMaker.h"
 
 namespace cofferix {
 namespace {
-
-std::string lowerCased(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
-}
 
 std::string signatureOver(const CryptoToolbox& toolbox, std::string_view encryptedKey,
                           const CXSecretBytes& secretKey) {

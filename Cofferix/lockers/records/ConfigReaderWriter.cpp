@@ -10,6 +10,7 @@
 #include "VexoLogger/Logger.h"
 #include "api/ResponseDecoding.h"
 #include "common/CommonError.h"
+#include "common/LowerCased.h"
 #include "lockers/records/LockerFileError.h"
 
 namespace cofferix {

@@ -6,6 +6,7 @@
 #include "api/ResponseDecoding.h"
 #include "api/records/JsonReader.h"
 #include "common/CommonError.h"
+#include "common/LowerCased.h"
 #include "identity/crypto/CryptoToolbox.h"
 #include "lockers/records/ItemContainerConfig.h"
 

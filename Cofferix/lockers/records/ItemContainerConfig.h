@@ -21,7 +21,4 @@ struct ItemContainerConfig {
     void write(api::JsonObjectWriter& writer) const;
 };
 
-// ASCII lower case: identifiers are UUID texts.
-std::string lowerCased(std::string_view text);
-
 }  // namespace cofferix
