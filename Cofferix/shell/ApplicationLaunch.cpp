@@ -2,26 +2,30 @@
 
 #include "VexoLogger/Bundle.h"
 #include "VexoLogger/Logger.h"
-#include "common/device/BundleInformation.h"
 #include "analytics/AnalyticsHit.h"
 #include "analytics/Tracker.h"
+#include "common/device/BundleInformation.h"
 #include "foundation/AppDependencies.h"
+#include "identity/keychain/KeychainService.h"
 #include "include/lockerfs.h"
 #include "net/ReachabilityHandler.h"
+#include "shell/DialogPresenter.h"
 #include "shell/InactivityServiceProtocol.h"
 #include "shell/MainViewModel.h"
+#include "shell/MainWindow.h"
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "shell/MainWindowCoordinator.h"
-#include "shell/MainWindow.h"
 #include "shell/NothingStoredAccountState.h"
 #include "shell/Termination.h"
 #include "shell/housekeeping/LaunchHousekeeping.h"
 #include "shell/housekeeping/LockerMountRoots.h"
 #include "shell/inactivity/OSSystemServiceProtocol.h"
 #include "shell/inactivity/SessionEvents.h"
+#include "shell/inactivity/SignedIn.h"
 #include "shell/integrations/AppConfiguration.h"
 #include "shell/integrations/Integration.h"
+#include "shell/integrations/LogoutServicePort.h"
 #include "shell/integrations/QASettingsMenuCoordinator.h"
 #include "shell/tray/TrayBarApp.h"
 #include "storage/keychain/KeychainStringStore.h"
@@ -33,7 +37,8 @@ ApplicationLaunch::ApplicationLaunch()
     : m_mainViewModel(std::make_unique<MainViewModel>(MainViewModelCollaborators{
           .accountState = std::make_shared<NothingStoredAccountState>(),
           .inactivityService = dependencyResolver().resolve<InactivityServiceProtocol>(),
-          .osSystemService = dependencyResolver().resolve<OSSystemServiceProtocol>()})) {}
+          .osSystemService = dependencyResolver().resolve<OSSystemServiceProtocol>(),
+          .logoutService = dependencyResolver().resolve<LogoutServicePort>()})) {}
 
 ApplicationLaunch::~ApplicationLaunch() = default;
 
@@ -82,9 +87,14 @@ void ApplicationLaunch::setUpTray() {
                         window->activateWindow();
                     }
                 },
-                [windows] { return windows->firstMainWindow() != nullptr; },
-                &Tracker::trackEvent,
-                [] { return shortVersionString(*vexo::Bundle::main()).value_or(QString()); }});
+                [windows] { return windows->firstMainWindow() != nullptr; }, &Tracker::trackEvent,
+                [] { return shortVersionString(*vexo::Bundle::main()).value_or(QString()); },
+                storedSignIn(KeychainStringStore::shared(), PersistentStorage::shared()),
+                [keychain = dependencyResolver().resolve<KeychainServiceProtocol>()] {
+                    return keychain->secretKey().has_value();
+                },
+                // The account state is not stored at launch yet: no sign-out or lock to follow.
+                nullptr, dependencyResolver().resolve<DialogPresenter>()});
     }
     m_tray->setUp();
 }

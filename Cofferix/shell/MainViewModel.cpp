@@ -10,6 +10,7 @@
 #include "shell/LockServiceProtocol.h"
 #include "shell/LockersPort.h"
 #include "shell/inactivity/OSSystemServiceProtocol.h"
+#include "shell/integrations/LogoutServicePort.h"
 
 namespace cofferix {
 
@@ -170,6 +171,12 @@ void MainViewModel::unlocked(const CXSecretBytes& secretKey, const CXSecretBytes
     }
 }
 
+void MainViewModel::trayDidRequestLogOut(ActionSelectedFrom origin) {
+    if (m_collaborators.logoutService) {
+        m_collaborators.logoutService->logout(origin);
+    }
+}
+
 void MainViewModel::trayDidRequestOpenApplication() {
     m_delegates.invoke([](MainViewModelDelegate& delegate) { delegate.openMainWindow(); });
 }
@@ -183,6 +190,12 @@ void MainViewModel::trayDidRequestSignIn() {
 
 void MainViewModel::trayDidUnlock(const CXSecretBytes& secretKey, const CXSecretBytes& password) {
     unlocked(secretKey, password);
+}
+
+// As from the unlock screen; the reset flow's view model comes with that flow.
+void MainViewModel::trayDidRequestMasterPasswordReset() {
+    m_delegates.invoke(
+        [](MainViewModelDelegate& delegate) { delegate.showResetMasterPassword(nullptr); });
 }
 
 void MainViewModel::loggedOut() {

@@ -12,6 +12,7 @@
 #include "shell/AccountStatePort.h"
 #include "shell/MainViewModelDelegate.h"
 #include "shell/inactivity/AppLockingProcessDelegate.h"
+#include "shell/tray/TrayBarViewModelDelegate.h"
 
 class CXSecretBytes;
 
@@ -21,6 +22,7 @@ class InactivityServiceProtocol;
 class KeyUnlockPort;
 class LockServiceProtocol;
 class LockersPort;
+class LogoutServicePort;
 class OSSystemServiceProtocol;
 
 // The services and child view models the main view model works with. Only the account state is
@@ -32,13 +34,17 @@ struct MainViewModelCollaborators {
     std::shared_ptr<LockServiceProtocol> appLock;
     std::shared_ptr<KeyUnlockPort> keyUnlock;
     std::shared_ptr<OSSystemServiceProtocol> osSystemService;
+    std::shared_ptr<LogoutServicePort> logoutService;
 };
 
 // The application's top-level view model: chooses the main window's screen and relays the events
 // of its child view models and services to its delegates. Each public event method is called by
 // the child view model or service that reports the event. GUI thread, except
-// readOperationCallback. The lock request of the inactivity and screen-lock services.
-class MainViewModel : public QObject, public AppLockingProcessDelegate {
+// readOperationCallback. The lock request of the inactivity and screen-lock services, and the
+// listener of the tray's requests and unlocks (all but the failure, which the popover shows).
+class MainViewModel : public QObject,
+                      public AppLockingProcessDelegate,
+                      public TrayBarViewModelDelegate {
     Q_OBJECT
 public:
     explicit MainViewModel(MainViewModelCollaborators collaborators, QObject* parent = nullptr);
@@ -67,9 +73,11 @@ public:
     // The unlock of the unlock screen, the tray and the reset flow.
     void unlocked(const CXSecretBytes& secretKey, const CXSecretBytes& password);
     // Events of the tray.
-    void trayDidRequestOpenApplication();
-    void trayDidRequestSignIn();
-    void trayDidUnlock(const CXSecretBytes& secretKey, const CXSecretBytes& password);
+    void trayDidRequestLogOut(ActionSelectedFrom origin) override;
+    void trayDidRequestOpenApplication() override;
+    void trayDidRequestSignIn() override;
+    void trayDidUnlock(const CXSecretBytes& secretKey, const CXSecretBytes& password) override;
+    void trayDidRequestMasterPasswordReset() override;
     // The logout service finished a logout.
     void loggedOut();
     // The locker list changed a locker's mount or sync state.

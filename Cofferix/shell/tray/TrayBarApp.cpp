@@ -1,26 +1,50 @@
 #include "shell/tray/TrayBarApp.h"
 
+#include "account/user/UserState.h"
+#include "common/CommonError.h"
+#include "shell/DialogPresenter.h"
 #include "shell/MainViewModel.h"
 #include "shell/tray/TrayWidgets.h"
+#include "uikit/alerts/WrongPasswordAlertContent.h"
+#include "uikit/strings/Localization.h"
 
 namespace cofferix {
 
-// The main view model's answers to the tray.
-class TrayBarApp::MainViewModelRelay : public QObject, public TrayBarViewModelDelegate {
-public:
-    explicit MainViewModelRelay(MainViewModel& mainViewModel) : m_mainViewModel(mainViewModel) {}
+namespace {
 
-    void trayDidRequestOpenApplication() override {
-        m_mainViewModel.trayDidRequestOpenApplication();
+// Only the application's own error has a text for users; any other failure reads as unknown.
+QString failureText(const std::exception_ptr& error) {
+    try {
+        if (error) {
+            std::rethrow_exception(error);
+        }
+    } catch (const CommonError& failure) {
+        return failure.errorDescription();
+    } catch (...) {
     }
-    void trayDidRequestSignIn() override { m_mainViewModel.trayDidRequestSignIn(); }
-    void trayDidUnlock(const CXSecretBytes& secretKey, const CXSecretBytes& password) override {
-        m_mainViewModel.trayDidUnlock(secretKey, password);
-    }
+    return CommonError::unknown().errorDescription();
+}
 
-private:
-    MainViewModel& m_mainViewModel;
-};
+void addUserStateListeners(TraySources& sources, const std::shared_ptr<UserState>& userState) {
+    if (!userState) {
+        return;
+    }
+    sources.addLogoutListener = [userState](std::function<void()> listener) {
+        userState->userLogoutListeners.push_back(std::move(listener));
+    };
+    sources.addLockListener = [userState](std::function<void()> listener) {
+        userState->lockLockerActionListeners.push_back(std::move(listener));
+    };
+}
+
+}  // namespace
+
+uikit::AlertInformationDataProviding trayWrongPasswordAlert(
+    const uikit::WrongPasswordAlertContent& content) {
+    return {failureText(content.error), content.subtitle, content.tryAgainButtonTitle,
+            content.forgotButtonTitle.value_or(
+                uikit::localizedString(QStringLiteral("forgot_password_button_title")))};
+}
 
 class TrayBarApp::WindowMode : public AppModePort {
 public:
@@ -36,24 +60,48 @@ private:
 };
 
 TrayBarApp::TrayBarApp(MainViewModel& mainViewModel, TrayBarAppEnvironment environment)
-    : m_viewModel(std::make_unique<TrayBarViewModel>(
-          nullptr, std::shared_ptr<InactivityServiceProtocol>(
-                       mainViewModel.inactivityService(), [](InactivityServiceProtocol*) {}))),
-      m_relay(std::make_unique<MainViewModelRelay>(mainViewModel)),
+    : m_mainViewModel(mainViewModel),
+      m_dialogs(std::move(environment.dialogs)),
+      m_viewModel(std::make_unique<TrayBarViewModel>(
+          nullptr, std::shared_ptr<InactivityServiceProtocol>(mainViewModel.inactivityService(),
+                                                              [](InactivityServiceProtocol*) {}))),
       m_windowMode(std::make_unique<WindowMode>(environment.showMainWindow)) {
-    m_viewModel->delegates().add(m_relay.get());
+    m_viewModel->delegates().add(&m_mainViewModel);
+    const auto signedIn = environment.signedIn;
+    const auto hasSecretKey = environment.hasSecretKey;
     TrayPopoverCollaborators collaborators;
-    // Signed out until the stores of the session token and the current user are there.
-    collaborators.access = [] { return TrayAccess{}; };
+    collaborators.access = [signedIn, hasSecretKey] {
+        TrayAccess access;
+        access.signedIn = signedIn && signedIn();
+        // The keychain is asked only for a signed-in user.
+        access.hasKey = access.signedIn && hasSecretKey && hasSecretKey();
+        return access;
+    };
     collaborators.terminate = environment.terminate;
     collaborators.track = environment.track;
+    collaborators.showWrongPasswordAlert = [this](const uikit::WrongPasswordAlertContent& alert,
+                                                  std::function<void()> forgot) {
+        if (!m_dialogs) {
+            return;
+        }
+        m_dialogs->showAlert(
+            trayWrongPasswordAlert(alert),
+            [forgot = std::move(forgot)](DialogPresenter::AlertButton button) {
+                if (button == DialogPresenter::AlertButton::second && forgot) {
+                    forgot();
+                }
+            },
+            m_popover.get());
+    };
     m_controller = std::make_unique<TrayBarPopoverController>(std::move(collaborators));
     m_popover = std::make_unique<TrayPopoverWindow>(*m_controller);
     m_statusItem = QtStatusItem::makeIfAvailable();
 
     TraySources sources;
+    sources.hasSecretKey = hasSecretKey;
     sources.hasMainWindow = environment.hasMainWindow;
     sources.versionText = environment.versionText;
+    addUserStateListeners(sources, environment.userState);
     m_helper = std::make_unique<TrayBarAppHelper>(m_viewModel.get(), m_controller.get(), sources);
     m_helper->setStatusItem(m_statusItem.get());
     m_helper->setPopover(m_popover.get());
@@ -63,7 +111,7 @@ TrayBarApp::TrayBarApp(MainViewModel& mainViewModel, TrayBarAppEnvironment envir
 
 TrayBarApp::~TrayBarApp() {
     m_helper.reset();
-    m_viewModel->delegates().remove(m_relay.get());
+    m_viewModel->delegates().remove(&m_mainViewModel);
 }
 
 }  // namespace cofferix

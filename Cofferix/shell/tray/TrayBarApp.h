@@ -5,24 +5,36 @@
 #include <memory>
 
 #include "shell/tray/TrayBarAppHelper.h"
+#include "uikit/alerts/AlertContents.h"
 
 namespace cofferix {
 
+class DialogPresenter;
 class MainViewModel;
 class QtStatusItem;
 class TrayPopoverWindow;
+class UserState;
 
-// What the running application gives the tray.
+// What the running application gives the tray. Any of them may be absent.
 struct TrayBarAppEnvironment {
-    std::function<void()> terminate;        // one termination request from the popover
-    std::function<void()> showMainWindow;   // window mode, main window shown and raised
+    std::function<void()> terminate;       // one termination request from the popover
+    std::function<void()> showMainWindow;  // window mode, main window shown and raised
     std::function<bool()> hasMainWindow;
     std::function<void(const TrackableEvent&)> track;
     std::function<QString()> versionText;
+    std::function<bool()> signedIn;            // a session token and a stored current user
+    std::function<bool()> hasSecretKey;        // the unlocked secret key is in the keychain
+    std::shared_ptr<UserState> userState;      // its sign-out and lock listeners
+    std::shared_ptr<DialogPresenter> dialogs;  // the popover's wrong-password alert
 };
 
+// The wrong-password alert of the popover: the error's text over the kit's subtitle, "try
+// again" and the forgot button.
+uikit::AlertInformationDataProviding trayWrongPasswordAlert(
+    const uikit::WrongPasswordAlertContent& content);
+
 // The tray of the running application: the view model, the popover and, when the desktop has a
-// tray, the icon, wired to the main view model. One per run. GUI thread.
+// tray, the icon; the main view model listens to the view model. One per run. GUI thread.
 class TrayBarApp {
 public:
     TrayBarApp(MainViewModel& mainViewModel, TrayBarAppEnvironment environment);
@@ -32,13 +44,15 @@ public:
     bool hasIcon() const { return m_statusItem != nullptr; }
     TrayBarAppHelper& helper() { return *m_helper; }
     TrayBarViewModel& viewModel() { return *m_viewModel; }
+    TrayBarPopoverController& popoverController() { return *m_controller; }
+    TrayPopoverWindow& popover() { return *m_popover; }
 
 private:
-    class MainViewModelRelay;
     class WindowMode;
 
+    MainViewModel& m_mainViewModel;
+    std::shared_ptr<DialogPresenter> m_dialogs;
     std::unique_ptr<TrayBarViewModel> m_viewModel;
-    std::unique_ptr<MainViewModelRelay> m_relay;
     std::unique_ptr<WindowMode> m_windowMode;
     std::unique_ptr<TrayBarPopoverController> m_controller;
     std::unique_ptr<TrayPopoverWindow> m_popover;

@@ -1,10 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QStringList>
+#include <QTest>
 
+#include "ShellFakes.h"
+#include "VexoLogger/Logger.h"
+#include "account/user/UserState.h"
+#include "common/CommonError.h"
+#include "cxinterface/CXSecretBytes.h"
+#include "dispatch/testing/MainLoop.h"
 #include "shell/MainViewModel.h"
+#include "shell/MainWindowAccessProvider.h"
+#include "shell/ModalViewsCoordinator.h"
 #include "shell/NothingStoredAccountState.h"
+#include "shell/QtDialogPresenter.h"
 #include "shell/tray/TrayBarApp.h"
+#include "shell/tray/TrayWidgets.h"
+#include "storage/keychain/KeychainStringStore.h"
+#include "uikit/alerts/AlertViewController.h"
+#include "uikit/controls/LockerButton.h"
+#include "uikit/strings/Localization.h"
 
 namespace {
 
@@ -18,6 +34,9 @@ public:
             events << "userIsLoggedOut";
         }
     }
+    void showResetMasterPassword(ResetMasterPasswordViewModel*) override {
+        events << "showResetMasterPassword";
+    }
     QStringList events;
 };
 
@@ -28,12 +47,15 @@ TEST(TrayBarApp, WithoutATrayThereIsNoIconAndThePopoverStillServesTheMainViewMod
     int shown = 0;
     QStringList terminations;
     TrayBarApp* tray = nullptr;
-    TrayBarApp app(mainViewModel,
-                   {[&] {
-                        terminations << (tray->helper().trayAppRequestsToTerminate() ? "flagged"
-                                                                                     : "unflagged");
-                    },
-                    [&] { ++shown; }, [] { return false; }, {}, [] { return QString(); }});
+    TrayBarApp app(mainViewModel, {[&] {
+                                       terminations << (tray->helper().trayAppRequestsToTerminate()
+                                                            ? "flagged"
+                                                            : "unflagged");
+                                   },
+                                   [&] { ++shown; },
+                                   [] { return false; },
+                                   {},
+                                   [] { return QString(); }});
     tray = &app;
     EXPECT_FALSE(app.hasIcon()) << "no tray host offscreen";
     app.setUp();
@@ -44,6 +66,182 @@ TEST(TrayBarApp, WithoutATrayThereIsNoIconAndThePopoverStillServesTheMainViewMod
     EXPECT_EQ(shown, 1);
     app.helper().requestTermination();
     EXPECT_EQ(terminations, QStringList{"flagged"});
+}
+
+class CountingStatusItem : public StatusItemPort {
+public:
+    void setImage(const QString& name) override {
+        image = name;
+        ++updates;
+    }
+    void setToolTip(const QString&) override {}
+    QRect geometry() const override { return {}; }
+    void setActivationHandler(std::function<void()>) override {}
+    QString image;
+    int updates = 0;
+};
+
+// The tray as the application assembles it, over a main view model that stores nothing, with
+// the access, the dialogs and the user state in the test's hands.
+struct AssembledTray {
+    MainViewModel mainViewModel{{std::make_shared<NothingStoredAccountState>()}};
+    MainViewModelEvents events;
+    bool signedIn = true;
+    bool hasKey = false;
+    int keyQuestions = 0;
+    std::shared_ptr<DialogPresenter> dialogs;
+    // The user state's listener lists need neither the keychain nor the settings.
+    KeychainStringStore keychain{nullptr, nullptr, vexo::appLogger()};
+    std::shared_ptr<UserState> userState =
+        std::make_shared<UserState>(nullptr, nullptr, nullptr, keychain, vexo::appLogger());
+    std::unique_ptr<TrayBarApp> app;
+
+    explicit AssembledTray(std::shared_ptr<DialogPresenter> presenter)
+        : dialogs(std::move(presenter)) {
+        mainViewModel.delegates().add(&events);
+        TrayBarAppEnvironment environment;
+        environment.hasMainWindow = [] { return true; };
+        environment.signedIn = [this] { return signedIn; };
+        environment.hasSecretKey = [this] {
+            ++keyQuestions;
+            return hasKey;
+        };
+        environment.userState = userState;
+        environment.dialogs = dialogs;
+        app = std::make_unique<TrayBarApp>(mainViewModel, environment);
+        app->setUp();
+    }
+    // Types into the password row and lets the unlock's answer arrive.
+    void submitPassword() {
+        const MasterPasswordCellDTO* field = nullptr;
+        for (const auto& row : app->popoverController().items()) {
+            field = field ? field : row.as<MasterPasswordCellDTO>();
+        }
+        ASSERT_NE(field, nullptr) << "no password row";
+        const std::uint8_t typed[] = {'w', 'r', 'o', 'n', 'g'};
+        field->onButtonClick(CXSecretBytes(typed));
+        dispatch::testing::drainMainQueue();
+    }
+};
+
+TEST(TrayBarApp, SignedInAndLockedAWrongPasswordShowsTheAlertAtEveryOpeningOnly) {
+    auto dialogs = std::make_shared<cofferix::testing::RecordingDialogPresenter>();
+    AssembledTray tray(dialogs);
+    tray.app->helper().togglePopover();
+    ASSERT_TRUE(tray.app->popover().isVisible());
+    EXPECT_EQ(tray.app->popoverController().items().size(), 7u) << "the locked rows";
+    EXPECT_TRUE(tray.app->popoverController().shouldUseWideLayout());
+
+    tray.submitPassword();
+    tray.submitPassword();
+    ASSERT_EQ(dialogs->alerts.size(), 2u);
+    const uikit::AlertInformationDataProviding& shown = dialogs->alerts.back().content;
+    EXPECT_EQ(shown.title, CommonError::unknown().errorDescription()) << "no unlock service yet";
+    EXPECT_EQ(shown.subtitle,
+              uikit::localizedString(QStringLiteral("wrong_password_error_subtitle")));
+    EXPECT_EQ(shown.firstButtonTitle,
+              uikit::localizedString(QStringLiteral("wrong_password_try_again_button_title")));
+    EXPECT_EQ(shown.secondButtonTitle,
+              uikit::localizedString(QStringLiteral("forgot_password_button_title")));
+    EXPECT_TRUE(tray.app->popover().isVisible()) << "nothing else changes";
+    EXPECT_EQ(tray.app->popoverController().items().size(), 7u);
+
+    dialogs->alerts.front().onButton(DialogPresenter::AlertButton::first);
+    EXPECT_TRUE(tray.events.events.isEmpty()) << "try again only closes the alert";
+    dialogs->alerts.back().onButton(DialogPresenter::AlertButton::second);
+    EXPECT_EQ(tray.events.events, QStringList{"showResetMasterPassword"});
+
+    tray.app->helper().togglePopover();
+    ASSERT_FALSE(tray.app->popover().isVisible());
+    tray.submitPassword();
+    EXPECT_EQ(dialogs->alerts.size(), 2u) << "a closed popover shows no alert";
+    tray.app->helper().togglePopover();
+    tray.submitPassword();
+    EXPECT_EQ(dialogs->alerts.size(), 3u);
+}
+
+TEST(TrayBarApp, TheRowsFollowTheSignInAndTheKeychainIsAskedOnlyWhenSignedIn) {
+    AssembledTray tray(std::make_shared<cofferix::testing::RecordingDialogPresenter>());
+    struct Case {
+        bool signedIn;
+        bool hasKey;
+        std::size_t rows;
+        int keyQuestions;
+    };
+    for (const Case c :
+         {Case{false, true, 4, 0}, Case{true, false, 7, 1}, Case{true, true, 6, 1}}) {
+        tray.signedIn = c.signedIn;
+        tray.hasKey = c.hasKey;
+        tray.keyQuestions = 0;
+        tray.app->popoverController().update(TrayState::sync(TraySyncState::upToDate()));
+        EXPECT_EQ(tray.app->popoverController().items().size(), c.rows) << c.signedIn << c.hasKey;
+        EXPECT_EQ(tray.keyQuestions, c.keyQuestions) << c.signedIn << c.hasKey;
+    }
+}
+
+TEST(TrayBarApp, FollowsTheUserStatesSignOutAndLockOnceAfterAnySetUps) {
+    AssembledTray tray(std::make_shared<cofferix::testing::RecordingDialogPresenter>());
+    CountingStatusItem item;
+    tray.app->helper().setStatusItem(&item);
+    tray.app->setUp();
+    tray.app->setUp();
+    ASSERT_EQ(tray.userState->userLogoutListeners.size(), 1u);
+    ASSERT_EQ(tray.userState->lockLockerActionListeners.size(), 1u);
+
+    item.updates = 0;
+    for (const auto& listener : tray.userState->userLogoutListeners) {
+        listener();
+    }
+    dispatch::testing::drainMainQueue();
+    EXPECT_EQ(item.updates, 1);
+    EXPECT_EQ(item.image, QStringLiteral("tray_up_to_date_icon"));
+    tray.userState->notifyLockLockerAction();
+    dispatch::testing::drainMainQueue();
+    EXPECT_EQ(item.updates, 1) << "a lock while up to date changes nothing";
+
+    // Listeners that outlive the tray do nothing.
+    tray.app.reset();
+    tray.userState->notifyLockLockerAction();
+    for (const auto& listener : tray.userState->userLogoutListeners) {
+        listener();
+    }
+    dispatch::testing::drainMainQueue();
+    EXPECT_EQ(item.updates, 1);
+}
+
+uikit::AlertViewController* shownSheet() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* alert = qobject_cast<uikit::AlertViewController*>(widget);
+            alert && alert->isVisible()) {
+            return alert;
+        }
+    }
+    return nullptr;
+}
+
+// The real sheet: shown for each wrong password from the popover, and its buttons answer.
+TEST(TrayBarApp, TheWrongPasswordSheetOpensFromThePopoverAndAnswers) {
+    auto windows = std::make_shared<MainWindowAccessProvider>();
+    AssembledTray tray(std::make_shared<QtDialogPresenter>(
+        std::make_shared<ModalViewsCoordinator>(windows), windows));
+    tray.app->helper().togglePopover();
+    tray.submitPassword();
+    QPointer<uikit::AlertViewController> sheet(shownSheet());
+    ASSERT_NE(sheet, nullptr) << "shown without a main window";
+    QTest::mouseClick(sheet->primaryButton(), Qt::LeftButton);
+    QTRY_VERIFY(!sheet || !sheet->isVisible());
+    EXPECT_TRUE(tray.events.events.isEmpty());
+
+    // The sheet took the popup's place; the user opens the popover again.
+    tray.app->popover().close();
+    tray.app->helper().togglePopover();
+    ASSERT_TRUE(tray.app->popover().isVisible());
+    tray.submitPassword();
+    sheet = shownSheet();
+    ASSERT_NE(sheet, nullptr) << "again at the next opening";
+    QTest::mouseClick(sheet->secondaryButton(), Qt::LeftButton);
+    EXPECT_EQ(tray.events.events, QStringList{"showResetMasterPassword"});
+    QTRY_VERIFY(!sheet || !sheet->isVisible());
 }
 
 }  // namespace

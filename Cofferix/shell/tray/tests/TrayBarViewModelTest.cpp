@@ -3,10 +3,13 @@
 #include <QObject>
 #include <QStringList>
 
+#include "ShellFakes.h"
 #include "cxinterface/CXSecretBytes.h"
 #include "dispatch/testing/MainLoop.h"
 #include "rx/PublishSubject.h"
 #include "shell/InactivityServiceProtocol.h"
+#include "shell/MainViewModel.h"
+#include "shell/integrations/LogoutServicePort.h"
 #include "shell/tray/TrayBarViewModel.h"
 #include "uikit/alerts/WrongPasswordAlertContent.h"
 
@@ -137,9 +140,63 @@ TEST(TrayBarViewModel, RequestsAreBroadcast) {
     model.forgotMasterPassword();
     model.requestOpenApplication();
     model.requestSignIn();
-    EXPECT_EQ(delegate.calls,
-              QStringList({"logOut:" + rawValue(ActionSelectedFrom::systemTray), "reset", "open",
-                           "signIn"}));
+    EXPECT_EQ(delegate.calls, QStringList({"logOut:" + rawValue(ActionSelectedFrom::systemTray),
+                                           "reset", "open", "signIn"}));
+}
+
+// The sign-out as the main view model calls it.
+class RecordingLogout final : public LogoutServicePort {
+public:
+    void logout(ActionSelectedFrom origin) override { origins << rawValue(origin); }
+    QStringList origins;
+};
+
+class ResetRequests final : public QObject, public MainViewModelDelegate {
+public:
+    explicit ResetRequests(QStringList* events) : m_events(events) {}
+    void showResetMasterPassword(ResetMasterPasswordViewModel*) override {
+        *m_events << QStringLiteral("showResetMasterPassword");
+    }
+
+private:
+    QStringList* m_events;
+};
+
+TEST(TrayBarViewModel, TheMainViewModelAnswersEveryRequestButTheFailure) {
+    QStringList events;
+    auto logout = std::make_shared<RecordingLogout>();
+    MainViewModel mainViewModel(
+        {.accountState = std::make_shared<cofferix::testing::FakeAccountState>(),
+         .keyUnlock = std::make_shared<cofferix::testing::FakeKeyUnlock>(&events),
+         .logoutService = logout});
+    cofferix::testing::RecordingMainViewModelDelegate screens(&events);
+    ResetRequests resets(&events);
+    mainViewModel.delegates().add(&screens);
+    mainViewModel.delegates().add(&resets);
+    // A wrong password, then the right one.
+    rx::PublishSubject<CXSecretBytes> failing, succeeding;
+    int attempts = 0;
+    TrayBarViewModel model(
+        [&](const CXSecretBytes&) {
+            return (attempts++ == 0 ? failing : succeeding).asObservable();
+        },
+        nullptr);
+    model.delegates().add(&mainViewModel);
+
+    model.logOut(ActionSelectedFrom::systemTray);
+    EXPECT_EQ(logout->origins, QStringList{rawValue(ActionSelectedFrom::systemTray)});
+    model.requestOpenApplication();
+    model.requestSignIn();
+    EXPECT_EQ(mainViewModel.mainViewModelState(), MainViewModelState::userIsLoggedOut);
+    model.forgotMasterPassword();
+    model.unlock(bytes({1}));
+    failing.onError(std::make_exception_ptr(std::runtime_error("wrong password")));
+    model.unlock(bytes({1}));
+    succeeding.onNext(bytes({5, 5}));
+    dispatch::testing::drainMainQueue();
+    EXPECT_EQ(events,
+              QStringList({"openMainWindow", "didChangeState:userIsLoggedOut",
+                           "showResetMasterPassword", "startStorageObserver", "handleKeyUnlock"}));
 }
 
 }  // namespace
