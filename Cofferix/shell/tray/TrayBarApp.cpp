@@ -5,6 +5,7 @@
 #include "shell/DialogPresenter.h"
 #include "shell/MainViewModel.h"
 #include "shell/tray/TrayWidgets.h"
+#include "uikit/alerts/AlertContents.h"
 #include "uikit/alerts/WrongPasswordAlertContent.h"
 #include "uikit/strings/Localization.h"
 
@@ -37,14 +38,16 @@ void addUserStateListeners(TraySources& sources, const std::shared_ptr<UserState
     };
 }
 
-}  // namespace
-
+// The popover's wrong-password alert: the error's text over the kit's subtitle, "try again" and
+// the forgot button.
 uikit::AlertInformationDataProviding trayWrongPasswordAlert(
     const uikit::WrongPasswordAlertContent& content) {
     return {failureText(content.error), content.subtitle, content.tryAgainButtonTitle,
             content.forgotButtonTitle.value_or(
                 uikit::localizedString(QStringLiteral("forgot_password_button_title")))};
 }
+
+}  // namespace
 
 class TrayBarApp::WindowMode : public AppModePort {
 public:

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "shell/tray/TrayBarAppHelper.h"
-#include "uikit/alerts/AlertContents.h"
 
 namespace cofferix {
 
@@ -27,11 +26,6 @@ struct TrayBarAppEnvironment {
     std::shared_ptr<UserState> userState;      // its sign-out and lock listeners
     std::shared_ptr<DialogPresenter> dialogs;  // the popover's wrong-password alert
 };
-
-// The wrong-password alert of the popover: the error's text over the kit's subtitle, "try
-// again" and the forgot button.
-uikit::AlertInformationDataProviding trayWrongPasswordAlert(
-    const uikit::WrongPasswordAlertContent& content);
 
 // The tray of the running application: the view model, the popover and, when the desktop has a
 // tray, the icon; the main view model listens to the view model. One per run. GUI thread.
