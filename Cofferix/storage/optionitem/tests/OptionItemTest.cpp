@@ -3,9 +3,11 @@
 #include <string>
 
 #include "AccountItemsFixture.h"
+#include "api/components/CofferixAPIDependencyModule.h"
 #include "api/components/IdentityItemsRequests.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/testing/MainLoop.h"
+#include "foundation/DependencySet.h"
 #include "storage/accountsettings/SettingsStorageRepository.h"
 #include "storage/optionitem/OptionItemService.h"
 #include "storage/settings/DefaultsKey.h"
@@ -300,6 +302,17 @@ TEST_F(OptionItem, TheStreamsFetchAndUpdate) {
         m_options->updateOptionItem({{"launched_count", "7"}}, fetched.values[0]));
     EXPECT_TRUE(stale.values.empty());
     EXPECT_TRUE(stale.error);
+}
+
+TEST_F(OptionItem, TheRegisteredServiceIsOneInstanceUnderBothNames) {
+    cofferix::DependencySet set;
+    set.store<cofferix::APIServiceProtocol>(m_service);
+    set.store<cofferix::FolderItemsStorageProtocol>(m_cache);
+    cofferix::registerOptionItemService(set, m_gate);
+    const auto service = set.resolve<cofferix::OptionItemService>();
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(set.resolve<cofferix::OptionItemMigrationManaging>().get(), service.get());
+    EXPECT_FALSE(service->storageObserverStarted());
 }
 
 }  // namespace
