@@ -3,9 +3,9 @@
 #include <QtGlobal>
 
 #include "VexoLogger/Logger.h"
-#include "core/CoreClientServices.h"
 #include "api/components/ComponentStreams.h"
 #include "common/CommonError.h"
+#include "core/CoreClientServices.h"
 #include "foundation/DependencySet.h"
 #include "identity/keychain/KeychainService.h"
 #include "storage/settings/PersistentStorage.h"

@@ -188,6 +188,16 @@ TEST_F(IdentitySetup, TheBaseIdentityIsAddedAndTheCoreListsTheLockers) {
     EXPECT_TRUE(coreListsLockers());
 }
 
+TEST_F(IdentitySetup, AnOrganizationKeyWithoutMembershipGivesOnlyTheBaseIdentity) {
+    joinOrganization();
+    patchStored(cofferix::defaultsKeys::currentUserData,
+                [](nlohmann::json& user) { user.erase("organization_user"); });
+    EXPECT_TRUE(setUp().completed);
+    EXPECT_EQ(m_b2b->calls, 0);
+    EXPECT_EQ(m_core->calls("addIdentity"), 1);
+    EXPECT_EQ(m_core->calls("addB2BIdentity"), 0);
+}
+
 TEST_F(IdentitySetup, AnIdentityPublicKeyInUrlSafeBase64IsAccepted) {
     // A key whose standard text holds a character the URL-safe alphabet replaces.
     std::string urlSafe;
