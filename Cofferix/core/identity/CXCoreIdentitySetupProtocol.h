@@ -16,4 +16,4 @@ public:
     virtual rx::Observable<rx::Unit> setupIdentities(const CXSecretBytes& secretKey) = 0;
 };
 
-} // namespace cofferix
+}  // namespace cofferix
