@@ -1,16 +1,19 @@
 #include "shell/ShellServices.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include "VexoLogger/Logger.h"
+#include "analytics/Tracker.h"
 #include "api/components/CofferixAPIDependencyModule.h"
 #include "api/components/KeychainApiComponent.h"
 #include "api/components/StorageValuesApiComponent.h"
 #include "foundation/AppDependencies.h"
 #include "foundation/DeploymentConfig.h"
 #include "identity/keychain/KeyStoreServices.h"
+#include "identity/keychain/KeychainService.h"
 #include "shell/KitBridges.h"
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/ModalViewsCoordinator.h"
@@ -22,6 +25,8 @@
 #include "shell/inactivity/OSSystemService.h"
 #include "shell/inactivity/SyncActivity.h"
 #include "shell/integrations/LogoutServicePort.h"
+#include "shell/opening/FileOpeningService.h"
+#include "shell/opening/UserReadiness.h"
 #include "shell/updates/ForceUpdateFeature.h"
 #include "shell/updates/ProcessRelauncher.h"
 #include "shell/updates/VexoUpdater.h"
@@ -69,6 +74,15 @@ void registerShellServices(DependencySet& set) {
                                    std::make_shared<ProcessRelauncher>(), vexo::appLogger()}));
     set.store<OSSystemServiceProtocol>(
         std::make_shared<OSSystemService>(set.resolve<SessionEvents>(), signedIn));
+    const std::shared_ptr<KeychainServiceProtocol> keychain =
+        set.resolve<KeychainServiceProtocol>();
+    set.store<FileOpeningServiceProtocol>(
+        std::make_shared<FileOpeningService>(FileOpeningService::Collaborators{
+            signedIn, [keychain] { return keychain->secretKey().has_value(); },
+            std::make_shared<LockersNotOpened>(vexo::appLogger()),
+            std::make_shared<UserNeverReady>(), set.resolve<DialogPresenter>(),
+            &Tracker::trackEvent, &FileOpeningService::mountedLockerPoints, QDir::homePath(),
+            &vexo::appLogger()}));
 }
 
 void installKitServices() {

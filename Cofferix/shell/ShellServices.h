@@ -8,7 +8,7 @@ class DependencySet;
 // client (CofferixAPIDependencyModule) with the keychain and storage-value components, the
 // main-window access provider, the modal views coordinator, the dialogs, the sign-out, the
 // inactivity service with the session's events, the force-update feature, the updater and the
-// screen-lock service.
+// screen-lock service, and the file-opening service.
 void registerShellServices(DependencySet& set);
 
 // Registers the services the UI kit asks for; after registerShellServices.
