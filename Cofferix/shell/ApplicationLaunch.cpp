@@ -9,6 +9,7 @@
 #include "include/lockerfs.h"
 #include "net/ReachabilityHandler.h"
 #include "shell/InactivityServiceProtocol.h"
+#include "shell/LockersPort.h"
 #include "shell/MainViewModel.h"
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
@@ -17,6 +18,7 @@
 #include "shell/NothingStoredAccountState.h"
 #include "shell/Termination.h"
 #include "shell/housekeeping/LaunchHousekeeping.h"
+#include "shell/menus/Menu.h"
 #include "shell/housekeeping/LockerMountRoots.h"
 #include "shell/inactivity/OSSystemServiceProtocol.h"
 #include "shell/inactivity/SessionEvents.h"
@@ -48,6 +50,12 @@ void ApplicationLaunch::start() {
     housekeeping.removeTokensOfUnknownUser();
     registerReadOperationCallback(&MainViewModel::readOperationCallback);
     startTracker();
+    // Every main window takes its menu bar from it.
+    m_menu = Menu::makeApplicationMenu([this] {
+        const LockersPort* lockers = m_mainViewModel->lockers();
+        return lockers && !lockers->userLockers().isEmpty();
+    });
+    Menu::setMainMenu(m_menu.get());
     m_mainViewModel->startServices([this](bool) {
         startIntegrations();
         MainWindowCoordinator(m_screens).openMainWindow(*m_mainViewModel);

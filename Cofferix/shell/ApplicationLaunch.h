@@ -7,6 +7,7 @@
 namespace cofferix {
 
 class MainViewModel;
+class Menu;
 class QASettingsMenuCoordinator;
 class TrayBarApp;
 
@@ -29,6 +30,7 @@ private:
 
     ScreenFactory m_screens;
     std::unique_ptr<MainViewModel> m_mainViewModel;
+    std::unique_ptr<Menu> m_menu;
     std::unique_ptr<QASettingsMenuCoordinator> m_qaSettings;
     std::unique_ptr<TrayBarApp> m_tray;
 };

@@ -22,6 +22,7 @@
 #include "shell/ScreenFactory.h"
 #include "shell/TitleAndIcon.h"
 #include "shell/UserActivityFilter.h"
+#include "shell/menus/Menu.h"
 #include "uikit/style/Gradients.h"
 
 namespace cofferix {
@@ -71,6 +72,10 @@ MainWindow::MainWindow(MainViewModel& viewModel,
             inactivity->inputOutputOperationPerformed().store(true, std::memory_order_relaxed);
         }
     });
+
+    if (Menu* menu = Menu::mainMenu()) {
+        menu->makeMenuBar(this);
+    }
 
     m_viewModel.delegates().add(this);
     m_viewModel.determineMainViewModelState(std::nullopt);
@@ -187,6 +192,43 @@ void MainWindow::swapContent(QWidget* content) {
     content->installEventFilter(this);
     content->show();
     setGeometry(frame);
+    // The Edit commands follow the content.
+    if (Menu* menu = Menu::mainMenu()) {
+        menu->editMenu()->update();
+    }
+}
+
+LockerHotkeysHandler* MainWindow::hotkeysHandler() const {
+    return dynamic_cast<LockerHotkeysHandler*>(centralWidget());
+}
+
+bool MainWindow::validate(EditCommand command) const {
+    const LockerHotkeysHandler* handler = hotkeysHandler();
+    return handler && handler->validate(command);
+}
+
+void MainWindow::selectAll() {
+    if (LockerHotkeysHandler* handler = hotkeysHandler()) {
+        handler->selectAll();
+    }
+}
+
+void MainWindow::copy() {
+    if (LockerHotkeysHandler* handler = hotkeysHandler()) {
+        handler->copy();
+    }
+}
+
+void MainWindow::paste() {
+    if (LockerHotkeysHandler* handler = hotkeysHandler()) {
+        handler->paste();
+    }
+}
+
+void MainWindow::deleteItems() {
+    if (LockerHotkeysHandler* handler = hotkeysHandler()) {
+        handler->deleteItems();
+    }
 }
 
 void MainWindow::didChangeState(MainViewModelState state) {
