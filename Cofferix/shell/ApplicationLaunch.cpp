@@ -1,5 +1,8 @@
 #include "shell/ApplicationLaunch.h"
 
+#include <QCoreApplication>
+#include <QDir>
+
 #include "VexoLogger/Bundle.h"
 #include "VexoLogger/Logger.h"
 #include "common/device/BundleInformation.h"
@@ -19,6 +22,7 @@
 #include "shell/Termination.h"
 #include "shell/housekeeping/LaunchHousekeeping.h"
 #include "shell/menus/Menu.h"
+#include "shell/opening/FileOpeningServiceProtocol.h"
 #include "shell/housekeeping/LockerMountRoots.h"
 #include "shell/inactivity/OSSystemServiceProtocol.h"
 #include "shell/inactivity/SessionEvents.h"
@@ -63,6 +67,7 @@ void ApplicationLaunch::start() {
             m_qaSettings = std::make_unique<QASettingsMenuCoordinator>(
                 dependencyResolver().resolve<MainWindowAccessProviderProtocol>());
             m_qaSettings->installShortcut();
+            openCommandLineRequest();
         }
         setUpTray();
     });
@@ -70,6 +75,18 @@ void ApplicationLaunch::start() {
     if (InactivityServiceProtocol* inactivity = m_mainViewModel->inactivityService()) {
         inactivity->startAutolockTimer();
     }
+}
+
+void ApplicationLaunch::openCommandLineRequest() {
+    const QStringList urls =
+        openRequestFromArguments(QCoreApplication::arguments().mid(1), QDir::currentPath());
+    if (urls.isEmpty()) {
+        return;
+    }
+    dependencyResolver().resolve<FileOpeningServiceProtocol>()->handleOpen(
+        urls, [](const FileOpeningResult&) {
+            vexo::appLogger().debug("An answer for the sign-in screen, which is not shown");
+        });
 }
 
 void ApplicationLaunch::setUpTray() {

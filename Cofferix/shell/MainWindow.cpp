@@ -34,6 +34,13 @@ const char kResetMasterPasswordOverlay[] = "resetMasterPasswordOverlay";
 const char kMigrationOverlay[] = "migrationOverlay";
 const char kSpinnerOverlay[] = "spinnerOverlay";
 
+// The main menu's Preferences and Edit items act on the main content only.
+void enableMainContentItems(bool enabled) {
+    if (Menu* menu = Menu::mainMenu()) {
+        menu->setMainContentItemsEnabled(enabled);
+    }
+}
+
 QIcon shellIcon(const QString& name) {
     return QIcon(QStringLiteral(":/cofferix/images/%1.svg").arg(name));
 }
@@ -240,6 +247,7 @@ void MainWindow::didChangeState(MainViewModelState state) {
             presentMasterPassword();
             break;
         case MainViewModelState::showB2bAlertScreen:
+            enableMainContentItems(false);
             swapContent(m_screens.makeB2bAlertScreen());
             break;
         case MainViewModelState::userIsLoggedInAndHasKeys:
@@ -253,6 +261,7 @@ void MainWindow::didChangeState(MainViewModelState state) {
             // After the view model's state handling has finished.
             dispatch::main().async([self] {
                 if (self) {
+                    enableMainContentItems(false);
                     self->swapContent(self->m_screens.makeOrganizationOwnerSignupScreen());
                 }
             });
@@ -271,6 +280,7 @@ void MainWindow::didChangeState(MainViewModelState state) {
             }
             dispatch::main().async([self] {
                 if (self) {
+                    enableMainContentItems(false);
                     self->swapContent(self->m_screens.makeOrganizationInviteScreen());
                 }
             });
@@ -328,6 +338,7 @@ void MainWindow::presentUnlockScreen(const UnlockScreenChoice& choice) {
 }
 
 void MainWindow::didLogOut() {
+    enableMainContentItems(true);
     resetToInitialState();
 }
 

@@ -163,6 +163,11 @@ QAction* Menu::editItem() const {
     return m_editMenu->menuAction();
 }
 
+void Menu::setMainContentItemsEnabled(bool enabled) {
+    editItem()->setEnabled(enabled);
+    m_preferences->setEnabled(enabled && m_collaborators.showPreferences);
+}
+
 QString Menu::copyright() const {
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(m_collaborators.now().time_since_epoch());

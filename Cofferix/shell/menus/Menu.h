@@ -63,6 +63,10 @@ public:
     EditMenu* editMenu() const { return m_editMenu.get(); }
     HelpMenu* helpMenu() const { return m_helpMenu.get(); }
 
+    // Switches Preferences and the Edit menu off while the window shows an organisation screen
+    // in place of its main content, and on again when it comes back.
+    void setMainContentItemsEnabled(bool enabled);
+
     // The About panel's copyright line, with the current year.
     QString copyright() const;
 

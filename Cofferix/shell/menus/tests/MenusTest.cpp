@@ -329,6 +329,18 @@ TEST(Menu, EveryMainWindowHasABarOverTheSameMenus) {
     EXPECT_FALSE(h.menu->goMenu()->menuAction()->isEnabled());
 }
 
+TEST(Menu, AnOrganisationScreenSwitchesEditOffUntilTheLogout) {
+    MenuHarness h;
+    FrontWindow front;
+    front.window->didChangeState(MainViewModelState::showB2bAlertScreen);
+    EXPECT_FALSE(h.menu->editItem()->isEnabled());
+    EXPECT_FALSE(h.menu->preferencesMenuItem()->isEnabled());
+    front.window->didLogOut();
+    EXPECT_TRUE(h.menu->editItem()->isEnabled());
+    // Still no preferences window to open.
+    EXPECT_FALSE(h.menu->preferencesMenuItem()->isEnabled());
+}
+
 TEST(EditMenu, ReadOnlyLockerBlocksPasteFromTheMenuAndTheShortcut) {
     MenuHarness h;
     FrontWindow front;

@@ -431,3 +431,18 @@ TEST_F(Conversion, AGoneServiceConvertsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileOpening, TheCommandLineGivesURLsAsTheyStandAndFilesAsFileURLs) {
+    const QStringList request =
+        cofferix::openRequestFromArguments({"Photos.locker", "/x/My Docs.locker", "-platform", "",
+                                            "cofferix://login?action=login", "../y/B.txt"},
+                                           "/home/u");
+    EXPECT_EQ(request, (QStringList{"file:///home/u/Photos.locker", "file:///x/My%20Docs.locker",
+                                    "cofferix://login?action=login", "file:///home/y/B.txt"}));
+    EXPECT_EQ(cofferix::lockerPackagePaths(request),
+              (QStringList{"/home/u/Photos.locker", "/x/My Docs.locker"}));
+}
+
+}  // namespace
