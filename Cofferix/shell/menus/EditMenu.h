@@ -33,7 +33,10 @@ public:
     bool pasteHasAction() const { return m_pasteHasAction; }
 
     // Recomputes the items: every one is disabled while a migration runs; otherwise each is
-    // enabled as the key main window validates it, Paste only while it has its action.
+    // enabled as the key main window validates it, Paste only while it has its action. Runs
+    // before the menu shows, when the active window or its content changes, and before a
+    // command acts; the areas that change the shown locker, its read-only state or the
+    // migration state call it when they do.
     void update();
 
 private:

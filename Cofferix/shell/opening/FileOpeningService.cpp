@@ -64,7 +64,10 @@ void FileOpeningService::handleOpen(const QStringList& urls,
             completion(result);
         }
     };
-    switch (routeOf(urls, m_collaborators.hasSecretKey && m_collaborators.hasSecretKey())) {
+    // The keychain is asked only when the answer matters.
+    const bool dropboxRedirect =
+        !urls.isEmpty() && splitURL(urls.first()).scheme == QLatin1String("cofferixauth");
+    switch (routeOf(urls, dropboxRedirect && m_collaborators.hasSecretKey())) {
         case OpenRoute::nothing:
         case OpenRoute::ignored:
             return;

@@ -80,6 +80,7 @@ public:
 struct Harness {
     bool signedIn = false;
     bool secretKey = false;
+    int keyReads = 0;
     std::vector<QString> mountPoints;
     QString home = QStringLiteral("/nonexistent-home");
     std::shared_ptr<RecordingLockers> lockers = std::make_shared<RecordingLockers>();
@@ -93,7 +94,12 @@ struct Harness {
     Harness() { rebuild(); }
     void rebuild() {
         service = std::make_shared<FileOpeningService>(FileOpeningService::Collaborators{
-            [this] { return signedIn; }, [this] { return secretKey; }, lockers, readiness, dialogs,
+            [this] { return signedIn; },
+            [this] {
+                ++keyReads;
+                return secretKey;
+            },
+            lockers, readiness, dialogs,
             [this](const TrackableEvent& event) { events.push_back(event); },
             [this] { return mountPoints; }, home, &log.logger()});
     }
@@ -155,6 +161,8 @@ TEST_P(Routing, AnswersLogsAndOpensAsTheFirstURLSays) {
     EXPECT_EQ(h.count(EventCategory::fileManagement, EventAction::createLockerIntent), c.intents);
     EXPECT_TRUE(h.dialogs->alerts.empty());
     EXPECT_TRUE(h.lockers->copiers.empty());
+    // The keychain is read for the Dropbox redirect only.
+    EXPECT_EQ(h.keyReads, c.urls.value(0).startsWith("cofferixauth:") ? 1 : 0);
 }
 
 const char kRefused[] = "Failed to parse URL in Cofferix.FileOpeningService";
