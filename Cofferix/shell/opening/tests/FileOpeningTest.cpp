@@ -275,6 +275,17 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"EmptyList", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(FileOpening, AQueryOfManyItemsWithBadEscapesIsReadWhole) {
+    Harness h;
+    const QString items = QStringLiteral("x%zz=%G1&").repeated(100000);
+    const auto answers = h.open({"cofferix://login?" + items + "exchange_token=%T&action=login"});
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(answers.front() == login("%T", kLogin));
+    const QList<QueryItem> parsed = queryItems(items);
+    ASSERT_EQ(parsed.size(), 100001);
+    EXPECT_EQ(parsed.first(), (QueryItem{"x%zz", QStringLiteral("%G1")}));
+}
+
 TEST(FileOpening, LockerFoldersOpenWithThreeTriesAndTheirType) {
     Harness h;
     h.open({QUrl::fromLocalFile(cloudLockersDirectory() + "/Shared.locker").toString(),
