@@ -329,6 +329,30 @@ TEST(Menu, EveryMainWindowHasABarOverTheSameMenus) {
     EXPECT_FALSE(h.menu->goMenu()->menuAction()->isEnabled());
 }
 
+TEST(Menu, TheBarIsDrawnAboveTheContentWithItsTitles) {
+    MenuHarness h;
+    FrontWindow front;
+    QMenuBar* bar = front.window->menuBar();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(front.window));
+    EXPECT_EQ(bar->geometry().top(), 0);
+    EXPECT_GT(bar->height(), 10);
+    EXPECT_LE(bar->geometry().bottom(), front.window->centralWidget()->geometry().top());
+    // Each title is drawn: its box holds more than the bar's own colour.
+    const QImage shot = front.window->grab().toImage();
+    for (QAction* entry : bar->actions()) {
+        const QRect box = bar->actionGeometry(entry).translated(bar->pos());
+        ASSERT_FALSE(box.isEmpty()) << entry->text().toStdString();
+        const QColor background = shot.pixelColor(box.topLeft());
+        bool drawn = false;
+        for (int y = box.top(); y <= box.bottom() && !drawn; ++y) {
+            for (int x = box.left(); x <= box.right() && !drawn; ++x) {
+                drawn = shot.pixelColor(x, y) != background;
+            }
+        }
+        EXPECT_TRUE(drawn) << entry->text().toStdString();
+    }
+}
+
 TEST(Menu, AnOrganisationScreenSwitchesEditOffUntilTheLogout) {
     MenuHarness h;
     FrontWindow front;
