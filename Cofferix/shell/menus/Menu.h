@@ -43,7 +43,6 @@ public:
     explicit Menu(Collaborators collaborators);
     ~Menu() override;
 
-    // The application's menu over the registered services.
     // The application's menu over the registered services; `userHasLockers` answers whether the
     // user has at least one locker.
     static std::unique_ptr<Menu> makeApplicationMenu(std::function<bool()> userHasLockers);
