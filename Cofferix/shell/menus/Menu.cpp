@@ -24,6 +24,7 @@
 #include "shell/updates/VexoUpdaterType.h"
 #include "storage/settings/PersistentStorage.h"
 #include "uikit/strings/Localization.h"
+#include "uikit/style/Palette.h"
 
 namespace cofferix {
 
@@ -31,9 +32,20 @@ namespace {
 
 Menu* g_mainMenu = nullptr;
 
+// The kit's palette is the same in every state; a disabled item must look switched off.
+QPalette menuPalette() {
+    QPalette colors = QApplication::palette();
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+        colors.setColor(QPalette::Disabled, role, uikit::Palette::white40());
+    }
+    return colors;
+}
+
 std::unique_ptr<QMenu> makeMenu(const QString& title, const QString& objectName) {
     auto menu = std::make_unique<QMenu>(title);
     menu->setObjectName(objectName);
+    menu->setPalette(menuPalette());
     return menu;
 }
 
@@ -56,6 +68,8 @@ Menu::Menu(Collaborators collaborators)
       m_goMenu(makeMenu(QStringLiteral("Go"), QStringLiteral("goMenu"))),
       m_windowMenu(makeMenu(QStringLiteral("Window"), QStringLiteral("windowMenu"))),
       m_helpMenu(std::make_unique<HelpMenu>(m_collaborators.help)) {
+    m_editMenu->setPalette(menuPalette());
+    m_helpMenu->setPalette(menuPalette());
     connect(addItem(*m_applicationMenu, QStringLiteral("About Cofferix"),
                     QStringLiteral("aboutMenuItem")),
             &QAction::triggered, this, &Menu::aboutPanelAction);
@@ -150,6 +164,9 @@ void Menu::setMainMenu(Menu* menu) {
 QMenuBar* Menu::makeMenuBar(QMainWindow* window) {
     auto* bar = new QMenuBar(window);
     bar->setObjectName(QStringLiteral("mainMenuBar"));
+    // The bar lies on the window's own backdrop, like the rest of its chrome.
+    bar->setStyleSheet(QStringLiteral("QMenuBar { background: transparent; }"));
+    bar->setPalette(menuPalette());
     for (QMenu* menu : {m_applicationMenu.get(), m_fileMenu.get(),
                         static_cast<QMenu*>(m_editMenu.get()), m_viewMenu.get(), m_goMenu.get(),
                         m_windowMenu.get(), static_cast<QMenu*>(m_helpMenu.get())}) {

@@ -21,6 +21,7 @@
 #include "shell/menus/Menu.h"
 #include "shell/updates/VexoUpdaterType.h"
 #include "storage/settings/PersistentStorage.h"
+#include "uikit/windows/WindowWithoutToolbar.h"
 
 namespace {
 
@@ -329,7 +330,15 @@ TEST(Menu, EveryMainWindowHasABarOverTheSameMenus) {
     EXPECT_FALSE(h.menu->goMenu()->menuAction()->isEnabled());
 }
 
+// The application's palette for the life of the object.
+struct DarkPalette {
+    QPalette previous = QApplication::palette();
+    DarkPalette() { QApplication::setPalette(uikit::WindowWithoutToolbar::darkPalette()); }
+    ~DarkPalette() { QApplication::setPalette(previous); }
+};
+
 TEST(Menu, TheBarIsDrawnAboveTheContentWithItsTitles) {
+    DarkPalette dark;
     MenuHarness h;
     FrontWindow front;
     QMenuBar* bar = front.window->menuBar();
@@ -337,8 +346,19 @@ TEST(Menu, TheBarIsDrawnAboveTheContentWithItsTitles) {
     EXPECT_EQ(bar->geometry().top(), 0);
     EXPECT_GT(bar->height(), 10);
     EXPECT_LE(bar->geometry().bottom(), front.window->centralWidget()->geometry().top());
-    // Each title is drawn: its box holds more than the bar's own colour.
+    // Each title is drawn: its box holds more than the bar's own colour; a disabled one dimmer.
     const QImage shot = front.window->grab().toImage();
+    const auto brightest = [&](QAction* entry) {
+        const QRect box = bar->actionGeometry(entry).translated(bar->pos());
+        int gray = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                gray = std::max(gray, qGray(shot.pixel(x, y)));
+            }
+        }
+        return gray;
+    };
+    EXPECT_LT(brightest(h.menu->viewMenu()->menuAction()), brightest(h.menu->editItem()) - 50);
     for (QAction* entry : bar->actions()) {
         const QRect box = bar->actionGeometry(entry).translated(bar->pos());
         ASSERT_FALSE(box.isEmpty()) << entry->text().toStdString();
