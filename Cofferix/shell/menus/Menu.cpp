@@ -39,6 +39,8 @@ QPalette menuPalette() {
          {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
         colors.setColor(QPalette::Disabled, role, uikit::Palette::white40());
     }
+    // No etched shadow, which would draw a second, light copy of the text.
+    colors.setColor(QPalette::Disabled, QPalette::Light, Qt::transparent);
     return colors;
 }
 

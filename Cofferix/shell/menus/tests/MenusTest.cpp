@@ -173,6 +173,17 @@ QStringList entryNames(const QMenu& menu) {
     return names;
 }
 
+// The brightest grey of a picture's box: text drawn bright or dimmed.
+int brightestIn(const QImage& shot, const QRect& box) {
+    int gray = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            gray = std::max(gray, qGray(shot.pixel(x, y)));
+        }
+    }
+    return gray;
+}
+
 TEST(HelpMenu, EveryOpeningRebuildsTheTenEntries) {
     MenuHarness h;
     HelpMenu& help = *h.menu->helpMenu();
@@ -349,14 +360,7 @@ TEST(Menu, TheBarIsDrawnAboveTheContentWithItsTitles) {
     // Each title is drawn: its box holds more than the bar's own colour; a disabled one dimmer.
     const QImage shot = front.window->grab().toImage();
     const auto brightest = [&](QAction* entry) {
-        const QRect box = bar->actionGeometry(entry).translated(bar->pos());
-        int gray = 0;
-        for (int y = box.top(); y <= box.bottom(); ++y) {
-            for (int x = box.left(); x <= box.right(); ++x) {
-                gray = std::max(gray, qGray(shot.pixel(x, y)));
-            }
-        }
-        return gray;
+        return brightestIn(shot, bar->actionGeometry(entry).translated(bar->pos()));
     };
     EXPECT_LT(brightest(h.menu->viewMenu()->menuAction()), brightest(h.menu->editItem()) - 50);
     for (QAction* entry : bar->actions()) {
@@ -371,6 +375,22 @@ TEST(Menu, TheBarIsDrawnAboveTheContentWithItsTitles) {
         }
         EXPECT_TRUE(drawn) << entry->text().toStdString();
     }
+}
+
+TEST(HelpMenu, ADisabledEntryIsDrawnDimmedOnce) {
+    DarkPalette dark;
+    MenuHarness h;
+    HelpMenu& help = *h.menu->helpMenu();
+    help.popup(QPoint(100, 100));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
+    const QImage shot = help.grab().toImage();
+    help.hide();
+    // The feedback entry is off until its window exists.
+    const auto brightest = [&](int entry) {
+        return brightestIn(shot, help.actionGeometry(help.actions().at(entry)));
+    };
+    EXPECT_LT(brightest(4), brightest(0) - 50);
+    EXPECT_LT(brightest(4), 160);
 }
 
 TEST(Menu, AnOrganisationScreenSwitchesEditOffUntilTheLogout) {
