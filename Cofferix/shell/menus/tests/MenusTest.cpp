@@ -456,9 +456,14 @@ TEST(EditMenu, WithAnotherWindowInFrontPasteKeepsItsAction) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     // The change of the active window recomputes the items by itself.
     EXPECT_TRUE(h.menu->editMenu()->pasteHasAction());
+    std::vector<MainWindow*> becameKey;
+    QObject::connect(h.menu.get(), &Menu::mainWindowBecameKey,
+                     [&](MainWindow* window) { becameKey.push_back(window); });
     front.window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(front.window));
     EXPECT_FALSE(h.menu->editMenu()->pasteHasAction());
+    // The browser's View and Go menus hear of it.
+    EXPECT_EQ(becameKey, std::vector<MainWindow*>{front.window.data()});
 }
 
 // A private session bus for the file manager's stand-in.
