@@ -9,14 +9,14 @@ namespace cofferix {
 
 namespace {
 
-struct ItemSpec {
+struct EditItem {
     EditCommand command;
     const char* title;
     const char* objectName;
     QKeySequence::StandardKey shortcut;
 };
 
-constexpr ItemSpec kItems[] = {
+constexpr EditItem kItems[] = {
     {EditCommand::selectAll, "Select All", "selectAllMenuItem", QKeySequence::SelectAll},
     {EditCommand::copy, "Copy", "copyMenuItem", QKeySequence::Copy},
     {EditCommand::paste, "Paste", "pasteMenuItem", QKeySequence::Paste},
@@ -28,11 +28,11 @@ constexpr ItemSpec kItems[] = {
 EditMenu::EditMenu(Collaborators collaborators, QWidget* parent)
     : QMenu(QStringLiteral("Edit"), parent), m_collaborators(std::move(collaborators)) {
     setObjectName(QStringLiteral("editMenu"));
-    for (const ItemSpec& spec : kItems) {
-        QAction* action = addAction(QString::fromUtf8(spec.title));
-        action->setObjectName(QString::fromUtf8(spec.objectName));
-        action->setShortcut(QKeySequence(spec.shortcut));
-        const EditCommand command = spec.command;
+    for (const EditItem& entry : kItems) {
+        QAction* action = addAction(QString::fromUtf8(entry.title));
+        action->setObjectName(QString::fromUtf8(entry.objectName));
+        action->setShortcut(QKeySequence(entry.shortcut));
+        const EditCommand command = entry.command;
         connect(action, &QAction::triggered, this, [this, command] { perform(command); });
         m_items << action;
     }
@@ -48,10 +48,10 @@ void EditMenu::update() {
     MainWindow* window = m_collaborators.windows->keyMainWindow();
     m_pasteHasAction = !(window && m_collaborators.isReadOnlyLocker(*window));
     const bool migrating = m_collaborators.isMigrationInProgress();
-    for (const ItemSpec& spec : kItems) {
-        const bool acts = spec.command != EditCommand::paste || m_pasteHasAction;
-        item(spec.command)
-            ->setEnabled(!migrating && acts && window && window->validate(spec.command));
+    for (const EditItem& entry : kItems) {
+        const bool acts = entry.command != EditCommand::paste || m_pasteHasAction;
+        item(entry.command)
+            ->setEnabled(!migrating && acts && window && window->validate(entry.command));
     }
 }
 
