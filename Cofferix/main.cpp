@@ -6,6 +6,7 @@
 #include "VexoLogger/VexoLogWriter.h"
 #include "foundation/AppDependencies.h"
 #include "foundation/DeploymentConfig.h"
+#include "shell/Application.h"
 #include "shell/ApplicationLaunch.h"
 #include "shell/ShellServices.h"
 #include "shell/Termination.h"
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
     // Icons drawn through QIcon are sharp on dense screens only with this set before the
     // application object exists.
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
-    QApplication app(argc, argv);
+    cofferix::Application app(argc, argv);
     // Qt's messages, the kit's among them, go to the application's log file; what is queued is
     // written out before the process ends.
     vexo::installQtMessageHandler();

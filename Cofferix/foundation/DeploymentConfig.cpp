@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QUrl>
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -61,6 +62,24 @@ Reader httpsURL(QString DeploymentConfig::*field) {
     };
 }
 
+// One address "local@domain": no spaces or controls, nothing that would change a mailto URL.
+Reader emailAddress(QString DeploymentConfig::*field) {
+    return [field](const QJsonValue& value, DeploymentConfig& config) {
+        const QString text = value.toString();
+        const int at = text.indexOf(QLatin1Char('@'));
+        const bool plain = std::none_of(text.begin(), text.end(), [](QChar c) {
+            return c.isSpace() || c.category() == QChar::Other_Control ||
+                   QStringLiteral("?#&/%,;").contains(c);
+        });
+        if (!value.isString() || at <= 0 || at != text.lastIndexOf(QLatin1Char('@')) ||
+            at == text.size() - 1 || !plain) {
+            return false;
+        }
+        config.*field = text;
+        return true;
+    };
+}
+
 Reader port(int DeploymentConfig::*field) {
     return [field](const QJsonValue& value, DeploymentConfig& config) {
         const double number = value.toDouble(-1);
@@ -93,6 +112,9 @@ const std::map<QString, Reader>& readers() {
         {QStringLiteral("analytics.baseURL"), httpsURL(&DeploymentConfig::analyticsBaseURL)},
         {QStringLiteral("marketing.baseURL"), httpsURL(&DeploymentConfig::marketingBaseURL)},
         {QStringLiteral("marketing.apiKey"), text(&DeploymentConfig::marketingApiKey)},
+        {QStringLiteral("support.email"), emailAddress(&DeploymentConfig::supportEmail)},
+        {QStringLiteral("support.baseURL"), httpsURL(&DeploymentConfig::supportBaseURL)},
+        {QStringLiteral("website.baseURL"), httpsURL(&DeploymentConfig::websiteBaseURL)},
     };
     return table;
 }
@@ -121,6 +143,9 @@ DeploymentConfig DeploymentConfig::defaults() {
     config.crashReportsBaseURL = QStringLiteral("https://crashes.cofferix.com");
     config.analyticsBaseURL = QStringLiteral("https://analytics.cofferix.com");
     config.marketingBaseURL = QStringLiteral("https://api.iterable.com");
+    config.supportEmail = QStringLiteral("support@cofferix.com");
+    config.supportBaseURL = QStringLiteral("https://support.cofferix.com");
+    config.websiteBaseURL = QStringLiteral("https://www.cofferix.com");
     // No built-in key: the deployment's configuration file names it.
     return config;
 }

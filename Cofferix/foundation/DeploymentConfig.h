@@ -32,6 +32,11 @@ struct DeploymentConfig {
     QString analyticsBaseURL;
     QString marketingBaseURL;
     QString marketingApiKey;
+    // Where the Help menu sends the user: the support address, the support site (its FAQ) and
+    // the product site (its terms and privacy pages).
+    QString supportEmail;
+    QString supportBaseURL;
+    QString websiteBaseURL;
 
     static DeploymentConfig defaults();
 

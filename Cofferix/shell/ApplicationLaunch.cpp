@@ -1,5 +1,8 @@
 #include "shell/ApplicationLaunch.h"
 
+#include <QCoreApplication>
+#include <QDir>
+
 #include "VexoLogger/Bundle.h"
 #include "VexoLogger/Logger.h"
 #include "analytics/AnalyticsHit.h"
@@ -11,6 +14,7 @@
 #include "net/ReachabilityHandler.h"
 #include "shell/DialogPresenter.h"
 #include "shell/InactivityServiceProtocol.h"
+#include "shell/LockersPort.h"
 #include "shell/MainViewModel.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowAccessProvider.h"
@@ -19,6 +23,8 @@
 #include "shell/NothingStoredAccountState.h"
 #include "shell/Termination.h"
 #include "shell/housekeeping/LaunchHousekeeping.h"
+#include "shell/menus/Menu.h"
+#include "shell/opening/FileOpeningServiceProtocol.h"
 #include "shell/housekeeping/LockerMountRoots.h"
 #include "shell/inactivity/OSSystemServiceProtocol.h"
 #include "shell/inactivity/SessionEvents.h"
@@ -53,6 +59,12 @@ void ApplicationLaunch::start() {
     housekeeping.removeTokensOfUnknownUser();
     registerReadOperationCallback(&MainViewModel::readOperationCallback);
     startTracker();
+    // Every main window takes its menu bar from it.
+    m_menu = Menu::makeApplicationMenu([this] {
+        const LockersPort* lockers = m_mainViewModel->lockers();
+        return lockers && !lockers->userLockers().isEmpty();
+    });
+    Menu::setMainMenu(m_menu.get());
     m_mainViewModel->startServices([this](bool) {
         startIntegrations();
         MainWindowCoordinator(m_screens).openMainWindow(*m_mainViewModel);
@@ -60,6 +72,7 @@ void ApplicationLaunch::start() {
             m_qaSettings = std::make_unique<QASettingsMenuCoordinator>(
                 dependencyResolver().resolve<MainWindowAccessProviderProtocol>());
             m_qaSettings->installShortcut();
+            openCommandLineRequest();
         }
         setUpTray();
     });
@@ -67,6 +80,18 @@ void ApplicationLaunch::start() {
     if (InactivityServiceProtocol* inactivity = m_mainViewModel->inactivityService()) {
         inactivity->startAutolockTimer();
     }
+}
+
+void ApplicationLaunch::openCommandLineRequest() {
+    const QStringList urls =
+        openRequestFromArguments(QCoreApplication::arguments().mid(1), QDir::currentPath());
+    if (urls.isEmpty()) {
+        return;
+    }
+    dependencyResolver().resolve<FileOpeningServiceProtocol>()->handleOpen(
+        urls, [](const FileOpeningResult&) {
+            vexo::appLogger().debug("An answer for the sign-in screen, which is not shown");
+        });
 }
 
 void ApplicationLaunch::setUpTray() {

@@ -7,13 +7,14 @@
 namespace cofferix {
 
 class MainViewModel;
+class Menu;
 class QASettingsMenuCoordinator;
 class TrayBarApp;
 
 // The launch until the application delegate exists: builds the main view model, hands its read
 // callback to the file system, starts its services and, when they report back, starts the
-// launch integrations, opens the main window and adds the QA switch's shortcut. Lives for the
-// whole run.
+// launch integrations, opens the main window, adds the QA switch's shortcut and hands the command
+// line's URLs and files to the file-opening service. Lives for the whole run.
 class ApplicationLaunch {
 public:
     ApplicationLaunch();
@@ -26,9 +27,12 @@ private:
     // The usage events' sender over the main window, flushed when the network returns.
     static void startTracker();
     void setUpTray();
+    // The URLs and files of the command line, once the window is open.
+    void openCommandLineRequest();
 
     ScreenFactory m_screens;
     std::unique_ptr<MainViewModel> m_mainViewModel;
+    std::unique_ptr<Menu> m_menu;
     std::unique_ptr<QASettingsMenuCoordinator> m_qaSettings;
     std::unique_ptr<TrayBarApp> m_tray;
 };

@@ -22,6 +22,7 @@
 #include "shell/ScreenFactory.h"
 #include "shell/TitleAndIcon.h"
 #include "shell/UserActivityFilter.h"
+#include "shell/menus/Menu.h"
 #include "uikit/style/Gradients.h"
 
 namespace cofferix {
@@ -32,6 +33,13 @@ const char kMasterPasswordOverlay[] = "masterPasswordOverlay";
 const char kResetMasterPasswordOverlay[] = "resetMasterPasswordOverlay";
 const char kMigrationOverlay[] = "migrationOverlay";
 const char kSpinnerOverlay[] = "spinnerOverlay";
+
+// The main menu's Preferences and Edit items act on the main content only.
+void enableMainContentItems(bool enabled) {
+    if (Menu* menu = Menu::mainMenu()) {
+        menu->setMainContentItemsEnabled(enabled);
+    }
+}
 
 QIcon shellIcon(const QString& name) {
     return QIcon(QStringLiteral(":/cofferix/images/%1.svg").arg(name));
@@ -71,6 +79,10 @@ MainWindow::MainWindow(MainViewModel& viewModel,
             inactivity->inputOutputOperationPerformed().store(true, std::memory_order_relaxed);
         }
     });
+
+    if (Menu* menu = Menu::mainMenu()) {
+        menu->makeMenuBar(this);
+    }
 
     m_viewModel.delegates().add(this);
     m_viewModel.determineMainViewModelState(std::nullopt);
@@ -187,6 +199,43 @@ void MainWindow::swapContent(QWidget* content) {
     content->installEventFilter(this);
     content->show();
     setGeometry(frame);
+    // The Edit commands follow the content.
+    if (Menu* menu = Menu::mainMenu()) {
+        menu->editMenu()->update();
+    }
+}
+
+LockerHotkeysHandler* MainWindow::hotkeysHandler() const {
+    return dynamic_cast<LockerHotkeysHandler*>(centralWidget());
+}
+
+bool MainWindow::validate(EditCommand command) const {
+    const LockerHotkeysHandler* handler = hotkeysHandler();
+    return handler && handler->validate(command);
+}
+
+void MainWindow::selectAll() {
+    if (LockerHotkeysHandler* handler = hotkeysHandler()) {
+        handler->selectAll();
+    }
+}
+
+void MainWindow::copy() {
+    if (LockerHotkeysHandler* handler = hotkeysHandler()) {
+        handler->copy();
+    }
+}
+
+void MainWindow::paste() {
+    if (LockerHotkeysHandler* handler = hotkeysHandler()) {
+        handler->paste();
+    }
+}
+
+void MainWindow::deleteItems() {
+    if (LockerHotkeysHandler* handler = hotkeysHandler()) {
+        handler->deleteItems();
+    }
 }
 
 void MainWindow::didChangeState(MainViewModelState state) {
@@ -198,6 +247,7 @@ void MainWindow::didChangeState(MainViewModelState state) {
             presentMasterPassword();
             break;
         case MainViewModelState::showB2bAlertScreen:
+            enableMainContentItems(false);
             swapContent(m_screens.makeB2bAlertScreen());
             break;
         case MainViewModelState::userIsLoggedInAndHasKeys:
@@ -211,6 +261,7 @@ void MainWindow::didChangeState(MainViewModelState state) {
             // After the view model's state handling has finished.
             dispatch::main().async([self] {
                 if (self) {
+                    enableMainContentItems(false);
                     self->swapContent(self->m_screens.makeOrganizationOwnerSignupScreen());
                 }
             });
@@ -229,6 +280,7 @@ void MainWindow::didChangeState(MainViewModelState state) {
             }
             dispatch::main().async([self] {
                 if (self) {
+                    enableMainContentItems(false);
                     self->swapContent(self->m_screens.makeOrganizationInviteScreen());
                 }
             });
@@ -286,6 +338,7 @@ void MainWindow::presentUnlockScreen(const UnlockScreenChoice& choice) {
 }
 
 void MainWindow::didLogOut() {
+    enableMainContentItems(true);
     resetToInitialState();
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "shell/LockerHotkeysHandler.h"
 #include "shell/MainViewModelDelegate.h"
 
 class QToolBar;
@@ -46,6 +47,17 @@ public:
     QToolBar* toolbar() const { return m_toolbar; }
     QToolButton* pathButton() const { return m_pathButton; }
     QMenu* titleMenu() const { return m_titleMenu; }
+    // The split pane once made, and whether it is the content now.
+    QWidget* splitView() const { return m_splitView; }
+    bool showsSplitView() const { return m_splitView && centralWidget() == m_splitView; }
+
+    // The Edit commands go to the content when it handles them; without such content none is
+    // valid and they do nothing.
+    bool validate(EditCommand command) const;
+    void selectAll();
+    void copy();
+    void paste();
+    void deleteItems();
 
     // MainViewModelDelegate.
     void didChangeState(MainViewModelState state) override;
@@ -69,6 +81,7 @@ private:
     void popUpTitleMenu();
     void styleTitleMenuItem(QAction* item, int index, int count);
     void selectionChanged(int index);
+    LockerHotkeysHandler* hotkeysHandler() const;
 
     MainViewModel& m_viewModel;
     // The application may end with the window still open, after the view model went.

@@ -1,10 +1,12 @@
 #include "shell/ShellServices.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include "VexoLogger/Logger.h"
+#include "analytics/Tracker.h"
 #include "api/components/CofferixAPIDependencyModule.h"
 #include "api/components/KeychainApiComponent.h"
 #include "api/components/StorageValuesApiComponent.h"
@@ -13,6 +15,7 @@
 #include "foundation/AppDependencies.h"
 #include "foundation/DeploymentConfig.h"
 #include "identity/keychain/KeyStoreServices.h"
+#include "identity/keychain/KeychainService.h"
 #include "shell/KitBridges.h"
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/ModalViewsCoordinator.h"
@@ -24,6 +27,8 @@
 #include "shell/inactivity/OSSystemService.h"
 #include "shell/inactivity/SyncActivity.h"
 #include "shell/integrations/LogoutServicePort.h"
+#include "shell/opening/FileOpeningService.h"
+#include "shell/opening/UserReadiness.h"
 #include "shell/updates/ForceUpdateFeature.h"
 #include "shell/updates/ProcessRelauncher.h"
 #include "shell/updates/VexoUpdater.h"
@@ -77,6 +82,15 @@ void registerShellServices(DependencySet& set) {
                                    std::make_shared<ProcessRelauncher>(), vexo::appLogger()}));
     set.store<OSSystemServiceProtocol>(
         std::make_shared<OSSystemService>(set.resolve<SessionEvents>(), signedIn));
+    const std::shared_ptr<KeychainServiceProtocol> keychain =
+        set.resolve<KeychainServiceProtocol>();
+    set.store<FileOpeningServiceProtocol>(
+        std::make_shared<FileOpeningService>(FileOpeningService::Collaborators{
+            signedIn, [keychain] { return keychain->secretKey().has_value(); },
+            std::make_shared<LockersNotOpened>(vexo::appLogger()),
+            std::make_shared<UserNeverReady>(), set.resolve<DialogPresenter>(),
+            &Tracker::trackEvent, &FileOpeningService::mountedLockerPoints, QDir::homePath(),
+            &vexo::appLogger()}));
 }
 
 void installKitServices() {

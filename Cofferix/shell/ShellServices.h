@@ -9,7 +9,7 @@ class DependencySet;
 // store services, the folder items cache, the root folder service, the core client with its
 // account and quota services, the identity set-up, the main-window access provider, the modal views
 // coordinator, the dialogs, the sign-out, the inactivity service with the session's events, the
-// force-update feature, the updater and the screen-lock service.
+// force-update feature, the updater, the screen-lock service and the file-opening service.
 void registerShellServices(DependencySet& set);
 
 // Registers the services the UI kit asks for; after registerShellServices.

@@ -8,18 +8,12 @@
 
 #include "VexoLogger/Logger.h"
 #include "api/ResponseDecoding.h"
+#include "common/files/PathExtension.h"
 
 namespace cofferix {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The text after the last full stop of the last component; a leading full stop starts a name,
-// not an extension.
-QString pathExtension(const QString& fileName) {
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? fileName.mid(dot + 1) : QString();
-}
 
 bool hasExtension(const fs::path& path, const QString& extention) {
     return pathExtension(QFile::decodeName(path.filename().c_str())) == extention;

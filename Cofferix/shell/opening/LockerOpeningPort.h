@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "lockers/records/LockerType.h"
+
+namespace vexo {
+class Logger;
+}
+
+namespace cofferix {
+
+// Copies folders into a mounted locker; lives until its copy ends. GUI thread.
+class LockerFilesCopier {
+public:
+    virtual ~LockerFilesCopier() = default;
+    virtual void start() = 0;
+};
+
+// Called once the copy ends, with the URLs copied and the locker's type (none when the copy
+// did not happen).
+using LockerCopyCompletion = std::function<void(QList<QUrl>, std::optional<LockerType>)>;
+
+// What opening a locker needs of the locker list and the file actions. GUI thread.
+class LockerOpeningPort {
+public:
+    virtual ~LockerOpeningPort() = default;
+
+    // Creates the locker when there is none at `locker`, unmounts the others, mounts it (trying
+    // `retryCount` times) and shows it; `onMounted` (may be empty) runs once it is mounted.
+    virtual void mountLockerAndMarkItAsPresented(const QUrl& locker, LockerType type,
+                                                 int retryCount,
+                                                 std::function<void()> onMounted) = 0;
+    // A copier of `items` into the locker folder `container` for a conversion: the items are
+    // copied, not moved, as the user's action; none when there is nothing to copy with.
+    virtual std::shared_ptr<LockerFilesCopier> makeConversionCopier(
+        const QUrl& container, const QList<QUrl>& items, LockerCopyCompletion completion) = 0;
+};
+
+// While the application has no locker list: each locker that would open is logged, once.
+class LockersNotOpened final : public LockerOpeningPort {
+public:
+    explicit LockersNotOpened(vexo::Logger& logger) : m_logger(logger) {}
+    void mountLockerAndMarkItAsPresented(const QUrl& locker, LockerType, int,
+                                         std::function<void()>) override;
+    std::shared_ptr<LockerFilesCopier> makeConversionCopier(const QUrl&, const QList<QUrl>&,
+                                                            LockerCopyCompletion) override {
+        return nullptr;
+    }
+
+private:
+    vexo::Logger& m_logger;
+};
+
+}  // namespace cofferix
