@@ -32,6 +32,8 @@ struct DeploymentConfig {
     QString analyticsBaseURL;
     QString marketingBaseURL;
     QString marketingApiKey;
+    // The product's web site, whose pages the application opens in the browser.
+    QString websiteBaseURL;
 
     static DeploymentConfig defaults();
 

@@ -5,6 +5,7 @@
 #include "common/device/BundleInformation.h"
 #include "analytics/AnalyticsHit.h"
 #include "analytics/Tracker.h"
+#include "flags/FeatureRepositoryProtocol.h"
 #include "foundation/AppDependencies.h"
 #include "include/lockerfs.h"
 #include "net/ReachabilityHandler.h"
@@ -48,6 +49,8 @@ void ApplicationLaunch::start() {
     housekeeping.removeTokensOfUnknownUser();
     registerReadOperationCallback(&MainViewModel::readOperationCallback);
     startTracker();
+    // Only for the flags' answers: a failure keeps them and is logged by the repository.
+    dependencyResolver().resolve<FeatureRepositoryProtocol>()->fetchFeatures().subscribe();
     m_mainViewModel->startServices([this](bool) {
         startIntegrations();
         MainWindowCoordinator(m_screens).openMainWindow(*m_mainViewModel);

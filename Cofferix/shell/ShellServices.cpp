@@ -8,6 +8,7 @@
 #include "api/components/CofferixAPIDependencyModule.h"
 #include "api/components/KeychainApiComponent.h"
 #include "api/components/StorageValuesApiComponent.h"
+#include "flags/FeatureRepository.h"
 #include "foundation/AppDependencies.h"
 #include "foundation/DeploymentConfig.h"
 #include "identity/keychain/KeyStoreServices.h"
@@ -22,7 +23,6 @@
 #include "shell/inactivity/OSSystemService.h"
 #include "shell/inactivity/SyncActivity.h"
 #include "shell/integrations/LogoutServicePort.h"
-#include "shell/updates/ForceUpdateFeature.h"
 #include "shell/updates/ProcessRelauncher.h"
 #include "shell/updates/VexoUpdater.h"
 #include "storage/keychain/KeychainStringStore.h"
@@ -60,10 +60,13 @@ void registerShellServices(DependencySet& set) {
         std::make_shared<InactivityService>(InactivityService::Collaborators{
             PersistentStorage::shared(), signedIn, set.resolve<SessionEvents>(),
             set.resolve<SyncActivity>()}));
-    set.store<ForceUpdateFeature>(std::make_shared<ForceUpdateOff>());
+    set.store<FeatureRepositoryProtocol>(
+        FeatureRepository::create({.apiService = set.resolve<APIServiceProtocol>(),
+                                   .testGroup = storedTestGroup(PersistentStorage::shared()),
+                                   .logger = vexo::appLogger()}));
     set.store<VexoUpdaterType>(std::make_shared<VexoUpdater>(
         updateEngineConfiguration(DeploymentConfig::current(), *vexo::Bundle::main()),
-        VexoUpdater::Collaborators{set.resolve<ForceUpdateFeature>(),
+        VexoUpdater::Collaborators{set.resolve<FeatureRepositoryProtocol>(),
                                    std::make_shared<ScreenFactory>(),
                                    set.resolve<DialogPresenter>(),
                                    std::make_shared<ProcessRelauncher>(), vexo::appLogger()}));

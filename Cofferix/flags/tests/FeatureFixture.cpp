@@ -26,7 +26,7 @@ FeatureFixture::FeatureFixture()
         std::make_shared<UserAPIStateListenerService>(), m_log.logger(),
         std::make_shared<apitest::RecordingCrashReporter>());
     auto executor = std::make_shared<APIRequestExecutor>(
-        std::make_shared<NetworkSession>(caBundlePath()), KeychainStringStore::shared(),
+        std::make_shared<NetworkSession>(apitest::emulator().ca), KeychainStringStore::shared(),
         QStringLiteral("VexoApp Linux (regular/1.4.2) Linux/6.1.0"), apiBaseURL());
     m_service = APIService::create(executor, handler);
     m_repository = makeRepository("1.4.2");

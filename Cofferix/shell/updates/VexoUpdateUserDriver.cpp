@@ -5,17 +5,22 @@
 #include <QWidget>
 
 #include "VexoLogger/Logger.h"
+#include "forceupdate/ForceUpdateViewController.h"
 #include "shell/ScreenFactory.h"
 
 namespace cofferix {
 
 VexoUpdateUserDriver::VexoUpdateUserDriver(ScreenFactory& screens, vexo::Logger& logger)
-    : m_logger(logger), m_screen(screens.makeForceUpdateScreen(m_viewModel)) {}
+    : m_logger(logger), m_screen(screens.makeForceUpdateScreen()) {}
 
 VexoUpdateUserDriver::~VexoUpdateUserDriver() {
     // The window owns the screen while it shows it.
     delete m_window;
     delete m_screen;
+}
+
+ForceUpdateViewModel& VexoUpdateUserDriver::viewModel() const {
+    return m_screen->viewModel();
 }
 
 void VexoUpdateUserDriver::log(const char* step, const QString& detail) {
@@ -58,11 +63,11 @@ void VexoUpdateUserDriver::showUserInitiatedUpdateCheck(UpdateCancellation) {
 void VexoUpdateUserDriver::showUpdateFound(const UpdateItem&, const UpdateState&,
                                            UpdateReply reply) {
     showForcedWindow();
-    m_viewModel.setButtonAction([reply](ForceUpdateChoice choice) {
-        if (choice == ForceUpdateChoice::update) {
+    viewModel().completionButtonAction = [reply](ForceUpdateStateAction action) {
+        if (action == ForceUpdateStateAction::update) {
             reply(UpdateChoice::install);
         }
-    });
+    };
 }
 
 void VexoUpdateUserDriver::showUpdateReleaseNotes(const QByteArray&) {
@@ -70,7 +75,7 @@ void VexoUpdateUserDriver::showUpdateReleaseNotes(const QByteArray&) {
 }
 
 void VexoUpdateUserDriver::showUpdateReleaseNotesFailedToDownload(const UpdateError&) {
-    m_viewModel.setState(ForceUpdateState::error);
+    viewModel().updateState(ForceUpdateState::error);
 }
 
 void VexoUpdateUserDriver::showUpdateNotFound(const UpdateError& error,
@@ -79,11 +84,11 @@ void VexoUpdateUserDriver::showUpdateNotFound(const UpdateError& error,
 }
 
 void VexoUpdateUserDriver::showUpdaterError(const UpdateError&, UpdateAcknowledgement) {
-    m_viewModel.setState(ForceUpdateState::error);
+    viewModel().updateState(ForceUpdateState::error);
 }
 
 void VexoUpdateUserDriver::showDownloadInitiated(UpdateCancellation) {
-    m_viewModel.setState(ForceUpdateState::downloading);
+    viewModel().updateState(ForceUpdateState::downloading);
 }
 
 void VexoUpdateUserDriver::showDownloadDidReceiveExpectedContentLength(std::uint64_t) {
@@ -103,12 +108,12 @@ void VexoUpdateUserDriver::showExtractionReceivedProgress(double progress) {
 }
 
 void VexoUpdateUserDriver::showReadyToInstallAndRelaunch(UpdateReply reply) {
-    m_viewModel.setState(ForceUpdateState::restart);
-    m_viewModel.setButtonAction([reply](ForceUpdateChoice choice) {
-        if (choice == ForceUpdateChoice::restart) {
+    viewModel().updateState(ForceUpdateState::restart);
+    viewModel().completionButtonAction = [reply](ForceUpdateStateAction action) {
+        if (action == ForceUpdateStateAction::restart) {
             reply(UpdateChoice::install);
         }
-    });
+    };
 }
 
 void VexoUpdateUserDriver::showInstallingUpdate(bool) {
@@ -124,7 +129,7 @@ void VexoUpdateUserDriver::showUpdateInFocus() {
 }
 
 void VexoUpdateUserDriver::dismissUpdateInstallation() {
-    m_viewModel.setState(ForceUpdateState::error);
+    viewModel().updateState(ForceUpdateState::error);
     log("dismissUpdateInstallation");
 }
 
