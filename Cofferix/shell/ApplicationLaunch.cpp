@@ -9,6 +9,7 @@
 #include "foundation/AppDependencies.h"
 #include "include/lockerfs.h"
 #include "net/ReachabilityHandler.h"
+#include "rx/Scheduler.h"
 #include "shell/InactivityServiceProtocol.h"
 #include "shell/MainViewModel.h"
 #include "shell/MainWindowAccessProvider.h"
@@ -49,10 +50,22 @@ void ApplicationLaunch::start() {
     housekeeping.removeTokensOfUnknownUser();
     registerReadOperationCallback(&MainViewModel::readOperationCallback);
     startTracker();
-    // Only for the flags' answers: a failure keeps them and is logged by the repository.
-    dependencyResolver().resolve<FeatureRepositoryProtocol>()->fetchFeatures().subscribe();
-    m_mainViewModel->startServices([this](bool) {
-        startIntegrations();
+    // The updater among the integrations asks the flags: they start once the services have and
+    // the feature document has arrived or failed (the repository logs a failure and keeps its
+    // answers). The main window does not wait.
+    auto waiting = std::make_shared<int>(2);
+    auto integrations = [waiting] {
+        if (--*waiting == 0) {
+            startIntegrations();
+        }
+    };
+    dependencyResolver()
+        .resolve<FeatureRepositoryProtocol>()
+        ->fetchFeatures()
+        .observeOn(rx::MainScheduler())
+        .subscribe({}, [integrations](rx::Error) { integrations(); }, integrations);
+    m_mainViewModel->startServices([this, integrations](bool) {
+        integrations();
         MainWindowCoordinator(m_screens).openMainWindow(*m_mainViewModel);
         if (!m_qaSettings) {
             m_qaSettings = std::make_unique<QASettingsMenuCoordinator>(

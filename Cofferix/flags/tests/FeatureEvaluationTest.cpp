@@ -38,6 +38,7 @@ TEST_F(FeatureEvaluation, EmptyConfigsEmptyTheList) {
     serve(document(json::array()));
     const FetchOutcome outcome = fetch();
     ASSERT_TRUE(outcome.document);
+    EXPECT_EQ(outcome.queueLabel, "com.cofferix.features");
     EXPECT_TRUE(outcome.document->configs.empty());
     EXPECT_TRUE(m_repository->features()->empty());
     EXPECT_EQ(answers(*m_repository), (Answers{false, false, false, false}));

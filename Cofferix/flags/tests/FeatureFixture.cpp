@@ -11,6 +11,7 @@
 #include "api/UserAPIStateListenerService.h"
 #include "api/components/VexoCDNEndpoint.h"
 #include "api/testing/EmulatorAccount.h"
+#include "dispatch/Queue.h"
 #include "dispatch/testing/MainLoop.h"
 #include "storage/keychain/KeychainStringStore.h"
 
@@ -65,6 +66,7 @@ FetchOutcome FeatureFixture::fetch(FeatureRepository& repository) const {
         [outcome, mutex](const VexoCDNResponse& document) {
             std::lock_guard lock(*mutex);
             outcome->document = document;
+            outcome->queueLabel = dispatch::currentQueueLabel();
         },
         [outcome, mutex, done](rx::Error error) {
             {

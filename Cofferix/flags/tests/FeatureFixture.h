@@ -21,6 +21,8 @@ namespace flagstest {
 struct FetchOutcome {
     std::optional<cofferix::VexoCDNResponse> document;
     rx::Error error;
+    // The queue the document arrived on.
+    std::string queueLabel;
 };
 
 // A feature repository over the emulator's download host, with a document path of the case's

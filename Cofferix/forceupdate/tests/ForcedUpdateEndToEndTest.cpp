@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QUuid>
 
 #include "FeatureFixture.h"
 #include "ShellFakes.h"
 #include "UpdateTestSupport.h"
+#include "api/testing/EmulatorAccount.h"
 #include "dispatch/testing/MainLoop.h"
 #include "forceupdate/ForceUpdateViewController.h"
 #include "shell/ScreenFactory.h"
@@ -103,6 +110,88 @@ TEST_F(ForcedUpdateEndToEnd, AConditionThatDoesNotHoldRunsTheStandardUpdater) {
     EXPECT_EQ(m_updater->userDriver().window(), nullptr);
     EXPECT_TRUE(other.isVisible());
     EXPECT_EQ(m_dialogs->alerts.back().content.firstButtonTitle, "Install and Relaunch");
+}
+
+}  // namespace
+
+namespace {
+
+// The log files' text so far.
+QString logText(const QString& folder) {
+    QString text;
+    for (const QFileInfo& file : QDir(folder).entryInfoList({"*.log"}, QDir::Files)) {
+        QFile log(file.filePath());
+        if (log.open(QIODevice::ReadOnly)) {
+            text += QString::fromUtf8(log.readAll());
+        }
+    }
+    return text;
+}
+
+// The program as a person starts it, against the emulator, with a feature document and an update
+// feed of the case's own: the forced window replaces the main window at launch.
+TEST(ForcedUpdateEndToEndProgram, TheLaunchOpensTheForcedWindow) {
+    const QString channel = updatetest::freshChannel();
+    updatetest::publish(channel, "9.0.0", "1", QByteArray(2048, 'p'));
+    const QString path =
+        "/apps/test/" + QUuid::createUuid().toString(QUuid::Id128) + "/CofferixLinux.json";
+    ASSERT_EQ(apitest::emulatorCall(
+                  "POST", "/_emulator/cdn/document?path=" + path,
+                  json::parse(R"({"version": 1, "configs": [{"feature": "forceUpdate",)"
+                              R"( "type": "bool", "settings": [{"value": true, "weight": 1,)"
+                              R"( "appVersion": ">=0.0.1"}]}]})"))
+                  .status,
+              204);
+
+    QTemporaryDir home;
+    const QString origin = apitest::emulator().origin;
+    const json config = {
+        {"accountBaseURL", origin.toStdString()},
+        {"accountStagingBaseURL", origin.toStdString()},
+        {"cloudStorageBaseURL", origin.toStdString()},
+        {"cloudStorageStagingBaseURL", origin.toStdString()},
+        {"caBundle", apitest::emulator().ca.toStdString()},
+        {"mqttHost", "127.0.0.1"},
+        {"mqttPort", 1},
+        {"updates.baseURL", updatetest::channelBaseURL(channel).toStdString()},
+        {"updates.publicKey", updatetest::emulatorInfoValue("updates_public_key").toStdString()},
+        {"remoteConfig.baseURL", origin.toStdString()},
+        {"crashReports.baseURL", origin.toStdString()},
+        {"crashReports.apiKey",
+         updatetest::emulatorInfoValue("crash_reports_api_key").toStdString()},
+        {"analytics.baseURL", origin.toStdString()},
+        {"marketing.baseURL", origin.toStdString()}};
+    QFile configFile(home.filePath("cofferix.json"));
+    ASSERT_TRUE(configFile.open(QIODevice::WriteOnly));
+    configFile.write(QByteArray::fromStdString(config.dump()));
+    configFile.close();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("COFFERIX_CONFIG_FILE", configFile.fileName());
+    environment.insert("COFFERIX_DOWNLOAD_URL", origin);
+    // The account-service client trusts the CAs of this variable, not of the file.
+    environment.insert("COFFERIX_CA_BUNDLE", apitest::emulator().ca);
+    environment.insert("COFFERIX_FEATURE_DOCUMENT_PATH", path);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const char* folder : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        QDir(home.path()).mkdir(folder);
+        environment.insert(folder, home.filePath(folder));
+    }
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(COFFERIX_PROGRAM), QStringList());
+    ASSERT_TRUE(program.waitForStarted());
+
+    const QString logs = home.filePath("XDG_CACHE_HOME/com.cofferix.Cofferix/Logs");
+    const bool shown = dispatch::testing::runMainUntil(
+        [&] { return logText(logs).contains("Screen: startScreen"); }, std::chrono::seconds(60));
+    const QString text = logText(logs);
+    program.terminate();
+    program.waitForFinished();
+    ASSERT_TRUE(shown) << text.toStdString();
+    EXPECT_TRUE(text.contains("Successfully fetched features: forceUpdate"));
+    EXPECT_EQ(apitest::loggedRequests(path).size(), 1u);
 }
 
 }  // namespace
