@@ -63,7 +63,8 @@ void ApplicationLaunch::start() {
         .resolve<FeatureRepositoryProtocol>()
         ->fetchFeatures()
         .observeOn(rx::MainScheduler())
-        .subscribe({}, [integrations](rx::Error) { integrations(); }, integrations);
+        .subscribe(
+            {}, [integrations](rx::Error) { integrations(); }, integrations);
     m_mainViewModel->startServices([this, integrations](bool) {
         integrations();
         MainWindowCoordinator(m_screens).openMainWindow(*m_mainViewModel);
