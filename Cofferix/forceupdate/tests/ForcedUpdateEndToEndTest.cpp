@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMainWindow>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -16,6 +16,10 @@
 #include "api/testing/EmulatorAccount.h"
 #include "dispatch/testing/MainLoop.h"
 #include "forceupdate/ForceUpdateViewController.h"
+#include "foundation/AppDependencies.h"
+#include "shell/MainViewModel.h"
+#include "shell/MainWindow.h"
+#include "shell/ModalViewsCoordinatorProtocol.h"
 #include "shell/ScreenFactory.h"
 #include "shell/Termination.h"
 #include "shell/updates/VexoUpdateUserDriver.h"
@@ -58,9 +62,18 @@ public:
 };
 
 TEST_F(ForcedUpdateEndToEnd, TheFlagOpensTheForcedWindowAndClosesEveryOther) {
-    QMainWindow main;
-    main.setObjectName("mainWindow");
-    main.show();
+    // The main window with a mounted locker, which its closing unmounts.
+    auto lockers = std::make_shared<cofferix::testing::FakeLockers>();
+    LockerStatus mounted;
+    mounted.mount = LockerStatus::Mount::mounted;
+    lockers->lockers = {mounted};
+    MainViewModel viewModel({std::make_shared<cofferix::testing::FakeAccountState>(),
+                             std::make_shared<cofferix::testing::FakeInactivityService>(),
+                             lockers});
+    ScreenFactory screens;
+    QPointer<MainWindow> main = new MainWindow(
+        viewModel, AppDependencies::shared().resolve<ModalViewsCoordinatorProtocol>(), screens);
+    main->show();
     QWidget preferences;
     preferences.setObjectName("preferencesWindow");
     preferences.show();
@@ -73,7 +86,10 @@ TEST_F(ForcedUpdateEndToEnd, TheFlagOpensTheForcedWindowAndClosesEveryOther) {
     QWidget* window = driver.window();
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->windowTitle().isEmpty());
-    EXPECT_FALSE(main.isVisible());
+    ASSERT_TRUE(main);
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_EQ(lockers->unmountCalls, 1);
+    EXPECT_EQ(lockers->lockers[0].mount, LockerStatus::Mount::unmounted);
     EXPECT_FALSE(preferences.isVisible());
     for (QWidget* other : QApplication::topLevelWidgets()) {
         EXPECT_TRUE(other == window || !other->isVisible()) << other->objectName().toStdString();
@@ -95,6 +111,7 @@ TEST_F(ForcedUpdateEndToEnd, TheFlagOpensTheForcedWindowAndClosesEveryOther) {
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_TRUE(terminateNowFlag.load());
     EXPECT_TRUE(m_installer.calls().isEmpty());
+    delete main;
 }
 
 TEST_F(ForcedUpdateEndToEnd, AConditionThatDoesNotHoldRunsTheStandardUpdater) {

@@ -6,6 +6,7 @@
 
 #include "VexoLogger/Logger.h"
 #include "forceupdate/ForceUpdateViewController.h"
+#include "shell/MainWindow.h"
 #include "shell/ScreenFactory.h"
 
 namespace cofferix {
@@ -35,6 +36,8 @@ void VexoUpdateUserDriver::showForcedWindow() {
     QPointer<QWidget> previous = m_window;
     auto* window = new QWidget(nullptr, Qt::Window);
     window->setObjectName(QStringLiteral("forceUpdateWindow"));
+    // Closing the main window below would close this one too, and end the application.
+    window->setProperty(kOutlivesMainWindow, true);
     window->setWindowTitle(QString());
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
