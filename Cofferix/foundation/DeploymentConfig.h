@@ -33,7 +33,8 @@ struct DeploymentConfig {
     QString marketingBaseURL;
     QString marketingApiKey;
     // Where the Help menu sends the user: the support address, the support site (its FAQ) and
-    // the product site (its terms and privacy pages).
+    // the product site (its terms and privacy pages, and the download page a failed forced update
+    // opens).
     QString supportEmail;
     QString supportBaseURL;
     QString websiteBaseURL;

@@ -8,11 +8,13 @@
 #include "analytics/AnalyticsHit.h"
 #include "analytics/Tracker.h"
 #include "common/device/BundleInformation.h"
+#include "flags/FeatureRepositoryProtocol.h"
 #include "foundation/AppDependencies.h"
 #include "identity/keychain/KeychainService.h"
 #include "include/lockerfs.h"
 #include "net/ReachabilityHandler.h"
 #include "shell/DialogPresenter.h"
+#include "rx/Scheduler.h"
 #include "shell/InactivityServiceProtocol.h"
 #include "shell/LockersPort.h"
 #include "shell/MainViewModel.h"
@@ -65,8 +67,23 @@ void ApplicationLaunch::start() {
         return lockers && !lockers->userLockers().isEmpty();
     });
     Menu::setMainMenu(m_menu.get());
-    m_mainViewModel->startServices([this](bool) {
-        startIntegrations();
+    // The updater among the integrations asks the flags: they start once the services have and
+    // the feature document has arrived or failed (the repository logs a failure and keeps its
+    // answers). The main window does not wait.
+    auto waiting = std::make_shared<int>(2);
+    auto integrations = [waiting] {
+        if (--*waiting == 0) {
+            startIntegrations();
+        }
+    };
+    dependencyResolver()
+        .resolve<FeatureRepositoryProtocol>()
+        ->fetchFeatures()
+        .observeOn(rx::MainScheduler())
+        .subscribe(
+            {}, [integrations](rx::Error) { integrations(); }, integrations);
+    m_mainViewModel->startServices([this, integrations](bool) {
+        integrations();
         MainWindowCoordinator(m_screens).openMainWindow(*m_mainViewModel);
         if (!m_qaSettings) {
             m_qaSettings = std::make_unique<QASettingsMenuCoordinator>(

@@ -449,7 +449,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         }
     }
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget != this && !qobject_cast<MainWindow*>(widget) && widget->isVisible()) {
+        if (widget != this && !qobject_cast<MainWindow*>(widget) && widget->isVisible() &&
+            !widget->property(kOutlivesMainWindow).toBool()) {
             widget->close();
         }
     }

@@ -19,6 +19,10 @@ class MainViewModel;
 class ModalViewsCoordinatorProtocol;
 class ScreenFactory;
 
+// A window whose Boolean property of this name is true stays open when a main window closes the
+// others (the forced-update window, which replaces the main windows).
+inline constexpr char kOutlivesMainWindow[] = "outlivesMainWindow";
+
 // The application's main window. It follows the main view model: each state swaps its one
 // central widget (the content); overlays are children of the content that cover it and go with
 // it. It reports user input to the autolock and unmounts the lockers when it closes. GUI thread.

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 
+#include "forceupdate/ForceUpdateViewController.h"
 #include "uikit/screens/CallToActionViewController.h"
 #include "uikit/screens/SpinnerViewController.h"
 #include "uikit/strings/Localization.h"
@@ -88,8 +89,8 @@ QWidget* ScreenFactory::makeSpinnerOverlay() {
     return spinner;
 }
 
-QWidget* ScreenFactory::makeForceUpdateScreen(ForceUpdateViewModel&) {
-    return placeholder(QStringLiteral("forceUpdateScreen"));
+ForceUpdateViewController* ScreenFactory::makeForceUpdateScreen() {
+    return new ForceUpdateViewController;
 }
 
 }  // namespace cofferix

@@ -6,7 +6,7 @@ class QWidget;
 
 namespace cofferix {
 
-class ForceUpdateViewModel;
+class ForceUpdateViewController;
 
 // Makes every content screen and overlay of the main window, one function per state or overlay.
 // Until a screen's own area exists it answers a placeholder call-to-action screen titled
@@ -29,8 +29,8 @@ public:
     virtual QWidget* makeSpinnerOverlay();
     virtual QWidget* makeMasterPasswordOverlay();
 
-    // The forced-update screen over its view model, which outlives it.
-    virtual QWidget* makeForceUpdateScreen(ForceUpdateViewModel& viewModel);
+    // The forced-update screen, with its own view model.
+    virtual ForceUpdateViewController* makeForceUpdateScreen();
 
 protected:
     static QWidget* placeholder(const QString& objectName, const QString& buttonKey = {});

@@ -12,6 +12,7 @@
 #include "api/components/StorageValuesApiComponent.h"
 #include "core/CoreClientServices.h"
 #include "core/identity/CXCoreIdentitySetup.h"
+#include "flags/FeatureRepository.h"
 #include "foundation/AppDependencies.h"
 #include "foundation/DeploymentConfig.h"
 #include "identity/keychain/KeyStoreServices.h"
@@ -29,7 +30,6 @@
 #include "shell/integrations/LogoutServicePort.h"
 #include "shell/opening/FileOpeningService.h"
 #include "shell/opening/UserReadiness.h"
-#include "shell/updates/ForceUpdateFeature.h"
 #include "shell/updates/ProcessRelauncher.h"
 #include "shell/updates/VexoUpdater.h"
 #include "storage/keychain/KeychainStringStore.h"
@@ -73,10 +73,13 @@ void registerShellServices(DependencySet& set) {
         std::make_shared<InactivityService>(InactivityService::Collaborators{
             PersistentStorage::shared(), signedIn, set.resolve<SessionEvents>(),
             set.resolve<SyncActivity>()}));
-    set.store<ForceUpdateFeature>(std::make_shared<ForceUpdateOff>());
+    set.store<FeatureRepositoryProtocol>(
+        FeatureRepository::create({.apiService = set.resolve<APIServiceProtocol>(),
+                                   .testGroup = storedTestGroup(PersistentStorage::shared()),
+                                   .logger = vexo::appLogger()}));
     set.store<VexoUpdaterType>(std::make_shared<VexoUpdater>(
         updateEngineConfiguration(DeploymentConfig::current(), *vexo::Bundle::main()),
-        VexoUpdater::Collaborators{set.resolve<ForceUpdateFeature>(),
+        VexoUpdater::Collaborators{set.resolve<FeatureRepositoryProtocol>(),
                                    std::make_shared<ScreenFactory>(),
                                    set.resolve<DialogPresenter>(),
                                    std::make_shared<ProcessRelauncher>(), vexo::appLogger()}));

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include "RemoteConfigProject.h"
 #include "api/testing/EmulatorAccount.h"
 #include "dispatch/testing/FakeClock.h"
 #include "dispatch/testing/MainLoop.h"
@@ -13,21 +14,10 @@
 
 using namespace cofferix;
 using namespace std::chrono_literals;
+using remoteconfigtest::kOffline;
+using remoteconfigtest::Project;
 
 namespace {
-
-struct Project {
-    QString name = QUuid::createUuid().toString(QUuid::Id128).left(16);
-    QString baseURL() const { return apitest::emulator().origin + "/projects/" + name; }
-    QString path() const { return "/projects/" + name + "/v1/values"; }
-    void set(const nlohmann::json& values) const {
-        ASSERT_EQ(apitest::emulatorCall("POST", "/_emulator/remote-config?project=" + name,
-                                        nlohmann::json{{"values", values}})
-                      .status,
-                  200);
-    }
-    std::size_t fetches() const { return apitest::loggedRequests(path()).size(); }
-};
 
 // A run of the application: a fresh client over the shared cache folder and the defaults file.
 struct ClientRun {
@@ -50,9 +40,6 @@ struct ClientRun {
 
     RemoteConfigClient client;
 };
-
-// Nothing listens on port 1 of the loopback: a start without network.
-const QString kOffline = QStringLiteral("https://127.0.0.1:1");
 
 TEST(RemoteConfigClient, OfflineFirstStartAnswersTheDefaults) {
     QTemporaryDir cache;

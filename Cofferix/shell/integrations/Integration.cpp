@@ -2,36 +2,23 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <chrono>
 
 #include "foundation/AppDependencies.h"
 #include "foundation/DeploymentConfig.h"
 #include "remoteconfig/RemoteConfigClient.h"
+#include "remoteconfig/RemoteConfigSetup.h"
 #include "shell/integrations/ApplicationFolders.h"
 #include "shell/integrations/CrashReporter.h"
 #include "shell/updates/VexoUpdaterType.h"
 
 namespace cofferix {
 
-namespace {
-
-// The fetch expiration and the minimum interval between fetches.
-constexpr std::chrono::seconds kRemoteConfigExpiration{60};
-
-}  // namespace
-
 void RemoteConfigIntegration::start() {
     const DeploymentConfig& config = DeploymentConfig::current();
-    RemoteConfigClient& client = RemoteConfigClient::shared();
-    client.configure({config.remoteConfigBaseURL, config.caBundle, applicationCacheFolder()});
-    client.setConfigSettings({kRemoteConfigExpiration});
-    client.setDefaultsFromFile(QStringLiteral(":/cofferix/RemoteConfigDefaults.json"));
+    RemoteConfigClient::shared().configure(
+        {config.remoteConfigBaseURL, config.caBundle, applicationCacheFolder()});
     // A failed or throttled fetch leaves the defaults or the earlier values in force.
-    client.fetch(kRemoteConfigExpiration, [](RemoteConfigFetchStatus status, QString) {
-        if (status == RemoteConfigFetchStatus::success) {
-            RemoteConfigClient::shared().activate();
-        }
-    });
+    RemoteConfigSetup::shared().fetchAtLaunch();
 }
 
 void CrashReporterIntegration::start() {

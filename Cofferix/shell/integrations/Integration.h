@@ -14,8 +14,8 @@ public:
     virtual void start() = 0;
 };
 
-// Configures the remote-configuration client (harmless when already configured), gives it its
-// defaults and interval, fetches and activates what arrives.
+// Configures the remote-configuration client's service (harmless when already configured), then
+// has its holder fetch and activate what arrives.
 class RemoteConfigIntegration final : public Integration {
 public:
     void start() override;

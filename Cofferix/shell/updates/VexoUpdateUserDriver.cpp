@@ -5,17 +5,23 @@
 #include <QWidget>
 
 #include "VexoLogger/Logger.h"
+#include "forceupdate/ForceUpdateViewController.h"
+#include "shell/MainWindow.h"
 #include "shell/ScreenFactory.h"
 
 namespace cofferix {
 
 VexoUpdateUserDriver::VexoUpdateUserDriver(ScreenFactory& screens, vexo::Logger& logger)
-    : m_logger(logger), m_screen(screens.makeForceUpdateScreen(m_viewModel)) {}
+    : m_logger(logger), m_screen(screens.makeForceUpdateScreen()) {}
 
 VexoUpdateUserDriver::~VexoUpdateUserDriver() {
     // The window owns the screen while it shows it.
     delete m_window;
     delete m_screen;
+}
+
+ForceUpdateViewModel& VexoUpdateUserDriver::viewModel() const {
+    return m_screen->viewModel();
 }
 
 void VexoUpdateUserDriver::log(const char* step, const QString& detail) {
@@ -30,6 +36,8 @@ void VexoUpdateUserDriver::showForcedWindow() {
     QPointer<QWidget> previous = m_window;
     auto* window = new QWidget(nullptr, Qt::Window);
     window->setObjectName(QStringLiteral("forceUpdateWindow"));
+    // Closing the main window below would close this one too, and end the application.
+    window->setProperty(kOutlivesMainWindow, true);
     window->setWindowTitle(QString());
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -58,11 +66,11 @@ void VexoUpdateUserDriver::showUserInitiatedUpdateCheck(UpdateCancellation) {
 void VexoUpdateUserDriver::showUpdateFound(const UpdateItem&, const UpdateState&,
                                            UpdateReply reply) {
     showForcedWindow();
-    m_viewModel.setButtonAction([reply](ForceUpdateChoice choice) {
-        if (choice == ForceUpdateChoice::update) {
+    viewModel().completionButtonAction = [reply](ForceUpdateStateAction action) {
+        if (action == ForceUpdateStateAction::update) {
             reply(UpdateChoice::install);
         }
-    });
+    };
 }
 
 void VexoUpdateUserDriver::showUpdateReleaseNotes(const QByteArray&) {
@@ -70,7 +78,7 @@ void VexoUpdateUserDriver::showUpdateReleaseNotes(const QByteArray&) {
 }
 
 void VexoUpdateUserDriver::showUpdateReleaseNotesFailedToDownload(const UpdateError&) {
-    m_viewModel.setState(ForceUpdateState::error);
+    viewModel().updateState(ForceUpdateState::error);
 }
 
 void VexoUpdateUserDriver::showUpdateNotFound(const UpdateError& error,
@@ -79,11 +87,11 @@ void VexoUpdateUserDriver::showUpdateNotFound(const UpdateError& error,
 }
 
 void VexoUpdateUserDriver::showUpdaterError(const UpdateError&, UpdateAcknowledgement) {
-    m_viewModel.setState(ForceUpdateState::error);
+    viewModel().updateState(ForceUpdateState::error);
 }
 
 void VexoUpdateUserDriver::showDownloadInitiated(UpdateCancellation) {
-    m_viewModel.setState(ForceUpdateState::downloading);
+    viewModel().updateState(ForceUpdateState::downloading);
 }
 
 void VexoUpdateUserDriver::showDownloadDidReceiveExpectedContentLength(std::uint64_t) {
@@ -103,12 +111,12 @@ void VexoUpdateUserDriver::showExtractionReceivedProgress(double progress) {
 }
 
 void VexoUpdateUserDriver::showReadyToInstallAndRelaunch(UpdateReply reply) {
-    m_viewModel.setState(ForceUpdateState::restart);
-    m_viewModel.setButtonAction([reply](ForceUpdateChoice choice) {
-        if (choice == ForceUpdateChoice::restart) {
+    viewModel().updateState(ForceUpdateState::restart);
+    viewModel().completionButtonAction = [reply](ForceUpdateStateAction action) {
+        if (action == ForceUpdateStateAction::restart) {
             reply(UpdateChoice::install);
         }
-    });
+    };
 }
 
 void VexoUpdateUserDriver::showInstallingUpdate(bool) {
@@ -124,7 +132,7 @@ void VexoUpdateUserDriver::showUpdateInFocus() {
 }
 
 void VexoUpdateUserDriver::dismissUpdateInstallation() {
-    m_viewModel.setState(ForceUpdateState::error);
+    viewModel().updateState(ForceUpdateState::error);
     log("dismissUpdateInstallation");
 }
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "shell/updates/ForceUpdateViewModel.h"
+#include "forceupdate/ForceUpdateViewController.h"
 #include "shell/updates/UpdateUserDriver.h"
 
 namespace vexo {
@@ -23,9 +23,9 @@ public:
     VexoUpdateUserDriver(ScreenFactory& screens, vexo::Logger& logger);
     ~VexoUpdateUserDriver() override;
 
-    ForceUpdateViewModel& viewModel() { return m_viewModel; }
-    // The forced-update screen, made once with the driver.
-    QWidget* viewController() const { return m_screen; }
+    // The forced-update screen, made once with the driver, and its view model.
+    ForceUpdateViewController* viewController() const { return m_screen; }
+    ForceUpdateViewModel& viewModel() const;
     // The window that shows it, when shown.
     QWidget* window() const { return m_window; }
 
@@ -56,8 +56,7 @@ private:
     void log(const char* step, const QString& detail = {});
 
     vexo::Logger& m_logger;
-    ForceUpdateViewModel m_viewModel;
-    QPointer<QWidget> m_screen;
+    QPointer<ForceUpdateViewController> m_screen;
     QPointer<QWidget> m_window;
 };
 

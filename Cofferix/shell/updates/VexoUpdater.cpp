@@ -1,8 +1,8 @@
 #include "shell/updates/VexoUpdater.h"
 
 #include "VexoLogger/Bundle.h"
+#include "flags/FeatureRepositoryProtocol.h"
 #include "foundation/DeploymentConfig.h"
-#include "shell/updates/ForceUpdateFeature.h"
 #include "shell/updates/StandardUpdaterController.h"
 #include "shell/updates/VexoUpdateUserDriver.h"
 

@@ -13,7 +13,7 @@ class Logger;
 namespace cofferix {
 
 class DialogPresenter;
-class ForceUpdateFeature;
+class FeatureRepositoryProtocol;
 class ScreenFactory;
 class VexoUpdateUserDriver;
 struct DeploymentConfig;
@@ -27,7 +27,7 @@ UpdateEngineConfiguration updateEngineConfiguration(const DeploymentConfig& conf
 class VexoUpdater final : public VexoUpdaterType {
 public:
     struct Collaborators {
-        std::shared_ptr<ForceUpdateFeature> featureRepository;
+        std::shared_ptr<FeatureRepositoryProtocol> featureRepository;
         std::shared_ptr<ScreenFactory> screens;
         std::shared_ptr<DialogPresenter> dialogs;
         std::shared_ptr<UpdateRelaunching> relauncher;

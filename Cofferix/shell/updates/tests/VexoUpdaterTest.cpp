@@ -8,9 +8,10 @@
 #include "api/testing/EmulatorAccount.h"
 #include "api/testing/RecordingDoubles.h"
 #include "dispatch/testing/MainLoop.h"
+#include "flags/FeatureRepositoryProtocol.h"
+#include "forceupdate/ForceUpdateViewController.h"
 #include "shell/ScreenFactory.h"
 #include "shell/updates/BuildVersionView.h"
-#include "shell/updates/ForceUpdateFeature.h"
 #include "shell/updates/StandardUpdaterController.h"
 #include "shell/updates/VexoUpdateUserDriver.h"
 #include "shell/updates/VexoUpdater.h"
@@ -22,9 +23,18 @@ using dispatch::testing::runMainUntil;
 
 namespace {
 
-class SwitchableFeature final : public ForceUpdateFeature {
+// The flags with the forced update switched by the case.
+class SwitchableFeature final : public FeatureRepositoryProtocol {
 public:
+    rx::Observable<VexoCDNResponse> fetchFeatures() override {
+        return rx::Observable<VexoCDNResponse>::empty();
+    }
     bool isForceUpdateEnabled() const override { return on; }
+    bool isBusinessAccountsEnabled() const override { return false; }
+    bool isShareOptionEnabled() const override { return false; }
+    bool isShareComingSoonEnabled() const override { return false; }
+    UserPlan userPlan() const override { return UserPlan::freemium; }
+    void setUserPlan(UserPlan) override {}
     bool on = false;
 };
 
@@ -87,25 +97,26 @@ TEST(ForcedUpdate, FollowsTheDriverTableFromStartToRelaunch) {
     EXPECT_TRUE(h.forcedWindow()->isVisible());
     EXPECT_FALSE(other.isVisible());
     EXPECT_EQ(h.updater().userDriver().viewController()->objectName(), "forceUpdateScreen");
-    EXPECT_EQ(h.screen().state(), ForceUpdateState::update);
+    EXPECT_EQ(h.screen().currentState(), ForceUpdateState::update);
 
     // "restart" while the screen offers the update does not answer the engine.
     const std::int64_t since = apitest::lastLoggedId();
-    h.screen().choose(ForceUpdateChoice::restart);
+    h.screen().completionButtonAction(ForceUpdateStateAction::restart);
     dispatch::testing::drainMainQueue();
     EXPECT_EQ(packageRequests(h, since), 0u);
-    EXPECT_EQ(h.screen().state(), ForceUpdateState::update);
+    EXPECT_EQ(h.screen().currentState(), ForceUpdateState::update);
 
-    h.screen().choose(ForceUpdateChoice::update);
-    EXPECT_EQ(h.screen().state(), ForceUpdateState::downloading);
-    ASSERT_TRUE(runMainUntil([&] { return h.screen().state() == ForceUpdateState::restart; }));
+    h.screen().primaryAction();
+    EXPECT_EQ(h.screen().currentState(), ForceUpdateState::downloading);
+    ASSERT_TRUE(
+        runMainUntil([&] { return h.screen().currentState() == ForceUpdateState::restart; }));
     EXPECT_EQ(packageRequests(h, since), 1u);
 
     // In the restart state "update" does nothing; "restart" installs and relaunches.
-    h.screen().choose(ForceUpdateChoice::update);
+    h.screen().completionButtonAction(ForceUpdateStateAction::update);
     dispatch::testing::drainMainQueue();
     EXPECT_TRUE(h.installer.calls().isEmpty());
-    h.screen().choose(ForceUpdateChoice::restart);
+    h.screen().primaryAction();
     EXPECT_TRUE(h.updater().isUpdateInProgress());
     ASSERT_TRUE(runMainUntil([&] { return h.relauncher->relaunches == 1; }));
     EXPECT_EQ(h.installer.calls().size(), 1);
@@ -124,7 +135,7 @@ TEST(ForcedUpdate, RefusedUpdateShowsTheErrorState) {
     publish(h.channel, "9.0.1", "1", package(), "signature");
     h.updater().checkForUpdates();
     ASSERT_TRUE(runMainUntil([&] { return !h.updater().updater().isBusy(); }));
-    EXPECT_EQ(h.screen().state(), ForceUpdateState::error);
+    EXPECT_EQ(h.screen().currentState(), ForceUpdateState::error);
     EXPECT_TRUE(h.installer.calls().isEmpty());
 }
 
@@ -138,9 +149,9 @@ TEST(ForcedUpdate, EveryErrorStepGivesTheErrorState) {
         [&] { driver.dismissUpdateInstallation(); },
     };
     for (const auto& step : steps) {
-        h.screen().setState(ForceUpdateState::downloading);
+        h.screen().updateState(ForceUpdateState::downloading);
         step();
-        EXPECT_EQ(h.screen().state(), ForceUpdateState::error);
+        EXPECT_EQ(h.screen().currentState(), ForceUpdateState::error);
     }
     EXPECT_EQ(h.log.count("UpdateEngine: dismissUpdateInstallation"), 1u);
 }
