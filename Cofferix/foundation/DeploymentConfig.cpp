@@ -93,6 +93,8 @@ const std::map<QString, Reader>& readers() {
         {QStringLiteral("analytics.baseURL"), httpsURL(&DeploymentConfig::analyticsBaseURL)},
         {QStringLiteral("marketing.baseURL"), httpsURL(&DeploymentConfig::marketingBaseURL)},
         {QStringLiteral("marketing.apiKey"), text(&DeploymentConfig::marketingApiKey)},
+        {QStringLiteral("lockers.mountRoot"), text(&DeploymentConfig::lockersMountRoot)},
+        {QStringLiteral("lockers.fuseHelpURL"), httpsURL(&DeploymentConfig::lockersFuseHelpURL)},
     };
     return table;
 }
@@ -118,6 +120,7 @@ DeploymentConfig DeploymentConfig::defaults() {
         QStringList{QStringLiteral("pkexec"), QStringLiteral("apt-get"), QStringLiteral("install"),
                     QStringLiteral("-y"), QStringLiteral("{file}")};
     config.remoteConfigBaseURL = QStringLiteral("https://config.cofferix.com");
+    config.lockersFuseHelpURL = QStringLiteral("https://cofferix.com/help/linux-fuse");
     config.crashReportsBaseURL = QStringLiteral("https://crashes.cofferix.com");
     config.analyticsBaseURL = QStringLiteral("https://analytics.cofferix.com");
     config.marketingBaseURL = QStringLiteral("https://api.iterable.com");

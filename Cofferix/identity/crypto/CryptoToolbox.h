@@ -91,9 +91,11 @@ public:
     // Standard Base64: encoding cannot fail, so no second alphabet is tried.
     std::string encodeBase64(std::span<const std::uint8_t> bytes) const;
 
+    // A key's Base64 text in `first`, then in the other alphabet. convertToBinFailed.
+    CXSecretBytes decodeKeyText(const CXSecretBytes& text, CXBase64Variant first) const;
+
 private:
     Bytes decodeOrThrow(std::string_view text, CXBase64Variant first) const;
-    CXSecretBytes decodeKeyText(const CXSecretBytes& text, CXBase64Variant first) const;
 
     std::shared_ptr<const IdentityCryptoCore> m_core;
     CXArgon2Cost m_cost;
