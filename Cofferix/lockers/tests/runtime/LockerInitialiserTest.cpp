@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "RuntimeHarness.h"
+#include "dispatch/testing/MainLoop.h"
+#include "lockers/records/ConfigReaderWriter.h"
+#include "lockers/records/LockerPaths.h"
+#include "lockers/testing/LockerFolders.h"
+
+namespace {
+
+using cofferix::CommonError;
+using cofferix::Locker;
+using lockerstest::LockerFolders;
+using lockerstest::RuntimeHarness;
+
+struct InitRow {
+    const char* name;
+    // The configuration file's bytes; none: no file. "<folder>": a folder in its place.
+    std::optional<QByteArray> config;
+    std::optional<QString> given;
+    // The uuid made; none: creation fails with configParsingFailed.
+    std::optional<QString> uuid;
+};
+
+void PrintTo(const InitRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class LockerInitialiser : public testing::TestWithParam<InitRow> {};
+
+TEST_P(LockerInitialiser, TakesTheUuidOrRefusesBeforeAnyPath) {
+    const InitRow& row = GetParam();
+    RuntimeHarness h;
+    LockerFolders folders;
+    QUrl folder = folders.makeFolder(QStringLiteral("Case.locker"));
+    if (row.config && *row.config == "<folder>") {
+        QDir().mkpath(cofferix::LockerPaths(folder).configPath());
+    } else if (row.config) {
+        folder = folders.makeLocker(QStringLiteral("Case.locker"), *row.config);
+    }
+    if (!row.uuid) {
+        EXPECT_ANY_THROW(h.makeLocker(folder, row.given));
+        // Nothing was made below the root for it.
+        EXPECT_TRUE(QDir(QString::fromStdString(h.root))
+                        .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        return;
+    }
+    const auto locker = h.makeLocker(folder, row.given);
+    EXPECT_EQ(locker->uuid(), *row.uuid);
+    EXPECT_EQ(locker->mountedPath(),
+              QString::fromStdString(h.root) + "/.0" + *row.uuid + ".locker");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LockerInitialiser,
+    testing::Values(
+        InitRow{"UpperCaseGuid", QByteArray(R"({"GUID":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE"})"),
+                std::nullopt, QStringLiteral("aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee")},
+        InitRow{"ConfigurationIsAFolder", QByteArray("<folder>"), std::nullopt, std::nullopt},
+        InitRow{"GuidIsANumber", QByteArray(R"({"GUID":1})"), std::nullopt, std::nullopt},
+        InitRow{"NoConfigurationTakesTheGivenUuid", std::nullopt,
+                QStringLiteral("11111111-2222-4333-8444-555555555555"),
+                QStringLiteral("11111111-2222-4333-8444-555555555555")},
+        InitRow{"GuidEscapesTheRoot", QByteArray(R"({"GUID":"../../x"})"), std::nullopt,
+                std::nullopt},
+        InitRow{"GivenUuidEscapesTheRoot", std::nullopt, QStringLiteral("../../x"), std::nullopt}),
+    [](const testing::TestParamInfo<InitRow>& info) { return std::string(info.param.name); });
+
+TEST(LockerInitialiser, NoUuidAnywhereMakesANewOne) {
+    RuntimeHarness h;
+    LockerFolders folders;
+    const auto locker = h.makeLocker(folders.makeFolder(QStringLiteral("New.locker")));
+    EXPECT_EQ(locker->uuid(), locker->uuid().toLower());
+    EXPECT_EQ(locker->uuid().size(), 36);
+}
+
+TEST(LockerInitialiser, OneUuidInTwoFoldersGetsIndicesZeroAndOne) {
+    RuntimeHarness h;
+    LockerFolders folders;
+    const QByteArray config = QByteArray(R"({"GUID":")") + h.uuid.toUtf8() + "\"}";
+    const auto first = h.makeLocker(folders.makeLocker(QStringLiteral("A.locker"), config));
+    const auto second = h.makeLocker(folders.makeLocker(QStringLiteral("B.locker"), config));
+    const QString root = QString::fromStdString(h.root);
+    EXPECT_EQ(first->mountedPath(), root + "/.0" + h.uuid + ".locker");
+    EXPECT_EQ(second->mountedPath(), root + "/.1" + h.uuid + ".locker");
+}
+
+TEST(LockerInitialiser, AnItemFoundAfterOneFetchMounts) {
+    RuntimeHarness h;
+    h.items->onFetch = std::move(h.items->m_items);
+    h.items->m_items.clear();
+    h.startMount();
+    ASSERT_TRUE(h.waitForMountCall(1));
+    EXPECT_EQ(h.items->fetches, 1);
+    h.finish(0);
+}
+
+TEST(LockerInitialiser, AnItemStillMissingAfterTheFetchIsItemNotFound) {
+    RuntimeHarness h;
+    h.items->m_items.clear();
+    h.startMount();
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return h.completionCalls == 1; }));
+    EXPECT_EQ(h.error, CommonError::Case::itemNotFound);
+    EXPECT_EQ(h.items->fetches, 1);
+    EXPECT_EQ(h.fs->mountCalls(), 0u);
+}
+
+TEST(LockerInitialiser, AFolderWithoutConfigurationGetsOneFromItsItemThenMounts) {
+    RuntimeHarness h;
+    LockerFolders folders;
+    const QUrl folder = folders.makeFolder(QStringLiteral("Bare.locker"));
+    h.locker = h.makeLocker(folder, h.uuid);
+    h.locker->addStateListener(h.listener);
+    h.locker->prepareAndMount(CXSecretBytes(), [&] { ++h.mountedCalls; }, {});
+    ASSERT_TRUE(h.waitForMountCall(1));
+    EXPECT_EQ(cofferix::ConfigReaderWriter(folder).lockerId(), h.uuid.toStdString());
+    h.finish(0);
+}
+
+}  // namespace
