@@ -2,18 +2,19 @@
 
 #include "VexoLogger/Bundle.h"
 #include "VexoLogger/Logger.h"
-#include "common/device/BundleInformation.h"
 #include "analytics/AnalyticsHit.h"
 #include "analytics/Tracker.h"
+#include "common/device/BundleInformation.h"
 #include "foundation/AppDependencies.h"
 #include "include/lockerfs.h"
+#include "lockers/runtime/MountRoot.h"
 #include "net/ReachabilityHandler.h"
 #include "shell/InactivityServiceProtocol.h"
 #include "shell/MainViewModel.h"
+#include "shell/MainWindow.h"
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "shell/MainWindowCoordinator.h"
-#include "shell/MainWindow.h"
 #include "shell/NothingStoredAccountState.h"
 #include "shell/Termination.h"
 #include "shell/housekeeping/LaunchHousekeeping.h"
@@ -45,6 +46,10 @@ void ApplicationLaunch::start() {
                                      PersistentStorage::shared(), KeychainStringStore::shared(),
                                      vexo::appLogger()});
     housekeeping.unmountStuckLockers();
+    if (auto root = std::dynamic_pointer_cast<const MountRoot>(
+            dependencyResolver().resolve<LockerMountRoots>())) {
+        root->prepare();
+    }
     housekeeping.removeTokensOfUnknownUser();
     registerReadOperationCallback(&MainViewModel::readOperationCallback);
     startTracker();
@@ -82,8 +87,7 @@ void ApplicationLaunch::setUpTray() {
                         window->activateWindow();
                     }
                 },
-                [windows] { return windows->firstMainWindow() != nullptr; },
-                &Tracker::trackEvent,
+                [windows] { return windows->firstMainWindow() != nullptr; }, &Tracker::trackEvent,
                 [] { return shortVersionString(*vexo::Bundle::main()).value_or(QString()); }});
     }
     m_tray->setUp();
