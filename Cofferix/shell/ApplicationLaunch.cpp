@@ -6,7 +6,7 @@
 #include "analytics/Tracker.h"
 #include "common/device/BundleInformation.h"
 #include "foundation/AppDependencies.h"
-#include "include/lockerfs.h"
+#include "lockers/runtime/LockerFSProxy.h"
 #include "lockers/runtime/MountRoot.h"
 #include "net/ReachabilityHandler.h"
 #include "shell/InactivityServiceProtocol.h"
@@ -51,7 +51,7 @@ void ApplicationLaunch::start() {
         root->prepare();
     }
     housekeeping.removeTokensOfUnknownUser();
-    registerReadOperationCallback(&MainViewModel::readOperationCallback);
+    registerReadOperationHandler(&MainViewModel::readOperationCallback);
     startTracker();
     m_mainViewModel->startServices([this](bool) {
         startIntegrations();
