@@ -556,11 +556,19 @@ void Locker::handleMountResult(const std::shared_ptr<MountAttempt>& attempt,
         case LockerFsExit::badMountPoint:
             if (m_shouldRetryStuckLockerMount && !attempt->forceRequested) {
                 m_shouldRetryStuckLockerMount = false;
-                std::thread([fs = attempt->fs, point = attempt->arguments.mountpoint] {
-                    fs->unmountForce(point);
-                }).detach();
                 setState(LockerState::unmounted);
-                prepareAndMount(attempt->secretKey, attempt->onMounted, attempt->completion);
+                // The retry waits for the clean-up, which would otherwise end the new mount.
+                std::weak_ptr<Locker> weak = weak_from_this();
+                std::thread([attempt, weak]() mutable {
+                    attempt->fs->unmountForce(attempt->arguments.mountpoint);
+                    // The attempt's last holder is the main thread, where its parts were made.
+                    dispatch::main().async([attempt = std::move(attempt), weak] {
+                        if (auto self = weak.lock()) {
+                            self->prepareAndMount(attempt->secretKey, attempt->onMounted,
+                                                  attempt->completion);
+                        }
+                    });
+                }).detach();
                 return;
             }
             [[fallthrough]];
