@@ -549,6 +549,15 @@ void Locker::handleMountResult(const std::shared_ptr<MountAttempt>& attempt,
             }
             return;
         case LockerFsExit::fuseFailed:
+            if (attempt->forceRequested) {
+                // Unmounted by force before the server had started: what was asked for.
+                setState(LockerState::unmounted);
+                if (wasMounted && onLockerUnmounted) {
+                    onLockerUnmounted(true);
+                }
+                attempt->end(errorOf(CommonError::mountingFailed()));
+                return;
+            }
             setState(LockerState::unmounted);
             showFuseFailure(attempt->secretKey, attempt->onMounted, attempt->completion);
             attempt->end(errorOf(CommonError::mountingFailed()));

@@ -6,12 +6,12 @@
 #include <QScreen>
 #include <QTest>
 
-#include "RuntimeHarness.h"
 #include "dispatch/testing/MainLoop.h"
 #include "lockers/runtime/LockerFsCalls.h"
 #include "lockers/screens/FuseFailureFlow.h"
 #include "lockers/screens/FuseFailureViewController.h"
 #include "lockers/screens/FuseFailureWindow.h"
+#include "lockers/testing/RuntimeHarness.h"
 #include "uikit/controls/LockerButton.h"
 #include "uikit/controls/LockerLabel.h"
 

@@ -2,11 +2,11 @@
 
 #include <QDir>
 
-#include "RuntimeHarness.h"
 #include "dispatch/testing/MainLoop.h"
 #include "lockers/records/ConfigReaderWriter.h"
 #include "lockers/records/LockerPaths.h"
 #include "lockers/testing/LockerFolders.h"
+#include "lockers/testing/RuntimeHarness.h"
 
 namespace {
 

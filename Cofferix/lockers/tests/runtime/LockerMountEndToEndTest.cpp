@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "RuntimeHarness.h"
 #include "api/testing/RecordingDoubles.h"
 #include "dispatch/testing/MainLoop.h"
 #include "lockers/runtime/LockerFsCalls.h"
+#include "lockers/testing/RuntimeHarness.h"
 #include "mountwatch/MountInfo.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "RuntimeHarness.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/testing/FakeClock.h"
 #include "dispatch/testing/MainLoop.h"
+#include "lockers/testing/RuntimeHarness.h"
 
 namespace {
 
@@ -102,6 +102,18 @@ const std::vector<MachineRow>& rows() {
          {Mg, U},
          0,
          CommonError::Case::mountingFailed},
+        {"Exit19AfterAForcedUnmountShowsNoWindow",
+         [](RuntimeHarness& h, auto&) {
+             mounted(h);
+             h.fs->forceEndsMount = false;
+             h.locker->unmount(true);
+             ASSERT_TRUE(waitForForces(h, 1));
+             h.finish(19);
+             EXPECT_EQ(h.failures->shown, 0);
+         },
+         {Mg, M, Ug, U},
+         1,
+         std::nullopt},
         {"Exit7",
          [](RuntimeHarness& h, auto&) {
              h.startMount();

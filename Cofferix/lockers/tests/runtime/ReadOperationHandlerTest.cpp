@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "RuntimeHarness.h"
 #include "lockers/runtime/LockerFSProxy.h"
+#include "lockers/testing/RuntimeHarness.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "RuntimeHarness.h"
+#include "lockers/testing/RuntimeHarness.h"
 
 #include <unistd.h>
 
