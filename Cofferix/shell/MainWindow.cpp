@@ -15,6 +15,7 @@
 #include "common/analytics/EventLabels.h"
 #include "dispatch/MainQueue.h"
 #include "shell/InactivityServiceProtocol.h"
+#include "shell/LockerHotkeysHandler.h"
 #include "shell/LockersPort.h"
 #include "shell/MainViewModel.h"
 #include "shell/MainWindowGeometry.h"
@@ -377,6 +378,11 @@ void MainWindow::styleTitleMenuItem(QAction* item, int index, int count) {
 void MainWindow::selectionChanged(int) {
     // Moving the browser to an ancestor needs the browser's main controller, which the main
     // screen assembly brings; until then the content is never the split view's browser.
+}
+
+bool MainWindow::validateUserInterfaceItem(const QAction* item) const {
+    const auto* handler = dynamic_cast<const LockerHotkeysHandler*>(centralWidget());
+    return handler && handler->validateUserInterfaceItem(item);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -39,6 +39,8 @@ public:
     void showToolbar();
     void hideToolbar();
     void updateTitle(const std::optional<QUrl>& url);
+    // Enabled only when the content answers the locker hotkeys and says so.
+    bool validateUserInterfaceItem(const QAction* item) const;
     // Adds `overlay` over the content; dropped (deleted) while there is no content.
     void addOverlay(QWidget* overlay);
     // Removes the overlays with this object name; true when one was removed.

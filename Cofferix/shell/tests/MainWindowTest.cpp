@@ -14,6 +14,7 @@
 #include "analytics/Tracker.h"
 #include "dispatch/testing/MainLoop.h"
 #include "foundation/AppDependencies.h"
+#include "shell/LockerHotkeysHandler.h"
 #include "shell/MainViewModel.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowGeometry.h"
@@ -64,6 +65,25 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, Geometry,
                                            GeometryCase{"SmallKeyWindow", QRect(0, 0, 850, 560),
                                                         QRect(20, 20, 840, 540)}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class HotkeysContent final : public QWidget, public LockerHotkeysHandler {
+public:
+    bool validateUserInterfaceItem(const QAction* item) const override {
+        return item->objectName() == QStringLiteral("enabled");
+    }
+};
+
+TEST(MainWindow, MenuItemsAreValidatedByTheContentWhenItAnswersTheHotkeys) {
+    WindowHarness h;
+    QAction enabled;
+    enabled.setObjectName(QStringLiteral("enabled"));
+    QAction other;
+    h.window->setCentralWidget(new QWidget);
+    EXPECT_FALSE(h.window->validateUserInterfaceItem(&enabled));
+    h.window->setCentralWidget(new HotkeysContent);
+    EXPECT_TRUE(h.window->validateUserInterfaceItem(&enabled));
+    EXPECT_FALSE(h.window->validateUserInterfaceItem(&other));
+}
 
 TEST(MainWindow, NeverSmallerThanTheMinimum) {
     WindowHarness h;
