@@ -28,6 +28,7 @@
 #include "lockers/records/NewLockerKeys.h"
 #include "lockers/runtime/MountAttempt.h"
 #include "lockers/runtime/MountRoot.h"
+#include "mounter/Mounter.h"
 #include "mountwatch/MountInfo.h"
 #include "mountwatch/MountWatcher.h"
 #include "storage/user/FolderItemsStorageProtocol.h"
@@ -73,6 +74,10 @@ std::string mounterBesideProgram() {
         return {};
     }
     return folder.toStdString();
+}
+
+bool isFuseAvailable(const std::string& filesystemsPath, const std::string& devicePath) {
+    return mounter::CheckFuseAvailable(filesystemsPath, devicePath).empty();
 }
 
 QUrl Locker::makeMountURL(const std::string& root, const QString& name, int index,

@@ -42,6 +42,12 @@ class MountRoot;
 class RealmHelper;
 struct MountAttempt;
 
+// The folder of the running program when an executable "Mounter" lies beside it, else empty.
+std::string mounterBesideProgram();
+// Whether FUSE can be used: "fuse" in the file-system list and the device present.
+bool isFuseAvailable(const std::string& filesystemsPath = "/proc/filesystems",
+                     const std::string& devicePath = "/dev/fuse");
+
 // What a locker works with; one set serves every locker of a run.
 struct LockerCollaborators {
     std::shared_ptr<LockerFsCalls> fs;
@@ -57,7 +63,7 @@ struct LockerCollaborators {
     // The user's list; none: no other lockers.
     std::shared_ptr<const LockersOverview> lockers;
     std::shared_ptr<FuseFailurePresenting> fuseFailure;
-    std::function<bool()> isFuseAvailable;
+    std::function<bool()> isFuseAvailable = [] { return cofferix::isFuseAvailable(); };
     // The folder of the mount helper "Mounter"; empty when there is none (mounts fail).
     std::string mounterFolder;
     // The ids stored under "removedAccessLockersId".
@@ -67,9 +73,6 @@ struct LockerCollaborators {
     // How long a forced unmount may take before the mount table is asked.
     dispatch::Duration forcedUnmountBound = std::chrono::seconds(5);
 };
-
-// The folder of the running program when an executable "Mounter" lies beside it, else empty.
-std::string mounterBesideProgram();
 
 // The one runtime object of one locker folder: where it lives and is mounted, and its mount
 // state machine over the file system's calls. Main thread only; made through create() and held

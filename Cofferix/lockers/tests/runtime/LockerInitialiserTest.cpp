@@ -120,3 +120,83 @@ TEST(LockerInitialiser, AFolderWithoutConfigurationGetsOneFromItsItemThenMounts)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LockerInitialiser, AMissingFolderIsCreatedInTheCoreThenMounted) {
+    RuntimeHarness h(cofferix::LockerType::cloud);
+    LockerFolders folders;
+    const QUrl folder = QUrl::fromLocalFile(folders.root() + QStringLiteral("/Fresh.locker"));
+    std::vector<cofferix::LockerCreateProperties> created;
+    auto c = h.collaborators();
+    c.createLocker = [&](cofferix::LockerCreateProperties properties) {
+        created.push_back(properties);
+        // What the core does: the locker's folder with its cipher folder.
+        QDir().mkpath(folder.toLocalFile() + QStringLiteral("/encrypted"));
+        return rx::Observable<CXLockerCreateRes>::create([](rx::Observer<CXLockerCreateRes> o) {
+            o.onNext(CXLockerCreateRes(std::nullopt, std::nullopt));
+            o.onCompleted();
+        });
+    };
+    h.locker = Locker::create(folder, h.uuid, h.type, c);
+    h.locker->addStateListener(h.listener);
+    h.locker->prepareAndMount(CXSecretBytes(), [&] { ++h.mountedCalls; }, {});
+    ASSERT_TRUE(h.waitForMountCall(1));
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].itemId, h.uuid);
+    EXPECT_EQ(created[0].name, QStringLiteral("Fresh"));
+    EXPECT_TRUE(created[0].isRemote);
+    EXPECT_EQ(created[0].volumeKey.size(), 32u);
+    EXPECT_EQ(h.items->fetches, 1);
+    h.finish(0);
+}
+
+struct FuseRow {
+    const char* name;
+    const char* filesystems;
+    bool device;
+    bool available;
+};
+
+void PrintTo(const FuseRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class FuseAvailability : public testing::TestWithParam<FuseRow> {};
+
+TEST_P(FuseAvailability, NeedsTheFileSystemAndTheDevice) {
+    LockerFolders folders;
+    const QString list = folders.root() + QStringLiteral("/filesystems");
+    LockerFolders::writeFile(list, GetParam().filesystems);
+    // Any character device stands in for the FUSE device.
+    const QString device =
+        GetParam().device ? QStringLiteral("/dev/null") : folders.root() + QStringLiteral("/fuse");
+    EXPECT_EQ(cofferix::isFuseAvailable(list.toStdString(), device.toStdString()),
+              GetParam().available);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FuseAvailability,
+    testing::Values(FuseRow{"Both", "nodev\tsysfs\nnodev\tfuse\n\tfuseblk\n", true, true},
+                    FuseRow{"NoFuseLine", "nodev\tsysfs\n\tfuseblk\n", true, false},
+                    FuseRow{"NoDevice", "nodev\tfuse\n", false, false}),
+    [](const testing::TestParamInfo<FuseRow>& info) { return std::string(info.param.name); });
+
+TEST(LockerInitialiser, ARemovedListenerIsToldNoMore) {
+    RuntimeHarness h;
+    h.startMount();
+    ASSERT_TRUE(h.waitForMountCall(1));
+    auto second = std::make_shared<lockerstest::RecordingListener>();
+    h.locker->addStateListener(second);
+    h.locker->removeStateListener(h.listener.get());
+    h.tableLists(h.locker->mountedPath().toStdString());
+    EXPECT_EQ(h.listener->states.size(), 1u);
+    EXPECT_EQ(second->states, std::vector<cofferix::LockerState>{cofferix::LockerState::mounted});
+    // A listener that is gone is skipped.
+    second.reset();
+    h.fs->finish(0);
+    dispatch::testing::runMainUntil(
+        [&] { return h.locker->state() == cofferix::LockerState::unmounted; });
+}
+
+}  // namespace
