@@ -265,7 +265,7 @@ void Locker::prepareAndMount(const CXSecretBytes& secretKey, OnMounted onMounted
         writeConfigAndMount(item->id, secretKey, std::move(onMounted), std::move(completion));
         return;
     }
-    findItemOnceFetched(secretKey, std::move(onMounted), std::move(completion));
+    findItemOnceFetched(true, secretKey, std::move(onMounted), std::move(completion));
 }
 
 void Locker::writeConfigAndMount(const std::string& itemId, const CXSecretBytes& secretKey,
@@ -279,16 +279,20 @@ void Locker::writeConfigAndMount(const std::string& itemId, const CXSecretBytes&
     mount(secretKey, std::move(onMounted), std::move(completion));
 }
 
-void Locker::findItemOnceFetched(const CXSecretBytes& secretKey, OnMounted onMounted,
-                                 Completion completion) {
+void Locker::findItemOnceFetched(bool writeConfig, const CXSecretBytes& secretKey,
+                                 OnMounted onMounted, Completion completion) {
     if (!m_collaborators.folderItems) {
-        failPreparation(errorOf(CommonError::itemNotFound()), std::move(completion));
+        dispatch::main().async([completion = std::move(completion)] {
+            if (completion) {
+                completion(errorOf(CommonError::itemNotFound()));
+            }
+        });
         return;
     }
     std::weak_ptr<Locker> weak = weak_from_this();
     m_collaborators.folderItems->fetchAndSaveToStorage(
         false, &dispatch::main(),
-        [weak, secretKey, onMounted = std::move(onMounted),
+        [weak, writeConfig, secretKey, onMounted = std::move(onMounted),
          completion = std::move(completion)](const FolderItemsResult&) mutable {
             auto self = weak.lock();
             std::optional<api::LockerItem> item;
@@ -301,8 +305,12 @@ void Locker::findItemOnceFetched(const CXSecretBytes& secretKey, OnMounted onMou
                 }
                 return;
             }
-            self->writeConfigAndMount(item->id, secretKey, std::move(onMounted),
-                                      std::move(completion));
+            if (writeConfig) {
+                self->writeConfigAndMount(item->id, secretKey, std::move(onMounted),
+                                          std::move(completion));
+            } else {
+                self->mount(secretKey, std::move(onMounted), std::move(completion));
+            }
         });
 }
 
@@ -339,7 +347,7 @@ void Locker::createInCore(bool shouldCreate, const CXSecretBytes& secretKey, OnM
                                 },
                                 [weak, secretKey, shared] {
                                     if (auto self = weak.lock()) {
-                                        self->findItemOnceFetched(secretKey, shared->first,
+                                        self->findItemOnceFetched(true, secretKey, shared->first,
                                                                   shared->second);
                                     }
                                 }));
@@ -361,8 +369,9 @@ void Locker::mount(const CXSecretBytes& secretKey, OnMounted onMounted, Completi
         m_collaborators.folderItems ? m_collaborators.folderItems->item(m_uuid.toStdString())
                                     : std::nullopt;
     if (!item) {
-        // Also the first mount after an unlock, before the items came: fetch once.
-        findItemOnceFetched(secretKey, std::move(onMounted), std::move(completion));
+        // Also the first mount after an unlock, before the items came: fetch once. The
+        // configuration, there already, is left as it is.
+        findItemOnceFetched(false, secretKey, std::move(onMounted), std::move(completion));
         return;
     }
     if (m_state != LockerState::unmounted) {

@@ -147,7 +147,8 @@ private:
     void setState(LockerState state);
     // Ends a preparation step's failure: unmounted, told, the completion on the next turn.
     void failPreparation(const rx::Error& error, Completion completion);
-    void findItemOnceFetched(const CXSecretBytes& secretKey, OnMounted onMounted,
+    // `writeConfig`: the item's identifier goes into the configuration file before the mount.
+    void findItemOnceFetched(bool writeConfig, const CXSecretBytes& secretKey, OnMounted onMounted,
                              Completion completion);
     void writeConfigAndMount(const std::string& itemId, const CXSecretBytes& secretKey,
                              OnMounted onMounted, Completion completion);

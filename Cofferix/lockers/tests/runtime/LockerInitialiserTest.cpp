@@ -87,13 +87,17 @@ TEST(LockerInitialiser, OneUuidInTwoFoldersGetsIndicesZeroAndOne) {
     EXPECT_EQ(second->mountedPath(), root + "/.1" + h.uuid + ".locker");
 }
 
-TEST(LockerInitialiser, AnItemFoundAfterOneFetchMounts) {
+TEST(LockerInitialiser, AnItemFoundAfterOneFetchMountsAndLeavesTheConfigurationAsItWas) {
     RuntimeHarness h;
+    const QByteArray written = QByteArray("{ \"GUID\" : \"") + h.uuid.toUtf8() + "\" }\n";
+    const QString config = cofferix::LockerPaths(h.folder).configPath();
+    LockerFolders::writeFile(config, written);
     h.items->onFetch = std::move(h.items->m_items);
     h.items->m_items.clear();
     h.startMount();
     ASSERT_TRUE(h.waitForMountCall(1));
     EXPECT_EQ(h.items->fetches, 1);
+    EXPECT_EQ(LockerFolders::readFile(config), written);
     h.finish(0);
 }
 
