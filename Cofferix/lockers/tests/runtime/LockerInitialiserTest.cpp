@@ -204,3 +204,17 @@ TEST(LockerInitialiser, ARemovedListenerIsToldNoMore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LockerState, RawValuesGoBothWaysAndNothingElseIsAState) {
+    for (const auto state : {cofferix::LockerState::unmounted, cofferix::LockerState::mounting,
+                             cofferix::LockerState::mounted, cofferix::LockerState::unmounting}) {
+        EXPECT_EQ(cofferix::lockerStateFromRaw(cofferix::rawValue(state)), state);
+    }
+    EXPECT_EQ(cofferix::rawValue(cofferix::LockerState::unmounting), "unmounting");
+    EXPECT_EQ(cofferix::lockerStateFromRaw("Mounted"), std::nullopt);
+    EXPECT_EQ(cofferix::lockerStateFromRaw(""), std::nullopt);
+}
+
+}  // namespace
