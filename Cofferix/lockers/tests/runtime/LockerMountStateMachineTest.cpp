@@ -287,6 +287,8 @@ TEST_P(LockerMountPreparation, FailsBeforeOrThroughTheCall) {
     h.startMount();
     if (row.calls > 0) {
         ASSERT_TRUE(h.waitForMountCall(1));
+        // The item's crypto version goes to the file system, which alone refuses it.
+        EXPECT_EQ(h.fs->lastArguments().configVersion, row.cryptoVersion);
         h.finish(row.cryptoVersion == 1 ? 0 : 8);
     }
     dispatch::testing::runMainUntil([&] { return h.completionCalls > 0; });
