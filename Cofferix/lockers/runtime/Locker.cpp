@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
@@ -74,6 +75,19 @@ std::string mounterBesideProgram() {
         return {};
     }
     return folder.toStdString();
+}
+
+bool isModified(const QUrl& url, const QUrl& laterThan) {
+    const auto modified = [](const QUrl& of) {
+        struct stat info {};
+        const QByteArray path = QFile::encodeName(of.toLocalFile());
+        if (::stat(path.constData(), &info) != 0) {
+            throw LockerFileError(QStringLiteral("Cannot read the modification date of"),
+                                  of.toLocalFile(), QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        return std::pair(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+    };
+    return modified(url) > modified(laterThan);
 }
 
 bool isFuseAvailable(const std::string& filesystemsPath, const std::string& devicePath) {

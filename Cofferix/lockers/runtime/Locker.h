@@ -48,6 +48,10 @@ std::string mounterBesideProgram();
 bool isFuseAvailable(const std::string& filesystemsPath = "/proc/filesystems",
                      const std::string& devicePath = "/dev/fuse");
 
+// Whether the first file's content changed later than the second's (by modification time).
+// Throws LockerFileError when either cannot be read.
+bool isModified(const QUrl& url, const QUrl& laterThan);
+
 // What a locker works with; one set serves every locker of a run.
 struct LockerCollaborators {
     std::shared_ptr<LockerFsCalls> fs;

@@ -1,9 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 
 #include "dispatch/testing/MainLoop.h"
 #include "lockers/records/ConfigReaderWriter.h"
+#include "lockers/records/LockerFileError.h"
 #include "lockers/records/LockerPaths.h"
 #include "lockers/testing/LockerFolders.h"
 #include "lockers/testing/RuntimeHarness.h"
@@ -215,6 +218,26 @@ TEST(LockerState, RawValuesGoBothWaysAndNothingElseIsAState) {
     EXPECT_EQ(cofferix::rawValue(cofferix::LockerState::unmounting), "unmounting");
     EXPECT_EQ(cofferix::lockerStateFromRaw("Mounted"), std::nullopt);
     EXPECT_EQ(cofferix::lockerStateFromRaw(""), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IsModified, ComparesModificationTimesAndThrowsForAFileThatCannotBeRead) {
+    LockerFolders folders;
+    const QString older = folders.root() + QStringLiteral("/older");
+    const QString newer = folders.root() + QStringLiteral("/newer");
+    LockerFolders::writeFile(older, "a");
+    LockerFolders::writeFile(newer, "b");
+    const timespec times[2] = {{0, UTIME_OMIT}, {1000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, older.toLocal8Bit().constData(), times, 0), 0);
+    EXPECT_TRUE(cofferix::isModified(QUrl::fromLocalFile(newer), QUrl::fromLocalFile(older)));
+    EXPECT_FALSE(cofferix::isModified(QUrl::fromLocalFile(older), QUrl::fromLocalFile(newer)));
+    EXPECT_FALSE(cofferix::isModified(QUrl::fromLocalFile(older), QUrl::fromLocalFile(older)));
+    EXPECT_THROW(cofferix::isModified(QUrl::fromLocalFile(folders.root() + "/none"),
+                                      QUrl::fromLocalFile(older)),
+                 cofferix::LockerFileError);
 }
 
 }  // namespace
