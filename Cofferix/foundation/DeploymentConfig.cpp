@@ -115,6 +115,8 @@ const std::map<QString, Reader>& readers() {
         {QStringLiteral("support.email"), emailAddress(&DeploymentConfig::supportEmail)},
         {QStringLiteral("support.baseURL"), httpsURL(&DeploymentConfig::supportBaseURL)},
         {QStringLiteral("website.baseURL"), httpsURL(&DeploymentConfig::websiteBaseURL)},
+        {QStringLiteral("lockers.mountRoot"), text(&DeploymentConfig::lockersMountRoot)},
+        {QStringLiteral("lockers.fuseHelpURL"), httpsURL(&DeploymentConfig::lockersFuseHelpURL)},
     };
     return table;
 }
@@ -140,6 +142,7 @@ DeploymentConfig DeploymentConfig::defaults() {
         QStringList{QStringLiteral("pkexec"), QStringLiteral("apt-get"), QStringLiteral("install"),
                     QStringLiteral("-y"), QStringLiteral("{file}")};
     config.remoteConfigBaseURL = QStringLiteral("https://config.cofferix.com");
+    config.lockersFuseHelpURL = QStringLiteral("https://cofferix.com/help/linux-fuse");
     config.crashReportsBaseURL = QStringLiteral("https://crashes.cofferix.com");
     config.analyticsBaseURL = QStringLiteral("https://analytics.cofferix.com");
     config.marketingBaseURL = QStringLiteral("https://api.iterable.com");

@@ -38,6 +38,10 @@ struct DeploymentConfig {
     QString supportEmail;
     QString supportBaseURL;
     QString websiteBaseURL;
+    // The folder below which lockers mount; empty: the XDG runtime folder's, else the cache's.
+    QString lockersMountRoot;
+    // The page that says how to make FUSE available.
+    QString lockersFuseHelpURL;
 
     static DeploymentConfig defaults();
 

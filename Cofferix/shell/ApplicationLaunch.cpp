@@ -11,7 +11,8 @@
 #include "flags/FeatureRepositoryProtocol.h"
 #include "foundation/AppDependencies.h"
 #include "identity/keychain/KeychainService.h"
-#include "include/lockerfs.h"
+#include "lockers/runtime/LockerFSProxy.h"
+#include "lockers/runtime/MountRoot.h"
 #include "net/ReachabilityHandler.h"
 #include "shell/DialogPresenter.h"
 #include "rx/Scheduler.h"
@@ -58,8 +59,12 @@ void ApplicationLaunch::start() {
                                      PersistentStorage::shared(), KeychainStringStore::shared(),
                                      vexo::appLogger()});
     housekeeping.unmountStuckLockers();
+    if (auto root = std::dynamic_pointer_cast<const MountRoot>(
+            dependencyResolver().resolve<LockerMountRoots>())) {
+        root->prepare();
+    }
     housekeeping.removeTokensOfUnknownUser();
-    registerReadOperationCallback(&MainViewModel::readOperationCallback);
+    registerReadOperationHandler(&MainViewModel::readOperationCallback);
     startTracker();
     // Every main window takes its menu bar from it.
     m_menu = Menu::makeApplicationMenu([this] {

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "dispatch/MainQueue.h"
+#include "lockers/runtime/LockerFSProxy.h"
 #include "rx/Scheduler.h"
 #include "shell/InactivityServiceProtocol.h"
 #include "shell/KeyUnlockPort.h"
@@ -13,9 +14,6 @@
 #include "shell/integrations/LogoutServicePort.h"
 
 namespace cofferix {
-
-std::atomic<std::atomic<bool>*> MainViewModel::s_activitySink{nullptr};
-std::atomic<bool> MainViewModel::s_anyLockerSyncing{false};
 
 MainViewModel::MainViewModel(MainViewModelCollaborators collaborators, QObject* parent)
     : QObject(parent), m_collaborators(std::move(collaborators)) {
@@ -42,22 +40,18 @@ MainViewModel::~MainViewModel() {
         m_collaborators.inactivityService
             ? &m_collaborators.inactivityService->inputOutputOperationPerformed()
             : nullptr;
-    s_activitySink.compare_exchange_strong(mine, nullptr, std::memory_order_acq_rel);
+    LockerFSProxy::shared().withdrawDelegate(mine);
 }
 
 void MainViewModel::publishActivitySink() {
-    s_activitySink.store(m_collaborators.inactivityService
-                             ? &m_collaborators.inactivityService->inputOutputOperationPerformed()
-                             : nullptr,
-                         std::memory_order_release);
+    LockerFSProxy::shared().setDelegate(
+        m_collaborators.inactivityService
+            ? &m_collaborators.inactivityService->inputOutputOperationPerformed()
+            : nullptr);
 }
 
 void MainViewModel::readOperationCallback() {
-    std::atomic<bool>* sink = s_activitySink.load(std::memory_order_acquire);
-    if (!sink || s_anyLockerSyncing.load(std::memory_order_acquire)) {
-        return;
-    }
-    sink->store(true, std::memory_order_relaxed);
+    LockerFSProxy::shared().readOperationPerformed();
 }
 
 void MainViewModel::lockerStatesChanged() {
@@ -67,7 +61,7 @@ void MainViewModel::lockerStatesChanged() {
             syncing = syncing || locker.sync == LockerStatus::Sync::syncing;
         }
     }
-    s_anyLockerSyncing.store(syncing, std::memory_order_release);
+    LockerFSProxy::shared().setAnyLockerSyncing(syncing);
 }
 
 void MainViewModel::startServices(std::function<void(bool)> completion) {

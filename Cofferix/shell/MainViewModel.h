@@ -83,9 +83,8 @@ public:
     // The locker list changed a locker's mount or sync state.
     void lockerStatesChanged();
 
-    // Handed to the file system: called before every file read, on its serving threads. Reads
-    // two atomics and sets the inactivity flag unless a locker syncs; no lock, allocation,
-    // logging or dispatch. The view model keeps the flag published while it lives.
+    // The read-operation handler: called before every file read, on the file system's serving
+    // threads, through LockerFSProxy, whose delegate this view model is while it lives.
     static void readOperationCallback();
 
     // Whether the business feature is on (F): the first feature of type
@@ -100,9 +99,6 @@ private:
     MulticastDelegate<MainViewModelDelegate> m_delegates;
     MainViewModelState m_mainViewModelState = MainViewModelState::initial;
     rx::DisposeBag m_disposeBag;
-
-    static std::atomic<std::atomic<bool>*> s_activitySink;
-    static std::atomic<bool> s_anyLockerSyncing;
 };
 
 }  // namespace cofferix

@@ -15,6 +15,7 @@
 #include "common/analytics/EventLabels.h"
 #include "dispatch/MainQueue.h"
 #include "shell/InactivityServiceProtocol.h"
+#include "shell/LockerHotkeysHandler.h"
 #include "shell/LockersPort.h"
 #include "shell/MainViewModel.h"
 #include "shell/MainWindowGeometry.h"
@@ -431,6 +432,7 @@ void MainWindow::selectionChanged(int) {
     // Moving the browser to an ancestor needs the browser's main controller, which the main
     // screen assembly brings; until then the content is never the split view's browser.
 }
+
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (LockersPort* lockers = m_viewModel.lockers()) {

@@ -9,6 +9,7 @@
 
 #include "shell/LockerHotkeysHandler.h"
 #include "shell/MainViewModelDelegate.h"
+#include "uikit/windows/Closable.h"
 
 class QToolBar;
 class QToolButton;
@@ -26,8 +27,9 @@ inline constexpr char kOutlivesMainWindow[] = "outlivesMainWindow";
 // The application's main window. It follows the main view model: each state swaps its one
 // central widget (the content); overlays are children of the content that cover it and go with
 // it. It reports user input to the autolock and unmounts the lockers when it closes. GUI thread.
-class MainWindow : public QMainWindow, public MainViewModelDelegate {
+class MainWindow : public QMainWindow, public MainViewModelDelegate, public uikit::Closable {
     Q_OBJECT
+    Q_PROPERTY(bool beingDestroyed READ isBeingDestroyed)
 public:
     // `viewModel` and `screens` outlive the window.
     MainWindow(MainViewModel& viewModel,

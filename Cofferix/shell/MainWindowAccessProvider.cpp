@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "lockers/screens/WindowLookups.h"
 #include "shell/MainWindow.h"
 
 namespace cofferix {
@@ -12,13 +13,7 @@ MainWindow* MainWindowAccessProvider::keyMainWindow() const {
 }
 
 MainWindow* MainWindowAccessProvider::firstMainWindow() const {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* window = qobject_cast<MainWindow*>(widget);
-        if (window && !window->isBeingDestroyed()) {
-            return window;
-        }
-    }
-    return nullptr;
+    return qobject_cast<MainWindow*>(cofferix::firstMainWindow());
 }
 
 std::optional<QSize> firstMainWindowSize(const MainWindowAccessProviderProtocol& windows) {

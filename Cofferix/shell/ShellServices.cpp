@@ -17,6 +17,7 @@
 #include "foundation/DeploymentConfig.h"
 #include "identity/keychain/KeyStoreServices.h"
 #include "identity/keychain/KeychainService.h"
+#include "lockers/runtime/MountRoot.h"
 #include "shell/KitBridges.h"
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/ModalViewsCoordinator.h"
@@ -63,8 +64,9 @@ void registerShellServices(DependencySet& set) {
     set.store<ModalViewsCoordinatorProtocol>(coordinator);
     set.store<DialogPresenter>(std::make_shared<QtDialogPresenter>(coordinator, provider));
     set.store<LogoutServicePort>(std::make_shared<NobodySignedInLogout>());
-    // The ports the lockers area fills later: the roots it mounts under and whether it syncs.
-    set.store<LockerMountRoots>(std::make_shared<NoLockerMountRoots>());
+    set.store<LockerMountRoots>(
+        std::make_shared<MountRoot>(MountRoot::Settings::fromEnvironment(), vexo::appLogger()));
+    // The port the lockers area fills later: whether it syncs.
     set.store<SyncActivity>(std::make_shared<NothingSyncs>());
     set.store<SessionEvents>(DBusSessionEvents::forThisSession(vexo::appLogger()));
     const SignedInCheck signedIn =

@@ -93,9 +93,10 @@ public:
 
     // decodeBase64, or convertToBinFailed when neither alphabet reads the text.
     Bytes decodeOrThrow(std::string_view text, CXBase64Variant first) const;
+    // A key's Base64 text in `first`, then in the other alphabet. convertToBinFailed.
+    CXSecretBytes decodeKeyText(const CXSecretBytes& text, CXBase64Variant first) const;
 
 private:
-    CXSecretBytes decodeKeyText(const CXSecretBytes& text, CXBase64Variant first) const;
 
     std::shared_ptr<const IdentityCryptoCore> m_core;
     CXArgon2Cost m_cost;

@@ -14,6 +14,7 @@
 #include "analytics/Tracker.h"
 #include "dispatch/testing/MainLoop.h"
 #include "foundation/AppDependencies.h"
+#include "shell/LockerHotkeysHandler.h"
 #include "shell/MainViewModel.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowGeometry.h"
@@ -64,6 +65,24 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, Geometry,
                                            GeometryCase{"SmallKeyWindow", QRect(0, 0, 850, 560),
                                                         QRect(20, 20, 840, 540)}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class HotkeysContent final : public QWidget, public LockerHotkeysHandler {
+public:
+    bool validate(EditCommand command) const override { return command == EditCommand::paste; }
+    void selectAll() override {}
+    void copy() override {}
+    void paste() override {}
+    void deleteItems() override {}
+};
+
+TEST(MainWindow, MenuItemsAreValidatedByTheContentWhenItAnswersTheHotkeys) {
+    WindowHarness h;
+    h.window->setCentralWidget(new QWidget);
+    EXPECT_FALSE(h.window->validate(EditCommand::paste));
+    h.window->setCentralWidget(new HotkeysContent);
+    EXPECT_TRUE(h.window->validate(EditCommand::paste));
+    EXPECT_FALSE(h.window->validate(EditCommand::copy));
+}
 
 TEST(MainWindow, NeverSmallerThanTheMinimum) {
     WindowHarness h;

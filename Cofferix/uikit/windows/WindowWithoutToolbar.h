@@ -2,13 +2,14 @@
 
 #include <functional>
 
+#include "uikit/windows/Closable.h"
 #include "uikit/windows/WindowClosableWithESC.h"
 
 namespace uikit {
 
 // The dark, toolbar-less window of panels and flows. onClose hears each close once, after the
 // window has gone, however it was closed.
-class WindowWithoutToolbar : public WindowClosableWithESC {
+class WindowWithoutToolbar : public WindowClosableWithESC, public Closable {
     Q_OBJECT
 public:
     explicit WindowWithoutToolbar(QWidget* parent = nullptr, Qt::WindowFlags flags = {});

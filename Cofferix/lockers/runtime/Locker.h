@@ -1,0 +1,191 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/records/LockerItem.h"
+#include "core/CoreInterfacePort.h"
+#include "core/CoreRequests.h"
+#include "cxinterface/CXSecretBytes.h"
+#include "dispatch/Clock.h"
+#include "identity/crypto/CryptoToolbox.h"
+#include "lockers/ports/LockerSyncStateHandling.h"
+#include "lockers/records/ConfigVersion.h"
+#include "lockers/records/LockerType.h"
+#include "lockers/runtime/LockerFsCalls.h"
+#include "lockers/runtime/LockerState.h"
+#include "lockers/runtime/LockerStateListener.h"
+#include "rx/DisposeBag.h"
+#include "rx/Event.h"
+#include "rx/Observable.h"
+
+namespace mountwatch {
+class MountWatcher;
+}
+namespace vexo {
+class Logger;
+}
+
+namespace cofferix {
+
+class FolderItemsStorageProtocol;
+class FuseFailurePresenting;
+class LockersOverview;
+class MountRoot;
+class RealmHelper;
+struct MountAttempt;
+
+// The folder of the running program when an executable "Mounter" lies beside it, else empty.
+std::string mounterBesideProgram();
+// Whether FUSE can be used: "fuse" in the file-system list and the device present.
+bool isFuseAvailable(const std::string& filesystemsPath = "/proc/filesystems",
+                     const std::string& devicePath = "/dev/fuse");
+
+// Whether the first file's content changed later than the second's (by modification time).
+// Throws LockerFileError when either cannot be read.
+bool isModified(const QUrl& url, const QUrl& laterThan);
+
+// What a locker works with; one set serves every locker of a run.
+struct LockerCollaborators {
+    std::shared_ptr<LockerFsCalls> fs;
+    std::shared_ptr<const MountRoot> mountRoot;
+    // The mount table's watcher, on the main thread: did-mount and did-unmount.
+    std::shared_ptr<mountwatch::MountWatcher> mountWatcher;
+    std::shared_ptr<FolderItemsStorageProtocol> folderItems;
+    // The item's value (JSON text) opened with the user's secret key. Throws CommonError.
+    std::function<std::string(const api::LockerItem&, const CXSecretBytes&)> decryptItem;
+    // The cloud locker's file database, keyed with its signing secret key. Throws.
+    std::function<std::shared_ptr<RealmHelper>(const QUrl&, const CXSecretBytes&)> openFileDatabase;
+    std::function<rx::Observable<CXLockerCreateRes>(LockerCreateProperties)> createLocker;
+    // The user's list; none: no other lockers.
+    std::shared_ptr<const LockersOverview> lockers;
+    std::shared_ptr<FuseFailurePresenting> fuseFailure;
+    std::function<bool()> isFuseAvailable = [] { return cofferix::isFuseAvailable(); };
+    // The folder of the mount helper "Mounter"; empty when there is none (mounts fail).
+    std::string mounterFolder;
+    // The ids stored under "removedAccessLockersId".
+    std::function<std::vector<std::string>()> removedAccessLockerIds;
+    vexo::Logger* logger = nullptr;
+    CryptoToolbox toolbox;
+    // How long a forced unmount may take before the mount table is asked.
+    dispatch::Duration forcedUnmountBound = std::chrono::seconds(5);
+};
+
+// The one runtime object of one locker folder: where it lives and is mounted, and its mount
+// state machine over the file system's calls. Main thread only; made through create() and held
+// in a shared_ptr, which asynchronous steps hold weakly. Every mount attempt ends with exactly
+// one of its onMounted and its completion.
+class Locker : public QObject, public std::enable_shared_from_this<Locker> {
+    Q_OBJECT
+public:
+    using OnMounted = std::function<void()>;
+    // Only ever called with an error.
+    using Completion = std::function<void(const rx::Error&)>;
+
+    // The locker of `containerURL`: its uuid from the configuration file, else `uuid`, else a
+    // new one. Throws CommonError configParsingFailed for a configuration in neither format or
+    // an identifier that is not a UUID, LockerFileError when the file cannot be read.
+    static std::shared_ptr<Locker> create(const QUrl& containerURL,
+                                          const std::optional<QString>& uuid, LockerType type,
+                                          LockerCollaborators collaborators);
+    ~Locker() override;
+
+    LockerState state() const { return m_state; }
+    LockerType type() const { return m_type; }
+    const QString& uuid() const { return m_uuid; }
+    const QUrl& containerURL() const { return m_containerURL; }
+    const QUrl& mountedURL() const { return m_mountedURL; }
+    QString mountedPath() const { return m_mountedURL.toLocalFile(); }
+    bool wantsToBeSoftlyUnmounted() const { return m_wantsToBeSoftlyUnmounted; }
+    ConfigVersion configVersion() const { return m_configVersion; }
+    void setConfigVersion(ConfigVersion version) { m_configVersion = version; }
+    LockerSyncStateHandler& syncStateHandler() { return m_syncStateHandler; }
+    const std::shared_ptr<RealmHelper>& objectStoreHelper() const { return m_objectStoreHelper; }
+
+    // Listeners are held weakly; a gone one is skipped.
+    void addStateListener(const std::shared_ptr<LockerStateListener>& listener);
+    void removeStateListener(const LockerStateListener* listener);
+
+    std::function<void(const std::optional<std::vector<QUrl>>&)> onFilesChanged;
+    // Told when the volume went away: true when this run had asked for it.
+    std::function<void(bool)> onLockerUnmounted;
+    // What Retry of the failure window does; none: prepareAndMount with the same arguments.
+    std::function<void()> onRetryMount;
+
+    bool isAccessRemoved() const;
+    bool isInUse() const;
+
+    void prepareAndMount(const CXSecretBytes& secretKey, OnMounted onMounted,
+                         Completion completion);
+    void createInCore(bool shouldCreate, const CXSecretBytes& secretKey, OnMounted onMounted,
+                      Completion completion);
+    void mount(const CXSecretBytes& secretKey, OnMounted onMounted, Completion completion);
+    void unmount(bool force);
+    // Throws LockerFileError when the cipher folder cannot be made.
+    void ensureCipherDirectory() const;
+
+    // Changes of the volume and of the locker folder.
+    void handleSubitemChange(const QUrl& url);
+    void processPendingChanges();
+    // A sync run; completes with false while the sync runs are not here.
+    void sync(const std::vector<QString>& filesToRevert, std::function<void(bool)> completion);
+
+    // "/.<index><name>" below the root: the first candidate that no locker of this run has
+    // taken, that the mount table does not list and at which nothing exists. The taken list
+    // never shrinks.
+    static QUrl makeMountURL(const std::string& root, const QString& name, int index,
+                             const std::function<bool(const std::string&)>& isListed);
+
+private:
+    Locker(const QUrl& containerURL, QString uuid, LockerType type,
+           LockerCollaborators collaborators);
+
+    void notifyStateChanged();
+    void setState(LockerState state);
+    // Ends a preparation step's failure: unmounted, told, the completion on the next turn.
+    void failPreparation(const rx::Error& error, Completion completion);
+    // `writeConfig`: the item's identifier goes into the configuration file before the mount.
+    void findItemOnceFetched(bool writeConfig, const CXSecretBytes& secretKey, OnMounted onMounted,
+                             Completion completion);
+    void writeConfigAndMount(const std::string& itemId, const CXSecretBytes& secretKey,
+                             OnMounted onMounted, Completion completion);
+    void startMount(std::shared_ptr<MountAttempt> attempt);
+    void didMountVolume(const QString& path, const QString& fsType);
+    void handleMountResult(const std::shared_ptr<MountAttempt>& attempt, std::int32_t exitCode);
+    void showFuseFailure(const CXSecretBytes& secretKey, OnMounted onMounted,
+                         Completion completion);
+    void forceUnmountNow(const std::shared_ptr<MountAttempt>& attempt);
+    void checkForcedUnmount(std::uint64_t generation, int round);
+    void softUnmountAnswered(std::uint64_t generation, std::int32_t result);
+    bool listedAsOurs() const;
+    std::string mountRootPath() const;
+    void log(const std::string& line) const;
+    void logError(const std::string& line) const;
+
+    LockerCollaborators m_collaborators;
+    QUrl m_containerURL;
+    QString m_uuid;
+    LockerType m_type;
+    QUrl m_mountedURL;
+    LockerState m_state = LockerState::unmounted;
+    ConfigVersion m_configVersion = ConfigVersion::v3;
+    bool m_wantsToBeSoftlyUnmounted = false;
+    bool m_shouldRetryStuckLockerMount = true;
+    LockerSyncStateHandler m_syncStateHandler;
+    std::shared_ptr<RealmHelper> m_objectStoreHelper;
+    std::vector<std::weak_ptr<LockerStateListener>> m_stateListeners;
+    rx::DisposeBag m_disposeBag;
+    rx::DisposeBag m_syncDisposeBag;
+    // The attempt in flight, from the mount call's start until its result is handled.
+    std::shared_ptr<MountAttempt> m_attempt;
+    std::uint64_t m_generation = 0;
+};
+
+}  // namespace cofferix
