@@ -9,6 +9,7 @@
 #include "shell/ApplicationLaunch.h"
 #include "shell/ShellServices.h"
 #include "shell/Termination.h"
+#include "shell/app/ServiceRegistration.h"
 #include "uikit/windows/WindowWithoutToolbar.h"
 
 int main(int argc, char** argv) {
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
         cofferix::requestTermination(cofferix::TerminationOrigin::lastWindowClosed);
     });
 
-    cofferix::dependencyResolver().registerDependencies(cofferix::registerShellServices);
+    cofferix::dependencyResolver().registerDependencies(cofferix::registerApplicationServices);
     cofferix::installKitServices();
 
     cofferix::ApplicationLaunch launch;

@@ -5,27 +5,9 @@
 #include <QJsonObject>
 
 #include "VexoLogger/Logger.h"
-#include "api/components/CofferixAPIDependencyModule.h"
-#include "api/components/KeychainApiComponent.h"
-#include "api/components/StorageValuesApiComponent.h"
 #include "foundation/AppDependencies.h"
-#include "foundation/DeploymentConfig.h"
-#include "identity/keychain/KeyStoreServices.h"
 #include "shell/KitBridges.h"
-#include "shell/MainWindowAccessProvider.h"
 #include "shell/ModalViewsCoordinator.h"
-#include "shell/QtDialogPresenter.h"
-#include "shell/ScreenFactory.h"
-#include "shell/housekeeping/LockerMountRoots.h"
-#include "shell/inactivity/DBusSessionEvents.h"
-#include "shell/inactivity/InactivityService.h"
-#include "shell/inactivity/OSSystemService.h"
-#include "shell/inactivity/SyncActivity.h"
-#include "shell/integrations/LogoutServicePort.h"
-#include "shell/updates/ForceUpdateFeature.h"
-#include "shell/updates/ProcessRelauncher.h"
-#include "shell/updates/VexoUpdater.h"
-#include "storage/keychain/KeychainStringStore.h"
 #include "uikit/strings/Localization.h"
 
 static void initApplicationResources() {
@@ -33,43 +15,6 @@ static void initApplicationResources() {
 }
 
 namespace cofferix {
-
-void registerShellServices(DependencySet& set) {
-    // The API client resolves the listener; both come before the main-window access provider.
-    set.store<UserAPIStateListenerServiceProtocol>(std::make_shared<UserAPIStateListenerService>());
-    CofferixAPIDependencyModule::registerModule(set);
-    // Two components of the account service that the API module leaves to the application.
-    set.store<KeychainApiComponentProtocol>(std::make_shared<KeychainApiComponent>(
-        set.resolve<APIServiceProtocol>(), vexo::appLogger()));
-    set.store<StorageValuesApiComponentProtocol>(std::make_shared<StorageValuesApiComponent>(
-        set.resolve<APIServiceProtocol>(), vexo::appLogger()));
-    registerKeyStoreServices(set, PersistentStorage::shared());
-    auto provider = std::make_shared<MainWindowAccessProvider>();
-    set.store<MainWindowAccessProviderProtocol>(provider);
-    auto coordinator = std::make_shared<ModalViewsCoordinator>(provider);
-    set.store<ModalViewsCoordinatorProtocol>(coordinator);
-    set.store<DialogPresenter>(std::make_shared<QtDialogPresenter>(coordinator, provider));
-    set.store<LogoutServicePort>(std::make_shared<NobodySignedInLogout>());
-    // The ports the lockers area fills later: the roots it mounts under and whether it syncs.
-    set.store<LockerMountRoots>(std::make_shared<NoLockerMountRoots>());
-    set.store<SyncActivity>(std::make_shared<NothingSyncs>());
-    set.store<SessionEvents>(DBusSessionEvents::forThisSession(vexo::appLogger()));
-    const SignedInCheck signedIn =
-        storedSignIn(KeychainStringStore::shared(), PersistentStorage::shared());
-    set.store<InactivityServiceProtocol>(
-        std::make_shared<InactivityService>(InactivityService::Collaborators{
-            PersistentStorage::shared(), signedIn, set.resolve<SessionEvents>(),
-            set.resolve<SyncActivity>()}));
-    set.store<ForceUpdateFeature>(std::make_shared<ForceUpdateOff>());
-    set.store<VexoUpdaterType>(std::make_shared<VexoUpdater>(
-        updateEngineConfiguration(DeploymentConfig::current(), *vexo::Bundle::main()),
-        VexoUpdater::Collaborators{set.resolve<ForceUpdateFeature>(),
-                                   std::make_shared<ScreenFactory>(),
-                                   set.resolve<DialogPresenter>(),
-                                   std::make_shared<ProcessRelauncher>(), vexo::appLogger()}));
-    set.store<OSSystemServiceProtocol>(
-        std::make_shared<OSSystemService>(set.resolve<SessionEvents>(), signedIn));
-}
 
 void installKitServices() {
     static ShellKitLogger logger;

@@ -11,6 +11,10 @@ struct Case {
     TerminationDecision expected;
 };
 
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
 constexpr TerminationDecision kNow{TerminationAnswer::now, false};
 constexpr TerminationDecision kCancel{TerminationAnswer::cancel, false};
 constexpr TerminationDecision kAsk{TerminationAnswer::ask, false};
