@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QUrl>
 #include <optional>
+
+#include "foundation/ServiceName.h"
 
 namespace cofferix {
 
@@ -23,6 +26,7 @@ struct LockerStatus {
     };
     Mount mount = Mount::unmounted;
     std::optional<Sync> sync;  // none: the locker has no sync state handler
+    QString mountPoint;        // where it is mounted (or mounting); empty when it is not
 };
 
 // The locker currently shown in the file browser.
@@ -43,4 +47,14 @@ public:
     virtual void unmountLockers() = 0;
 };
 
+// Until the lockers area fills the port: no locker.
+class NoLockers final : public LockersPort {
+public:
+    QList<LockerStatus> userLockers() const override { return {}; }
+    std::optional<PresentedLocker> presentedLocker() const override { return std::nullopt; }
+    void unmountLockers() override {}
+};
+
 }  // namespace cofferix
+
+COFFERIX_SERVICE_NAME(cofferix, LockersPort);

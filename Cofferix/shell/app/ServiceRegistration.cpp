@@ -9,6 +9,7 @@
 #include "foundation/DependencySet.h"
 #include "foundation/DeploymentConfig.h"
 #include "identity/keychain/KeyStoreServices.h"
+#include "shell/LockersPort.h"
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/ModalViewsCoordinator.h"
 #include "shell/QtDialogPresenter.h"
@@ -68,6 +69,7 @@ std::vector<RegistrationRow> registrationTable() {
             [](DependencySet&) { return std::make_shared<NobodySignedInLogout>(); }),
         entry<LockerMountRoots>(
             [](DependencySet&) { return std::make_shared<NoLockerMountRoots>(); }),
+        entry<LockersPort>([](DependencySet&) { return std::make_shared<NoLockers>(); }),
         entry<SyncActivity>([](DependencySet&) { return std::make_shared<NothingSyncs>(); }),
         entry<SessionEvents>(
             [](DependencySet&) { return DBusSessionEvents::forThisSession(vexo::appLogger()); }),
@@ -216,7 +218,7 @@ const std::vector<std::string_view>& pendingRegistrations() {
 const std::vector<std::string_view>& portRegistrations() {
     static const std::vector<std::string_view> ports = {
         "DialogPresenter", "FolderItemsService", "LogoutServicePort",  "LockerMountRoots",
-        "SyncActivity",    "SessionEvents",      "ForceUpdateFeature",
+        "SyncActivity",    "SessionEvents",      "ForceUpdateFeature", "LockersPort",
     };
     return ports;
 }

@@ -37,7 +37,9 @@ public:
     void holdSleepDelay() override;
     // Closes the inhibitor's descriptor, which lets the system go on to sleep.
     void releaseSleepDelay() override;
-    bool holdsSleepDelay() const override { return m_inhibitor.isValid(); }
+    bool holdsSleepDelay() const override { return m_sleep.held.isValid(); }
+    void holdShutdownDelay() override;
+    void releaseShutdownDelay() override;
 
 private Q_SLOTS:
     void prepareForSleep(bool start);
@@ -46,16 +48,24 @@ private Q_SLOTS:
     void sessionLocked();
 
 private:
+    // One logind "delay" inhibitor of `what`.
+    struct Inhibitor {
+        bool wanted = false;
+        bool asked = false;
+        QDBusUnixFileDescriptor held;
+    };
+
     void subscribeToSessionLock();
+    void hold(Inhibitor& inhibitor, const QString& what, const QString& why);
+    static void release(Inhibitor& inhibitor);
 
     std::optional<QDBusConnection> m_systemBus;
     std::optional<QDBusConnection> m_sessionBus;
     vexo::Logger& m_logger;
     bool m_logind = false;
     bool m_listening = false;
-    bool m_wantsDelay = false;
-    bool m_delayAsked = false;
-    QDBusUnixFileDescriptor m_inhibitor;
+    Inhibitor m_sleep;
+    Inhibitor m_shutdown;
 };
 
 }  // namespace cofferix
