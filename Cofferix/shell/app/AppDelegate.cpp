@@ -149,10 +149,12 @@ void AppDelegate::prepareUserInterface() {
         });
     }
     m_tray->setUp();
-    // A first run has never stored the onboarding flag.
-    const auto& settings = PersistentStorage::shared();
-    if (!settings->hasStoredValue(StoredKey::showOnboarding)) {
-        settings->set(defaultsKeys::avoidRemindingAboutCloud, true);
+    applyFirstRunDefaults(*PersistentStorage::shared());
+}
+
+void AppDelegate::applyFirstRunDefaults(PersistentStorage& settings) {
+    if (!settings.hasStoredValue(StoredKey::showOnboarding)) {
+        settings.set(defaultsKeys::avoidRemindingAboutCloud, true);
     }
 }
 
@@ -163,8 +165,14 @@ void AppDelegate::open(QList<QUrl> urls) {
 void AppDelegate::handleOpen(const QList<QUrl>& urls) {
     prepareUserInterface();
     if (!m_fileOpening) {
-        vexo::appLogger().debug("No file-opening service: " + std::to_string(urls.size()) +
-                                " URLs dropped");
+        // Scheme and host only: a sign-in callback carries its code in the query.
+        for (const QUrl& url : urls) {
+            vexo::appLogger().debug("No file-opening service: dropped an open request for " +
+                                    url.toString(QUrl::RemovePath | QUrl::RemoveQuery |
+                                                 QUrl::RemoveFragment | QUrl::RemoveUserInfo |
+                                                 QUrl::RemovePort)
+                                        .toStdString());
+        }
         return;
     }
     m_fileOpening(urls);
@@ -174,6 +182,7 @@ void AppDelegate::activate() {
     if (!m_launched) {
         return;
     }
+    vexo::appLogger().info("Activated by a second start");
     if (m_mode == AppMode::Tray) {
         Tracker::trackEvent({EventCategory::fileManagement, EventAction::openApp, QString(), 0,
                              std::nullopt, QStringLiteral("app"), std::nullopt});

@@ -17,6 +17,7 @@ namespace cofferix {
 
 class LockersPort;
 class MainViewModel;
+class PersistentStorage;
 class QASettingsMenuCoordinator;
 class TerminationController;
 class TrayBarApp;
@@ -49,6 +50,9 @@ public:
     TerminationController& termination() { return *m_termination; }
 
     void openMainWindow() override;
+
+    // A first run has never stored "showOnboarding2020": the cloud reminder is then not shown.
+    static void applyFirstRunDefaults(PersistentStorage& settings);
 
 private:
     void didFinishLaunching();
