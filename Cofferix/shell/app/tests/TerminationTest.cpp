@@ -7,28 +7,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "MountedLocker.h"
 #include "VexoLogger/Logger.h"
-#include "shell/LockersPort.h"
 #include "shell/app/TerminationController.h"
 #include "tests/mount/ScopedMount.h"
 
 namespace cofferix {
 namespace {
 
-// One mounted locker, as the locker list reports it.
-class MountedLocker final : public LockersPort {
-public:
-    explicit MountedLocker(const std::string& mountPoint) : m_mountPoint(mountPoint) {}
-    QList<LockerStatus> userLockers() const override {
-        return {{LockerStatus::Mount::mounted, LockerStatus::Sync::syncing,
-                 QString::fromStdString(m_mountPoint)}};
-    }
-    std::optional<PresentedLocker> presentedLocker() const override { return std::nullopt; }
-    void unmountLockers() override { ADD_FAILURE() << "will-terminate unmounts by itself"; }
-
-private:
-    std::string m_mountPoint;
-};
+using testing::MountedLocker;
 
 struct Ending {
     int status = -1;
@@ -58,7 +45,7 @@ TEST_P(TerminationSignalTest, EndsWithZeroAfterUnmountingTheLocker) {
                                      lockerfs_test::randomKey());
     TerminationController controller(
         {.inputs = [] { return TerminationInputs{.mode = AppMode::Tray}; },
-         .lockers = std::make_shared<MountedLocker>(mount.path()),
+         .lockers = std::make_shared<MountedLocker>(mount.path(), LockerStatus::Sync::syncing),
          .logger = &vexo::appLogger()});
     controller.start();
     const Ending ending =
@@ -88,14 +75,14 @@ TEST(TerminationTest, TrayQuitWithoutAWindowUnmountsBeforeTheExit) {
     lockerfs_test::ScratchDir scratch;
     lockerfs_test::ScopedMount mount(scratch / "cipher", scratch / "plain",
                                      lockerfs_test::randomKey());
-    TerminationController controller({.inputs =
-                                          [] {
-                                              return TerminationInputs{
-                                                  .mode = AppMode::Tray,
-                                                  .trayAppRequestsToTerminate = true};
-                                          },
-                                      .lockers = std::make_shared<MountedLocker>(mount.path()),
-                                      .logger = &vexo::appLogger()});
+    TerminationController controller(
+        {.inputs =
+             [] {
+                 return TerminationInputs{.mode = AppMode::Tray,
+                                          .trayAppRequestsToTerminate = true};
+             },
+         .lockers = std::make_shared<MountedLocker>(mount.path(), LockerStatus::Sync::syncing),
+         .logger = &vexo::appLogger()});
     const Ending ending = runUntilTerminated(controller, mount.path(), [&controller] {
         controller.requestTermination(TerminationOrigin::trayPopover);
     });
