@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "MountedLocker.h"
 #include "VexoLogger/Logger.h"
@@ -118,22 +120,44 @@ TEST(TerminationTest, AnsweredConfirmationDecides) {
     EXPECT_EQ(moves, 0);
 }
 
-// A stub xdg-open on PATH records the mask it was started with.
-TEST(TerminationTest, ProgramsStartedByTheApplicationHaveNoSignalBlocked) {
+// A stub xdg-open on PATH records the mask it was started with: through Qt's way of starting it
+// (the offscreen platform has no desktop services), and through a plain fork as the FUSE mount
+// helper is started.
+class StartedProgramTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(StartedProgramTest, HasNoSignalBlocked) {
     QTemporaryDir bin;
     const QString record = bin.filePath("status");
     QFile stub(bin.filePath("xdg-open"));
     ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
-    stub.write(
-        QStringLiteral("#!/bin/sh\ngrep SigBlk /proc/self/status > '%1'\n").arg(record).toUtf8());
+    // Python leaves the mask as it came (a shell would clear it); the record is written whole
+    // under another name, then renamed, so the test never reads half a line.
+    stub.write(QStringLiteral("#!/usr/bin/python3\n"
+                              "import os\n"
+                              "line = [l for l in open('/proc/self/status') if "
+                              "l.startswith('SigBlk')][0]\n"
+                              "open('%1.part', 'w').write(line)\n"
+                              "os.rename('%1.part', '%1')\n")
+                   .arg(record)
+                   .toUtf8());
     stub.close();
     stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", bin.path().toUtf8() + ":" + path);
-    const int exitCode =
-        QProcess::execute(QStringLiteral("xdg-open"), {QStringLiteral("https://example.invalid")});
-    qputenv("PATH", path);
-    ASSERT_EQ(exitCode, 0);
+    const QByteArray program = stub.fileName().toUtf8();
+    if (GetParam()) {
+        ASSERT_TRUE(
+            QProcess::startDetached(stub.fileName(), {QStringLiteral("https://x.invalid")}));
+    } else {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::execl(program.constData(), program.constData(), "https://x.invalid",
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 20000);
     QFile recorded(record);
     ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
     EXPECT_EQ(recorded.readAll().trimmed(), "SigBlk:\t0000000000000000");
@@ -142,6 +166,11 @@ TEST(TerminationTest, ProgramsStartedByTheApplicationHaveNoSignalBlocked) {
     pthread_sigmask(SIG_BLOCK, nullptr, &mask);
     EXPECT_TRUE(sigismember(&mask, SIGTERM));
 }
+
+INSTANTIATE_TEST_SUITE_P(Starts, StartedProgramTest, ::testing::Values(true, false),
+                         [](const auto& info) {
+                             return std::string(info.param ? "QProcess" : "Fork");
+                         });
 
 }  // namespace
 }  // namespace cofferix
