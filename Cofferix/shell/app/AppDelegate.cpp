@@ -12,10 +12,12 @@
 #include "analytics/Tracker.h"
 #include "common/device/BundleInformation.h"
 #include "foundation/AppDependencies.h"
+#include "foundation/DeploymentConfig.h"
 #include "identity/keychain/KeychainService.h"
 #include "include/lockerfs.h"
 #include "mounter/Mounter.h"
 #include "net/ReachabilityHandler.h"
+#include "remoteconfig/RemoteConfigClient.h"
 #include "shell/DialogPresenter.h"
 #include "shell/InactivityServiceProtocol.h"
 #include "shell/LockersPort.h"
@@ -32,6 +34,7 @@
 #include "shell/inactivity/SessionEvents.h"
 #include "shell/inactivity/SignedIn.h"
 #include "shell/integrations/AppConfiguration.h"
+#include "shell/integrations/ApplicationFolders.h"
 #include "shell/integrations/Integration.h"
 #include "shell/integrations/LogoutServicePort.h"
 #include "shell/integrations/QASettingsMenuCoordinator.h"
@@ -164,6 +167,13 @@ void AppDelegate::open(QList<QUrl> urls) {
 
 void AppDelegate::handleOpen(const QList<QUrl>& urls) {
     prepareUserInterface();
+    // An open request can come before the launch integrations have run.
+    RemoteConfigClient& remoteConfig = RemoteConfigClient::shared();
+    if (!remoteConfig.isConfigured()) {
+        const DeploymentConfig& config = DeploymentConfig::current();
+        remoteConfig.configure(
+            {config.remoteConfigBaseURL, config.caBundle, applicationCacheFolder()});
+    }
     if (!m_fileOpening) {
         // Scheme and host only: a sign-in callback carries its code in the query.
         for (const QUrl& url : urls) {
