@@ -56,6 +56,13 @@ void DBusSessionEvents::startListening() {
         m_systemBus->connect(kLogind, kLogindPath, kManager, QStringLiteral("PrepareForShutdown"),
                              this, SLOT(prepareForShutdown(bool)));
         subscribeToSessionLock();
+        // Delays asked for before the session was followed.
+        if (m_sleep.wanted) {
+            holdSleepDelay();
+        }
+        if (m_shutdown.wanted) {
+            holdShutdownDelay();
+        }
     } else {
         m_logger.warning(
             "No system bus or no logind: sleep is not seen and lockers stay open across it");

@@ -33,7 +33,8 @@ public:
     // Over the buses of this desktop session.
     static std::shared_ptr<DBusSessionEvents> forThisSession(vexo::Logger& logger);
 
-    // Asks logind for the inhibitor without waiting; it is held once the answer arrives.
+    // Asks logind for the inhibitor without waiting; it is held once the answer arrives. Asked
+    // for before startListening(), it is asked for there.
     void holdSleepDelay() override;
     // Closes the inhibitor's descriptor, which lets the system go on to sleep.
     void releaseSleepDelay() override;

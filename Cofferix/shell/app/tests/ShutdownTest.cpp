@@ -30,12 +30,13 @@ TEST_F(ShutdownTest, PrepareForShutdownEndsLikeAPowerOffAndTheDelayOutlastsWillT
     lockerfs_test::ScopedMount mount(scratch / "cipher", scratch / "plain",
                                      lockerfs_test::randomKey());
     auto events = DBusSessionEvents::forThisSession(vexo::appLogger());
-    events->startListening();
     TerminationController controller(
         {.lockers = std::make_shared<testing::MountedLocker>(mount.path()),
          .session = events,
          .logger = &vexo::appLogger()});
+    // As at launch: the delay is asked for before the session is followed.
     controller.start();
+    events->startListening();
     QTRY_COMPARE_WITH_TIMEOUT(openInhibitors(), 1, 20000);
 
     int heldDuringWillTerminate = -1;
