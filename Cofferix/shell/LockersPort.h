@@ -45,6 +45,8 @@ public:
     virtual std::optional<PresentedLocker> presentedLocker() const = 0;
     // Unmounts every mounted locker, by force.
     virtual void unmountLockers() = 0;
+    // No locker is presented any more; the presented locker's listeners are told.
+    virtual void clearPresentedLocker() {}
 };
 
 // Until the lockers area fills the port: no locker.

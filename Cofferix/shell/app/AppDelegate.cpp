@@ -240,6 +240,9 @@ void AppDelegate::setMode(AppMode mode) {
 }
 
 void AppDelegate::moveIntoTray() {
+    if (m_lockers) {
+        m_lockers->clearPresentedLocker();
+    }
     setMode(AppMode::Tray);
     // The icon is applied again, in place of a new status item.
     m_tray->setUp();
