@@ -9,6 +9,7 @@
 
 #include "core/CoreInterfacePort.h"
 #include "core/CoreRequests.h"
+#include "foundation/ServiceName.h"
 #include "rx/Event.h"
 #include "rx/Observable.h"
 #include "rx/Scheduler.h"
@@ -77,3 +78,5 @@ public:
 };
 
 }  // namespace cofferix
+
+COFFERIX_SERVICE_NAME(cofferix, CXCoreClientProtocol);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "core/CXCoreClientProtocol.h"
 #include "core/CXCoreQuotaService.h"
 #include "core/CXCoreSessionServices.h"
@@ -9,12 +11,18 @@ namespace cofferix {
 
 class DependencySet;
 
-// Stores the one core client over the process-wide interface object, then its account session
-// and quota services over it, each under its own name, in that order.
+// Stores the account session and quota services over the core client stored before them, in
+// that order. Stops the start when no core client is stored.
 void registerCoreClientServices(DependencySet& set);
 
 }  // namespace cofferix
 
-COFFERIX_SERVICE_NAME(cofferix, CXCoreClientProtocol);
-COFFERIX_SERVICE_NAME(cofferix, CXCoreAccountService);
-COFFERIX_SERVICE_NAME(cofferix, CXCoreQuotaService);
+// Each class is its own interface: registered under its protocol's name.
+template <>
+struct cofferix::ServiceName<cofferix::CXCoreAccountService> {
+    static constexpr std::string_view value = "CXCoreAccountServiceProtocol";
+};
+template <>
+struct cofferix::ServiceName<cofferix::CXCoreQuotaService> {
+    static constexpr std::string_view value = "CXCoreQuotaServiceProtocol";
+};

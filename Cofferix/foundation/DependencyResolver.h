@@ -30,12 +30,7 @@ public:
     }
     template <class T>
     std::shared_ptr<T> resolve() {
-        std::shared_ptr<T> object = dependencySet().template resolve<T>();
-        if (!object) {
-            qFatal("No dependency registered for \"%s\"",
-                   std::string(ServiceName<T>::value).c_str());
-        }
-        return object;
+        return dependencySet().template require<T>();
     }
 
 protected:

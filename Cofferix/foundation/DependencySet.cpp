@@ -9,7 +9,12 @@ void DependencySet::storeEntry(std::string_view key, Entry entry) {
     if (isSealed()) {
         qFatal("Dependency \"%s\" stored after registration ended", name.c_str());
     }
+    m_order.push_back(name);
     m_instances.insert_or_assign(name, std::move(entry));
+}
+
+void DependencySet::missing(std::string_view key) {
+    qFatal("No dependency registered for \"%s\"", std::string(key).c_str());
 }
 
 const DependencySet::Entry* DependencySet::find(std::string_view key, std::type_index type) const {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <vector>
 
 #include "foundation/ServiceName.h"
 
@@ -34,9 +35,22 @@ public:
         return entry ? std::static_pointer_cast<T>(entry->object) : nullptr;
     }
 
+    // The object stored under T's name; none stops the process with a message naming the key: a
+    // service asked for before it is registered is a wiring fault.
+    template <class T>
+    std::shared_ptr<T> require() const {
+        std::shared_ptr<T> object = resolve<T>();
+        if (!object) {
+            missing(ServiceName<T>::value);
+        }
+        return object;
+    }
+
     void seal() { m_sealed.store(true, std::memory_order_release); }
     bool isSealed() const { return m_sealed.load(std::memory_order_acquire); }
     std::size_t count() const { return m_instances.size(); }
+    // Every key in the order it was stored.
+    const std::vector<std::string>& keysInOrder() const { return m_order; }
 
 private:
     struct Entry {
@@ -46,8 +60,10 @@ private:
 
     void storeEntry(std::string_view key, Entry entry);
     const Entry* find(std::string_view key, std::type_index type) const;
+    [[noreturn]] static void missing(std::string_view key);
 
     std::map<std::string, Entry, std::less<>> m_instances;
+    std::vector<std::string> m_order;
     std::atomic<bool> m_sealed{false};
 };
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QUrl>
 #include <optional>
+
+#include "foundation/ServiceName.h"
 
 namespace cofferix {
 
@@ -23,6 +26,7 @@ struct LockerStatus {
     };
     Mount mount = Mount::unmounted;
     std::optional<Sync> sync;  // none: the locker has no sync state handler
+    QString mountPoint;        // where it is mounted (or mounting); empty when it is not
 };
 
 // The locker currently shown in the file browser.
@@ -41,6 +45,18 @@ public:
     virtual std::optional<PresentedLocker> presentedLocker() const = 0;
     // Unmounts every mounted locker, by force.
     virtual void unmountLockers() = 0;
+    // No locker is presented any more; the presented locker's listeners are told.
+    virtual void clearPresentedLocker() {}
+};
+
+// Until the lockers area fills the port: no locker.
+class NoLockers final : public LockersPort {
+public:
+    QList<LockerStatus> userLockers() const override { return {}; }
+    std::optional<PresentedLocker> presentedLocker() const override { return std::nullopt; }
+    void unmountLockers() override {}
 };
 
 }  // namespace cofferix
+
+COFFERIX_SERVICE_NAME(cofferix, LockersPort);

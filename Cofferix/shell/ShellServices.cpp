@@ -6,35 +6,9 @@
 #include <QJsonObject>
 
 #include "VexoLogger/Logger.h"
-#include "analytics/Tracker.h"
-#include "api/components/CofferixAPIDependencyModule.h"
-#include "api/components/KeychainApiComponent.h"
-#include "api/components/StorageValuesApiComponent.h"
-#include "core/CoreClientServices.h"
-#include "core/identity/CXCoreIdentitySetup.h"
-#include "flags/FeatureRepository.h"
 #include "foundation/AppDependencies.h"
-#include "foundation/DeploymentConfig.h"
-#include "identity/keychain/KeyStoreServices.h"
-#include "identity/keychain/KeychainService.h"
-#include "lockers/runtime/MountRoot.h"
 #include "shell/KitBridges.h"
-#include "shell/MainWindowAccessProvider.h"
 #include "shell/ModalViewsCoordinator.h"
-#include "shell/QtDialogPresenter.h"
-#include "shell/ScreenFactory.h"
-#include "shell/housekeeping/LockerMountRoots.h"
-#include "shell/inactivity/DBusSessionEvents.h"
-#include "shell/inactivity/InactivityService.h"
-#include "shell/inactivity/OSSystemService.h"
-#include "shell/inactivity/SyncActivity.h"
-#include "shell/integrations/LogoutServicePort.h"
-#include "shell/opening/FileOpeningService.h"
-#include "shell/opening/UserReadiness.h"
-#include "shell/updates/ProcessRelauncher.h"
-#include "shell/updates/VexoUpdater.h"
-#include "storage/keychain/KeychainStringStore.h"
-#include "storage/user/FolderItemsStorageRepository.h"
 #include "uikit/strings/Localization.h"
 
 static void initApplicationResources() {
@@ -42,61 +16,6 @@ static void initApplicationResources() {
 }
 
 namespace cofferix {
-
-void registerShellServices(DependencySet& set) {
-    // The API client resolves the listener; both come before the main-window access provider.
-    set.store<UserAPIStateListenerServiceProtocol>(std::make_shared<UserAPIStateListenerService>());
-    CofferixAPIDependencyModule::registerModule(set);
-    // Two components of the account service that the API module leaves to the application.
-    set.store<KeychainApiComponentProtocol>(std::make_shared<KeychainApiComponent>(
-        set.resolve<APIServiceProtocol>(), vexo::appLogger()));
-    set.store<StorageValuesApiComponentProtocol>(std::make_shared<StorageValuesApiComponent>(
-        set.resolve<APIServiceProtocol>(), vexo::appLogger()));
-    registerKeyStoreServices(set, PersistentStorage::shared());
-    registerFolderItemsStorage(set);
-    registerRootFolderService(set);
-    // The core client and its services, then the identities it is given after each unlock.
-    registerCoreClientServices(set);
-    registerIdentitySetup(set);
-    auto provider = std::make_shared<MainWindowAccessProvider>();
-    set.store<MainWindowAccessProviderProtocol>(provider);
-    auto coordinator = std::make_shared<ModalViewsCoordinator>(provider);
-    set.store<ModalViewsCoordinatorProtocol>(coordinator);
-    set.store<DialogPresenter>(std::make_shared<QtDialogPresenter>(coordinator, provider));
-    set.store<LogoutServicePort>(std::make_shared<NobodySignedInLogout>());
-    set.store<LockerMountRoots>(
-        std::make_shared<MountRoot>(MountRoot::Settings::fromEnvironment(), vexo::appLogger()));
-    // The port the lockers area fills later: whether it syncs.
-    set.store<SyncActivity>(std::make_shared<NothingSyncs>());
-    set.store<SessionEvents>(DBusSessionEvents::forThisSession(vexo::appLogger()));
-    const SignedInCheck signedIn =
-        storedSignIn(KeychainStringStore::shared(), PersistentStorage::shared());
-    set.store<InactivityServiceProtocol>(
-        std::make_shared<InactivityService>(InactivityService::Collaborators{
-            PersistentStorage::shared(), signedIn, set.resolve<SessionEvents>(),
-            set.resolve<SyncActivity>()}));
-    set.store<FeatureRepositoryProtocol>(
-        FeatureRepository::create({.apiService = set.resolve<APIServiceProtocol>(),
-                                   .testGroup = storedTestGroup(PersistentStorage::shared()),
-                                   .logger = vexo::appLogger()}));
-    set.store<VexoUpdaterType>(std::make_shared<VexoUpdater>(
-        updateEngineConfiguration(DeploymentConfig::current(), *vexo::Bundle::main()),
-        VexoUpdater::Collaborators{set.resolve<FeatureRepositoryProtocol>(),
-                                   std::make_shared<ScreenFactory>(),
-                                   set.resolve<DialogPresenter>(),
-                                   std::make_shared<ProcessRelauncher>(), vexo::appLogger()}));
-    set.store<OSSystemServiceProtocol>(
-        std::make_shared<OSSystemService>(set.resolve<SessionEvents>(), signedIn));
-    const std::shared_ptr<KeychainServiceProtocol> keychain =
-        set.resolve<KeychainServiceProtocol>();
-    set.store<FileOpeningServiceProtocol>(
-        std::make_shared<FileOpeningService>(FileOpeningService::Collaborators{
-            signedIn, [keychain] { return keychain->secretKey().has_value(); },
-            std::make_shared<LockersNotOpened>(vexo::appLogger()),
-            std::make_shared<UserNeverReady>(), set.resolve<DialogPresenter>(),
-            &Tracker::trackEvent, &FileOpeningService::mountedLockerPoints, QDir::homePath(),
-            &vexo::appLogger()}));
-}
 
 void installKitServices() {
     static ShellKitLogger logger;

@@ -4,8 +4,25 @@
 
 namespace cofferix {
 
-void requestTermination(TerminationOrigin) {
+namespace {
+
+std::function<void(TerminationOrigin)>& handler() {
+    static std::function<void(TerminationOrigin)> installed;
+    return installed;
+}
+
+}  // namespace
+
+void requestTermination(TerminationOrigin origin) {
+    if (handler()) {
+        handler()(origin);
+        return;
+    }
     QCoreApplication::quit();
+}
+
+void setTerminationHandler(std::function<void(TerminationOrigin)> handler_) {
+    handler() = std::move(handler_);
 }
 
 }  // namespace cofferix

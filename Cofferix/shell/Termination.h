@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 
 namespace cofferix {
 
@@ -16,10 +17,15 @@ enum class TerminationOrigin {
     trayPopover,
     forceUpdate,
     environmentSwitch,
-    migration
+    migration,
+    // A signal, or the session shutting down: the power-off path.
+    powerOff
 };
 
 // Every quit goes through here. GUI thread.
 void requestTermination(TerminationOrigin origin);
+
+// Who decides: the application delegate, once it runs. Until then a request ends the main loop.
+void setTerminationHandler(std::function<void(TerminationOrigin)> handler);
 
 }  // namespace cofferix

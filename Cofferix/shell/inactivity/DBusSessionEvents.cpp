@@ -56,6 +56,13 @@ void DBusSessionEvents::startListening() {
         m_systemBus->connect(kLogind, kLogindPath, kManager, QStringLiteral("PrepareForShutdown"),
                              this, SLOT(prepareForShutdown(bool)));
         subscribeToSessionLock();
+        // Delays asked for before the session was followed.
+        if (m_sleep.wanted) {
+            holdSleepDelay();
+        }
+        if (m_shutdown.wanted) {
+            holdShutdownDelay();
+        }
     } else {
         m_logger.warning(
             "No system bus or no logind: sleep is not seen and lockers stay open across it");
@@ -93,35 +100,50 @@ void DBusSessionEvents::subscribeToSessionLock() {
 }
 
 void DBusSessionEvents::holdSleepDelay() {
-    m_wantsDelay = true;
-    if (!m_logind || m_delayAsked || m_inhibitor.isValid()) {
+    hold(m_sleep, QStringLiteral("sleep"), QStringLiteral("Lock lockers before sleep"));
+}
+
+void DBusSessionEvents::releaseSleepDelay() {
+    release(m_sleep);
+}
+
+void DBusSessionEvents::holdShutdownDelay() {
+    hold(m_shutdown, QStringLiteral("shutdown"), QStringLiteral("Unmount lockers before shutdown"));
+}
+
+void DBusSessionEvents::releaseShutdownDelay() {
+    release(m_shutdown);
+}
+
+void DBusSessionEvents::hold(Inhibitor& inhibitor, const QString& what, const QString& why) {
+    inhibitor.wanted = true;
+    if (!m_logind || inhibitor.asked || inhibitor.held.isValid()) {
         return;
     }
     QDBusMessage call = managerCall(QStringLiteral("Inhibit"));
-    call << QStringLiteral("sleep") << QStringLiteral("Cofferix")
-         << QStringLiteral("Lock lockers before sleep") << QStringLiteral("delay");
-    m_delayAsked = true;
+    call << what << QStringLiteral("Cofferix") << why << QStringLiteral("delay");
+    inhibitor.asked = true;
     auto* watcher = new QDBusPendingCallWatcher(m_systemBus->asyncCall(call, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this](QDBusPendingCallWatcher* finished) {
+            [this, &inhibitor, what](QDBusPendingCallWatcher* finished) {
                 finished->deleteLater();
-                m_delayAsked = false;
+                inhibitor.asked = false;
                 const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *finished;
                 if (reply.isError()) {
-                    m_logger.warning("logind refused the sleep delay: " +
-                                     reply.error().message().toStdString());
+                    m_logger.warning("logind refused the " + what.toStdString() +
+                                     " delay: " + reply.error().message().toStdString());
                     return;
                 }
                 // Released before the answer came: the descriptor closes with the reply.
-                if (m_wantsDelay) {
-                    m_inhibitor = reply.value();
+                if (inhibitor.wanted) {
+                    inhibitor.held = reply.value();
                 }
             });
 }
 
-void DBusSessionEvents::releaseSleepDelay() {
-    m_wantsDelay = false;
-    m_inhibitor = QDBusUnixFileDescriptor();
+void DBusSessionEvents::release(Inhibitor& inhibitor) {
+    inhibitor.wanted = false;
+    inhibitor.held = QDBusUnixFileDescriptor();
 }
 
 void DBusSessionEvents::prepareForSleep(bool start) {

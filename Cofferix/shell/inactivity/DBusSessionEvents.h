@@ -33,11 +33,14 @@ public:
     // Over the buses of this desktop session.
     static std::shared_ptr<DBusSessionEvents> forThisSession(vexo::Logger& logger);
 
-    // Asks logind for the inhibitor without waiting; it is held once the answer arrives.
+    // Asks logind for the inhibitor without waiting; it is held once the answer arrives. Asked
+    // for before startListening(), it is asked for there.
     void holdSleepDelay() override;
     // Closes the inhibitor's descriptor, which lets the system go on to sleep.
     void releaseSleepDelay() override;
-    bool holdsSleepDelay() const override { return m_inhibitor.isValid(); }
+    bool holdsSleepDelay() const override { return m_sleep.held.isValid(); }
+    void holdShutdownDelay() override;
+    void releaseShutdownDelay() override;
 
 private Q_SLOTS:
     void prepareForSleep(bool start);
@@ -46,16 +49,24 @@ private Q_SLOTS:
     void sessionLocked();
 
 private:
+    // One logind "delay" inhibitor of `what`.
+    struct Inhibitor {
+        bool wanted = false;
+        bool asked = false;
+        QDBusUnixFileDescriptor held;
+    };
+
     void subscribeToSessionLock();
+    void hold(Inhibitor& inhibitor, const QString& what, const QString& why);
+    static void release(Inhibitor& inhibitor);
 
     std::optional<QDBusConnection> m_systemBus;
     std::optional<QDBusConnection> m_sessionBus;
     vexo::Logger& m_logger;
     bool m_logind = false;
     bool m_listening = false;
-    bool m_wantsDelay = false;
-    bool m_delayAsked = false;
-    QDBusUnixFileDescriptor m_inhibitor;
+    Inhibitor m_sleep;
+    Inhibitor m_shutdown;
 };
 
 }  // namespace cofferix

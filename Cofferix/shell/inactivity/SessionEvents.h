@@ -21,6 +21,9 @@ public:
     virtual void holdSleepDelay() = 0;
     virtual void releaseSleepDelay() = 0;
     virtual bool holdsSleepDelay() const = 0;
+    // The same for shutting down: the system waits until releaseShutdownDelay().
+    virtual void holdShutdownDelay() {}
+    virtual void releaseShutdownDelay() {}
 
 signals:
     void aboutToSleep();

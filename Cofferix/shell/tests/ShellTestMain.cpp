@@ -12,6 +12,7 @@
 #include "net/ReachabilityHandler.h"
 #include "reachability/testing/RefusingRouteSocket.h"
 #include "shell/ShellServices.h"
+#include "shell/app/ServiceRegistration.h"
 #include "storage/settings/PersistentStorage.h"
 
 int main(int argc, char** argv) {
@@ -20,10 +21,15 @@ int main(int argc, char** argv) {
         return RUN_ALL_TESTS();
     }
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The registration starts the core's log under the home folder, and the settings live in
+    // the config folder: both fresh for the run.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication application(argc, argv);
     cofferix::loadApplicationStrings();
-    cofferix::dependencyResolver().registerDependencies(cofferix::registerShellServices);
+    cofferix::dependencyResolver().registerDependencies(cofferix::registerApplicationServices);
     cofferix::installKitServices();
     // The usage events of the cases wait in the tracker's queue: a monitor that cannot start
     // reports no connection, so nothing leaves the machine.

@@ -6,6 +6,7 @@
 #include <QProcess>
 
 #include "InactivityHarness.h"
+#include "SessionStandIns.h"
 #include "VexoLogger/Logger.h"
 #include "api/testing/RecordingDoubles.h"
 #include "shell/inactivity/DBusSessionEvents.h"
@@ -16,24 +17,13 @@ namespace {
 
 using dispatch::testing::runMainUntil;
 
-// A private system bus (dbus-daemon with the test configuration) and the stand-ins for logind
-// and the screen savers; the session bus is the one the program runs on (dbus-run-session).
+// The logind and screen-saver stand-ins on a private system bus and the program's session bus.
 class SessionBuses : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"));
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--config-file=" SYSTEM_BUS_CONFIG),
-                        QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        ASSERT_TRUE(m_daemon.waitForReadyRead(10000)) << "no system bus";
-        const QByteArray address = m_daemon.readLine().trimmed();
-        ASSERT_FALSE(address.isEmpty());
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", address);
-        m_standIns.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_standIns.start(QStringLiteral("/usr/bin/python3"),
-                         {QStringLiteral(SESSION_STAND_INS), QString::fromUtf8(address)});
-        ASSERT_TRUE(m_standIns.waitForReadyRead(20000)) << "the stand-ins did not start";
-        ASSERT_EQ(m_standIns.readLine().trimmed(), "ready");
+        const QString failure = m_standIns.start();
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
         events = cofferix::DBusSessionEvents::forThisSession(vexo::appLogger());
         events->startListening();
         QObject::connect(events.get(), &cofferix::SessionEvents::woke, [this] { ++wakes; });
@@ -44,22 +34,11 @@ protected:
     }
     void TearDown() override {
         events.reset();
-        m_standIns.closeWriteChannel();
-        if (!m_standIns.waitForFinished(5000)) {
-            m_standIns.kill();
-            m_standIns.waitForFinished();
-        }
-        m_daemon.kill();
-        m_daemon.waitForFinished();
+        m_standIns.stop();
     }
 
-    // A call to the stand-ins' control object; its answer, when it has one.
     QVariant control(const QString& method, const QVariantList& arguments = {}) {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.login1"), QStringLiteral("/control"),
-            QStringLiteral("com.cofferix.TestControl"), method);
-        call.setArguments(arguments);
-        const QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::Block, 10000);
+        const QDBusMessage reply = SessionStandIns::call(method, arguments);
         EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << method.toStdString();
         return reply.arguments().value(0);
     }
@@ -72,8 +51,7 @@ protected:
     int shutdowns = 0;
 
 private:
-    QProcess m_daemon;
-    QProcess m_standIns;
+    SessionStandIns m_standIns;
 };
 
 TEST_F(SessionBuses, SleepLocksAndTheInhibitorClosesOnlyOnceTheLockFinished) {

@@ -23,6 +23,9 @@ MANAGER = "org.freedesktop.login1.Manager"
 SESSION = "org.freedesktop.login1.Session"
 CONTROL = "com.cofferix.TestControl"
 SESSION_PATH = "/org/freedesktop/login1/session/_31"
+# The delay inhibitors Cofferix may take.
+INHIBITORS = {("sleep", "Cofferix", "Lock lockers before sleep", "delay"),
+              ("shutdown", "Cofferix", "Unmount lockers before shutdown", "delay")}
 
 
 class Logind(dbus.service.Object):
@@ -33,7 +36,7 @@ class Logind(dbus.service.Object):
 
     @dbus.service.method(MANAGER, in_signature="ssss", out_signature="h")
     def Inhibit(self, what, who, why, mode):
-        if (what, who, why, mode) != ("sleep", "Cofferix", "Lock lockers before sleep", "delay"):
+        if (what, who, why, mode) not in INHIBITORS:
             raise dbus.exceptions.DBusException("unexpected inhibitor", name="org.freedesktop.DBus.Error.InvalidArgs")
         self.inhibit_calls += 1
         read_end, write_end = os.pipe()

@@ -10,6 +10,7 @@
 #include "foundation/AppDependencies.h"
 #include "foundation/DeploymentConfig.h"
 #include "shell/ShellServices.h"
+#include "shell/app/ServiceRegistration.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     cofferix::DeploymentConfig::setCurrent(integrationtest::emulatorDeployment());
     cofferix::loadApplicationStrings();
-    cofferix::dependencyResolver().registerDependencies(cofferix::registerShellServices);
+    cofferix::dependencyResolver().registerDependencies(cofferix::registerApplicationServices);
     cofferix::installKitServices();
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,343 @@
+#include "shell/app/AppDelegate.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QStyleFactory>
+#include <QTimer>
+#include <algorithm>
+
+#include "VexoLogger/Bundle.h"
+#include "VexoLogger/Logger.h"
+#include "analytics/AnalyticsHit.h"
+#include "analytics/Tracker.h"
+#include "common/device/BundleInformation.h"
+#include "flags/FeatureRepositoryProtocol.h"
+#include "foundation/AppDependencies.h"
+#include "foundation/DeploymentConfig.h"
+#include "identity/keychain/KeychainService.h"
+#include "lockers/runtime/LockerFSProxy.h"
+#include "lockers/runtime/MountRoot.h"
+#include "mounter/Mounter.h"
+#include "net/ReachabilityHandler.h"
+#include "remoteconfig/RemoteConfigClient.h"
+#include "rx/Scheduler.h"
+#include "shell/DialogPresenter.h"
+#include "shell/InactivityServiceProtocol.h"
+#include "shell/LockersPort.h"
+#include "shell/MainViewModel.h"
+#include "shell/MainWindow.h"
+#include "shell/MainWindowAccessProvider.h"
+#include "shell/MainWindowAccessProviderProtocol.h"
+#include "shell/MainWindowCoordinator.h"
+#include "shell/NothingStoredAccountState.h"
+#include "shell/app/TerminationController.h"
+#include "shell/housekeeping/LaunchHousekeeping.h"
+#include "shell/housekeeping/LockerMountRoots.h"
+#include "shell/inactivity/OSSystemServiceProtocol.h"
+#include "shell/inactivity/SessionEvents.h"
+#include "shell/inactivity/SignedIn.h"
+#include "shell/integrations/AppConfiguration.h"
+#include "shell/integrations/ApplicationFolders.h"
+#include "shell/integrations/Integration.h"
+#include "shell/integrations/LogoutServicePort.h"
+#include "shell/integrations/QASettingsMenuCoordinator.h"
+#include "shell/menus/Menu.h"
+#include "shell/opening/FileOpeningServiceProtocol.h"
+#include "shell/tray/TrayBarApp.h"
+#include "shell/updates/VexoUpdaterType.h"
+#include "storage/keychain/KeychainStringStore.h"
+#include "storage/settings/PersistentStorage.h"
+#include "uikit/strings/Localization.h"
+#include "uikit/textfields/CapsLockObserver.h"
+#include "uikit/windows/WindowWithoutToolbar.h"
+
+namespace cofferix {
+
+namespace {
+
+bool signedIn() {
+    return storedSignIn(KeychainStringStore::shared(), PersistentStorage::shared())();
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate(QObject* parent)
+    : QObject(parent),
+      m_lockers(dependencyResolver().resolve<LockersPort>()),
+      m_loginItem(LoginItem::forThisSession(PersistentStorage::shared(), vexo::appLogger())) {
+    m_termination = std::make_unique<TerminationController>(TerminationController::Collaborators{
+        [this] { return terminationInputs(); }, [this] { moveIntoTray(); },
+        [this](std::function<void(bool)> answer) { confirmQuit(std::move(answer)); },
+        // The cached private data is the unlock flow's; nothing is cached before it exists.
+        nullptr, m_lockers, dependencyResolver().resolve<SessionEvents>(), &vexo::appLogger()});
+    setTerminationHandler(
+        [this](TerminationOrigin origin) { m_termination->requestTermination(origin); });
+    m_fileOpening = [service = dependencyResolver().resolve<FileOpeningServiceProtocol>()](
+                        const QList<QUrl>& urls) {
+        QStringList texts;
+        for (const QUrl& url : urls) {
+            texts.append(url.toString(QUrl::FullyEncoded));
+        }
+        service->handleOpen(texts, [](const FileOpeningResult&) {
+            vexo::appLogger().debug("An answer for the sign-in screen, which is not shown");
+        });
+    };
+}
+
+AppDelegate::~AppDelegate() {
+    setTerminationHandler(nullptr);
+}
+
+void AppDelegate::start() {
+    // Before the main loop the signals are blocked; what arrives now is read once it runs.
+    m_termination->start();
+    QTimer::singleShot(0, this, &AppDelegate::didFinishLaunching);
+}
+
+void AppDelegate::didFinishLaunching() {
+    // The environment is fixed before anything can change the stored choice.
+    AppConfiguration::environment();
+    // One dark look, whatever the desktop's theme.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(uikit::WindowWithoutToolbar::darkPalette());
+
+    auto& resolver = dependencyResolver();
+    m_mainViewModel = std::make_unique<MainViewModel>(MainViewModelCollaborators{
+        .accountState = std::make_shared<NothingStoredAccountState>(),
+        .inactivityService = resolver.resolve<InactivityServiceProtocol>(),
+        .lockers = m_lockers,
+        .osSystemService = resolver.resolve<OSSystemServiceProtocol>(),
+        .logoutService = resolver.resolve<LogoutServicePort>()});
+    m_mainViewModel->delegates().add(this);
+
+    auto windows = resolver.resolve<MainWindowAccessProviderProtocol>();
+    m_tray = std::make_unique<TrayBarApp>(
+        *m_mainViewModel,
+        TrayBarAppEnvironment{
+            [] { requestTermination(TerminationOrigin::trayPopover); },
+            [this] { showMainWindow(); },
+            [windows] { return windows->firstMainWindow() != nullptr; }, &Tracker::trackEvent,
+            [] { return shortVersionString(*vexo::Bundle::main()).value_or(QString()); },
+            storedSignIn(KeychainStringStore::shared(), PersistentStorage::shared()),
+            [keychain = resolver.resolve<KeychainServiceProtocol>()] {
+                return keychain->secretKey().has_value();
+            },
+            // The account state is not stored at launch yet: no sign-out or lock to follow.
+            nullptr, resolver.resolve<DialogPresenter>()});
+
+    // Before this run mounts anything.
+    LaunchHousekeeping housekeeping({resolver.resolve<LockerMountRoots>(),
+                                     PersistentStorage::shared(), KeychainStringStore::shared(),
+                                     vexo::appLogger()});
+    housekeeping.unmountStuckLockers();
+    if (auto root =
+            std::dynamic_pointer_cast<const MountRoot>(resolver.resolve<LockerMountRoots>())) {
+        root->prepare();
+    }
+    housekeeping.removeTokensOfUnknownUser();
+    // Every main window takes its menu bar from it.
+    m_menu = Menu::makeApplicationMenu(
+        [this] { return m_lockers && !m_lockers->userLockers().isEmpty(); });
+    Menu::setMainMenu(m_menu.get());
+    // The updater among the integrations asks the flags: they start once the services have and
+    // the feature document has arrived or failed (the repository logs a failure and keeps its
+    // answers). The main window does not wait.
+    resolver.resolve<FeatureRepositoryProtocol>()
+        ->fetchFeatures()
+        .observeOn(rx::MainScheduler())
+        .subscribe(
+            {}, [this](rx::Error) { integrationInputReady(m_featuresAnswered); },
+            [this] { integrationInputReady(m_featuresAnswered); });
+    prepareUserInterface();
+    startTracker();
+    const bool loggedIn = signedIn();
+    vexo::appLogger().info(std::string("Started app with user ") +
+                           (loggedIn ? "logged in" : "logged out"));
+    m_loginItem.apply();
+    killLauncherIfRunning(QDBusConnection::sessionBus());
+    resolver.resolve<SessionEvents>()->startListening();
+    if (InactivityServiceProtocol* inactivity = m_mainViewModel->inactivityService()) {
+        inactivity->startAutolockTimer();
+    }
+    Tracker::trackEvent({EventCategory::fileManagement, EventAction::openApp, QString(), 0,
+                         std::nullopt, QStringLiteral("app"), std::nullopt});
+    uikit::CapsLockObserver::shared().startMonitoring();
+
+    m_launched = true;
+    m_openRequests.setHandler([this](const QList<QUrl>& urls) { handleOpen(urls); });
+}
+
+void AppDelegate::prepareUserInterface() {
+    auto windows = dependencyResolver().resolve<MainWindowAccessProviderProtocol>();
+    if (!windows->firstMainWindow() && !m_openingWindow) {
+        m_openingWindow = true;
+        registerReadOperationHandler(&MainViewModel::readOperationCallback);
+        m_mainViewModel->startServices([this](bool) {
+            m_openingWindow = false;
+            integrationInputReady(m_servicesStarted);
+            openMainWindow();
+            if (!m_qaSettings) {
+                m_qaSettings = std::make_unique<QASettingsMenuCoordinator>(
+                    dependencyResolver().resolve<MainWindowAccessProviderProtocol>());
+                m_qaSettings->installShortcut();
+            }
+        });
+    }
+    m_tray->setUp();
+    applyFirstRunDefaults(*PersistentStorage::shared());
+}
+
+void AppDelegate::integrationInputReady(bool& input) {
+    // Once the services have started and the feature document has answered, and only once.
+    input = true;
+    if (m_servicesStarted && m_featuresAnswered && !m_integrationsStarted) {
+        m_integrationsStarted = true;
+        startIntegrations();
+    }
+}
+
+void AppDelegate::applyFirstRunDefaults(PersistentStorage& settings) {
+    if (!settings.hasStoredValue(StoredKey::showOnboarding)) {
+        settings.set(defaultsKeys::avoidRemindingAboutCloud, true);
+    }
+}
+
+void AppDelegate::open(QList<QUrl> urls) {
+    m_openRequests.push(std::move(urls));
+}
+
+void AppDelegate::handleOpen(const QList<QUrl>& urls) {
+    prepareUserInterface();
+    // An open request can come before the launch integrations have run.
+    RemoteConfigClient& remoteConfig = RemoteConfigClient::shared();
+    if (!remoteConfig.isConfigured()) {
+        const DeploymentConfig& config = DeploymentConfig::current();
+        remoteConfig.configure(
+            {config.remoteConfigBaseURL, config.caBundle, applicationCacheFolder()});
+    }
+    if (!m_fileOpening) {
+        // Scheme and host only: a sign-in callback carries its code in the query.
+        for (const QUrl& url : urls) {
+            vexo::appLogger().debug("No file-opening service: dropped an open request for " +
+                                    url.toString(QUrl::RemovePath | QUrl::RemoveQuery |
+                                                 QUrl::RemoveFragment | QUrl::RemoveUserInfo |
+                                                 QUrl::RemovePort)
+                                        .toStdString());
+        }
+        return;
+    }
+    m_fileOpening(urls);
+}
+
+void AppDelegate::activate() {
+    if (!m_launched) {
+        return;
+    }
+    vexo::appLogger().info("Activated by a second start");
+    if (m_mode == AppMode::Tray) {
+        Tracker::trackEvent({EventCategory::fileManagement, EventAction::openApp, QString(), 0,
+                             std::nullopt, QStringLiteral("app"), std::nullopt});
+        m_tray->helper().showMainApp(false);
+        return;
+    }
+    showMainWindow();
+}
+
+void AppDelegate::openMainWindow() {
+    if (m_mainViewModel) {
+        MainWindowCoordinator(m_screens).openMainWindow(*m_mainViewModel);
+    }
+}
+
+void AppDelegate::showMainWindow() {
+    setMode(AppMode::Window);
+    auto windows = dependencyResolver().resolve<MainWindowAccessProviderProtocol>();
+    MainWindow* window = windows->firstMainWindow();
+    if (!window && m_mainViewModel) {
+        window = MainWindowCoordinator(m_screens).openMainWindow(*m_mainViewModel);
+    }
+    if (window) {
+        window->showNormal();
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+void AppDelegate::setMode(AppMode mode) {
+    m_mode = mode;
+    if (mode != AppMode::Tray) {
+        return;
+    }
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<MainWindow*>(widget)) {
+            // Without a tray the window stays in the task bar: the user's way back.
+            if (m_tray && m_tray->hasIcon()) {
+                window->hide();
+            } else {
+                window->showMinimized();
+            }
+        }
+    }
+}
+
+void AppDelegate::moveIntoTray() {
+    if (m_lockers) {
+        m_lockers->clearPresentedLocker();
+    }
+    setMode(AppMode::Tray);
+    // The icon is applied again, in place of a new status item.
+    m_tray->setUp();
+    m_mainViewModel->delegates().invoke([](MainViewModelDelegate& delegate) {
+        delegate.presentUnlockScreen({UnlockScreenChoice::Kind::masterPassword, nullptr});
+    });
+    m_mainViewModel->restartAutolockTimer();
+}
+
+void AppDelegate::setLaunchAtLogin(bool enabled) {
+    m_loginItem.setLaunchAtLogin(enabled);
+}
+
+TerminationInputs AppDelegate::terminationInputs() const {
+    const QList<LockerStatus> lockers =
+        m_lockers ? m_lockers->userLockers() : QList<LockerStatus>();
+    const auto syncing = std::find_if(lockers.begin(), lockers.end(), [](const LockerStatus& l) {
+        return l.sync == LockerStatus::Sync::syncing;
+    });
+    return {
+        .updateSessionInProgress =
+            dependencyResolver().resolve<VexoUpdaterType>()->isUpdateInProgress(),
+        .mountingLockers = static_cast<int>(std::count_if(
+            lockers.begin(), lockers.end(),
+            [](const LockerStatus& l) { return l.mount == LockerStatus::Mount::mounting; })),
+        .fileSystemAvailable = mounter::CheckFuseAvailable().empty(),
+        .mode = m_mode,
+        .trayAppRequestsToTerminate = m_tray && m_tray->helper().trayAppRequestsToTerminate(),
+        .hasSyncingLocker = syncing != lockers.end(),
+        .signedIn = signedIn(),
+        .userStartedMigrationFlow = PersistentStorage::shared()
+                                        ->get(defaultsKeys::userStartedMigrationFlow)
+                                        .value_or(false),
+    };
+}
+
+void AppDelegate::confirmQuit(std::function<void(bool)> answer) {
+    m_tray->helper().showMainApp(false);
+    dependencyResolver().resolve<DialogPresenter>()->showAlert(
+        {uikit::localizedString(QStringLiteral("close_app_on_sync_alert_title")),
+         uikit::localizedString(QStringLiteral("close_app_on_sync_alert_body")),
+         uikit::localizedString(QStringLiteral("sync_alert_quit_button")),
+         uikit::localizedString(QStringLiteral("sync_alert_cancel_button"))},
+        [answer = std::move(answer)](DialogPresenter::AlertButton button) {
+            answer(button == DialogPresenter::AlertButton::first);
+        });
+}
+
+void AppDelegate::startTracker() {
+    auto windows = dependencyResolver().resolve<MainWindowAccessProviderProtocol>();
+    Tracker::configure(Tracker::applicationCollaborators(
+        AnalyticsSender::application([windows] { return firstMainWindowSize(*windows); })));
+    // What waited while the network was down goes out when it returns.
+    Tracker::reachabilityHandler().onConnectionOn = &Tracker::sendQueuedEvents;
+}
+
+}  // namespace cofferix

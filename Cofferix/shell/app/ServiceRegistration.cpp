@@ -1,0 +1,256 @@
+#include "shell/app/ServiceRegistration.h"
+
+#include <QDir>
+
+#include "VexoLogger/Bundle.h"
+#include "VexoLogger/Logger.h"
+#include "analytics/Tracker.h"
+#include "api/components/CofferixAPIDependencyModule.h"
+#include "api/components/KeychainApiComponent.h"
+#include "api/components/StorageValuesApiComponent.h"
+#include "core/CXCoreClient.h"
+#include "core/CoreClientServices.h"
+#include "core/identity/CXCoreIdentitySetup.h"
+#include "core/identity/RootFolderServicePort.h"
+#include "flags/FeatureRepository.h"
+#include "foundation/DependencySet.h"
+#include "foundation/DeploymentConfig.h"
+#include "identity/keychain/KeyStoreServices.h"
+#include "identity/keychain/KeychainService.h"
+#include "lockers/runtime/MountRoot.h"
+#include "shell/LockersPort.h"
+#include "shell/MainWindowAccessProvider.h"
+#include "shell/ModalViewsCoordinator.h"
+#include "shell/QtDialogPresenter.h"
+#include "shell/ScreenFactory.h"
+#include "shell/app/CXCoreLogger.h"
+#include "shell/app/ShareRecipientsDependencies.h"
+#include "shell/housekeeping/LockerMountRoots.h"
+#include "shell/inactivity/DBusSessionEvents.h"
+#include "shell/inactivity/InactivityService.h"
+#include "shell/inactivity/OSSystemService.h"
+#include "shell/inactivity/SignedIn.h"
+#include "shell/inactivity/SyncActivity.h"
+#include "shell/integrations/LogoutServicePort.h"
+#include "shell/opening/FileOpeningService.h"
+#include "shell/opening/UserReadiness.h"
+#include "shell/updates/ProcessRelauncher.h"
+#include "shell/updates/VexoUpdater.h"
+#include "storage/keychain/KeychainStringStore.h"
+#include "storage/settings/PersistentStorage.h"
+#include "storage/user/FolderItemsStorageRepository.h"
+
+namespace cofferix {
+
+namespace {
+
+template <class T>
+RegistrationRow entry(std::function<std::shared_ptr<T>(DependencySet&)> make) {
+    return {ServiceName<T>::value,
+            [make = std::move(make)](DependencySet& set) { set.store<T>(make(set)); }};
+}
+
+SignedInCheck signedIn() {
+    return storedSignIn(KeychainStringStore::shared(), PersistentStorage::shared());
+}
+
+}  // namespace
+
+std::vector<RegistrationRow> registrationTable() {
+    return {
+        entry<UserAPIStateListenerServiceProtocol>(
+            [](DependencySet&) { return std::make_shared<UserAPIStateListenerService>(); }),
+        {"CofferixAPIDependencyModule", &CofferixAPIDependencyModule::registerModule},
+        entry<MainWindowAccessProviderProtocol>(
+            [](DependencySet&) { return std::make_shared<MainWindowAccessProvider>(); }),
+        entry<ModalViewsCoordinatorProtocol>([](DependencySet& set) {
+            return std::make_shared<ModalViewsCoordinator>(
+                set.require<MainWindowAccessProviderProtocol>());
+        }),
+        entry<DialogPresenter>([](DependencySet& set) {
+            return std::make_shared<QtDialogPresenter>(
+                set.require<ModalViewsCoordinatorProtocol>(),
+                set.require<MainWindowAccessProviderProtocol>());
+        }),
+        {"KeyStoreServices",
+         [](DependencySet& set) { registerKeyStoreServices(set, PersistentStorage::shared()); }},
+        // The cache of the user's folder items, which the root folder service answers from.
+        {"FolderItemsStorageProtocol", &registerFolderItemsStorage},
+        // The ports the sign-out and lockers areas fill later: the roots lockers mount under and
+        // whether one syncs.
+        entry<LogoutServicePort>(
+            [](DependencySet&) { return std::make_shared<NobodySignedInLogout>(); }),
+        entry<LockerMountRoots>([](DependencySet&) {
+            return std::make_shared<MountRoot>(MountRoot::Settings::fromEnvironment(),
+                                               vexo::appLogger());
+        }),
+        entry<LockersPort>([](DependencySet&) { return std::make_shared<NoLockers>(); }),
+        entry<SyncActivity>([](DependencySet&) { return std::make_shared<NothingSyncs>(); }),
+        entry<SessionEvents>(
+            [](DependencySet&) { return DBusSessionEvents::forThisSession(vexo::appLogger()); }),
+        entry<InactivityServiceProtocol>([](DependencySet& set) {
+            return std::make_shared<InactivityService>(InactivityService::Collaborators{
+                PersistentStorage::shared(), signedIn(), set.require<SessionEvents>(),
+                set.require<SyncActivity>()});
+        }),
+        entry<FeatureRepositoryProtocol>([](DependencySet& set) {
+            return FeatureRepository::create(
+                {.apiService = set.require<APIServiceProtocol>(),
+                 .testGroup = storedTestGroup(PersistentStorage::shared()),
+                 .logger = vexo::appLogger()});
+        }),
+        entry<VexoUpdaterType>([](DependencySet& set) {
+            return std::make_shared<VexoUpdater>(
+                updateEngineConfiguration(DeploymentConfig::current(), *vexo::Bundle::main()),
+                VexoUpdater::Collaborators{
+                    set.require<FeatureRepositoryProtocol>(), std::make_shared<ScreenFactory>(),
+                    set.require<DialogPresenter>(), std::make_shared<ProcessRelauncher>(),
+                    vexo::appLogger()});
+        }),
+        entry<OSSystemServiceProtocol>([](DependencySet& set) {
+            return std::make_shared<OSSystemService>(set.require<SessionEvents>(), signedIn());
+        }),
+        // The organisations area's root folder service stands behind this port until it lands.
+        {"RootFolderServicePort", &registerRootFolderService},
+        // The core's log starts before the core interface object is fetched, so that what the
+        // core says from then on reaches this run's file.
+        entry<CXCoreLoggerProtocol>([](DependencySet&) {
+            CXCoreLogger::startCoreLog(CXCoreLogger::logFilePath());
+            return std::make_shared<CXCoreLogger>();
+        }),
+        // Over CXCxcoreInterface::get(), with its calls on the serial queue "com.cxcore.queue".
+        entry<CXCoreClientProtocol>(
+            [](DependencySet&) { return std::make_shared<CXCoreClient>(); }),
+        {"CXCoreClientServices", &registerCoreClientServices},
+        // The identities the core is given after each unlock.
+        {"CXCoreIdentitySetup", &registerIdentitySetup},
+        entry<FileOpeningServiceProtocol>([](DependencySet& set) {
+            const std::shared_ptr<KeychainServiceProtocol> keychain =
+                set.require<KeychainServiceProtocol>();
+            return std::make_shared<FileOpeningService>(FileOpeningService::Collaborators{
+                signedIn(), [keychain] { return keychain->secretKey().has_value(); },
+                std::make_shared<LockersNotOpened>(vexo::appLogger()),
+                std::make_shared<UserNeverReady>(), set.require<DialogPresenter>(),
+                &Tracker::trackEvent, &FileOpeningService::mountedLockerPoints, QDir::homePath(),
+                &vexo::appLogger()});
+        }),
+        entry<KeychainApiComponentProtocol>([](DependencySet& set) {
+            return std::make_shared<KeychainApiComponent>(set.require<APIServiceProtocol>(),
+                                                          vexo::appLogger());
+        }),
+        entry<StorageValuesApiComponentProtocol>([](DependencySet& set) {
+            return std::make_shared<StorageValuesApiComponent>(set.require<APIServiceProtocol>(),
+                                                               vexo::appLogger());
+        }),
+        {"ShareRecipientsDependencies", &ShareRecipientsDependencies::resolve},
+    };
+}
+
+void registerDependencies(DependencySet& set, const std::vector<RegistrationRow>& rows) {
+    for (const RegistrationRow& row : rows) {
+        row.store(set);
+    }
+}
+
+void registerApplicationServices(DependencySet& set) {
+    registerDependencies(set, registrationTable());
+}
+
+const std::vector<std::string_view>& pendingRegistrations() {
+    static const std::vector<std::string_view> pending = {
+        "MqttManagerProtocol",
+        "ShareRequestExistingUserPayloadServiceProtocol",
+        "ShareRequestNonExistingUserPayloadServiceProtocol",
+        "ShareRequestPayloadServiceProtocol",
+        "ShareServiceProtocol",
+        "FeedbackNetworkingServiceProtocol",
+        "SubscriptionStatusServiceProtocol",
+        "PrivateKeyDecryptionServiceProtocol",
+        "DropboxServiceProtocol",
+        "SecretKeyDecryptionServiceProtocol",
+        "RootFolderServiceProtocol",
+        "CXCoreDestroyServiceProtocol",
+        "CXCoreSyncServiceProtocol",
+        "CXCoreCreateLockerServiceProtocol",
+        "CXCoreListFilesServiceProtocol",
+        "PrivateKeyValidatorServiceProtocol",
+        "UserServiceProtocol",
+        "CXCoreDeleteLockerServiceProtocol",
+        "ShareAnalyticsServiceProtocol",
+        "FreshUserLockersCreateServiceProtocol",
+        "UserLockersServiceType",
+        "CXCoreRenameLockerServiceProtocol",
+        "LockersRemoteCheckServiceProtocol",
+        "UpdateItemsCloudInformationProtocol",
+        "CXCoreForceRevertFilesServiceProtocol",
+        "VaultTokenServiceProtocol",
+        "DecryptCloudKeysProtocol",
+        "EncryptKeysWithIdentityKeyChainAndStoreProtocol",
+        "GetDecryptedLegacyCloudKeysProtocol",
+        "RetrieveLegacyKeychainProtocol",
+        "CloudKeysHealerProtocol",
+        "CloudKeysRetrieverProtocol",
+        "Unlockable",
+        "LockServiceProtocol",
+        "CloudStorageProviding",
+        "OrganizationInviteServiceProtocol",
+        "ReadonlyItemServiceProtocol",
+        "ReadonlyFileOpenCoordinatorInterface",
+        "OpenfileShowInfoModalCoordinatorInterface",
+        "NotifcationCenterConnectionServiceProtocol",
+        "NotificationFilterServiceProtocol",
+        "NotificationRemovedShareServiceProtocol",
+        "NotificationPendingNewUsersServiceProtocol",
+        "NotificationShareInvitesServiceProtocol",
+        "NotificationCenterStatusServiceProtocol",
+        "NotificationsCreateServiceProtocol",
+        "NotificationCenterMessageServiceProtocol",
+        "ShareCommonPayloadProtocol",
+        "ShareInviteServiceProtocol",
+        "ShareDeleteUserServiceProtocol",
+        "ShareUserListServiceProtocol",
+        "ShareLeaveServiceProtocol",
+        "ShareLeaveLockerViewModelProtocol",
+        "ShareEmailValidationServiceProtocol",
+        "ReshareNewUsersServiceProtocol",
+        "NotificationViewModelProtocol",
+        "ShareAcceptViewModelProtocol",
+        "ShareDeclineViewModelProtocol",
+        "CenterSceneControllerCallbackSetup",
+        "LoginServiceProtocol",
+        "LogoutServiceProtocol",
+        "SyncServiceProtocol",
+        "AddFilesToLockerSourceCheckServiceProtocol",
+        "NoShareFolderItemsServiceProtocol",
+        "NoShareUserListServiceProtocol",
+        "NoShareFetchUserListViewModelProtocol",
+        "LockersMigrationCloudKeysServiceProtocol",
+        "LockerMigrationScenarioProtocol",
+        "LockerMigrationDownloadScenarioProtocol",
+        "LockersSyncStateObserverServiceProtocol",
+        "LockersMigrationServiceProtocol",
+        "LockersMigrationPermissionsServiceProtocol",
+        "LockersMigrationToolbarServiceProtocol",
+        "LockersMigrationNotificationPresenterProtocol",
+        "LockersMigrationScreenPresenterProtocol",
+        "LockersMigrationCenterPanelPresenterProtocol",
+        "LockersMigrationActionRemovePresenterProtocol",
+        "LockersMigrationActionDownloadPresenterProtocol",
+        "LockersMigrationBlockerScreenPresenterProtocol",
+        "LockersMigrationCoordinatorProtocol",
+    };
+    return pending;
+}
+
+const std::vector<std::string_view>& portRegistrations() {
+    static const std::vector<std::string_view> ports = {
+        "DialogPresenter",       "FolderItemsService",
+        "LogoutServicePort",     "LockerMountRoots",
+        "SyncActivity",          "SessionEvents",
+        "LockersPort",           "FolderItemsStorageProtocol",
+        "RootFolderServicePort",
+    };
+    return ports;
+}
+
+}  // namespace cofferix

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "foundation/AppDependencies.h"
+#include "shell/MainWindow.h"
+#include "shell/MainWindowAccessProviderProtocol.h"
+#include "shell/ShellServices.h"
+#include "shell/Termination.h"
+#include "shell/app/AppDelegate.h"
+#include "shell/app/ServiceRegistration.h"
+#include "shell/app/TerminationController.h"
+
+namespace cofferix {
+namespace {
+
+MainWindow* mainWindow() {
+    return dependencyResolver().resolve<MainWindowAccessProviderProtocol>()->firstMainWindow();
+}
+
+// The program's registration, once for the whole test program.
+class AppDelegateTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static const bool registered = [] {
+            dependencyResolver().registerDependencies(registerApplicationServices);
+            installKitServices();
+            return true;
+        }();
+        (void)registered;
+    }
+};
+
+TEST_F(AppDelegateTest, OpenRequestsBeforeTheLaunchReachTheServiceAfterIt) {
+    AppDelegate delegate;
+    QList<QUrl> opened;
+    bool launchedWhenOpened = false;
+    delegate.setFileOpening([&](const QList<QUrl>& urls) {
+        opened += urls;
+        launchedWhenOpened = delegate.hasFinishedLaunching();
+    });
+    delegate.open({QUrl("cofferix://acknowledgements")});
+    delegate.start();
+    delegate.open({QUrl("cofferix://second")});
+    EXPECT_TRUE(opened.isEmpty());
+    QTRY_VERIFY(delegate.hasFinishedLaunching());
+    EXPECT_EQ(opened,
+              (QList<QUrl>{QUrl("cofferix://acknowledgements"), QUrl("cofferix://second")}));
+    EXPECT_TRUE(launchedWhenOpened);
+    QTRY_VERIFY(mainWindow() != nullptr);
+    delete mainWindow();
+}
+
+TEST_F(AppDelegateTest, AQuitFromTheWindowMovesIntoTheTrayAndASecondStartBringsItBack) {
+    AppDelegate delegate;
+    delegate.start();
+    QTRY_VERIFY(mainWindow() != nullptr);
+    MainWindow* window = mainWindow();
+    QTRY_VERIFY(window->isVisible());
+    EXPECT_EQ(delegate.mode(), AppMode::Window);
+
+    requestTermination(TerminationOrigin::mainMenu);
+    EXPECT_FALSE(delegate.termination().hasTerminated());
+    EXPECT_EQ(delegate.mode(), AppMode::Tray);
+    // Without a tray on this desktop the window stays reachable, minimised.
+    EXPECT_TRUE(window->isMinimized() || !window->isVisible());
+
+    delegate.activate();
+    EXPECT_EQ(delegate.mode(), AppMode::Window);
+    QTRY_VERIFY(window->isVisible() && !window->isMinimized());
+    delete window;
+}
+
+TEST_F(AppDelegateTest, TheLaunchWritesTheAutostartEntryAndTheChoiceRemovesIt) {
+    AppDelegate delegate;
+    delegate.start();
+    QTRY_VERIFY(delegate.hasFinishedLaunching());
+    const QString entry = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                          QStringLiteral("/autostart/com.cofferix.Cofferix.launcher.desktop");
+    EXPECT_TRUE(QFile::exists(entry));
+    delegate.setLaunchAtLogin(false);
+    EXPECT_FALSE(QFile::exists(entry));
+    delegate.setLaunchAtLogin(true);
+    QTRY_VERIFY(mainWindow() != nullptr);
+    delete mainWindow();
+}
+
+}  // namespace
+}  // namespace cofferix

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+constexpr int kStartMs = 60000;
+
+QDBusConnectionInterface& bus() {
+    return *QDBusConnection::sessionBus().interface();
+}
+
+bool nameOwned() {
+    return bus().isServiceRegistered(QStringLiteral("com.cofferix.Cofferix")).value();
+}
+
+uint ownerPid() {
+    return bus().servicePid(QStringLiteral("com.cofferix.Cofferix")).value();
+}
+
+// One run of the program with folders of its own and every service on a closed local port.
+class AppProcess {
+public:
+    explicit AppProcess(const QStringList& arguments = {}) {
+        const QString config = m_folder.filePath("config.json");
+        QFile file(config);
+        if (file.open(QIODevice::WriteOnly)) {
+            const QByteArray closed = "\"https://127.0.0.1:9\"";
+            file.write(
+                "{\"accountBaseURL\": " + closed + ", \"accountStagingBaseURL\": " + closed +
+                ", \"cloudStorageBaseURL\": " + closed +
+                ", \"cloudStorageStagingBaseURL\": " + closed + ", \"updates.baseURL\": " + closed +
+                ", \"remoteConfig.baseURL\": " + closed + ", \"crashReports.baseURL\": " + closed +
+                ", \"analytics.baseURL\": " + closed + ", \"marketing.baseURL\": " + closed +
+                ", \"mqttHost\": \"127.0.0.1\", \"mqttPort\": 9}");
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("COFFERIX_CONFIG_FILE", config);
+        environment.insert("HOME", m_folder.filePath("home"));
+        environment.insert("XDG_CONFIG_HOME", m_folder.filePath("config"));
+        environment.insert("XDG_CACHE_HOME", m_folder.filePath("cache"));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        QDir().mkpath(m_folder.filePath("home"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process.start(QStringLiteral(COFFERIX_PROGRAM), arguments);
+    }
+    ~AppProcess() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    qint64 pid() const { return m_process.processId(); }
+    void signal(int number) const { ::kill(static_cast<pid_t>(pid()), number); }
+    // The exit code of a normal end; -1 for a crash or no end in time.
+    int finish() {
+        if (!m_process.waitForFinished(kStartMs) ||
+            m_process.exitStatus() != QProcess::NormalExit) {
+            return -1;
+        }
+        return m_process.exitCode();
+    }
+    // Every line of the run's log files.
+    QByteArray log() const {
+        QByteArray all;
+        QDirIterator files(m_folder.filePath("cache"), {QStringLiteral("*.log")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (file.open(QIODevice::ReadOnly)) {
+                all += file.readAll();
+            }
+        }
+        return all;
+    }
+    bool logged(const char* text) const { return log().contains(text); }
+    // Waits in poll(2) on a process descriptor: the relaunch is waiting for the old process.
+    bool holdsProcessDescriptor() const {
+        QDirIterator fds(QStringLiteral("/proc/%1/fd").arg(pid()), QDir::System);
+        while (fds.hasNext()) {
+            // The link of a process descriptor reads "anon_inode:[pidfd]".
+            if (QFile::symLinkTarget(fds.next()).contains(QStringLiteral("pidfd"))) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QProcess m_process;
+};
+
+qsizetype lineOf(const QByteArray& log, const char* text) {
+    return log.indexOf(text);
+}
+
+class AppProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(nameOwned()) << "another Cofferix owns the name"; }
+};
+
+TEST_F(AppProcessTest, ASecondStartHandsItsUrlToTheFirstAfterItsLaunchAndEnds) {
+    AppProcess first;
+    QTRY_VERIFY_WITH_TIMEOUT(nameOwned(), kStartMs);
+    AppProcess second({QStringLiteral("cofferix://acknowledgements")});
+    EXPECT_EQ(second.finish(), 0);
+    EXPECT_EQ(ownerPid(), static_cast<uint>(first.pid()));
+    const char* opened = "dropped an open request for cofferix://acknowledgements";
+    QTRY_VERIFY_WITH_TIMEOUT(first.logged(opened), kStartMs);
+    const QByteArray log = first.log();
+    EXPECT_LT(lineOf(log, "Started app with user logged out"), lineOf(log, opened));
+    EXPECT_EQ(log.count(opened), 1);
+
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.finish(), 0);
+    const QByteArray ending = first.log();
+    EXPECT_TRUE(ending.contains("Signal 15: ending as on power off"));
+    EXPECT_TRUE(ending.contains("Will terminate: lockers unmounted"));
+    EXPECT_TRUE(ending.endsWith('\n'));
+    EXPECT_FALSE(nameOwned());
+}
+
+TEST_F(AppProcessTest, TheFirstStartsOwnUrlWaitsForItsLaunch) {
+    AppProcess first({QStringLiteral("cofferix://acknowledgements"), QStringLiteral("not a url")});
+    const char* opened = "dropped an open request for cofferix://acknowledgements";
+    QTRY_VERIFY_WITH_TIMEOUT(first.logged(opened), kStartMs);
+    const QByteArray log = first.log();
+    EXPECT_LT(lineOf(log, "Started app with user logged out"), lineOf(log, opened));
+    first.signal(SIGINT);
+    EXPECT_EQ(first.finish(), 0);
+}
+
+TEST_F(AppProcessTest, ASecondStartWithoutArgumentsActivatesTheFirst) {
+    AppProcess first;
+    QTRY_VERIFY_WITH_TIMEOUT(nameOwned(), kStartMs);
+    QTRY_VERIFY_WITH_TIMEOUT(first.logged("Started app with user"), kStartMs);
+    // A call of the wrong types gets an error and changes nothing.
+    QDBusMessage wrong = QDBusMessage::createMethodCall(
+        QStringLiteral("com.cofferix.Cofferix"), QStringLiteral("/com/cofferix/Cofferix"),
+        QStringLiteral("com.cofferix.Cofferix.Application"), QStringLiteral("OpenUrls"));
+    wrong << 3;
+    EXPECT_EQ(QDBusConnection::sessionBus().call(wrong).type(), QDBusMessage::ErrorMessage);
+    AppProcess second({QStringLiteral("no-such-file-or-url")});
+    EXPECT_EQ(second.finish(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(first.logged("Activated by a second start"), kStartMs);
+    EXPECT_FALSE(first.logged("dropped an open request"));
+    first.signal(SIGINT);
+    EXPECT_EQ(first.finish(), 0);
+}
+
+TEST_F(AppProcessTest, TheRelaunchWaitsForTheProcessItNames) {
+    AppProcess first;
+    QTRY_VERIFY_WITH_TIMEOUT(nameOwned(), kStartMs);
+    AppProcess relaunch({QStringLiteral("--after-exit-of"), QString::number(first.pid())});
+    QTRY_VERIFY_WITH_TIMEOUT(relaunch.holdsProcessDescriptor(), kStartMs);
+    EXPECT_EQ(ownerPid(), static_cast<uint>(first.pid()));
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.finish(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(nameOwned() && ownerPid() == static_cast<uint>(relaunch.pid()),
+                             kStartMs);
+    relaunch.signal(SIGTERM);
+    EXPECT_EQ(relaunch.finish(), 0);
+}
+
+}  // namespace

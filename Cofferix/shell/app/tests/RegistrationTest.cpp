@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+#include <string>
+
+#include "core/CXCoreClientProtocol.h"
+#include "dispatch/Queue.h"
+#include "foundation/DependencySet.h"
+#include "shell/MainWindowAccessProviderProtocol.h"
+#include "shell/app/ServiceRegistration.h"
+#include "shell/inactivity/SessionEvents.h"
+
+namespace cofferix {
+namespace {
+
+// The application's table of entries, in its order.
+const std::vector<std::string> kTable = {
+    "UserAPIStateListenerServiceProtocol",
+    "MqttManagerProtocol",
+    "APIErrorHandlerProtocol",
+    "APIRequestExecutorProtocol",
+    "APIServiceProtocol",
+    "ItemsApiComponentProtocol",
+    "ShareApiComponentProtocol",
+    "UsersApiComponentProtocol",
+    "EcpUsersApiComponentProtocol",
+    "EcpSettingsApiComponentProtocol",
+    "IdentitiesApiComponentProtocol",
+    "MainWindowAccessProviderProtocol",
+    "ModalViewsCoordinatorProtocol",
+    "KeychainServiceProtocol",
+    "FolderItemsServiceProtocol",
+    "ItemKeychainServiceProtocol",
+    "ShareRequestExistingUserPayloadServiceProtocol",
+    "ShareRequestNonExistingUserPayloadServiceProtocol",
+    "ShareRequestPayloadServiceProtocol",
+    "ShareServiceProtocol",
+    "FeedbackNetworkingServiceProtocol",
+    "SubscriptionStatusServiceProtocol",
+    "PrivateKeyDecryptionServiceProtocol",
+    "DropboxServiceProtocol",
+    "SecretKeyDecryptionServiceProtocol",
+    "InactivityServiceProtocol",
+    "FeatureRepositoryProtocol",
+    "VexoUpdaterType",
+    "OSSystemServiceProtocol",
+    "RootFolderServiceProtocol",
+    "CXCoreLoggerProtocol",
+    "CXCoreClientProtocol",
+    "CXCoreAccountServiceProtocol",
+    "CXCoreQuotaServiceProtocol",
+    "CXCoreAddBaseIdentityServiceProtocol",
+    "CXCoreAddB2BIdentityServiceProtocol",
+    "CXCoreIdentitySetupProtocol",
+    "CXCoreDestroyServiceProtocol",
+    "CXCoreSyncServiceProtocol",
+    "CXCoreCreateLockerServiceProtocol",
+    "CXCoreListFilesServiceProtocol",
+    "PrivateKeyValidatorServiceProtocol",
+    "UserServiceProtocol",
+    "CXCoreDeleteLockerServiceProtocol",
+    "ShareAnalyticsServiceProtocol",
+    "FreshUserLockersCreateServiceProtocol",
+    "UserLockersServiceType",
+    "CXCoreRenameLockerServiceProtocol",
+    "LockersRemoteCheckServiceProtocol",
+    "UpdateItemsCloudInformationProtocol",
+    "CXCoreForceRevertFilesServiceProtocol",
+    "VaultTokenServiceProtocol",
+    "FileOpeningServiceProtocol",
+    "KeychainApiComponentProtocol",
+    "StorageValuesApiComponentProtocol",
+    "DecryptCloudKeysProtocol",
+    "EncryptKeysWithIdentityKeyChainAndStoreProtocol",
+    "GetDecryptedLegacyCloudKeysProtocol",
+    "RetrieveLegacyKeychainProtocol",
+    "CloudKeysHealerProtocol",
+    "CloudKeysRetrieverProtocol",
+    "Unlockable",
+    "LockServiceProtocol",
+    "CloudStorageProviding",
+    "OrganizationInviteServiceProtocol",
+    "ReadonlyItemServiceProtocol",
+    "ReadonlyFileOpenCoordinatorInterface",
+    "OpenfileShowInfoModalCoordinatorInterface",
+    "NotifcationCenterConnectionServiceProtocol",
+    "NotificationFilterServiceProtocol",
+    "NotificationRemovedShareServiceProtocol",
+    "NotificationPendingNewUsersServiceProtocol",
+    "NotificationShareInvitesServiceProtocol",
+    "NotificationCenterStatusServiceProtocol",
+    "NotificationsCreateServiceProtocol",
+    "NotificationCenterMessageServiceProtocol",
+    "ShareCommonPayloadProtocol",
+    "ShareInviteServiceProtocol",
+    "ShareDeleteUserServiceProtocol",
+    "ShareUserListServiceProtocol",
+    "ShareLeaveServiceProtocol",
+    "ShareLeaveLockerViewModelProtocol",
+    "ShareEmailValidationServiceProtocol",
+    "ReshareNewUsersServiceProtocol",
+    "NotificationViewModelProtocol",
+    "ShareAcceptViewModelProtocol",
+    "ShareDeclineViewModelProtocol",
+    "CenterSceneControllerCallbackSetup",
+    "LoginServiceProtocol",
+    "LogoutServiceProtocol",
+    "SyncServiceProtocol",
+    "AddFilesToLockerSourceCheckServiceProtocol",
+    "NoShareItemsApiComponentProtocol",
+    "NoShareFolderItemsServiceProtocol",
+    "NoShareUserListServiceProtocol",
+    "NoShareFetchUserListViewModelProtocol",
+    "LockersMigrationCloudKeysServiceProtocol",
+    "LockerMigrationScenarioProtocol",
+    "LockerMigrationDownloadScenarioProtocol",
+    "LockersSyncStateObserverServiceProtocol",
+    "LockersMigrationServiceProtocol",
+    "LockersMigrationPermissionsServiceProtocol",
+    "LockersMigrationToolbarServiceProtocol",
+    "LockersMigrationNotificationPresenterProtocol",
+    "LockersMigrationScreenPresenterProtocol",
+    "LockersMigrationCenterPanelPresenterProtocol",
+    "LockersMigrationActionRemovePresenterProtocol",
+    "LockersMigrationActionDownloadPresenterProtocol",
+    "LockersMigrationBlockerScreenPresenterProtocol",
+    "LockersMigrationCoordinatorProtocol",
+};
+
+bool contains(const auto& list, std::string_view key) {
+    return std::find(list.begin(), list.end(), key) != list.end();
+}
+
+// One registration for the whole program: the services are process-wide in places (the shared
+// settings, the core), as in the application.
+DependencySet& registered() {
+    static DependencySet* const set = [] {
+        auto* made = new DependencySet;
+        registerApplicationServices(*made);
+        made->seal();
+        return made;
+    }();
+    return *set;
+}
+
+TEST(RegistrationTest, StoredAndPendingEntriesTogetherAreTheTableInOrder) {
+    ASSERT_EQ(kTable.size(), 110u);
+    const auto& stored = registered().keysInOrder();
+    std::vector<std::string> storedEntries;
+    for (const std::string& key : stored) {
+        EXPECT_TRUE(contains(kTable, key) || contains(portRegistrations(), key))
+            << key << " is neither an entry of the table nor a port";
+        EXPECT_FALSE(contains(pendingRegistrations(), key)) << key << " is pending and stored";
+        if (contains(kTable, key)) {
+            storedEntries.push_back(key);
+        }
+    }
+    std::vector<std::string> expected;
+    std::vector<std::string> pendingInTable;
+    for (const std::string& key : kTable) {
+        (contains(pendingRegistrations(), key) ? pendingInTable : expected).push_back(key);
+    }
+    EXPECT_EQ(storedEntries, expected);
+    // The pending list keeps the table's order and names nothing outside it.
+    EXPECT_EQ(pendingInTable, std::vector<std::string>(pendingRegistrations().begin(),
+                                                       pendingRegistrations().end()));
+    // No key is stored twice.
+    std::vector<std::string> sorted = stored;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+}
+
+TEST(RegistrationTest, AskingTwiceGivesTheSameObject) {
+    const DependencySet& set = registered();
+    EXPECT_EQ(set.require<MainWindowAccessProviderProtocol>(),
+              set.require<MainWindowAccessProviderProtocol>());
+    EXPECT_EQ(set.require<SessionEvents>(), set.require<SessionEvents>());
+    EXPECT_EQ(set.require<CXCoreClientProtocol>(), set.require<CXCoreClientProtocol>());
+}
+
+TEST(RegistrationTest, TheCoreClientRunsItsCallsOnTheCoreQueue) {
+    std::promise<std::string> label;
+    registered().require<CXCoreClientProtocol>()->scheduler().schedule(
+        [&label] { label.set_value(dispatch::currentQueueLabel()); });
+    EXPECT_EQ(label.get_future().get(), "com.cxcore.queue");
+}
+
+TEST(RegistrationDeathTest, AnEntryMovedBeforeOneItLooksUpStopsTheStart) {
+    std::vector<RegistrationRow> rows = registrationTable();
+    const auto byName = [&rows](std::string_view name) {
+        return std::find_if(rows.begin(), rows.end(),
+                            [name](const RegistrationRow& row) { return row.name == name; });
+    };
+    // The keychain component needs the API service of the API module's routine.
+    const auto component = byName("KeychainApiComponentProtocol");
+    const auto apiModule = byName("CofferixAPIDependencyModule");
+    ASSERT_NE(component, rows.end());
+    ASSERT_NE(apiModule, rows.end());
+    std::rotate(apiModule, component, component + 1);
+    EXPECT_DEATH(
+        {
+            DependencySet set;
+            registerDependencies(set, rows);
+        },
+        "No dependency registered for \"APIServiceProtocol\"");
+}
+
+}  // namespace
+}  // namespace cofferix
