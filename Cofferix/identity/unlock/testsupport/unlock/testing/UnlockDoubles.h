@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/identity/CXCoreIdentitySetupProtocol.h"
+#include "dispatch/SerialQueue.h"
 #include "identity/keychain/KeychainService.h"
+#include "identity/unlock/KeyDerivationQueue.h"
 #include "identity/unlock/UserLockersHandlerProtocol.h"
 
 namespace unlocktest {
@@ -64,6 +66,24 @@ public:
 private:
     std::vector<StateChangeListener> m_listeners;
     std::function<void()> m_onEmpty;
+};
+
+// A derivation queue of its own that counts what it is given.
+class CountingDerivationQueue final : public cofferix::KeyDerivationQueue {
+public:
+    void async(dispatch::Task derivation) override {
+        ++m_derivations;
+        m_queue.async(std::move(derivation));
+    }
+    int derivations() const { return m_derivations; }
+    // Runs what was submitted so far.
+    void settle() {
+        m_queue.sync([] {});
+    }
+
+private:
+    std::atomic<int> m_derivations{0};
+    dispatch::SerialQueue m_queue{"test.derivation"};
 };
 
 }  // namespace unlocktest
