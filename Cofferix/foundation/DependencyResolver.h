@@ -37,6 +37,11 @@ public:
         }
         return object;
     }
+    // For a service whose area may not be in the program yet: null when none is registered.
+    template <class T>
+    std::shared_ptr<T> resolveIfRegistered() {
+        return dependencySet().template resolve<T>();
+    }
 
 protected:
     virtual DependencySet& dependencySet() = 0;

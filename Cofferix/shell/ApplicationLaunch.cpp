@@ -2,19 +2,22 @@
 
 #include "VexoLogger/Bundle.h"
 #include "VexoLogger/Logger.h"
-#include "common/device/BundleInformation.h"
 #include "analytics/AnalyticsHit.h"
 #include "analytics/Tracker.h"
+#include "common/device/BundleInformation.h"
 #include "foundation/AppDependencies.h"
+#include "identity/unlock/PrivateKeyValidatorService.h"
+#include "identity/unlock/Unlockable.h"
+#include "identity/unlock/ValidatorKeyUnlock.h"
 #include "include/lockerfs.h"
 #include "net/ReachabilityHandler.h"
 #include "shell/InactivityServiceProtocol.h"
 #include "shell/MainViewModel.h"
+#include "shell/MainWindow.h"
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "shell/MainWindowCoordinator.h"
-#include "shell/MainWindow.h"
-#include "shell/NothingStoredAccountState.h"
+#include "shell/StoredAccountState.h"
 #include "shell/Termination.h"
 #include "shell/housekeeping/LaunchHousekeeping.h"
 #include "shell/housekeeping/LockerMountRoots.h"
@@ -31,9 +34,14 @@ namespace cofferix {
 
 ApplicationLaunch::ApplicationLaunch()
     : m_mainViewModel(std::make_unique<MainViewModel>(MainViewModelCollaborators{
-          .accountState = std::make_shared<NothingStoredAccountState>(),
+          .accountState = std::make_shared<StoredAccountState>(PersistentStorage::shared(),
+                                                               KeychainStringStore::shared()),
           .inactivityService = dependencyResolver().resolve<InactivityServiceProtocol>(),
-          .osSystemService = dependencyResolver().resolve<OSSystemServiceProtocol>()})) {}
+          .keyUnlock = std::make_shared<ValidatorKeyUnlock>(
+              dependencyResolver().resolve<PrivateKeyValidatorServiceProtocol>()),
+          .osSystemService = dependencyResolver().resolve<OSSystemServiceProtocol>(),
+          .masterPassword = std::make_shared<MasterPasswordViewModel>(
+              dependencyResolver().resolve<Unlockable>())})) {}
 
 ApplicationLaunch::~ApplicationLaunch() = default;
 
@@ -82,8 +90,7 @@ void ApplicationLaunch::setUpTray() {
                         window->activateWindow();
                     }
                 },
-                [windows] { return windows->firstMainWindow() != nullptr; },
-                &Tracker::trackEvent,
+                [windows] { return windows->firstMainWindow() != nullptr; }, &Tracker::trackEvent,
                 [] { return shortVersionString(*vexo::Bundle::main()).value_or(QString()); }});
     }
     m_tray->setUp();

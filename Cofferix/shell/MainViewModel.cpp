@@ -27,6 +27,9 @@ MainViewModel::MainViewModel(MainViewModelCollaborators collaborators, QObject* 
     if (m_collaborators.osSystemService) {
         m_collaborators.osSystemService->setAppLockingDelegate(this);
     }
+    if (m_collaborators.masterPassword) {
+        m_collaborators.masterPassword->delegates().add(this);
+    }
 }
 
 MainViewModel::~MainViewModel() {
@@ -168,6 +171,20 @@ void MainViewModel::unlocked(const CXSecretBytes& secretKey, const CXSecretBytes
         }
         keyUnlock->handleKeyUnlock(secretKey);
     }
+}
+
+void MainViewModel::didUnlock(const CXSecretBytes& secretKey, const CXSecretBytes& password) {
+    unlocked(secretKey, password);
+}
+
+void MainViewModel::forgotPassword() {
+    m_delegates.invoke(
+        [](MainViewModelDelegate& delegate) { delegate.showResetMasterPassword(nullptr); });
+}
+
+void MainViewModel::unlockAnimationDidFinish() {
+    m_delegates.invoke(
+        [](MainViewModelDelegate& delegate) { delegate.didFinishMasterPasswordUnlock(); });
 }
 
 void MainViewModel::trayDidRequestOpenApplication() {

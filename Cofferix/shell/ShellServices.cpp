@@ -5,12 +5,14 @@
 #include <QJsonObject>
 
 #include "VexoLogger/Logger.h"
+#include "analytics/Tracker.h"
 #include "api/components/CofferixAPIDependencyModule.h"
 #include "api/components/KeychainApiComponent.h"
 #include "api/components/StorageValuesApiComponent.h"
 #include "foundation/AppDependencies.h"
 #include "foundation/DeploymentConfig.h"
 #include "identity/keychain/KeyStoreServices.h"
+#include "identity/unlock/UnlockServices.h"
 #include "shell/KitBridges.h"
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/ModalViewsCoordinator.h"
@@ -21,6 +23,7 @@
 #include "shell/inactivity/InactivityService.h"
 #include "shell/inactivity/OSSystemService.h"
 #include "shell/inactivity/SyncActivity.h"
+#include "shell/integrations/CrashReporter.h"
 #include "shell/integrations/LogoutServicePort.h"
 #include "shell/updates/ForceUpdateFeature.h"
 #include "shell/updates/ProcessRelauncher.h"
@@ -44,6 +47,8 @@ void registerShellServices(DependencySet& set) {
     set.store<StorageValuesApiComponentProtocol>(std::make_shared<StorageValuesApiComponent>(
         set.resolve<APIServiceProtocol>(), vexo::appLogger()));
     registerKeyStoreServices(set, PersistentStorage::shared());
+    registerUnlockServices(
+        set, {PersistentStorage::shared(), CrashReporter::shared(), &Tracker::trackEvent});
     auto provider = std::make_shared<MainWindowAccessProvider>();
     set.store<MainWindowAccessProviderProtocol>(provider);
     auto coordinator = std::make_shared<ModalViewsCoordinator>(provider);

@@ -2,20 +2,6 @@
 
 namespace cofferix {
 
-QString analyticsLabel(ActionSelectedFrom source) {
-    switch (source) {
-        case ActionSelectedFrom::mainApp:
-            return QStringLiteral("app");
-        case ActionSelectedFrom::forcedDueToTokenExpiration:
-            return QStringLiteral("renewTokenExpired");
-        case ActionSelectedFrom::systemTray:
-            return QStringLiteral("systemTray");
-        case ActionSelectedFrom::test:
-            return QStringLiteral("test");
-    }
-    return {};
-}
-
 QString caseName(ActionSelectedFrom source) {
     switch (source) {
         case ActionSelectedFrom::mainApp:

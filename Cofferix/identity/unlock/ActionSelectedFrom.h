@@ -2,14 +2,12 @@
 
 #include <QString>
 
+#include "common/analytics/EventLabels.h"
+
 namespace cofferix {
 
-// Where an unlock or a sign-out was started.
-enum class ActionSelectedFrom { mainApp, forcedDueToTokenExpiration, systemTray, test };
-
-// The analytics label: "app", "renewTokenExpired", "systemTray", "test".
-QString analyticsLabel(ActionSelectedFrom source);
-// The case name, as log lines print it.
+// The case name of where an unlock was started, as log lines print it; the analytics label is
+// its rawValue.
 QString caseName(ActionSelectedFrom source);
 
 }  // namespace cofferix

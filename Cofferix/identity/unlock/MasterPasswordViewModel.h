@@ -59,7 +59,10 @@ public:
     ~MasterPasswordViewModel() override;
 
     MulticastDelegate<MasterPasswordViewModelDelegate>& delegates() { return m_delegates; }
-    const UnlockMasterViewModel& unlockMasterViewModel() const { return m_unlockMasterViewModel; }
+    // Read from the string table at each call, so it follows the texts loaded with the screen.
+    UnlockMasterViewModel unlockMasterViewModel() const {
+        return UnlockMasterViewModel::standard();
+    }
 
     void unlock(const CXSecretBytes& password) override;
     void forgotPasswordSelected() override;
@@ -67,7 +70,6 @@ public:
 
 private:
     MulticastDelegate<MasterPasswordViewModelDelegate> m_delegates;
-    UnlockMasterViewModel m_unlockMasterViewModel = UnlockMasterViewModel::standard();
     std::shared_ptr<Unlockable> m_unlockService;
     rx::DisposeBag m_disposeBag;
 };

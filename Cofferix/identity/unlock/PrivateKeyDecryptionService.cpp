@@ -136,7 +136,7 @@ void PrivateKeyDecryptionService::report(const DecryptionResult& result,
     };
     if (std::holds_alternative<CXSecretBytes>(result)) {
         track({EventCategory::fileManagement, EventAction::masterPassUnlockSuccess, QString(), 0,
-               std::nullopt, analyticsLabel(type), std::nullopt});
+               std::nullopt, rawValue(type), std::nullopt});
         const auto subscriptions =
             m_collaborators.set ? m_collaborators.set->resolve<SubscriptionStatusServiceProtocol>()
                                 : nullptr;
@@ -150,7 +150,7 @@ void PrivateKeyDecryptionService::report(const DecryptionResult& result,
     }
     const QString description = describeError(std::get<std::exception_ptr>(result));
     track({EventCategory::fileManagement, EventAction::masterPassUnlockFail, description, 0,
-           std::nullopt, analyticsLabel(type), std::nullopt});
+           std::nullopt, rawValue(type), std::nullopt});
     m_logger.error(
         "Failed to unlock from " + caseName(type).toStdString() + ": " + description.toStdString(),
         vexo::LogCall{.function = kDecryptKey});

@@ -7,11 +7,16 @@
 #include "common/CommonError.h"
 #include "dispatch/testing/FakeClock.h"
 #include "dispatch/testing/MainLoop.h"
+#include "foundation/AppDependencies.h"
 #include "identity/unlock/MasterPasswordViewModel.h"
 #include "identity/unlock/Unlockable.h"
 #include "identity/unlock/screen/LeftSidePasswordView.h"
 #include "identity/unlock/screen/MasterPasswordViewController.h"
 #include "rx/PublishSubject.h"
+#include "shell/MainViewModel.h"
+#include "shell/MainWindow.h"
+#include "shell/ModalViewsCoordinatorProtocol.h"
+#include "shell/ScreenFactory.h"
 #include "uikit/controls/LockerButton.h"
 #include "uikit/textfields/CapsLockObserver.h"
 #include "uikit/textfields/KeyboardState.h"
@@ -254,6 +259,36 @@ TEST_F(MasterPasswordScreen, ALockerListThatNeverAnswersStillOpensAfterThirtySec
     clock.advance(std::chrono::seconds(1));
     EXPECT_FALSE(pane().mask().isEmpty());
     ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return m_observer.finished == 1; }));
+}
+
+// The main window shows the screen for a user with keys; a correct password goes to the key
+// hand-over and, once the animation ends, the screen is gone.
+TEST(MasterPasswordScreenInTheWindow, TheUnlockReachesTheMainViewModelAndTheScreenCloses) {
+    auto account = std::make_shared<cofferix::testing::FakeAccountState>();
+    account->currentUser = account->keys = account->signedIn = account->verified = true;
+    QStringList events;
+    auto keyUnlock = std::make_shared<cofferix::testing::FakeKeyUnlock>(&events);
+    auto unlock = std::make_shared<ScriptedUnlock>();
+    MainViewModelCollaborators collaborators;
+    collaborators.accountState = account;
+    collaborators.keyUnlock = keyUnlock;
+    collaborators.masterPassword = std::make_shared<MasterPasswordViewModel>(unlock);
+    MainViewModel viewModel(collaborators);
+    ScreenFactory screens;
+    QPointer<MainWindow> window = new MainWindow(
+        viewModel, AppDependencies::shared().resolve<ModalViewsCoordinatorProtocol>(), screens);
+    window->show();
+    auto* screen = window->findChild<MasterPasswordViewController*>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(window->isPasswordScreenPresented());
+
+    screen->rightSidePassView()->passwordField()->setText(QStringLiteral("right"));
+    screen->rightSidePassView()->unlockButtonAction();
+    ASSERT_TRUE(
+        dispatch::testing::runMainUntil([&] { return !window->isPasswordScreenPresented(); }));
+    EXPECT_TRUE(events.contains(QStringLiteral("handleKeyUnlock")));
+    EXPECT_EQ(unlock->passwords, std::vector<std::string>{"right"});
+    delete window;
 }
 
 }  // namespace
