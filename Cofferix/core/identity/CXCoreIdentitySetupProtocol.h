@@ -17,6 +17,6 @@ public:
     virtual rx::Observable<rx::Unit> setupIdentities(const CXSecretBytes& secretKey) = 0;
 };
 
-} // namespace cofferix
+}  // namespace cofferix
 
 COFFERIX_SERVICE_NAME(cofferix, CXCoreIdentitySetupProtocol);

@@ -36,7 +36,7 @@ void DecryptionFixture::storeUser(const std::string& userSalt,
                               {"created_at", "2024-01-02T03:04:05+0000"},
                               {"updated_at", "2024-01-02T03:04:05+0000"},
                               {"verified", true},
-                              {"uuid", "00000000-0000-4000-8000-000000000001"}};
+                              {"uuid", m_userUuid}};
     const auto bytes = [](const std::optional<nlohmann::json>& json) -> std::optional<QByteArray> {
         return json ? std::optional<QByteArray>(QByteArray::fromStdString(json->dump()))
                     : std::nullopt;

@@ -39,6 +39,8 @@ public:
     static std::vector<std::uint8_t> keyOf(const cofferix::DecryptionResult& result);
     std::vector<cofferix::TrackableEvent> events() const { return *m_events; }
 
+    // The uuid the stored user carries (the vaults service knows an identity by it).
+    std::string m_userUuid = "00000000-0000-4000-8000-000000000001";
     QTemporaryDir m_folder;
     std::shared_ptr<cofferix::PersistentStorage> m_settings;
     std::shared_ptr<CountingDerivationQueue> m_derivations =
