@@ -73,6 +73,9 @@ void MainViewModel::lockerStatesChanged() {
 }
 
 void MainViewModel::startServices(std::function<void(bool)> completion) {
+    if (m_collaborators.keyUnlock) {
+        m_collaborators.keyUnlock->removeCachedPrivateData();
+    }
     if (m_collaborators.osSystemService) {
         m_collaborators.osSystemService->startObserving();
     }

@@ -12,4 +12,8 @@ void ValidatorKeyUnlock::handleKeyUnlock(const CXSecretBytes& secretKey) {
     m_validator->handleKeyUnlock(secretKey);
 }
 
+void ValidatorKeyUnlock::removeCachedPrivateData() {
+    m_validator->removeCachedPrivateData();
+}
+
 }  // namespace cofferix

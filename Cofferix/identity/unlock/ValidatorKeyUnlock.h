@@ -17,6 +17,7 @@ public:
     bool storageObserverStarted() const override { return m_observerStarted; }
     void startStorageObserver() override { m_observerStarted = true; }
     void handleKeyUnlock(const CXSecretBytes& secretKey) override;
+    void removeCachedPrivateData() override;
 
 private:
     std::shared_ptr<PrivateKeyValidatorServiceProtocol> m_validator;
