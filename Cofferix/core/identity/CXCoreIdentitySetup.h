@@ -40,4 +40,3 @@ private:
 void registerIdentitySetup(DependencySet& set);
 
 }  // namespace cofferix
-
