@@ -3,11 +3,8 @@
 #include "ComponentHarness.h"
 #include "DecryptionFixture.h"
 #include "KeyringTestSession.h"
-#include "core/CXCoreClient.h"
-#include "core/CXCxcoreInterfaceAdapter.h"
 #include "core/identity/CXCoreIdentitySetup.h"
-#include "core/testing/CountingCore.h"
-#include "core/testing/EmulatorTokenDelegate.h"
+#include "core/testing/RealCoreSession.h"
 #include "cxinterface/CXCxcoreInterface.h"
 #include "dispatch/testing/MainLoop.h"
 #include "foundation/DependencySet.h"
@@ -34,14 +31,8 @@ class UnlockWithKeyringAndCore : public DecryptionFixture {
 public:
     void SetUp() override {
         DecryptionFixture::SetUp();
-        auto real = cofferix::CXCxcoreInterfaceAdapter::make();
-        ASSERT_NE(real, nullptr);
-        real->destroy();
-        m_core = std::make_shared<coretest::CountingCore>(std::move(real));
-        m_client = std::make_shared<cofferix::CXCoreClient>(m_core);
-        m_delegate = coretest::EmulatorTokenDelegate::make(m_client);
-        m_client->setTokenRenewDelegate(m_delegate);
-        ASSERT_TRUE(componenttest::await(m_client->createAccountSession()).completed);
+        m_session = coretest::RealCoreSession::open();
+        ASSERT_NE(m_session.core, nullptr);
 
         // The identity as the vaults service knows it: under the account's uuid.
         m_userUuid =
@@ -63,18 +54,16 @@ public:
         m_set.store<cofferix::CXCoreIdentitySetupProtocol>(
             std::make_shared<cofferix::CXCoreIdentitySetup>(
                 std::make_shared<cofferix::CXCoreAddBaseIdentityService>(m_settings, m_keychain,
-                                                                         m_client),
-                std::make_shared<cofferix::CXCoreAddB2BIdentityService>(m_settings, m_client,
-                                                                        m_log.logger()),
+                                                                         m_session.client),
+                std::make_shared<cofferix::CXCoreAddB2BIdentityService>(
+                    m_settings, m_session.client, m_log.logger()),
                 std::make_shared<NoRootFolder>(), m_settings));
         m_validator = cofferix::PrivateKeyValidatorService::create(
             {m_keychain, m_settings, &m_set, &m_log.logger()});
     }
 
     void TearDown() override {
-        if (m_core) {
-            m_core->destroy();
-        }
+        m_session.close();
         DecryptionFixture::TearDown();
     }
 
@@ -84,9 +73,7 @@ public:
     StoredIdentity m_identity = StoredIdentity::make(kPassword, kRecoveryKey, saltBytes(8));
     std::shared_ptr<cofferix::KeychainService> m_keychain =
         cofferix::KeychainService::create(m_log.logger());
-    std::shared_ptr<coretest::CountingCore> m_core;
-    std::shared_ptr<cofferix::CXCoreClient> m_client;
-    std::shared_ptr<coretest::EmulatorTokenDelegate> m_delegate;
+    coretest::RealCoreSession m_session;
     cofferix::DependencySet m_set;
     std::shared_ptr<cofferix::PrivateKeyValidatorService> m_validator;
 };
@@ -104,7 +91,8 @@ TEST_F(UnlockWithKeyringAndCore, TheRightPasswordLeavesOneKeyAndTheCoreSessionHa
         unlock.unlock(CXSecretBytes::fromText(kPassword), cofferix::ActionSelectedFrom::mainApp));
     ASSERT_EQ(outcome.values.size(), 1u);
     m_validator->handleKeyUnlock(outcome.values[0]);
-    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return m_core->calls("addIdentity") == 1; }));
+    ASSERT_TRUE(
+        dispatch::testing::runMainUntil([&] { return m_session.core->calls("addIdentity") == 1; }));
     dispatch::testing::drainMainQueue();
     EXPECT_EQ(
         storagetest::keyringItems(QStringLiteral("Cofferix"), QStringLiteral("secret_key")).size(),
