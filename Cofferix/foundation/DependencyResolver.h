@@ -32,6 +32,11 @@ public:
     std::shared_ptr<T> resolve() {
         return dependencySet().template require<T>();
     }
+    // For a service whose area may not be in the program yet: null when none is registered.
+    template <class T>
+    std::shared_ptr<T> resolveIfRegistered() {
+        return dependencySet().template resolve<T>();
+    }
 
 protected:
     virtual DependencySet& dependencySet() = 0;

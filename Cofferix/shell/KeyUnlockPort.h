@@ -14,6 +14,8 @@ public:
     // Marks the observer started and appends it to the settings storage's observers.
     virtual void startStorageObserver() = 0;
     virtual void handleKeyUnlock(const CXSecretBytes& secretKey) = 0;
+    // Forgets the unlocked key: at every start, so a key left by an earlier run never counts.
+    virtual void removeCachedPrivateData() = 0;
 };
 
 }  // namespace cofferix

@@ -26,6 +26,9 @@ MainViewModel::MainViewModel(MainViewModelCollaborators collaborators, QObject* 
     if (m_collaborators.osSystemService) {
         m_collaborators.osSystemService->setAppLockingDelegate(this);
     }
+    if (m_collaborators.masterPassword) {
+        m_collaborators.masterPassword->delegates().add(this);
+    }
 }
 
 MainViewModel::~MainViewModel() {
@@ -65,6 +68,9 @@ void MainViewModel::lockerStatesChanged() {
 }
 
 void MainViewModel::startServices(std::function<void(bool)> completion) {
+    if (m_collaborators.keyUnlock) {
+        m_collaborators.keyUnlock->removeCachedPrivateData();
+    }
     if (m_collaborators.osSystemService) {
         m_collaborators.osSystemService->startObserving();
     }
@@ -169,6 +175,20 @@ void MainViewModel::trayDidRequestLogOut(ActionSelectedFrom origin) {
     if (m_collaborators.logoutService) {
         m_collaborators.logoutService->logout(origin);
     }
+}
+
+void MainViewModel::didUnlock(const CXSecretBytes& secretKey, const CXSecretBytes& password) {
+    unlocked(secretKey, password);
+}
+
+void MainViewModel::forgotPassword() {
+    m_delegates.invoke(
+        [](MainViewModelDelegate& delegate) { delegate.showResetMasterPassword(nullptr); });
+}
+
+void MainViewModel::unlockAnimationDidFinish() {
+    m_delegates.invoke(
+        [](MainViewModelDelegate& delegate) { delegate.didFinishMasterPasswordUnlock(); });
 }
 
 void MainViewModel::trayDidRequestOpenApplication() {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "foundation/MulticastDelegate.h"
+#include "identity/unlock/MasterPasswordViewModel.h"
 #include "rx/DisposeBag.h"
 #include "shell/AccountStatePort.h"
 #include "shell/MainViewModelDelegate.h"
@@ -35,15 +36,18 @@ struct MainViewModelCollaborators {
     std::shared_ptr<KeyUnlockPort> keyUnlock;
     std::shared_ptr<OSSystemServiceProtocol> osSystemService;
     std::shared_ptr<LogoutServicePort> logoutService;
+    std::shared_ptr<MasterPasswordViewModel> masterPassword;
 };
 
 // The application's top-level view model: chooses the main window's screen and relays the events
 // of its child view models and services to its delegates. Each public event method is called by
 // the child view model or service that reports the event. GUI thread, except
-// readOperationCallback. The lock request of the inactivity and screen-lock services, and the
-// listener of the tray's requests and unlocks (all but the failure, which the popover shows).
+// readOperationCallback. The lock request of the inactivity and screen-lock services, the
+// master-password screen's delegate, and the listener of the tray's requests and unlocks (all but
+// the failure, which the popover shows).
 class MainViewModel : public QObject,
                       public AppLockingProcessDelegate,
+                      public MasterPasswordViewModelDelegate,
                       public TrayBarViewModelDelegate {
     Q_OBJECT
 public:
@@ -56,6 +60,9 @@ public:
     LockersPort* lockers() const { return m_collaborators.lockers.get(); }
     InactivityServiceProtocol* inactivityService() const {
         return m_collaborators.inactivityService.get();
+    }
+    MasterPasswordViewModel* masterPasswordViewModel() const {
+        return m_collaborators.masterPassword.get();
     }
 
     // Calls `completion` with whether the feature configuration arrived; without a feature
@@ -72,6 +79,11 @@ public:
     void acknowledgementsRequested();
     // The unlock of the unlock screen, the tray and the reset flow.
     void unlocked(const CXSecretBytes& secretKey, const CXSecretBytes& password);
+    // The master-password screen's view model; the password is dropped after the unlock.
+    void didUnlock(const CXSecretBytes& secretKey, const CXSecretBytes& password) override;
+    void showUnlockError(const uikit::WrongPasswordAlertContent&) override {}
+    void forgotPassword() override;
+    void unlockAnimationDidFinish() override;
     // Events of the tray.
     void trayDidRequestLogOut(ActionSelectedFrom origin) override;
     void trayDidRequestOpenApplication() override;

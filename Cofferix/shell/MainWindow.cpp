@@ -313,7 +313,7 @@ void MainWindow::presentMasterPassword() {
     }
     hideToolbar();
     m_modalCoordinator->dismissAllModalViews();
-    QWidget* overlay = m_screens.makeMasterPasswordOverlay();
+    QWidget* overlay = m_screens.makeMasterPasswordOverlay(m_viewModel.masterPasswordViewModel());
     overlay->setObjectName(QLatin1String(kMasterPasswordOverlay));
     addOverlay(overlay);
 }

@@ -2,7 +2,13 @@
 
 #include <QHBoxLayout>
 
+#include "analytics/Tracker.h"
 #include "forceupdate/ForceUpdateViewController.h"
+#include "foundation/AppDependencies.h"
+#include "identity/unlock/UserLockersHandlerProtocol.h"
+#include "identity/unlock/screen/MasterPasswordViewController.h"
+#include "shell/DialogPresenter.h"
+#include "shell/integrations/CrashReporter.h"
 #include "uikit/screens/CallToActionViewController.h"
 #include "uikit/screens/SpinnerViewController.h"
 #include "uikit/strings/Localization.h"
@@ -61,8 +67,14 @@ QWidget* ScreenFactory::makeOrganizationOwnerSignupScreen() {
 QWidget* ScreenFactory::makeOrganizationInviteScreen() {
     return placeholder(QStringLiteral("organizationInviteScreen"));
 }
-QWidget* ScreenFactory::makeMasterPasswordOverlay() {
-    return placeholder(QStringLiteral("masterPasswordOverlay"));
+QWidget* ScreenFactory::makeMasterPasswordOverlay(MasterPasswordViewModel* viewModel) {
+    if (!viewModel) {
+        return placeholder(QStringLiteral("masterPasswordOverlay"));
+    }
+    return new MasterPasswordViewController(
+        *viewModel, {dependencyResolver().resolve<DialogPresenter>(),
+                     dependencyResolver().resolveIfRegistered<UserLockersHandlerProtocol>(),
+                     &Tracker::trackEvent, &CrashReportNotifier::leaveClickBreadcrumb});
 }
 
 QWidget* ScreenFactory::makeSplitView() {

@@ -7,6 +7,7 @@ class QWidget;
 namespace cofferix {
 
 class ForceUpdateViewController;
+class MasterPasswordViewModel;
 
 // Makes every content screen and overlay of the main window, one function per state or overlay.
 // Until a screen's own area exists it answers a placeholder call-to-action screen titled
@@ -27,7 +28,9 @@ public:
 
     // Overlays.
     virtual QWidget* makeSpinnerOverlay();
-    virtual QWidget* makeMasterPasswordOverlay();
+    // The unlock screen over the main view model's view model, which outlives it; a placeholder
+    // without one.
+    virtual QWidget* makeMasterPasswordOverlay(MasterPasswordViewModel* viewModel);
 
     // The forced-update screen, with its own view model.
     virtual ForceUpdateViewController* makeForceUpdateScreen();

@@ -6,7 +6,6 @@
 #include "core/identity/CXCoreAddBaseIdentityService.h"
 #include "core/identity/CXCoreIdentitySetupProtocol.h"
 #include "core/identity/RootFolderServicePort.h"
-#include "foundation/ServiceName.h"
 
 namespace cofferix {
 
@@ -41,5 +40,3 @@ private:
 void registerIdentitySetup(DependencySet& set);
 
 }  // namespace cofferix
-
-COFFERIX_SERVICE_NAME(cofferix, CXCoreIdentitySetupProtocol);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cxinterface/CXSecretBytes.h"
+#include "foundation/ServiceName.h"
 #include "rx/Event.h"
 #include "rx/Observable.h"
 
@@ -17,3 +18,5 @@ public:
 };
 
 }  // namespace cofferix
+
+COFFERIX_SERVICE_NAME(cofferix, CXCoreIdentitySetupProtocol);

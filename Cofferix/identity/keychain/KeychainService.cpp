@@ -64,6 +64,10 @@ void KeychainService::saveSecretKey(const CXSecretBytes& key) {
     wipe(bytes);
 }
 
+void KeychainService::removeSecretKey() {
+    m_keychain.remove(QString::fromLatin1(kService), m_key);
+}
+
 std::optional<CXSecretBytes> KeychainService::secretKey() const {
     const std::string prefix = "Loading data secret key. Got error: ";
     std::optional<QByteArray> stored;

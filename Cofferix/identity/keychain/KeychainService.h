@@ -26,6 +26,8 @@ public:
     virtual std::optional<CXSecretBytes> secretKey() const = 0;
     // saveSecretKey as a one-value stream of the key, or its write error.
     virtual rx::Observable<CXSecretBytes> saveSecretKeyObservable(const CXSecretBytes& key) = 0;
+    // Deletes the item, if there is one; throws KeychainError when the delete fails.
+    virtual void removeSecretKey() = 0;
 };
 
 // The item of service "Cofferix" and account `keychainSecretKeyDataValueKey`, stored as bytes
@@ -48,6 +50,7 @@ public:
     std::optional<CXSecretBytes> secretKey() const override;
     // Emits the key without storing it when the service is gone by the time of subscription.
     rx::Observable<CXSecretBytes> saveSecretKeyObservable(const CXSecretBytes& key) override;
+    void removeSecretKey() override;
 
 private:
     KeychainService(vexo::Logger& logger, QString key, SecretServiceKeychain keychain);

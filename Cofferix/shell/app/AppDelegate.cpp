@@ -15,6 +15,10 @@
 #include "foundation/AppDependencies.h"
 #include "foundation/DeploymentConfig.h"
 #include "identity/keychain/KeychainService.h"
+#include "identity/unlock/MasterPasswordViewModel.h"
+#include "identity/unlock/PrivateKeyValidatorService.h"
+#include "identity/unlock/Unlockable.h"
+#include "identity/unlock/ValidatorKeyUnlock.h"
 #include "lockers/runtime/LockerFSProxy.h"
 #include "lockers/runtime/MountRoot.h"
 #include "mounter/Mounter.h"
@@ -29,7 +33,7 @@
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "shell/MainWindowCoordinator.h"
-#include "shell/NothingStoredAccountState.h"
+#include "shell/StoredAccountState.h"
 #include "shell/app/TerminationController.h"
 #include "shell/housekeeping/LaunchHousekeeping.h"
 #include "shell/housekeeping/LockerMountRoots.h"
@@ -103,11 +107,16 @@ void AppDelegate::didFinishLaunching() {
 
     auto& resolver = dependencyResolver();
     m_mainViewModel = std::make_unique<MainViewModel>(MainViewModelCollaborators{
-        .accountState = std::make_shared<NothingStoredAccountState>(),
+        .accountState = std::make_shared<StoredAccountState>(PersistentStorage::shared(),
+                                                             KeychainStringStore::shared()),
         .inactivityService = resolver.resolve<InactivityServiceProtocol>(),
         .lockers = m_lockers,
+        .keyUnlock = std::make_shared<ValidatorKeyUnlock>(
+            resolver.resolve<PrivateKeyValidatorServiceProtocol>()),
         .osSystemService = resolver.resolve<OSSystemServiceProtocol>(),
-        .logoutService = resolver.resolve<LogoutServicePort>()});
+        .logoutService = resolver.resolve<LogoutServicePort>(),
+        .masterPassword =
+            std::make_shared<MasterPasswordViewModel>(resolver.resolve<Unlockable>())});
     m_mainViewModel->delegates().add(this);
 
     auto windows = resolver.resolve<MainWindowAccessProviderProtocol>();

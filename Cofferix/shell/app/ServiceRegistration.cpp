@@ -17,6 +17,8 @@
 #include "foundation/DeploymentConfig.h"
 #include "identity/keychain/KeyStoreServices.h"
 #include "identity/keychain/KeychainService.h"
+#include "identity/unlock/PrivateKeyValidatorService.h"
+#include "identity/unlock/UnlockServices.h"
 #include "lockers/runtime/MountRoot.h"
 #include "shell/LockersPort.h"
 #include "shell/MainWindowAccessProvider.h"
@@ -31,12 +33,14 @@
 #include "shell/inactivity/OSSystemService.h"
 #include "shell/inactivity/SignedIn.h"
 #include "shell/inactivity/SyncActivity.h"
+#include "shell/integrations/CrashReporter.h"
 #include "shell/integrations/LogoutServicePort.h"
 #include "shell/opening/FileOpeningService.h"
 #include "shell/opening/UserReadiness.h"
 #include "shell/updates/ProcessRelauncher.h"
 #include "shell/updates/VexoUpdater.h"
 #include "storage/keychain/KeychainStringStore.h"
+#include "storage/optionitem/OptionItemService.h"
 #include "storage/settings/PersistentStorage.h"
 #include "storage/user/FolderItemsStorageRepository.h"
 
@@ -76,6 +80,11 @@ std::vector<RegistrationRow> registrationTable() {
          [](DependencySet& set) { registerKeyStoreServices(set, PersistentStorage::shared()); }},
         // The cache of the user's folder items, which the root folder service answers from.
         {"FolderItemsStorageProtocol", &registerFolderItemsStorage},
+        {"KeyDecryptionServices",
+         [](DependencySet& set) {
+             registerKeyDecryptionServices(
+                 set, {PersistentStorage::shared(), CrashReporter::shared(), &Tracker::trackEvent});
+         }},
         // The ports the sign-out and lockers areas fill later: the roots lockers mount under and
         // whether one syncs.
         entry<LogoutServicePort>(
@@ -124,6 +133,12 @@ std::vector<RegistrationRow> registrationTable() {
         {"CXCoreClientServices", &registerCoreClientServices},
         // The identities the core is given after each unlock.
         {"CXCoreIdentitySetup", &registerIdentitySetup},
+        // The one source of the unlocked secret key, which the option item waits on.
+        {"PrivateKeyValidatorService",
+         [](DependencySet& set) {
+             registerPrivateKeyValidatorService(set, PersistentStorage::shared());
+             registerOptionItemService(set, set.require<SecretKeyGate>());
+         }},
         entry<FileOpeningServiceProtocol>([](DependencySet& set) {
             const std::shared_ptr<KeychainServiceProtocol> keychain =
                 set.require<KeychainServiceProtocol>();
@@ -142,6 +157,7 @@ std::vector<RegistrationRow> registrationTable() {
             return std::make_shared<StorageValuesApiComponent>(set.require<APIServiceProtocol>(),
                                                                vexo::appLogger());
         }),
+        {"Unlockable", &registerStandInUnlock},
         {"ShareRecipientsDependencies", &ShareRecipientsDependencies::resolve},
     };
 }
@@ -165,15 +181,12 @@ const std::vector<std::string_view>& pendingRegistrations() {
         "ShareServiceProtocol",
         "FeedbackNetworkingServiceProtocol",
         "SubscriptionStatusServiceProtocol",
-        "PrivateKeyDecryptionServiceProtocol",
         "DropboxServiceProtocol",
-        "SecretKeyDecryptionServiceProtocol",
         "RootFolderServiceProtocol",
         "CXCoreDestroyServiceProtocol",
         "CXCoreSyncServiceProtocol",
         "CXCoreCreateLockerServiceProtocol",
         "CXCoreListFilesServiceProtocol",
-        "PrivateKeyValidatorServiceProtocol",
         "UserServiceProtocol",
         "CXCoreDeleteLockerServiceProtocol",
         "ShareAnalyticsServiceProtocol",
@@ -190,7 +203,6 @@ const std::vector<std::string_view>& pendingRegistrations() {
         "RetrieveLegacyKeychainProtocol",
         "CloudKeysHealerProtocol",
         "CloudKeysRetrieverProtocol",
-        "Unlockable",
         "LockServiceProtocol",
         "CloudStorageProviding",
         "OrganizationInviteServiceProtocol",
@@ -244,11 +256,20 @@ const std::vector<std::string_view>& pendingRegistrations() {
 
 const std::vector<std::string_view>& portRegistrations() {
     static const std::vector<std::string_view> ports = {
-        "DialogPresenter",       "FolderItemsService",
-        "LogoutServicePort",     "LockerMountRoots",
-        "SyncActivity",          "SessionEvents",
-        "LockersPort",           "FolderItemsStorageProtocol",
+        "DialogPresenter",
+        "FolderItemsService",
+        "LogoutServicePort",
+        "LockerMountRoots",
+        "SyncActivity",
+        "SessionEvents",
+        "LockersPort",
+        "FolderItemsStorageProtocol",
         "RootFolderServicePort",
+        "KeyDerivationQueue",
+        "KeychainDecryptionServiceProtocol",
+        "SecretKeyGate",
+        "OptionItemService",
+        "OptionItemMigrationManaging",
     };
     return ports;
 }

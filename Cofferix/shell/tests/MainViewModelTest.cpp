@@ -140,6 +140,8 @@ TEST(MainViewModel, WithoutAFeatureRepositoryServicesCompleteTrueOnTheNextTurn) 
     std::optional<bool> result;
     h.viewModel.startServices([&](bool ok) { result = ok; });
     EXPECT_FALSE(result);
+    // A key an earlier run left in the key store never unlocks this one.
+    EXPECT_EQ(h.events, QStringList{"removeCachedPrivateData"});
     ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return result.has_value(); }));
     EXPECT_TRUE(*result);
 }

@@ -115,6 +115,9 @@ public:
     void handleKeyUnlock(const CXSecretBytes&) override {
         *m_events << QStringLiteral("handleKeyUnlock");
     }
+    void removeCachedPrivateData() override {
+        *m_events << QStringLiteral("removeCachedPrivateData");
+    }
     bool started = false;
 
 private:

@@ -6,10 +6,8 @@
 #include <string>
 
 #include "core/CXCoreClient.h"
-#include "core/CXCxcoreInterfaceAdapter.h"
 #include "core/identity/CXCoreIdentitySetup.h"
-#include "core/testing/CountingCore.h"
-#include "core/testing/EmulatorTokenDelegate.h"
+#include "core/testing/RealCoreSession.h"
 #include "cxinterface/CXCxcoreInterface.h"
 #include "identity/keychain/KeychainService.h"
 #include "itemstest/ItemsHarness.h"
@@ -55,14 +53,10 @@ class IdentitySetup : public ItemsHarness {
 protected:
     void SetUp() override {
         ItemsHarness::SetUp();
-        auto real = cofferix::CXCxcoreInterfaceAdapter::make();
-        ASSERT_NE(real, nullptr);
-        real->destroy();
-        m_core = std::make_shared<coretest::CountingCore>(std::move(real));
-        m_client = std::make_shared<cofferix::CXCoreClient>(m_core);
-        m_delegate = coretest::EmulatorTokenDelegate::make(m_client);
-        m_client->setTokenRenewDelegate(m_delegate);
-        ASSERT_TRUE(await(m_client->createAccountSession()).completed);
+        m_session = coretest::RealCoreSession::open();
+        ASSERT_NE(m_session.core, nullptr);
+        m_core = m_session.core;
+        m_client = m_session.client;
 
         m_keychain = cofferix::KeychainService::create(m_log.logger());
         m_keychain->saveSecretKey(me.keys.secretKey);
@@ -74,9 +68,7 @@ protected:
     }
 
     void TearDown() override {
-        if (m_core) {
-            m_core->destroy();
-        }
+        m_session.close();
         ItemsHarness::TearDown();
     }
 
@@ -164,9 +156,9 @@ protected:
         });
     }
 
+    coretest::RealCoreSession m_session;
     std::shared_ptr<coretest::CountingCore> m_core;
     std::shared_ptr<cofferix::CXCoreClient> m_client;
-    std::shared_ptr<coretest::EmulatorTokenDelegate> m_delegate;
     std::shared_ptr<cofferix::KeychainService> m_keychain;
     std::shared_ptr<cofferix::FolderItemsStorageRepository> m_cache;
     std::shared_ptr<CountedB2B> m_b2b;

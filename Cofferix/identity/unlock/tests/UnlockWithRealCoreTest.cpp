@@ -1,0 +1,104 @@
+#include <QUuid>
+
+#include "ComponentHarness.h"
+#include "DecryptionFixture.h"
+#include "KeyringTestSession.h"
+#include "core/identity/CXCoreIdentitySetup.h"
+#include "core/testing/RealCoreSession.h"
+#include "cxinterface/CXCxcoreInterface.h"
+#include "dispatch/testing/MainLoop.h"
+#include "foundation/DependencySet.h"
+#include "identity/keychain/KeychainService.h"
+#include "identity/unlock/DecryptAndStoreUnlock.h"
+#include "identity/unlock/PrivateKeyValidatorService.h"
+
+namespace unlocktest {
+namespace {
+
+std::string newId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+}
+
+// The user is no organisation member: no root folder is asked for.
+class NoRootFolder final : public cofferix::RootFolderServicePort {
+public:
+    std::optional<api::LockerItem> rootFolderItem() const override { return std::nullopt; }
+};
+
+// The stand-in chain, the validator and the real identity set-up over a fresh session of the real
+// core library, on the case's own Secret Service.
+class UnlockWithKeyringAndCore : public DecryptionFixture {
+public:
+    void SetUp() override {
+        DecryptionFixture::SetUp();
+        m_session = coretest::RealCoreSession::open();
+        ASSERT_NE(m_session.core, nullptr);
+
+        // The identity as the vaults service knows it: under the account's uuid.
+        m_userUuid =
+            apitest::emulatorCall("GET", "/_emulator/accounts/" + QString::number(m_account.userId))
+                .body["user"]["uuid"]
+                .get<std::string>();
+        auto identity = m_identity.identity();
+        identity["identity_id"] = m_userUuid;
+        identity["keys"][0]["identity_key_id"] = newId();
+        const auto answer = apitest::emulatorCall(
+            "POST", "/_emulator/vaults/identities",
+            nlohmann::json{{"user_id", std::to_string(m_account.userId)},
+                           {"identity_id", identity["identity_id"]},
+                           {"identity_key_id", identity["keys"][0]["identity_key_id"]},
+                           {"public_key", identity["keys"][0]["public_key"]}});
+        ASSERT_EQ(answer.status, 201) << answer.body.dump();
+        storeUser(m_identity.salt, identity);
+
+        m_set.store<cofferix::CXCoreIdentitySetupProtocol>(
+            std::make_shared<cofferix::CXCoreIdentitySetup>(
+                std::make_shared<cofferix::CXCoreAddBaseIdentityService>(m_settings, m_keychain,
+                                                                         m_session.client),
+                std::make_shared<cofferix::CXCoreAddB2BIdentityService>(
+                    m_settings, m_session.client, m_log.logger()),
+                std::make_shared<NoRootFolder>(), m_settings));
+        m_validator = cofferix::PrivateKeyValidatorService::create(
+            {m_keychain, m_settings, &m_set, &m_log.logger()});
+    }
+
+    void TearDown() override {
+        m_session.close();
+        DecryptionFixture::TearDown();
+    }
+
+    // The core lists the user's lockers only once it holds an identity.
+    static bool coreListsLockers() { return !CXCxcoreInterface::get()->lockerList().error; }
+
+    StoredIdentity m_identity = StoredIdentity::make(kPassword, kRecoveryKey, saltBytes(8));
+    std::shared_ptr<cofferix::KeychainService> m_keychain =
+        cofferix::KeychainService::create(m_log.logger());
+    coretest::RealCoreSession m_session;
+    cofferix::DependencySet m_set;
+    std::shared_ptr<cofferix::PrivateKeyValidatorService> m_validator;
+};
+
+TEST_F(UnlockWithKeyringAndCore, TheRightPasswordLeavesOneKeyAndTheCoreSessionHasTheIdentity) {
+    EXPECT_FALSE(coreListsLockers());
+    cofferix::DecryptAndStoreUnlock unlock(m_decryption, m_keychain);
+    const auto wrong = componenttest::await(
+        unlock.unlock(CXSecretBytes::fromText("wrong"), cofferix::ActionSelectedFrom::mainApp));
+    EXPECT_TRUE(wrong.failedWith(cofferix::CommonError::Case::decryptKeyFailed));
+    EXPECT_TRUE(storagetest::keyringItems(QStringLiteral("Cofferix"), QStringLiteral("secret_key"))
+                    .isEmpty());
+
+    const auto outcome = componenttest::await(
+        unlock.unlock(CXSecretBytes::fromText(kPassword), cofferix::ActionSelectedFrom::mainApp));
+    ASSERT_EQ(outcome.values.size(), 1u);
+    m_validator->handleKeyUnlock(outcome.values[0]);
+    ASSERT_TRUE(
+        dispatch::testing::runMainUntil([&] { return m_session.core->calls("addIdentity") == 1; }));
+    dispatch::testing::drainMainQueue();
+    EXPECT_EQ(
+        storagetest::keyringItems(QStringLiteral("Cofferix"), QStringLiteral("secret_key")).size(),
+        1);
+    EXPECT_TRUE(coreListsLockers());
+}
+
+}  // namespace
+}  // namespace unlocktest
