@@ -8,6 +8,8 @@
 #include "api/components/CofferixAPIDependencyModule.h"
 #include "api/components/KeychainApiComponent.h"
 #include "api/components/StorageValuesApiComponent.h"
+#include "core/CoreClientServices.h"
+#include "core/identity/CXCoreIdentitySetup.h"
 #include "foundation/AppDependencies.h"
 #include "foundation/DeploymentConfig.h"
 #include "identity/keychain/KeyStoreServices.h"
@@ -26,6 +28,7 @@
 #include "shell/updates/ProcessRelauncher.h"
 #include "shell/updates/VexoUpdater.h"
 #include "storage/keychain/KeychainStringStore.h"
+#include "storage/user/FolderItemsStorageRepository.h"
 #include "uikit/strings/Localization.h"
 
 static void initApplicationResources() {
@@ -44,6 +47,11 @@ void registerShellServices(DependencySet& set) {
     set.store<StorageValuesApiComponentProtocol>(std::make_shared<StorageValuesApiComponent>(
         set.resolve<APIServiceProtocol>(), vexo::appLogger()));
     registerKeyStoreServices(set, PersistentStorage::shared());
+    registerFolderItemsStorage(set);
+    registerRootFolderService(set);
+    // The core client and its services, then the identities it is given after each unlock.
+    registerCoreClientServices(set);
+    registerIdentitySetup(set);
     auto provider = std::make_shared<MainWindowAccessProvider>();
     set.store<MainWindowAccessProviderProtocol>(provider);
     auto coordinator = std::make_shared<ModalViewsCoordinator>(provider);

@@ -91,8 +91,10 @@ public:
     // Standard Base64: encoding cannot fail, so no second alphabet is tried.
     std::string encodeBase64(std::span<const std::uint8_t> bytes) const;
 
-private:
+    // decodeBase64, or convertToBinFailed when neither alphabet reads the text.
     Bytes decodeOrThrow(std::string_view text, CXBase64Variant first) const;
+
+private:
     CXSecretBytes decodeKeyText(const CXSecretBytes& text, CXBase64Variant first) const;
 
     std::shared_ptr<const IdentityCryptoCore> m_core;

@@ -2,6 +2,7 @@
 
 #include "VexoLogger/Logger.h"
 #include "common/CommonError.h"
+#include "identity/items/RootFolderKeyCheck.h"
 #include "storage/user/FolderItemsStorageProtocol.h"
 
 namespace cofferix {
@@ -39,12 +40,8 @@ ItemsKeyPair KeyPairHandler::organizationRootKeyPair(
     if (!publicKey) {
         throw CommonError::convertToBinFailed();
     }
-    // A substituted or damaged root folder must not route the member's items to a key nobody
-    // expects: the opened key has to be the folder's own and to have signed its sealed form.
-    if (!m_toolbox.isSigningKeyPair(*publicKey, privateKey)) {
-        m_logger.error(
-            "Root folder key pair check failed: the opened private key does not match "
-            "the root folder's public key");
+    // The opened key has to be the folder's own and to have signed its sealed form.
+    if (!rootFolderKeyMatches(m_toolbox, RootFolderKey::item, *publicKey, privateKey, m_logger)) {
         throw CommonError::failedToDecryptMessage();
     }
     const auto signature =

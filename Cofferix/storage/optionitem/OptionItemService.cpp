@@ -1,12 +1,14 @@
 #include "storage/optionitem/OptionItemService.h"
 
 #include <QUuid>
+#include <QtGlobal>
 #include <exception>
 #include <utility>
 
 #include "VexoLogger/Logger.h"
 #include "api/RecordNames.h"
 #include "api/ResponseDecoding.h"
+#include "api/components/CofferixAPIDependencyModule.h"
 #include "api/components/ComponentStreams.h"
 #include "api/components/IdentityItemsRequests.h"
 #include "api/records/CofferixItems.h"
@@ -15,10 +17,12 @@
 #include "dispatch/MainQueue.h"
 #include "dispatch/Queue.h"
 #include "dispatch/SerialQueue.h"
+#include "foundation/DependencySet.h"
 #include "storage/accountsettings/SettingsStorageRepository.h"
 #include "storage/settings/DefaultsKey.h"
 #include "storage/settings/PersistentStorage.h"
 #include "storage/user/CurrentUser.h"
+#include "storage/user/FolderItemsStorageProtocol.h"
 #include "storage/user/SecretKeyGate.h"
 
 namespace cofferix {
@@ -490,6 +494,25 @@ void OptionItemService::loadOptionItem(dispatch::Queue& queue, LoadCompletion co
                     completion(nullptr);
                 });
         });
+}
+
+void registerOptionItemService(DependencySet& set, std::shared_ptr<SecretKeyGate> gate) {
+    auto api = set.resolve<APIServiceProtocol>();
+    auto folderItems = set.resolve<FolderItemsStorageProtocol>();
+    if (!api || !folderItems || !gate) {
+        qFatal(
+            "The option item service needs the API client, the folder items store and the "
+            "secret-key gate registered before it");
+    }
+    const auto& storage = PersistentStorage::shared();
+    vexo::Logger& logger = vexo::appLogger();
+    // The handler reads the store and the cache, which the set keeps for the whole run.
+    auto service = std::make_shared<OptionItemService>(
+        std::move(gate), api, storage, SettingsStorageRepository::shared(),
+        std::make_shared<const ItemDecryptionHandler>(*storage, *folderItems, logger),
+        std::make_shared<ItemUpdateService>(api, logger), logger);
+    set.store<OptionItemService>(service);
+    set.store<OptionItemMigrationManaging>(service);
 }
 
 }  // namespace cofferix

@@ -12,6 +12,7 @@
 #include "api/records/LockerItem.h"
 #include "api/records/StorageValue.h"
 #include "cxinterface/CXSecretBytes.h"
+#include "foundation/ServiceName.h"
 #include "identity/crypto/CryptoToolbox.h"
 #include "identity/items/IdentityItemFactory.h"
 #include "identity/items/ItemUpdateService.h"
@@ -31,6 +32,7 @@ class Logger;
 namespace cofferix {
 
 class APIServiceProtocol;
+class DependencySet;
 class PersistentStorage;
 class SecretKeyGate;
 
@@ -147,4 +149,13 @@ private:
     bool m_writing = false;  // the writer queue only
 };
 
+// Stores the one option item service under its name and as the migration's option item maker,
+// over the shared settings store and settings repository, the set's "APIServiceProtocol" and
+// "FolderItemsStorageProtocol" (a wiring fault stops the process without them) and the unlock
+// flow's secret-key gate.
+void registerOptionItemService(DependencySet& set, std::shared_ptr<SecretKeyGate> gate);
+
 }  // namespace cofferix
+
+COFFERIX_SERVICE_NAME(cofferix, OptionItemService);
+COFFERIX_SERVICE_NAME(cofferix, OptionItemMigrationManaging);

@@ -14,18 +14,6 @@ namespace clienttest {
 
 using namespace cofferix;
 
-bool CountingCore::waitForCalls(const std::string& operation, int count) {
-    std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::seconds(20),
-                              [&] { return m_calls[operation] >= count; });
-}
-
-int CountingCore::calls(const std::string& operation) const {
-    std::lock_guard lock(m_mutex);
-    const auto it = m_calls.find(operation);
-    return it == m_calls.end() ? 0 : it->second;
-}
-
 void RealCore::SetUp() {
     m_account = apitest::createAccount();
     auto& store = KeychainStringStore::shared();
@@ -51,7 +39,7 @@ void RealCore::SetUp() {
     auto real = CXCxcoreInterfaceAdapter::make();
     ASSERT_NE(real, nullptr);
     real->destroy();
-    m_counting = std::make_shared<CountingCore>(std::move(real));
+    m_counting = std::make_shared<coretest::CountingCore>(std::move(real));
     m_client = std::make_shared<CXCoreClient>(m_counting);
     m_delegate = coretest::EmulatorTokenDelegate::make(m_client);
     m_client->setTokenRenewDelegate(m_delegate);

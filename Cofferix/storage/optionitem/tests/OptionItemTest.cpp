@@ -3,9 +3,11 @@
 #include <string>
 
 #include "AccountItemsFixture.h"
+#include "api/components/CofferixAPIDependencyModule.h"
 #include "api/components/IdentityItemsRequests.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/testing/MainLoop.h"
+#include "foundation/DependencySet.h"
 #include "storage/accountsettings/SettingsStorageRepository.h"
 #include "storage/optionitem/OptionItemService.h"
 #include "storage/settings/DefaultsKey.h"
@@ -118,6 +120,42 @@ TEST_F(OptionItem, AnItemNotMadeByTheUserLeavesTheListAsItWas) {
               1u);
     EXPECT_EQ(m_log.count("Option item check failed: the value signature does not verify with "
                           "the item key"),
+              1u);
+}
+
+// The service hands out an option item of another identity, its keys sealed to the user: it
+// opens, but the user did not make it.
+TEST_F(OptionItem, ALoadedItemOfAnotherIdentityLeavesTheListAsItWas) {
+    const auto stranger = newPerson();
+    const auto item = m_factory.createItem(api::StorageValues{{"cloud_keys", "theirs"}}, "option",
+                                           "b0000000-0000-4000-8000-000000000001", stranger.keyId,
+                                           stranger.keys.publicKey, stranger.keys.secretKey);
+    signIn(stranger);
+    ASSERT_FALSE(std::holds_alternative<CommonError>(
+        run(cofferix::APIRequestIdentityItems::initCreating({item}))));
+    const auto itemKey = m_toolbox->openSealedBoxWithSigningKeys(
+        item.itemKey.encryptedItemPrivateKey, stranger.keys.secretKey, stranger.keys.publicKey);
+    const auto sealed = m_toolbox->sealToSigningKey(me.keys.publicKey, itemKey.bytes());
+    const auto answer = apitest::emulatorCall(
+        "POST", "/_emulator/vaults/shares",
+        nlohmann::json{{"item_id", item.id},
+                       {"identity_key_id", me.keyId},
+                       {"sharer_identity_key_id", stranger.keyId},
+                       {"encrypted_item_private_key", m_toolbox->encodeBase64(sealed)},
+                       {"item_signature",
+                        m_toolbox->encodeBase64(m_toolbox->signBase64OfMessage(sealed, itemKey))},
+                       {"sharer_signature", m_toolbox->encodeBase64(m_toolbox->signBase64OfMessage(
+                                                sealed, stranger.keys.secretKey))},
+                       {"acls", {"owner"}}});
+    ASSERT_EQ(answer.status, 201) << answer.body.dump();
+    signIn(me);
+
+    m_repository->replaceContent({{"cloud_keys", "mine"}}, std::nullopt);
+    EXPECT_EQ(load(), CommonError::Case::failedToDecryptOptionItem);
+    EXPECT_EQ(m_repository->value(api::StorageValueKey::cloudKeys), "mine");
+    EXPECT_FALSE(m_repository->optionItem());
+    EXPECT_EQ(m_log.count("Option item check failed: the editor signature does not verify with "
+                          "the identity key"),
               1u);
 }
 
@@ -300,6 +338,17 @@ TEST_F(OptionItem, TheStreamsFetchAndUpdate) {
         m_options->updateOptionItem({{"launched_count", "7"}}, fetched.values[0]));
     EXPECT_TRUE(stale.values.empty());
     EXPECT_TRUE(stale.error);
+}
+
+TEST_F(OptionItem, TheRegisteredServiceIsOneInstanceUnderBothNames) {
+    cofferix::DependencySet set;
+    set.store<cofferix::APIServiceProtocol>(m_service);
+    set.store<cofferix::FolderItemsStorageProtocol>(m_cache);
+    cofferix::registerOptionItemService(set, m_gate);
+    const auto service = set.resolve<cofferix::OptionItemService>();
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(set.resolve<cofferix::OptionItemMigrationManaging>().get(), service.get());
+    EXPECT_FALSE(service->storageObserverStarted());
 }
 
 }  // namespace
