@@ -89,7 +89,8 @@ unlocktest::LegacyKeychain CloudKeysFixture::seedKeychain(const std::string& gui
     auto keychain =
         unlocktest::LegacyKeychain::make(password, "ABCD1234EFGH5678IJKL9012MNOP3456",
                                          std::vector<std::uint8_t>(salt.begin(), salt.end()));
-    keychain.record["guid"] = guid;
+    // Record ids are the service's own, across accounts: cases side by side need their own.
+    keychain.record["guid"] = guid + "-" + std::to_string(me.account.userId);
     keychain.record["active"] = active;
     const auto answer = apitest::emulatorCall(
         "POST", "/_emulator/identities/keychains",

@@ -38,7 +38,8 @@ protected:
     void seedValue(const std::string& key, const std::string& value);
     nlohmann::json storedValues() const;
     std::optional<std::string> storedValue(const std::string& key) const;
-    // A legacy keychain record of `me` (made with the password at the cheap cost).
+    // A legacy keychain record of `me` (made with the password at the cheap cost), its id `guid`
+    // made the account's own.
     unlocktest::LegacyKeychain seedKeychain(const std::string& guid, bool active,
                                             const std::string& password = kPassword);
 

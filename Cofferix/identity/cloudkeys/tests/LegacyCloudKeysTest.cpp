@@ -33,20 +33,20 @@ TEST_F(LegacyCloudKeys, TheFirstActiveKeychainIsUsed) {
     seedKeychain("k-3", true);
     const auto found = componenttest::await(m_legacyKeychain->retrieveLegacyKeyChain());
     ASSERT_EQ(found.values.size(), 1u);
-    EXPECT_EQ(found.values[0].guid, "k-2");
+    EXPECT_EQ(found.values[0].guid, second.record["guid"]);
     EXPECT_EQ(found.values[0].publicKey, second.record["public_key"]);
     EXPECT_EQ(m_log.count("Clould keys: legacy keychain fetch success"), 1u);
 
     // A service that lists inactive records too: the client still takes the first active one.
     auto inactive = second.record;
-    inactive["guid"] = "k-0";
+    inactive["guid"] = "k-0-" + std::to_string(me.account.userId);
     inactive["active"] = false;
     addFault({{"path", "/v1/users/keychains"},
               {"status", 200},
               {"body", nlohmann::json::array({inactive, second.record}).dump()}});
     const auto listed = componenttest::await(m_legacyKeychain->retrieveLegacyKeyChain());
     ASSERT_EQ(listed.values.size(), 1u);
-    EXPECT_EQ(listed.values[0].guid, "k-2");
+    EXPECT_EQ(listed.values[0].guid, second.record["guid"]);
 }
 
 TEST_F(LegacyCloudKeys, NoActiveKeychainIsKeychainNotFound) {
