@@ -12,6 +12,7 @@
 #include "core/identity/CXCoreIdentitySetup.h"
 #include "foundation/AppDependencies.h"
 #include "foundation/DeploymentConfig.h"
+#include "identity/cloudkeys/CloudKeysrepairServiceDependencyModule.h"
 #include "identity/keychain/KeyStoreServices.h"
 #include "shell/KitBridges.h"
 #include "shell/MainWindowAccessProvider.h"
@@ -47,6 +48,7 @@ void registerShellServices(DependencySet& set) {
     set.store<StorageValuesApiComponentProtocol>(std::make_shared<StorageValuesApiComponent>(
         set.resolve<APIServiceProtocol>(), vexo::appLogger()));
     registerKeyStoreServices(set, PersistentStorage::shared());
+    CloudKeysrepairServiceDependencyModule::registerServices(set);  // needs the key store
     registerFolderItemsStorage(set);
     registerRootFolderService(set);
     // The core client and its services, then the identities it is given after each unlock.
