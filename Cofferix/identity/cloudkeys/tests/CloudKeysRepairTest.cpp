@@ -66,6 +66,7 @@ TEST_F(CloudKeysRepair, TheLegacyFormIsRepairedIntoTheSealedFormAndTheOptionItem
     EXPECT_EQ(sentCount("GET", "/v1/storage/kv"), 1u);
     EXPECT_EQ((postedKeys()), (std::vector<std::string>{"cloud_keys_v3"}));
     EXPECT_EQ(sentPuts().size(), 1u);
+    EXPECT_EQ(m_derivations->derivations(), 1);
 
     // The older entries stay for other clients; the new one opens only with the key pair.
     EXPECT_EQ(storedValue("cloud_keys"), m_legacyValue);
@@ -223,6 +224,13 @@ TEST_F(CloudKeysRegistration, TheRetrieverAndHealerHoldTheRegisteredServices) {
               set.resolve<cofferix::RetrieveLegacyKeychainProtocol>());
     EXPECT_EQ(healer->encryptedLegacyCloudKeys(),
               set.resolve<cofferix::GetDecryptedLegacyCloudKeysProtocol>());
+    // The legacy steps decrypt with a service of their own, which is not registered.
+    const auto legacy = std::dynamic_pointer_cast<cofferix::GetDecryptedLegacyCloudKeys>(
+        healer->encryptedLegacyCloudKeys());
+    ASSERT_TRUE(legacy);
+    EXPECT_TRUE(legacy->decryptionService());
+    EXPECT_FALSE(set.resolve<cofferix::KeychainDecryptionServiceProtocol>());
+    EXPECT_FALSE(set.resolve<cofferix::PrivateKeyDecryptionServiceProtocol>());
 
     // The option item service registered later is the one a retrieval uses.
     EXPECT_FALSE(retriever->collaborators().optionItemService());
