@@ -29,54 +29,67 @@ StorageValuesApiComponent::StorageValuesApiComponent(std::shared_ptr<APIServiceP
 
 rx::Observable<api::StorageValue> StorageValuesApiComponent::saveStorageValue(
     api::StorageValueKey key, const std::string& value) {
+    return saveStorageValue(std::string(api::rawText(key)), value);
+}
+
+rx::Observable<api::StorageValue> StorageValuesApiComponent::loadStorageValue(
+    api::StorageValueKey key) {
+    return loadStorageValue(std::string(api::rawText(key)));
+}
+
+rx::Observable<api::StorageValue> StorageValuesApiComponent::saveStorageValue(
+    const std::string& rawKey, const std::string& value) {
     try {
-        return requestFor(
-            APIRequestBuilderUserSettings::save(std::string(api::rawText(key)), value));
+        return requestFor<api::StorageValue>(APIRequestBuilderUserSettings::save(rawKey, value));
     } catch (const CommonError& error) {
         return failedStream<api::StorageValue>(error);
     }
 }
 
 rx::Observable<api::StorageValue> StorageValuesApiComponent::loadStorageValue(
-    api::StorageValueKey key) {
-    return requestFor(APIRequestBuilderUserSettings::load(std::string(api::rawText(key))));
+    const std::string& rawKey) {
+    return requestFor<api::StorageValue>(APIRequestBuilderUserSettings::load(rawKey));
 }
 
-rx::Observable<api::StorageValue> StorageValuesApiComponent::requestFor(ApiRequest request) {
+rx::Observable<api::StorageValues> StorageValuesApiComponent::loadStorageValues() {
+    return requestFor<api::StorageValues>(APIRequestBuilderUserSettings::loadAll());
+}
+
+template <class Record>
+rx::Observable<Record> StorageValuesApiComponent::requestFor(ApiRequest request) {
     std::weak_ptr<StorageValuesApiComponent> weakSelf = weak_from_this();
-    return rx::Observable<api::StorageValue>::create(
-        [weakSelf, request](rx::Observer<api::StorageValue> observer) {
-            const auto self = weakSelf.lock();
-            if (!self) {
-                return rx::Disposable();
-            }
-            const std::string path = fullPath(*request);
-            vexo::Logger& logger = self->m_logger;
-            return streamsOf(self->m_apiService)
-                .requestData(request, &dispatch::main())
-                .subscribe(
-                    [observer, path, &logger](const QByteArray& body) {
-                        if (auto value = decode<api::StorageValue>(body, true, logger)) {
-                            logger.info("Storage request: " + path + " success",
-                                        vexo::LogCall{.function = kFunction});
-                            observer.onNext(*value);
-                            observer.onCompleted();
-                            return;
-                        }
-                        logger.error("Storage request: " + path + " json parsing sfailure",
-                                     vexo::LogCall{.function = kFunction});
-                        observer.onError(std::make_exception_ptr(CommonError::jsonParsingFailed()));
-                    },
-                    [observer, path, &logger](rx::Error error) {
-                        std::string description = "unknown";
-                        if (auto common = rx::errorAs<CommonError>(error)) {
-                            description = common->errorDescription().toStdString();
-                        }
-                        logger.error("Storage request: " + path + ", " + description + " failure",
-                                     vexo::LogCall{.function = kFunction});
-                        observer.onError(error);
-                    });
-        });
+    return rx::Observable<Record>::create([weakSelf, request](rx::Observer<Record> observer) {
+        const auto self = weakSelf.lock();
+        if (!self) {
+            return rx::Disposable();
+        }
+        const std::string path = fullPath(*request);
+        vexo::Logger& logger = self->m_logger;
+        return streamsOf(self->m_apiService)
+            .requestData(request, &dispatch::main())
+            .subscribe(
+                [observer, path, &logger](const QByteArray& body) {
+                    if (auto value = decode<Record>(body, true, logger)) {
+                        logger.info("Storage request: " + path + " success",
+                                    vexo::LogCall{.function = kFunction});
+                        observer.onNext(*value);
+                        observer.onCompleted();
+                        return;
+                    }
+                    logger.error("Storage request: " + path + " json parsing sfailure",
+                                 vexo::LogCall{.function = kFunction});
+                    observer.onError(std::make_exception_ptr(CommonError::jsonParsingFailed()));
+                },
+                [observer, path, &logger](rx::Error error) {
+                    std::string description = "unknown";
+                    if (auto common = rx::errorAs<CommonError>(error)) {
+                        description = common->errorDescription().toStdString();
+                    }
+                    logger.error("Storage request: " + path + ", " + description + " failure",
+                                 vexo::LogCall{.function = kFunction});
+                    observer.onError(error);
+                });
+    });
 }
 
 }  // namespace cofferix

@@ -23,6 +23,13 @@ public:
     virtual rx::Observable<api::StorageValue> saveStorageValue(api::StorageValueKey key,
                                                                const std::string& value) = 0;
     virtual rx::Observable<api::StorageValue> loadStorageValue(api::StorageValueKey key) = 0;
+    // The same for a key the service knows only as text (the service stores opaque keys).
+    virtual rx::Observable<api::StorageValue> saveStorageValue(const std::string& rawKey,
+                                                               const std::string& value) = 0;
+    virtual rx::Observable<api::StorageValue> loadStorageValue(const std::string& rawKey) = 0;
+    // Every entry of the user, in the service's order; a body that is no list of StorageValue
+    // fails like a single value's.
+    virtual rx::Observable<api::StorageValues> loadStorageValues() = 0;
 };
 
 class StorageValuesApiComponent final
@@ -34,11 +41,16 @@ public:
     rx::Observable<api::StorageValue> saveStorageValue(api::StorageValueKey key,
                                                        const std::string& value) override;
     rx::Observable<api::StorageValue> loadStorageValue(api::StorageValueKey key) override;
+    rx::Observable<api::StorageValue> saveStorageValue(const std::string& rawKey,
+                                                       const std::string& value) override;
+    rx::Observable<api::StorageValue> loadStorageValue(const std::string& rawKey) override;
+    rx::Observable<api::StorageValues> loadStorageValues() override;
 
     const std::shared_ptr<APIServiceProtocol>& apiService() const { return m_apiService; }
 
 private:
-    rx::Observable<api::StorageValue> requestFor(ApiRequest request);
+    template <class Record>
+    rx::Observable<Record> requestFor(ApiRequest request);
 
     const std::shared_ptr<APIServiceProtocol> m_apiService;
     vexo::Logger& m_logger;

@@ -15,6 +15,7 @@
 #include "flags/FeatureRepository.h"
 #include "foundation/DependencySet.h"
 #include "foundation/DeploymentConfig.h"
+#include "identity/cloudkeys/CloudKeysrepairServiceDependencyModule.h"
 #include "identity/keychain/KeyStoreServices.h"
 #include "identity/keychain/KeychainService.h"
 #include "identity/unlock/PrivateKeyValidatorService.h"
@@ -157,6 +158,8 @@ std::vector<RegistrationRow> registrationTable() {
             return std::make_shared<StorageValuesApiComponent>(set.require<APIServiceProtocol>(),
                                                                vexo::appLogger());
         }),
+        {"CloudKeysrepairServiceDependencyModule",
+         [](DependencySet& set) { CloudKeysrepairServiceDependencyModule::registerServices(set); }},
         {"Unlockable", &registerStandInUnlock},
         {"ShareRecipientsDependencies", &ShareRecipientsDependencies::resolve},
     };
@@ -197,12 +200,6 @@ const std::vector<std::string_view>& pendingRegistrations() {
         "UpdateItemsCloudInformationProtocol",
         "CXCoreForceRevertFilesServiceProtocol",
         "VaultTokenServiceProtocol",
-        "DecryptCloudKeysProtocol",
-        "EncryptKeysWithIdentityKeyChainAndStoreProtocol",
-        "GetDecryptedLegacyCloudKeysProtocol",
-        "RetrieveLegacyKeychainProtocol",
-        "CloudKeysHealerProtocol",
-        "CloudKeysRetrieverProtocol",
         "LockServiceProtocol",
         "CloudStorageProviding",
         "OrganizationInviteServiceProtocol",

@@ -163,8 +163,8 @@ std::optional<std::string> OptionItemService::failedSignatureCheck(
     return std::nullopt;
 }
 
-void OptionItemService::installOptionItem(const api::LockerItem& item,
-                                          const CXSecretBytes& identitySecretKey) {
+api::StorageValues OptionItemService::checkedStorageValues(
+    const api::LockerItem& item, const CXSecretBytes& identitySecretKey) const {
     const auto user = currentUser(*m_persistentStorage, m_logger);
     std::optional<std::vector<std::uint8_t>> identityKey;
     if (user && user->identity && user->identity->keys) {
@@ -179,13 +179,17 @@ void OptionItemService::installOptionItem(const api::LockerItem& item,
         m_logger.error("Option item check failed: " + *failed);
         throw CommonError::failedToDecryptOptionItem();
     }
-    api::StorageValues values;
     try {
-        values = m_decryptionHandler->decryptStorageValues(item, identitySecretKey);
+        return m_decryptionHandler->decryptStorageValues(item, identitySecretKey);
     } catch (const std::exception& error) {
         m_logger.error("Failed to decrypt option item: " + describe(error));
         throw CommonError::failedToDecryptOptionItem();
     }
+}
+
+void OptionItemService::installOptionItem(const api::LockerItem& item,
+                                          const CXSecretBytes& identitySecretKey) {
+    api::StorageValues values = checkedStorageValues(item, identitySecretKey);
     // Changes whose write is still to come stay on top of what the server had.
     for (const auto& change : pendingChanges()) {
         putValue(values, change.key, change.value);

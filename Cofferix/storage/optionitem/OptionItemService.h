@@ -105,6 +105,9 @@ public:
     // Checks, decrypts and installs a fetched option item with its list, both replaced.
     // failedToDecryptOptionItem (logged) leaves the repository as it was.
     void installOptionItem(const api::LockerItem& item, const CXSecretBytes& identitySecretKey);
+    // A fetched item's list after the same checks, installing nothing; the same error.
+    api::StorageValues checkedStorageValues(const api::LockerItem& item,
+                                            const CXSecretBytes& identitySecretKey) const;
 
 private:
     using Then = std::function<void()>;

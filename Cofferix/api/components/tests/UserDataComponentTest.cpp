@@ -131,6 +131,29 @@ TEST_F(UserDataComponentTest, StorageValuesAreSavedAndLoadedByTheirKeysText) {
     EXPECT_EQ(m_log.count("Storage request: /v1/storage/kv success"), 1u);
 }
 
+TEST_F(UserDataComponentTest, TheStorageListHoldsEveryEntryAndRawKeysPassAsTheyAre) {
+    ASSERT_EQ(await(m_storage->saveStorageValue(std::string("some_opaque_key"), "a")).values.size(),
+              1u);
+    ASSERT_EQ(
+        await(m_storage->saveStorageValue(api::StorageValueKey::isGrid, "true")).values.size(), 1u);
+    const auto one = await(m_storage->loadStorageValue(std::string("some_opaque_key")));
+    ASSERT_EQ(one.values.size(), 1u);
+    EXPECT_EQ(one.values[0].value, "a");
+    const auto all = await(m_storage->loadStorageValues());
+    ASSERT_EQ(all.values.size(), 1u);
+    ASSERT_EQ(all.values[0].size(), 2u);
+    EXPECT_EQ(all.values[0][0].key, "some_opaque_key");
+    EXPECT_EQ(all.values[0][1].key, "is_grid");
+
+    addFault({{"path", "/v1/storage/kv"},
+              {"method", "GET"},
+              {"status", 200},
+              {"body", R"([{"key": 1}])"}});
+    EXPECT_TRUE(
+        await(m_storage->loadStorageValues()).failedWith(CommonError::Case::jsonParsingFailed));
+    EXPECT_EQ(m_log.count("Error: trying to decode Array<StorageValue>"), 1u);
+}
+
 TEST_F(UserDataComponentTest, AStorageAnswerThatIsNoValueFailsAndIsLogged) {
     addFault({{"path", "/v1/storage/kv/is_grid"}, {"status", 200}, {"body", R"({"key": 1})"}});
     EXPECT_TRUE(await(m_storage->loadStorageValue(api::StorageValueKey::isGrid))
