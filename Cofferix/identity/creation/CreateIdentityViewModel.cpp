@@ -414,7 +414,8 @@ void CreateIdentityViewModel::identitySaved(const std::shared_ptr<IdentityWrappe
     m_dto.clear();
     QPointer<CreateIdentityViewModel> self(this);
     dispatch::main().async([self, wrapper] {
-        if (self) {
+        // A flow left meanwhile has wiped the key: nothing to unlock with.
+        if (self && !wrapper->generatedKeys.privateKey.empty()) {
             const CXSecretBytes& secretKey = wrapper->generatedKeys.privateKey;
             self->broadcast([&](auto& delegate) { delegate.identityCreated(secretKey); });
         }

@@ -83,9 +83,11 @@ public:
     void didPressBackButton() override;
     void didPressForwardButton() override;
 
-private:
+    // The view model's two rules: at least 6 characters; both texts exactly equal.
     bool passwordLongEnough() const;
     bool passwordsEqual() const;
+
+private:
     void setStep(IdentityCreationFlowStep step);
     void toConfirmationStep();
     void toRecoveryStep();
