@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 
+#include "identity/creation/ApplicationCreateIdentity.h"
+#include "shell/integrations/CrashReporter.h"
 #include "uikit/screens/CallToActionViewController.h"
 #include "uikit/screens/SpinnerViewController.h"
 #include "uikit/strings/Localization.h"
@@ -52,7 +54,7 @@ QWidget* ScreenFactory::makeB2bAlertScreen() {
     return placeholder(QStringLiteral("b2bAlertScreen"));
 }
 QWidget* ScreenFactory::makeCreateIdentityScreen() {
-    return placeholder(QStringLiteral("createIdentityScreen"));
+    return makeCreateIdentityFlow(&CrashReportNotifier::leaveClickBreadcrumb);
 }
 QWidget* ScreenFactory::makeOrganizationOwnerSignupScreen() {
     return placeholder(QStringLiteral("organizationOwnerSignupScreen"));
