@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/testing/EmulatorAccount.h"
 #include "dispatch/testing/MainLoop.h"
 #include "identity/crypto/CryptoToolbox.h"
 #include "identity/records/IdentityServiceHandler.h"
@@ -56,6 +57,17 @@ void CreationRig::storeUser(const std::optional<std::string>& uuid, const std::s
         user["uuid"] = *uuid;
     }
     m_settings->set(defaultsKeys::currentUserData, QByteArray::fromStdString(user.dump()));
+}
+
+nlohmann::json CreationRig::storeEmulatorUser(const QString& token) {
+    const apitest::Answer current =
+        apitest::emulatorCall("GET", "/v2/users/current", std::nullopt, token);
+    EXPECT_EQ(current.status, 200) << current.body.dump();
+    if (current.status != 200) {
+        return nullptr;
+    }
+    m_settings->set(defaultsKeys::currentUserData, QByteArray::fromStdString(current.body.dump()));
+    return current.body;
 }
 
 void CreationRig::makeViewModel(std::shared_ptr<APIServiceProtocol> api, CXArgon2Cost cost) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "api/testing/RecordingDoubles.h"
@@ -52,6 +53,8 @@ public:
     // The stored user; a missing uuid or salt is left out.
     void storeUser(const std::optional<std::string>& uuid, const std::string& salt = kSalt,
                    std::int64_t userId = 1);
+    // The emulator's account of `token` as the stored user; its record, or null when unread.
+    nlohmann::json storeEmulatorUser(const QString& token);
     void makeViewModel(std::shared_ptr<cofferix::APIServiceProtocol> api = nullptr,
                        CXArgon2Cost cost = kCheapCost);
     // Password and confirmation typed, on the recovery step with the identity made.

@@ -17,11 +17,7 @@ class CreationLogCheck : public apitest::ApiHarness, public CreationRig {
 public:
     void SetUp() override {
         ApiHarness::SetUp();
-        const apitest::Answer current =
-            apitest::emulatorCall("GET", "/v2/users/current", std::nullopt, m_account.token);
-        ASSERT_EQ(current.status, 200);
-        m_settings->set(defaultsKeys::currentUserData,
-                        QByteArray::fromStdString(current.body.dump()));
+        ASSERT_FALSE(storeEmulatorUser(m_account.token).is_null());
         makeViewModel(m_service);
     }
     void TearDown() override { settle(); }

@@ -20,11 +20,8 @@ class IdentitySaving : public apitest::ApiHarness, public CreationRig {
 public:
     void SetUp() override {
         ApiHarness::SetUp();
-        const apitest::Answer current =
-            apitest::emulatorCall("GET", "/v2/users/current", std::nullopt, m_account.token);
-        ASSERT_EQ(current.status, 200) << current.body.dump();
-        m_user = current.body.contains("user") ? current.body["user"] : current.body;
-        m_settings->set(defaultsKeys::currentUserData, QByteArray::fromStdString(m_user.dump()));
+        m_user = storeEmulatorUser(m_account.token);
+        ASSERT_FALSE(m_user.is_null());
         makeViewModel(m_service);
         m_since = apitest::lastLoggedId();
     }
