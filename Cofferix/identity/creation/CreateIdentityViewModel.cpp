@@ -366,7 +366,11 @@ void CreateIdentityViewModel::confirmStoredIdentity(std::shared_ptr<IdentityWrap
                 return;
             }
             const auto* body = std::get_if<QByteArray>(&result);
-            if (body && holdsSameKeys(decodedIdentity(*body), *wrapper)) {
+            if (!body) {
+                self->identityNotSaved(std::get<CommonError>(result).errorDescription());
+                return;
+            }
+            if (holdsSameKeys(decodedIdentity(*body), *wrapper)) {
                 self->identitySaved(wrapper);
                 return;
             }

@@ -164,16 +164,40 @@ TEST_F(IdentitySaving, AConflictWithAnotherIdentityShowsTheSaveFailedAlert) {
     other.settle();
 }
 
-TEST_F(IdentitySaving, A2xxWithGarbageStoresNothingTheServiceDoesNotHold) {
-    addFault({{"path", kIdentities.toStdString()},
-              {"method", "POST"},
-              {"status", 201},
-              {"body", "<html>not an identity</html>"}});
+struct HostileAnswer {
+    const char* name;
+    nlohmann::json fault;
+};
+
+void PrintTo(const HostileAnswer& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class IdentitySavingHostileAnswer : public IdentitySaving,
+                                    public ::testing::WithParamInterface<HostileAnswer> {};
+
+TEST_P(IdentitySavingHostileAnswer, StoresNothingTheServiceDoesNotHold) {
+    nlohmann::json fault = GetParam().fault;
+    fault["path"] = kIdentities.toStdString();
+    fault["method"] = "POST";
+    addFault(fault);
     reachRecoveryStep(kPassword);
     save();
     EXPECT_EQ(m_observer->calls, QStringList({"saveStarted", "saveFinished", "saveFailed"}));
     EXPECT_FALSE(m_settings->get(defaultsKeys::currentUserIdentityData).has_value());
+    EXPECT_EQ(*m_readyNotifications, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    IdentitySaving, IdentitySavingHostileAnswer,
+    ::testing::Values(HostileAnswer{"errorBody", {{"status", 400}, {"body", "{\"errors\": [1, 2"}}},
+                      HostileAnswer{"successWithGarbage",
+                                    {{"status", 201}, {"body", "<html>no identity</html>"}}},
+                      HostileAnswer{"successCutShort", {{"status", 201}, {"cut_body_at", 10}}},
+                      HostileAnswer{
+                          "oversizedSuccess",
+                          {{"status", 201}, {"body", std::string(3 * 1024 * 1024, 'x')}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct BadUser {
     const char* name;
