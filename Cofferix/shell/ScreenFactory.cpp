@@ -5,6 +5,7 @@
 #include "analytics/Tracker.h"
 #include "forceupdate/ForceUpdateViewController.h"
 #include "foundation/AppDependencies.h"
+#include "identity/creation/ApplicationCreateIdentity.h"
 #include "identity/unlock/UserLockersHandlerProtocol.h"
 #include "identity/unlock/screen/MasterPasswordViewController.h"
 #include "shell/DialogPresenter.h"
@@ -59,7 +60,7 @@ QWidget* ScreenFactory::makeB2bAlertScreen() {
     return placeholder(QStringLiteral("b2bAlertScreen"));
 }
 QWidget* ScreenFactory::makeCreateIdentityScreen() {
-    return placeholder(QStringLiteral("createIdentityScreen"));
+    return makeCreateIdentityFlow(&CrashReportNotifier::leaveClickBreadcrumb);
 }
 QWidget* ScreenFactory::makeOrganizationOwnerSignupScreen() {
     return placeholder(QStringLiteral("organizationOwnerSignupScreen"));

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <optional>
 
 #include "uikit/support/KitImages.h"
 
@@ -14,18 +15,23 @@ namespace {
 
 constexpr char kKeyProperty[] = "localizedString";
 
-QHash<QString, QString> loadDefaultTable() {
-    KitImages::registerResources();
-    QFile file(QStringLiteral(":/uikit/strings/Localizable.json"));
-    QHash<QString, QString> entries;
+std::optional<QHash<QString, QString>> readTable(const QString& path) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return entries;
+        return std::nullopt;
     }
+    QHash<QString, QString> entries;
     const QJsonObject table = QJsonDocument::fromJson(file.readAll()).object();
     for (auto it = table.begin(); it != table.end(); ++it) {
         entries.insert(it.key(), it.value().toString());
     }
     return entries;
+}
+
+QHash<QString, QString> loadDefaultTable() {
+    KitImages::registerResources();
+    return readTable(QStringLiteral(":/uikit/strings/Localizable.json"))
+        .value_or(QHash<QString, QString>());
 }
 
 }  // namespace
@@ -42,6 +48,14 @@ void StringTable::add(const QHash<QString, QString>& entries) {
             m_entries.insert(it.key(), it.value());
         }
     }
+}
+
+bool StringTable::addFromFile(const QString& path) {
+    const std::optional<QHash<QString, QString>> entries = readTable(path);
+    if (entries) {
+        add(*entries);
+    }
+    return entries.has_value();
 }
 
 StringTable& StringTable::main() {

@@ -22,6 +22,8 @@ public:
     void replace(QHash<QString, QString> entries) { m_entries = std::move(entries); }
     // Adds another table's entries; a key already present keeps its text.
     void add(const QHash<QString, QString>& entries);
+    // Adds the entries of a JSON object file (a resource path too); false when it does not read.
+    [[nodiscard]] bool addFromFile(const QString& path);
     // Back to the kit's own table.
     void restoreDefault();
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 #include "uikit/strings/Localization.h"
 
@@ -79,4 +81,17 @@ TEST_F(TableFixture, SettingAKeyShowsItsTextAndReadingGivesTheText) {
     field->setProperty("localizedString", QStringLiteral("greeting"));
     applyLocalizedStrings(&form);
     EXPECT_EQ(field->text(), QStringLiteral("Hello"));
+}
+
+TEST_F(TableFixture, AFileAddsItsEntriesAndKeepsTheOnesPresent) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("table.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"greeting": "Hi", "farewell": "Bye"})");
+    file.close();
+    EXPECT_TRUE(StringTable::main().addFromFile(path));
+    EXPECT_EQ(localizedString(QStringLiteral("greeting")), QStringLiteral("Hello"));
+    EXPECT_EQ(localizedString(QStringLiteral("farewell")), QStringLiteral("Bye"));
+    EXPECT_FALSE(StringTable::main().addFromFile(folder.filePath(QStringLiteral("missing.json"))));
 }

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace cofferix {
+
+enum class IdentityCreationFlowStep {
+    createMasterPasswordScreen,
+    confirmPasswordScreen,
+    recoveryPresentation
+};
+
+}  // namespace cofferix
