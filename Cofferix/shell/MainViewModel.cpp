@@ -177,6 +177,17 @@ void MainViewModel::trayDidRequestLogOut(ActionSelectedFrom origin) {
     }
 }
 
+void MainViewModel::identityCreated(const CXSecretBytes& secretKey) {
+    if (m_collaborators.accountState->hasPendingInvitations()) {
+        setState(MainViewModelState::showOrganizationInviteScreen);
+        return;
+    }
+    if (KeyUnlockPort* keyUnlock = m_collaborators.keyUnlock.get()) {
+        keyUnlock->handleKeyUnlock(secretKey);
+    }
+    setState(MainViewModelState::userIsLoggedInAndHasKeys);
+}
+
 void MainViewModel::didUnlock(const CXSecretBytes& secretKey, const CXSecretBytes& password) {
     unlocked(secretKey, password);
 }

@@ -79,6 +79,9 @@ public:
     void acknowledgementsRequested();
     // The unlock of the unlock screen, the tray and the reset flow.
     void unlocked(const CXSecretBytes& secretKey, const CXSecretBytes& password);
+    // A new identity was saved: the invitations of a user who has some, otherwise the unlock with
+    // its secret key and the main screen.
+    void identityCreated(const CXSecretBytes& secretKey);
     // The master-password screen's view model; the password is dropped after the unlock.
     void didUnlock(const CXSecretBytes& secretKey, const CXSecretBytes& password) override;
     void showUnlockError(const uikit::WrongPasswordAlertContent&) override {}

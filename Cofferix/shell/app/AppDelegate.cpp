@@ -14,6 +14,8 @@
 #include "flags/FeatureRepositoryProtocol.h"
 #include "foundation/AppDependencies.h"
 #include "foundation/DeploymentConfig.h"
+#include "identity/creation/ApplicationCreateIdentity.h"
+#include "identity/creation/CreateIdentityViewModel.h"
 #include "identity/keychain/KeychainService.h"
 #include "identity/unlock/MasterPasswordViewModel.h"
 #include "identity/unlock/PrivateKeyValidatorService.h"
@@ -89,7 +91,14 @@ AppDelegate::AppDelegate(QObject* parent)
 }
 
 AppDelegate::~AppDelegate() {
+    applicationCreateIdentityViewModel().delegates().remove(this);
     setTerminationHandler(nullptr);
+}
+
+void AppDelegate::identityCreated(const CXSecretBytes& secretKey) {
+    if (m_mainViewModel) {
+        m_mainViewModel->identityCreated(secretKey);
+    }
 }
 
 void AppDelegate::start() {
@@ -118,6 +127,7 @@ void AppDelegate::didFinishLaunching() {
         .masterPassword =
             std::make_shared<MasterPasswordViewModel>(resolver.resolve<Unlockable>())});
     m_mainViewModel->delegates().add(this);
+    applicationCreateIdentityViewModel().delegates().add(this);
 
     auto windows = resolver.resolve<MainWindowAccessProviderProtocol>();
     m_tray = std::make_unique<TrayBarApp>(

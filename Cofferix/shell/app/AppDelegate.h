@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "identity/creation/CreateIdentityViewModelDelegate.h"
 #include "shell/MainViewModelDelegate.h"
 #include "shell/ScreenFactory.h"
 #include "shell/Termination.h"
@@ -26,7 +27,9 @@ class TrayBarApp;
 // The application's life: the launch on the first turn of the main loop, the open requests, the
 // activation by a second start, window and tray modes, launch at login and every quit. Made
 // after the registration, once per run. GUI thread.
-class AppDelegate : public QObject, public MainViewModelDelegate {
+class AppDelegate : public QObject,
+                    public MainViewModelDelegate,
+                    public CreateIdentityViewModelDelegate {
     Q_OBJECT
 public:
     using FileOpening = std::function<void(const QList<QUrl>&)>;
@@ -51,6 +54,8 @@ public:
     TerminationController& termination() { return *m_termination; }
 
     void openMainWindow() override;
+    // The identity creation's end reaches the main view model.
+    void identityCreated(const CXSecretBytes& secretKey) override;
 
     // A first run has never stored "showOnboarding2020": the cloud reminder is then not shown.
     static void applyFirstRunDefaults(PersistentStorage& settings);

@@ -68,4 +68,16 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"startStorageObserver", "handleKeyUnlock"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(MainViewModel, ANewIdentityShowsTheInvitationsOrUnlocksIntoTheMainScreen) {
+    Harness invited;
+    invited.account->pendingInvitations = true;
+    invited.viewModel.identityCreated(CXSecretBytes());
+    EXPECT_EQ(invited.events, QStringList{"didChangeState:showOrganizationInviteScreen"});
+
+    Harness h;
+    h.viewModel.identityCreated(CXSecretBytes());
+    EXPECT_EQ(h.events,
+              (QStringList{"handleKeyUnlock", "didChangeState:userIsLoggedInAndHasKeys"}));
+}
+
 }  // namespace
