@@ -18,8 +18,8 @@ payload_info makePayload(cxnet::http::RequestType type, const nlohmann::json& bo
 }
 
 template <typename Record>
-payload_info makeArrayPayload(cxnet::http::RequestType type, const Record& record) {
-    return makePayload(type, nlohmann::json::array({nlohmann::json(record)}));
+payload_info makeArrayPayload(cxnet::http::RequestType type, Record&& record) {
+    return makePayload(type, nlohmann::json::array({nlohmann::json(std::forward<Record>(record))}));
 }
 
 }  // namespace
