@@ -279,10 +279,10 @@ std::string VaultsApi::putValue(const std::shared_ptr<Account>& account, const V
                                     std::move(value),
                                     item.valueVersion,
                                     item.version.toString()};
-    auto body = payload::make_update_item_payload(identity, input).body;
-    // Sealed into the body now: a large tree's plain text need not stay while the body is sent.
-    std::vector<std::byte>().swap(input.value);
-    const auto response = send(RequestType::Put, std::move(body));
+    // The plain value goes once sealed: a large tree's text need not stay while the body is
+    // written and sent.
+    const auto response =
+        send(RequestType::Put, payload::make_update_item_payload(identity, std::move(input)).body);
     return newValueVersion(response, item.itemId);
 }
 

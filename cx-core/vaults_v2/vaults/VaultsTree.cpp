@@ -132,7 +132,7 @@ using cxsync::NodeType;
 namespace {
 
 constexpr std::string_view kExpectedVersions = "2.0.0 or 3.0.0";
-constexpr std::size_t kNodeTextSize = 320;
+constexpr std::size_t kNodeTextSize = 400;
 
 [[noreturn]] void fail(CxCoreException::ErrorCodes code, std::string message) {
     throw CxCoreException(code, std::move(message));
