@@ -16,6 +16,9 @@ namespace cxjson {
 
 // Throws the JSON library's type error for a text that is not UTF-8.
 std::string toCompactString(const nlohmann::json& value);
+// The same, written into room for `expectedSize` bytes made up front: a large text (a tree
+// item's body) then never holds its old and its grown buffer at once.
+std::string toCompactString(const nlohmann::json& value, std::size_t expectedSize);
 
 void putBase64(nlohmann::json& object, std::string_view key, std::span<const std::byte> bytes);
 void putUuid(nlohmann::json& object, std::string_view key, const cxuuid::Uuid& uuid);

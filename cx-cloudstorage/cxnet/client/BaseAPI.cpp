@@ -2,11 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <istream>
 #include <utility>
 
 #include "cxjson/Json.h"
 #include "cxnet/CxNetException.h"
 #include "cxnet/Request.h"
+#include "cxnet/StreamBuffers.h"
 #include "cxnet/Utils.h"
 
 namespace cxnet::client {
@@ -58,7 +60,10 @@ void checkResponse(http::RequestType method, std::string_view target,
 
 http::Response send(const Request& request, const payload& p) {
     if (const auto* text = std::get_if<std::string>(&p.body)) {
-        return request.sendRequest(std::optional<std::string>(*text));
+        // Read in place: a large body (a locker's tree) is not copied for the transfer.
+        basic_istreambuf<char> buffer(text->data(), text->data() + text->size());
+        std::istream in(&buffer);
+        return request.sendRequest(in);
     }
     return request.sendRequest(std::get<std::reference_wrapper<std::istream>>(p.body).get());
 }

@@ -93,14 +93,16 @@ ETag LockerData::updateRemoteTree() {
     // Node equality covers every field of a node. A new icons reference travels in the tree
     // item too: unsent, every later sync would fetch the old icons and upload them again.
     const auto icons = getTreeIconsReference();
-    // The copy goes before the upload, which holds the tree several times over in its forms.
-    const bool changed =
-        getSyncTree()->getNativeTree() != m_syncedTree || icons != m_syncedIconsReference;
+    // Compared and kept in place: a copy of a large tree weighs as much as the tree.
+    bool changed = icons != m_syncedIconsReference;
+    if (!changed) {
+        getSyncTree()->readNodes([&](const auto& nodes) { changed = nodes != m_syncedTree; });
+    }
     if (changed) {
         std::lock_guard lock(treeMutex());
         const auto etag = vaultsApi()->updateTreeItem(getAccount(), treeMetadata());
         treeMetadata().updateETag(etag);
-        m_syncedTree = getSyncTree()->getNativeTree();
+        getSyncTree()->readNodes([&](const auto& nodes) { m_syncedTree = nodes; });
         m_syncedIconsReference = icons;
     }
     return treeMetadata().getEtag();

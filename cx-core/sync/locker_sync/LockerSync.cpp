@@ -1,6 +1,7 @@
 #include "locker_sync/LockerSync.h"
 
 #include <fmt/format.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <exception>
@@ -167,9 +168,18 @@ void requireReadOnlyRole(ShareRole role) {
     }
 }
 
-SyncResult lockerSync(std::shared_ptr<cxcs::CloudStorageApi> cloudStorage,
-                      std::shared_ptr<LockerData> context,
-                      std::shared_ptr<ProgressListener> listener) {
+namespace {
+
+// What a sync of a large locker frees (scan results, its tasks, the tree item's text) the
+// allocator keeps resident in the arenas of the threads that made it, and the rest of the sync
+// and the next one start from there: handed back to the system.
+void releaseFreedMemory() {
+    ::malloc_trim(0);
+}
+
+SyncResult syncOnce(std::shared_ptr<cxcs::CloudStorageApi> cloudStorage,
+                    std::shared_ptr<LockerData> context,
+                    std::shared_ptr<ProgressListener> listener) {
     const cxsync::ExecutionTimer timer(
         fmt::format("locker sync '{}'", context->lockerId().toString()));
     const auto lockerPath = context->lockerLocalPath();
@@ -178,6 +188,9 @@ SyncResult lockerSync(std::shared_ptr<cxcs::CloudStorageApi> cloudStorage,
     cxcs::v1::removeDownloadLeftovers(lockerPath / kTxnPath);
 
     const auto updates = discoverUpdates(lockerPath, context->getJournal(), context->getSyncTree());
+    // The scan's own records died in the pool threads' arenas, which the transfers on this
+    // thread never reuse.
+    releaseFreedMemory();
 
     const auto reconciler = Reconciler::create();
     const auto transaction = FileTransaction::create(context, cloudStorage);
@@ -205,6 +218,20 @@ SyncResult lockerSync(std::shared_ptr<cxcs::CloudStorageApi> cloudStorage,
         removePredecessors(results.completed, context->getJournal(), *context, cloudStorage);
     }
     return transformResults(results, iconsUpdated, etag);
+}
+
+// Released once the sync's own objects are gone.
+struct ReleaseFreedMemory {
+    ~ReleaseFreedMemory() { releaseFreedMemory(); }
+};
+
+}  // namespace
+
+SyncResult lockerSync(std::shared_ptr<cxcs::CloudStorageApi> cloudStorage,
+                      std::shared_ptr<LockerData> context,
+                      std::shared_ptr<ProgressListener> listener) {
+    const ReleaseFreedMemory release;
+    return syncOnce(std::move(cloudStorage), std::move(context), std::move(listener));
 }
 
 SyncResultWithLoad lockerSyncWithLoad(std::shared_ptr<cxcs::CloudStorageApi> cloudStorage,

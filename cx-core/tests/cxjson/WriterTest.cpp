@@ -10,13 +10,19 @@ TEST(JsonWriter, WritesCompactSortedUtf8) {
     object["Alpha"] = "grüße";
     object["alpha"] = nlohmann::json::array({true, nullptr});
     object["_"] = nlohmann::json::object({{"b", 2}, {"a", 1}});
-    EXPECT_EQ(cxjson::toCompactString(object),
-              R"({"Alpha":"grüße","_":{"a":1,"b":2},"alpha":[true,null],"zeta":1})");
+    const std::string expected =
+        R"({"Alpha":"grüße","_":{"a":1,"b":2},"alpha":[true,null],"zeta":1})";
+    EXPECT_EQ(cxjson::toCompactString(object), expected);
+    // Room made up front, too little or plenty, changes nothing of the text.
+    for (const std::size_t room : {std::size_t{0}, std::size_t{8}, std::size_t{4096}}) {
+        EXPECT_EQ(cxjson::toCompactString(object, room), expected);
+    }
 }
 
 TEST(JsonWriter, RefusesTextThatIsNotUtf8) {
     const nlohmann::json object = {{"bad", std::string("\xff")}};
     EXPECT_THROW(cxjson::toCompactString(object), nlohmann::json::type_error);
+    EXPECT_THROW(cxjson::toCompactString(object, 64), nlohmann::json::type_error);
 }
 
 TEST(JsonWriter, BytesAsPaddedBase64AndUuidsInLowerCase) {

@@ -2,10 +2,12 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include "cxcrypto/CryptoException.h"
 #include "cxexception/CxCoreException.h"
 #include "cxjson/CxJsonException.h"
+#include "cxjson/Writer.h"
 #include "support/ExpectThrow.h"
 #include "support/ItemDocuments.h"
 #include "support/LogCapture.h"
@@ -247,28 +249,109 @@ TEST(VaultsTree, DirectoryIgnoresFileMembers) {
     EXPECT_EQ(written["tree"][1], directory("docs", kDirId));
 }
 
-TEST(VaultsTree, DotPathIsRefusedOnWrite) {
-    cxtest::LogCapture log({"treemetadata"});
-    auto tree = read(sample());
-    auto node = tree.tree.at(cxfs::RelativePath("docs/a.txt"));
-    node.path = cxfs::RelativePath("docs/.hidden");
-    node.id = cxuuid::NodeID::fromString("66666666-6666-4666-8666-666666666666");
-    tree.tree.emplace(node.path, node);
+// The two writers of the document: the JSON tree, and its text written node by node.
+std::string jsonTreeText(const VaultsTree& tree) {
     json written;
-    EXPECT_CX_THROW(to_json(written, tree), CxCoreException, 2022,
-                    "Serialized tree hasn't passed validity checks: mismatch has been detected "
-                    "between serialized and deserialized tree");
-    EXPECT_NE(log.text().find("Deserialized tree differs from input tree at 'docs/\u2024hidden'"),
-              std::string::npos);
+    to_json(written, tree);
+    return cxjson::toCompactString(written);
 }
 
-TEST(VaultsTree, KeyOtherThanNodePathIsRefusedOnWrite) {
-    auto tree = read(sample());
-    auto node = tree.tree.at(cxfs::RelativePath("docs"));
-    tree.tree.erase(cxfs::RelativePath("docs"));
-    tree.tree.emplace(cxfs::RelativePath("other"), node);
-    json written;
-    EXPECT_THROW(to_json(written, tree), CxCoreException);
+std::string nodeByNodeText(const VaultsTree& tree) {
+    const auto bytes = cxcore::vaults_v2::writeTreeDocument(tree.tree, tree.icons, tree.version);
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
+
+TEST(VaultsTree, NodeByNodeTextIsTheJsonTreesCompactText) {
+    auto rich = sample();
+    auto legacy = file("docs/old.bin", "55555555-5555-4555-8555-555555555555");
+    legacy["url"] = "lockers/abc/objects/old.bin";
+    legacy["isDeleted"] = true;
+    rich["tree"].push_back(legacy);
+    rich["version"] = "3.0.0";
+    rich["icons"] = {{"url", kCloudId},
+                     {"key", vaultstest::b64OfSize(32)},
+                     {"iv", vaultstest::b64OfSize(16)},
+                     {"tag", vaultstest::b64OfSize(16)}};
+    for (const auto& doc : {document({directory("", kRootId)}), sample(), rich}) {
+        const auto tree = read(doc);
+        const auto text = nodeByNodeText(tree);
+        EXPECT_EQ(text, jsonTreeText(tree));
+        EXPECT_EQ(json::parse(text), doc);
+    }
+}
+
+struct RefusedWrite {
+    std::string name;
+    std::function<void(VaultsTree&)> spoil;
+    std::uint32_t type;
+    std::string message;
+    std::string logged;  // a differing entry the refusal names in the log
+};
+
+class RefusedTreeWrite
+    : public testing::TestWithParam<std::tuple<RefusedWrite, std::string (*)(const VaultsTree&)>> {
+};
+
+cxsync::TreeMetadataNode copyOf(const VaultsTree& tree, const char* path, const char* newPath,
+                                const char* newId) {
+    auto node = tree.tree.at(cxfs::RelativePath(path));
+    node.path = cxfs::RelativePath(newPath);
+    node.id = cxuuid::NodeID::fromString(newId);
+    return node;
+}
+
+const std::string kMismatch =
+    "Serialized tree hasn't passed validity checks: mismatch has been detected between "
+    "serialized and deserialized tree";
+
+TEST_P(RefusedTreeWrite, NothingIsWritten) {
+    const auto& [refused, write] = GetParam();
+    cxtest::LogCapture log({"treemetadata"});
+    auto tree = read(sample());
+    refused.spoil(tree);
+    EXPECT_CX_THROW(write(tree), CxCoreException, refused.type, refused.message);
+    if (!refused.logged.empty()) {
+        EXPECT_NE(log.text().find("Deserialized tree differs from input tree at '" +
+                                  refused.logged + "'"),
+                  std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VaultsTree, RefusedTreeWrite,
+    testing::Combine(
+        testing::Values(
+            RefusedWrite{"DotPath",
+                         [](VaultsTree& tree) {
+                             auto node = copyOf(tree, "docs/a.txt", "docs/.hidden",
+                                                "66666666-6666-4666-8666-666666666666");
+                             tree.tree.emplace(node.path, node);
+                         },
+                         2022, kMismatch, "docs/\u2024hidden"},
+            RefusedWrite{"KeyOtherThanNodePath",
+                         [](VaultsTree& tree) {
+                             auto node = tree.tree.at(cxfs::RelativePath("docs/a.txt"));
+                             tree.tree.erase(cxfs::RelativePath("docs/a.txt"));
+                             tree.tree.emplace(cxfs::RelativePath("docs/b.txt"), node);
+                         },
+                         2022, kMismatch, ""},
+            RefusedWrite{"FileWithChild",
+                         [](VaultsTree& tree) {
+                             auto node = copyOf(tree, "docs/a.txt", "docs/a.txt/inner",
+                                                "66666666-6666-4666-8666-666666666666");
+                             tree.tree.emplace(node.path, node);
+                         },
+                         2017, "File node docs/a.txt has children docs/a.txt/inner", ""},
+            RefusedWrite{"DuplicateId",
+                         [](VaultsTree& tree) {
+                             auto node = copyOf(tree, "docs/a.txt", "docs/b.txt", kFileId);
+                             tree.tree.emplace(node.path, node);
+                         },
+                         2019, std::string("Detected duplicate node id ") + kFileId, ""}),
+        testing::Values(&jsonTreeText, &nodeByNodeText)),
+    [](const auto& info) {
+        return std::get<0>(info.param).name +
+               (std::get<1>(info.param) == &jsonTreeText ? "JsonTree" : "NodeByNode");
+    });
 
 }  // namespace

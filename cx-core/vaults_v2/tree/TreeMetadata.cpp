@@ -37,6 +37,14 @@ vaults_v2::VaultsTree TreeMetadata::toVaultsTree() const {
     return vaults_v2::VaultsTree{m_syncTree->getNativeTree(), m_icons, cxutil::Version{2, 0, 0}};
 }
 
+std::vector<std::byte> TreeMetadata::vaultsTreeDocument() const {
+    std::vector<std::byte> document;
+    m_syncTree->readNodes([&](const cxsync::TreeMetadata::NodeMap& nodes) {
+        document = vaults_v2::writeTreeDocument(nodes, m_icons, cxutil::Version{2, 0, 0});
+    });
+    return document;
+}
+
 void TreeMetadata::setIconsRef(cxsync::IconsReference icons) {
     m_icons = std::move(icons);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cxutil/StrongType.h"
 #include "sync/IconsReference.h"
@@ -35,6 +37,9 @@ public:
                                    vaults_v2::VaultsItem treeItem);
     // A copy of the nodes, the icons reference and version 2.0.0.
     vaults_v2::VaultsTree toVaultsTree() const;
+    // The compact text of toVaultsTree's document, written from the in-memory tree itself (no
+    // copy of its nodes); raises as writing the document does.
+    std::vector<std::byte> vaultsTreeDocument() const;
 
     std::shared_ptr<cxsync::TreeMetadata> getSyncTree() const { return m_syncTree; }
     const vaults_v2::VaultsItem& treeItem() const { return m_treeItem; }

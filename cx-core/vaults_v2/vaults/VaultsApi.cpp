@@ -262,26 +262,27 @@ std::string VaultsApi::updateTreeItem(const std::shared_ptr<Account>& account,
     const auto& lockerItem = metadata.lockerItem();
     cxlog::log(cxlog::Level::debug, kLog, "Update tree item '{}'",
                cxuuid::toString(lockerItem.itemId));
-    return putValue(account, lockerItem, metadata.treeItem(),
-                    compactBytes(toJson(metadata.toVaultsTree())));
+    return putValue(account, lockerItem, metadata.treeItem(), metadata.vaultsTreeDocument());
 }
 
 std::string VaultsApi::putValue(const std::shared_ptr<Account>& account, const VaultsItem& keyedBy,
                                 const VaultsItem& item, std::vector<std::byte> value) const {
     const auto& key = requireAccess(*account, keyedBy);
     const auto identity = account->getIdentityData();
-    const zitem::input_update_items input{cxuuid::toString(item.itemId),
-                                          b64(keyedBy.publicKey),
-                                          b64(key.encryptedItemPrivateKey),
-                                          b64(key.itemSignature),
-                                          b64(item.encryptedValueKey),
-                                          b64(item.value),
-                                          b64(item.valueSignature),
-                                          std::move(value),
-                                          item.valueVersion,
-                                          item.version.toString()};
+    zitem::input_update_items input{cxuuid::toString(item.itemId),
+                                    b64(keyedBy.publicKey),
+                                    b64(key.encryptedItemPrivateKey),
+                                    b64(key.itemSignature),
+                                    b64(item.encryptedValueKey),
+                                    b64(item.value),
+                                    b64(item.valueSignature),
+                                    std::move(value),
+                                    item.valueVersion,
+                                    item.version.toString()};
+    // The plain value goes once sealed: a large tree's text need not stay while the body is
+    // written and sent.
     const auto response =
-        send(RequestType::Put, payload::make_update_item_payload(identity, input).body);
+        send(RequestType::Put, payload::make_update_item_payload(identity, std::move(input)).body);
     return newValueVersion(response, item.itemId);
 }
 

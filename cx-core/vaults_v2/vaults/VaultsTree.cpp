@@ -9,6 +9,7 @@
 #include "cxexception/CxCoreException.h"
 #include "cxjson/Json.h"
 #include "cxjson/Keys.h"
+#include "cxjson/Writer.h"
 #include "cxlog/Log.h"
 #include "sync/NodeType.h"
 #include "vaults/ReadGuard.h"
@@ -131,9 +132,16 @@ using cxsync::NodeType;
 namespace {
 
 constexpr std::string_view kExpectedVersions = "2.0.0 or 3.0.0";
+constexpr std::size_t kNodeTextSize = 400;
 
 [[noreturn]] void fail(CxCoreException::ErrorCodes code, std::string message) {
     throw CxCoreException(code, std::move(message));
+}
+
+[[noreturn]] void failMismatch() {
+    fail(CxCoreException::SerializedTreeMetadataMismatch,
+         "Serialized tree hasn't passed validity checks: mismatch has been detected between "
+         "serialized and deserialized tree");
 }
 
 // The first node in map order whose parent is `path`. The root counts as a child of itself:
@@ -239,9 +247,7 @@ nlohmann::json serializeNodeTree(const NodeMap& tree) {
                        "Deserialized tree differs from input tree at '{}'", path);
         }
     }
-    fail(CxCoreException::SerializedTreeMetadataMismatch,
-         "Serialized tree hasn't passed validity checks: mismatch has been detected between "
-         "serialized and deserialized tree");
+    failMismatch();
 }
 
 void from_json(const nlohmann::json& json, VaultsTree& tree) {
@@ -284,6 +290,62 @@ void to_json(nlohmann::json& json, const VaultsTree& tree) {
     if (tree.icons) {
         to_json(json[std::string(treekeys::kIconsKey)], *tree.icons);
     }
+}
+
+std::vector<std::byte> writeTreeDocument(const NodeMap& tree,
+                                         const std::optional<cxsync::IconsReference>& icons,
+                                         const cxutil::Version& version) {
+    std::vector<std::byte> out;
+    // About the text of one file node, so that a large tree's text is not moved while it grows.
+    out.reserve((tree.size() + 1) * kNodeTextSize);
+    const auto append = [&out](std::string_view text) {
+        const auto* data = reinterpret_cast<const std::byte*>(text.data());
+        out.insert(out.end(), data, data + text.size());
+    };
+    const auto appendJson = [&append](const nlohmann::json& value) {
+        append(cxjson::toCompactString(value));
+    };
+    // The keys in ascending order: "icons", "tree", "version".
+    append("{");
+    if (icons) {
+        nlohmann::json element;
+        to_json(element, *icons);
+        appendJson(std::string(treekeys::kIconsKey));
+        append(":");
+        appendJson(element);
+        append(",");
+    }
+    appendJson(std::string(treekeys::kTreeKey));
+    append(":[");
+    bool first = true;
+    for (const auto& [path, node] : tree) {
+        nlohmann::json element;
+        to_json(element, node);
+        // Each node reads back as itself under its own key, so the read-back tree is this very
+        // map and the tree's rules can be checked on it. At the first node that does not, the
+        // whole check runs as to_json runs it, naming every differing entry.
+        const auto back = readGuarded("tree", [&] {
+            cxsync::TreeMetadataNode read;
+            from_json(element, read);
+            return read;
+        });
+        if (!(back.path == path) || !(back == node)) {
+            serializeNodeTree(tree);
+            failMismatch();
+        }
+        if (!first) {
+            append(",");
+        }
+        first = false;
+        appendJson(element);
+    }
+    readGuarded("tree", [&] { validate(tree); });
+    append("],");
+    appendJson(std::string(treekeys::kVersionKey));
+    append(":");
+    appendJson(version.toString());
+    append("}");
+    return out;
 }
 
 }  // namespace cxcore::vaults_v2

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
+#include <vector>
 
 #include "cxfs/Path.h"
 #include "cxutil/Version.h"
@@ -34,6 +36,13 @@ nlohmann::json serializeNodeTree(const NodeMap& tree);
 
 void from_json(const nlohmann::json& json, VaultsTree& tree);
 void to_json(nlohmann::json& json, const VaultsTree& tree);
+
+// The compact text of the document that to_json makes of these members (members in ascending
+// key order, no white space), written node by node: the same self-check and errors, without a
+// JSON tree of the whole document, which weighs several times the text of a large tree.
+std::vector<std::byte> writeTreeDocument(const NodeMap& tree,
+                                         const std::optional<cxsync::IconsReference>& icons,
+                                         const cxutil::Version& version);
 
 }  // namespace cxcore::vaults_v2
 

@@ -61,12 +61,12 @@ SignedValue reencrypt(const identity::identity_data& identity, std::string_view 
 
 // The members an update and a deletion share.
 template <typename Write>
-void putSignedWrite(nlohmann::json& json, const Write& write) {
+void putSignedWrite(nlohmann::json& json, Write&& write) {
     json = nlohmann::json::object();
     json[keys::kItemIdKey] = write.item_id;
     json[keys::kIdentityKeyIdKey] = write.identity_key_id;
     json[keys::kValueVersionKey] = write.value_version;
-    json[keys::kValueKey] = write.value;
+    json[keys::kValueKey] = std::forward<Write>(write).value;
     cxjson::putBase64(json, keys::kValueSignatureKey, write.value_signature.span());
     cxjson::putBase64(json, keys::kEditorSignatureKey, write.editor_signature.span());
 }
@@ -122,6 +122,12 @@ get_items get_items::create(const identity::identity_data& identity, const input
 void to_json(nlohmann::json& json, const update_items& item) {
     putSignedWrite(json, item);
     json[keys::kVersionKey] = item.version;
+}
+
+void to_json(nlohmann::json& json, update_items&& item) {
+    auto version = std::move(item.version);
+    putSignedWrite(json, std::move(item));
+    json[keys::kVersionKey] = std::move(version);
 }
 
 void to_json(nlohmann::json& json, const delete_items& item) {

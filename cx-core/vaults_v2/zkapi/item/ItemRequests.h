@@ -90,6 +90,8 @@ struct get_items {
 
 // The target is replaced by the record's object; absent optionals leave no key.
 void to_json(nlohmann::json& json, const update_items& item);
+// The same, moving the value text in: a tree item's value is the size of the whole tree.
+void to_json(nlohmann::json& json, update_items&& item);
 void to_json(nlohmann::json& json, const delete_items& item);
 void to_json(nlohmann::json& json, const get_items& items);
 

@@ -10,16 +10,22 @@ namespace {
 std::mutex g_baseUrlMutex;
 std::string g_baseUrl;
 
-payload_info makePayload(cxnet::http::RequestType type, const nlohmann::json& body) {
+// Room for every member of a request besides its value.
+constexpr std::size_t kBodyFrame = 4096;
+
+payload_info makePayload(cxnet::http::RequestType type, const nlohmann::json& body,
+                         std::size_t valueSize = 0) {
     return payload_info{.auth_requested = 1,
                         .request_type = type,
                         .uri = build_api_uri(kItemsPath),
-                        .body = cxjson::toCompactString(body)};
+                        .body = cxjson::toCompactString(body, valueSize + kBodyFrame)};
 }
 
 template <typename Record>
-payload_info makeArrayPayload(cxnet::http::RequestType type, const Record& record) {
-    return makePayload(type, nlohmann::json::array({nlohmann::json(record)}));
+payload_info makeArrayPayload(cxnet::http::RequestType type, Record&& record) {
+    const auto valueSize = record.value.size();
+    return makePayload(type, nlohmann::json::array({nlohmann::json(std::forward<Record>(record))}),
+                       valueSize);
 }
 
 }  // namespace
@@ -64,6 +70,13 @@ payload_info make_update_item_payload(const identity::identity_data& identity,
                                       const item::input_update_items& input) {
     return makeArrayPayload(cxnet::http::RequestType::Put,
                             item::update_items::create(identity, input));
+}
+
+payload_info make_update_item_payload(const identity::identity_data& identity,
+                                      item::input_update_items&& input) {
+    auto record = item::update_items::create(identity, input);
+    std::vector<std::byte>().swap(input.value);
+    return makeArrayPayload(cxnet::http::RequestType::Put, std::move(record));
 }
 
 payload_info make_delete_item_payload(const identity::identity_data& identity,

@@ -56,6 +56,11 @@ TreeMetadata::NodeMap TreeMetadata::getNativeTree() const {
     return m_nodes;
 }
 
+void TreeMetadata::readNodes(const std::function<void(const NodeMap&)>& reader) const {
+    std::lock_guard lock(m_mutex);
+    reader(m_nodes);
+}
+
 std::optional<TreeMetadataNode> TreeMetadata::find(const cxfs::RelativePath& path) const {
     std::lock_guard lock(m_mutex);
     const auto it = m_nodes.find(path);
@@ -152,9 +157,9 @@ void TreeMetadata::add(const TreeMetadataNode& node) {
     }
     // A taken path is reported as such, even when the identifier is taken too.
     if (m_ids.contains(node.id) && !m_nodes.contains(node.path)) {
-        fail(SyncErrorType::cxSyncDuplicateIdDetectedForNewNode,
-             fmt::format("Duplicate ID '{}' detected for node '{}'", node.id.toString(),
-                         node.path));
+        fail(
+            SyncErrorType::cxSyncDuplicateIdDetectedForNewNode,
+            fmt::format("Duplicate ID '{}' detected for node '{}'", node.id.toString(), node.path));
     }
     if (!m_nodes.emplace(node.path, node).second) {
         fail(SyncErrorType::cxSyncNodeConflict,

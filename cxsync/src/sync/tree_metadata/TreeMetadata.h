@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,6 +33,9 @@ public:
     TreeMetadata& operator=(const TreeMetadata&) = delete;
 
     virtual NodeMap getNativeTree() const;
+    // Lets `reader` look at the nodes under the tree's lock, without the copy getNativeTree
+    // makes of a large tree. `reader` must not call back into this tree.
+    void readNodes(const std::function<void(const NodeMap&)>& reader) const;
     virtual std::optional<TreeMetadataNode> find(const cxfs::RelativePath& path) const;
     // Moves the node at `oldPath`, with everything below it, to `node.path`, then takes over the
     // node's size, mtime, checksum, url and file key. Throws 54 (destination taken), 51 (no
