@@ -237,6 +237,10 @@ int32_t mountEntry(const std::string& cipherdir, const std::string& mountpoint,
     args.volIconLocation = volIconLocation;
     args.volumeName = volumeName;
     args.cloudLocker = cloudLocker;
+    args.uring = true;
+    args.writeback = false;
+    if (const char* list = std::getenv(kVolumeOptionsVariable))
+        applyVolumeOptions(args, list);
     initDir(args.cipherdir);
     return doMount(args, key, fsBundlePath);
 }

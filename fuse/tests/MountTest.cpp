@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <ostream>
 #include <set>
@@ -791,3 +792,48 @@ TEST(MountInfo, ReadsMountPointsTypesAndConnections) {
 }
 
 }  // namespace
+
+namespace {
+
+// Requests per opcode name, as the server counts them.
+class OpCounter : public fuse::LatencyMap {
+public:
+    void Add(const std::string& name, std::chrono::nanoseconds) override {
+        std::lock_guard lock(m_mu);
+        ++m_counts[name];
+    }
+    // The count of `name` since the last call, and a fresh start for every opcode.
+    int take(const std::string& name) {
+        std::lock_guard lock(m_mu);
+        const int n = m_counts[name];
+        m_counts.clear();
+        return n;
+    }
+
+private:
+    std::mutex m_mu;
+    std::map<std::string, int> m_counts;
+};
+
+}  // namespace
+
+// With the kernel clearing privileges itself, it asks for security.capability before the
+// first write of a file only, not before every write.
+TEST_F(MountTest, WritesAskForCapabilitiesOnceWhenTheKernelClearsPrivileges) {
+    OpCounter counter;
+    fusetest::ScopedMount::Settings s;
+    s.node.EntryTimeout = std::chrono::seconds(1);
+    s.node.AttrTimeout = std::chrono::seconds(1);
+    s.mount.HandleKillPriv = true;
+    s.latencies = &counter;
+    mount(&s);
+    const int fd = ::open(mnt("f").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    counter.take("");
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(::write(fd, "abc", 3), 3);
+    }
+    EXPECT_LE(counter.take("GETXATTR"), 1);
+    ::close(fd);
+    m_mount.reset();  // the server counts until it is gone
+}

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <stdexcept>
 #include <utility>
@@ -377,3 +379,60 @@ TEST(Signals, TerminationUnmountsEveryLockerAndExitsWith15)
 }
 
 }  // namespace
+
+namespace {
+
+// Threads of this process by name.
+int threadsNamed(const std::string& name)
+{
+    int n = 0;
+    for (const auto& t : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(t.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name)
+            ++n;
+    }
+    return n;
+}
+
+std::string uringSwitch()
+{
+    std::ifstream param("/sys/module/fuse/parameters/enable_uring");
+    std::string on;
+    std::getline(param, on);
+    return on;
+}
+
+}  // namespace
+
+// Where the kernel offers FUSE over io_uring, a locker is served by one ring queue per
+// possible CPU; elsewhere by reading the device, with no queue threads at all. (The switch
+// is machine-wide: a run that sees it change meanwhile checks nothing.)
+TEST(RingQueues, ServeALockerExactlyWhenTheKernelOffersThem)
+{
+    const std::string before = uringSwitch();
+    ScratchDir dir;
+    const int earlier = threadsNamed("cx-fuse-ring");  // helpers a previous mount started
+    int queues = 0;
+    {
+        ScopedMount m(dir / "cipher", dir / "mnt", randomKey());
+        writeFile(m / "f", "x");
+        queues = threadsNamed("cx-fuse-ring") - earlier;
+    }
+    if (uringSwitch() != before)
+        GTEST_SKIP() << "the io_uring switch changed during the test";
+    if (before != "Y") {
+        EXPECT_EQ(queues, 0);
+        return;
+    }
+    int possible = 0;
+    std::ifstream cpus("/sys/devices/system/cpu/possible");
+    std::string list;
+    std::getline(cpus, list);
+    std::stringstream parts(list);
+    for (std::string part; std::getline(parts, part, ',');) {
+        const size_t dash = part.find('-');
+        possible += dash == std::string::npos ? 1 : std::stoi(part.substr(dash + 1)) - std::stoi(part) + 1;
+    }
+    EXPECT_GE(queues, possible);  // helper threads started from a queue inherit its name
+}
