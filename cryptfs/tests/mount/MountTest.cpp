@@ -337,9 +337,14 @@ INSTANTIATE_TEST_SUITE_P(
                     BadArgs{"EmptyKey", "cipher", "mnt", 1, 0, 12}),
     [](const auto& info) { return info.param.name; });
 
-// SIGTERM while two lockers are mounted: both are unmounted and the process ends with 15.
-TEST(Signals, TerminationUnmountsEveryLockerAndExitsWith15)
+// SIGTERM while two lockers are mounted, or while they are still being mounted: both are
+// taken away and the process ends with 15. A locker whose mount is under way when the signal
+// comes must not stay behind the ended process.
+class Signals : public testing::TestWithParam<bool> {};
+
+TEST_P(Signals, TerminationUnmountsEveryLockerAndExitsWith15)
 {
+    const bool whileMounting = GetParam();
     ScratchDir dir;
     const std::string m1 = dir / "m1", m2 = dir / "m2";
     std::vector<std::string> args = {LOCKERFS_MOUNT_BIN, dir / "c1", m1, dir / "c2", m2};
@@ -363,11 +368,15 @@ TEST(Signals, TerminationUnmountsEveryLockerAndExitsWith15)
                     ::umount2(m.c_str(), MNT_DETACH);
         }
     } reap{pid, m1, m2};
+    const auto ready = [&] {
+        return whileMounting ? isMounted(m1) || isMounted(m2) : isMounted(m1) && isMounted(m2);
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!(isMounted(m1) && isMounted(m2)) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(isMounted(m1) && isMounted(m2));
-    writeFile(m1 + "/f", "data");
+    while (!ready() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(ready());
+    if (!whileMounting)
+        writeFile(m1 + "/f", "data");
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -377,6 +386,10 @@ TEST(Signals, TerminationUnmountsEveryLockerAndExitsWith15)
     EXPECT_FALSE(isMounted(m1));
     EXPECT_FALSE(isMounted(m2));
 }
+
+INSTANTIATE_TEST_SUITE_P(Moments, Signals, testing::Values(false, true), [](const auto& info) {
+    return std::string(info.param ? "WhileMounting" : "OnceMounted");
+});
 
 }  // namespace
 
