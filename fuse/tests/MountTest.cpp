@@ -837,3 +837,23 @@ TEST_F(MountTest, WritesAskForCapabilitiesOnceWhenTheKernelClearsPrivileges) {
     ::close(fd);
     m_mount.reset();  // the server counts until it is gone
 }
+
+// With the kernel's writeback cache, an fsync puts what was written into the folder beneath
+// before it returns, every time.
+TEST_F(MountTest, FsyncOfAWritebackCachedFileWritesTheDataThrough) {
+    fusetest::ScopedMount::Settings s;
+    s.mount.WritebackCache = true;
+    s.mount.IoUring = true;  // where the kernel offers it
+    mount(&s);
+    const int fd = ::open(mnt("f").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    std::string expected;
+    for (const char* piece : {"abc", "defg"}) {
+        ASSERT_EQ(::write(fd, piece, std::strlen(piece)), static_cast<ssize_t>(std::strlen(piece)));
+        expected += piece;
+        EXPECT_EQ(::fsync(fd), 0);
+        EXPECT_EQ(readFile(backing("f")), expected);
+    }
+    ::close(fd);
+    m_mount.reset();
+}
