@@ -98,7 +98,10 @@ void doInit(Server& s, Request& r) {
         RingQueues::Available()) {
         out.Flags |= CAP_INIT_EXT;
         out.Flags2 = CAP2_OVER_IO_URING;
-        const size_t pages = static_cast<size_t>(out.MaxPages) * BufferPool::PageSize();
+        // The kernel refuses entries smaller than its own largest request, whose page count
+        // stays at its default when the reply names none.
+        const size_t maxPages = out.MaxPages != 0 ? out.MaxPages : kDefaultMaxPages;
+        const size_t pages = maxPages * BufferPool::PageSize();
         s.acceptRing(std::max({size_t{8192}, static_cast<size_t>(out.MaxWrite), pages}));
     }
     s.setProtocolMinor(out.Minor);

@@ -23,6 +23,8 @@ inline constexpr uint64_t kPollNodeId = ~uint64_t{0};
 // (no CAP_MAX_PAGES) send at most kClassicMaxWrite.
 inline constexpr int kMaxKernelWrite = 1 << 20;
 inline constexpr int kClassicMaxWrite = 131072;
+// Pages per request the kernel keeps when the reply names no page count (no CAP_MAX_PAGES).
+inline constexpr uint32_t kDefaultMaxPages = 32;
 // Name in the root kept for a polling helper file of the server; never created.
 inline constexpr std::string_view kPollName = ".cofferix-poll-file";
 static_assert(kPollName.size() == 19);

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -857,3 +858,67 @@ TEST_F(MountTest, FsyncOfAWritebackCachedFileWritesTheDataThrough) {
     ::close(fd);
     m_mount.reset();
 }
+
+namespace {
+
+// Names the thread that answered the last look at "probe".
+class ThreadRecordingFileSystem : public fusetest::LoopbackFileSystem {
+public:
+    using LoopbackFileSystem::LoopbackFileSystem;
+    fuse::Status GetAttr(const std::string& path, fuse::Attr& out,
+                         const fuse::Context& ctx) override {
+        if (path == "probe") {
+            char name[16] = {};
+            pthread_getname_np(pthread_self(), name, sizeof name);
+            std::lock_guard lock(m_mu);
+            m_thread = name;
+        }
+        return LoopbackFileSystem::GetAttr(path, out, ctx);
+    }
+    std::string thread() {
+        std::lock_guard lock(m_mu);
+        return m_thread;
+    }
+
+private:
+    std::mutex m_mu;
+    std::string m_thread;
+};
+
+std::string uringSwitch() {
+    std::ifstream param("/sys/module/fuse/parameters/enable_uring");
+    std::string on;
+    std::getline(param, on);
+    return on;
+}
+
+class RingTransport : public MountTest, public testing::WithParamInterface<int> {};
+
+}  // namespace
+
+// Where the kernel offers FUSE over io_uring, requests are answered on the ring queues
+// whatever the largest write (with or without the page count in the INIT reply); elsewhere by
+// reading the device. (The switch is machine-wide: a run that sees it change checks nothing.)
+TEST_P(RingTransport, RequestsAreAnsweredOnTheRingsExactlyWhenTheKernelOffersThem) {
+    const std::string before = uringSwitch();
+    ThreadRecordingFileSystem fs(m_backing);
+    writeFile(backing("probe"), "x");
+    fusetest::ScopedMount::Settings s;
+    s.mount.MaxWrite = GetParam();
+    s.mount.IoUring = true;
+    s.node.AttrTimeout = std::chrono::seconds(0);
+    std::string thread;
+    {
+        fusetest::ScopedMount mount(&fs, m_mnt, s);
+        ASSERT_TRUE(mount.mounted()) << mount.error();
+        EXPECT_EQ(readFile(mnt("probe")), "x");
+        thread = fs.thread();
+    }
+    if (uringSwitch() != before) {
+        GTEST_SKIP() << "the io_uring switch changed during the test";
+    }
+    EXPECT_EQ(thread == "cx-fuse-ring", before == "Y") << thread;
+}
+
+INSTANTIATE_TEST_SUITE_P(MaxWrite, RingTransport, testing::Values(65536, fuse::kMaxKernelWrite),
+                         [](const auto& info) { return std::to_string(info.param); });
