@@ -1,9 +1,11 @@
 // What programs rely on of a mounted locker whichever way the kernel caches its writes: with
-// its writeback cache on and off, data reaches the cipher folder when fsync or sync return,
-// processes see each other's writes, sizes stay right, and outside changes are seen.
+// its writeback cache on and off, data reaches the cipher folder when fsync returns (and when
+// sync returns, with the cache off), processes see each other's writes, sizes stay right, and
+// outside changes are seen.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -83,14 +85,20 @@ TEST_P(CacheCoherence, FsyncAndSyncPutSmallWritesIntoTheCipherFolder)
 {
     const std::string piece = pattern(10240, 1);
     const int fd = ::open(at("f").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
     for (int i = 0; i < 5; ++i)
         writeAll(fd, piece);
     ASSERT_EQ(::fsync(fd), 0);
     EXPECT_EQ(fs::file_size(onlyCipherFile(cipherDir())), static_cast<uintmax_t>(cipherSize(5 * 10240)));
     writeAll(fd, piece);
-    // sync's work for this one file system, without flushing every disk of the machine.
+    // sync's work for this one file system, without flushing every disk of the machine. With
+    // the writeback cache the kernel does not wait there for the writes it has sent and not yet
+    // seen answered (it asks a FUSE server no SYNCFS, the request that waits for them), so only
+    // fsync keeps that promise then: the reason the volume leaves the cache off by default.
     ASSERT_EQ(::syncfs(fd), 0);
+    if (std::string(GetParam()) == "nowriteback")
+        EXPECT_EQ(fs::file_size(onlyCipherFile(cipherDir())), static_cast<uintmax_t>(cipherSize(6 * 10240)));
+    ASSERT_EQ(::fsync(fd), 0);
     EXPECT_EQ(fs::file_size(onlyCipherFile(cipherDir())), static_cast<uintmax_t>(cipherSize(6 * 10240)));
     ASSERT_EQ(::close(fd), 0);
 }
