@@ -9,7 +9,7 @@ if [ ! -e "$param" ]; then
   exit 77
 fi
 # One holder of the switch at a time on this machine, so that each finds and restores the
-# value from before any of them.
+# value from before any of them. (Within one test run these programs also run alone.)
 exec 9>/tmp/cofferix-fuse-uring.lock
 flock 9
 old=$(cat "$param")
@@ -19,4 +19,5 @@ if ! echo Y > "$param" 2>/dev/null; then
 fi
 trap 'echo "$old" > "$param"' EXIT
 trap 'exit 143' TERM INT
-"$@"
+# The lock stays with this shell alone: a process the program leaves behind must not hold it.
+"$@" 9>&-
