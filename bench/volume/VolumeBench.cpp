@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -311,8 +313,8 @@ private:
 
 struct Measure {
     std::string name;
-    std::string target;                         // printed as the aim
-    std::vector<double> plain;                  // seconds per round
+    std::string target;                                 // printed as the aim
+    std::vector<double> plain;                          // seconds per round
     std::map<std::string, std::vector<double>> locker;  // by mode
     bool absolute = false;  // per-call latency: print times, not only the ratio
 };
@@ -336,11 +338,19 @@ const std::vector<Mode>& allModes() {
 
 constexpr const char* kUringSwitch = "/sys/module/fuse/parameters/enable_uring";
 
+// Taken by every holder of the switch on this machine (the tests' io_uring runs too), so that
+// each finds and puts back the value from before any of them.
+constexpr const char* kUringSwitchLock = "/tmp/cofferix-fuse-uring.lock";
+
 // The kernel's machine-wide io_uring switch on while the lockers mount (it is read at INIT),
 // back as it was afterwards.
 class UringSwitch {
 public:
-    UringSwitch() {
+    UringSwitch() : m_lock(::open(kUringSwitchLock, O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+        if (m_lock >= 0) {
+            while (::flock(m_lock, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
         std::ifstream in(kUringSwitch);
         m_present = static_cast<bool>(std::getline(in, m_old));
         if (m_present) {
@@ -353,12 +363,16 @@ public:
             std::ofstream out(kUringSwitch);
             out << m_old << "\n";
         }
+        if (m_lock >= 0) {
+            ::close(m_lock);
+        }
     }
     UringSwitch(const UringSwitch&) = delete;
     UringSwitch& operator=(const UringSwitch&) = delete;
     bool present() const { return m_present; }
 
 private:
+    int m_lock;
     bool m_present = false;
     std::string m_old;
 };
