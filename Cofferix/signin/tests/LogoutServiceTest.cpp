@@ -106,8 +106,8 @@ TEST_P(SignOutTable, AsksOnlyWhileSyncingFromAMenuAndTracksFirst) {
                            ? (std::vector<std::string>{"event", "listener", "privateData"})
                            : std::vector<std::string>{"event"});
     if (row.signedOut) {
-        EXPECT_TRUE(dispatch::testing::runMainUntil(
-            [&] { return !tokenValidAtService(m_account.token); }));
+        EXPECT_TRUE(
+            dispatch::testing::runMainUntil([&] { return !tokenValidAtService(m_account.token); }));
     } else {
         EXPECT_TRUE(tokenValidAtService(m_account.token));
     }

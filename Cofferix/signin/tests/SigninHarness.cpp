@@ -34,16 +34,26 @@ SigninHarness::SigninHarness()
         std::make_shared<NetworkSession>(caBundlePath()), KeychainStringStore::shared(),
         QStringLiteral("VexoApp Linux (regular/1.0) Linux/6.1.0"), apiBaseURL());
     m_service = APIService::create(executor, handler);
+    m_api = m_service;
 }
 
 void SigninHarness::SetUp() {
     m_account = apitest::createAccount();
+    // Nothing of an earlier case in this process.
+    for (const auto key :
+         {KeychainValueKey::authKey, KeychainValueKey::token, KeychainValueKey::renewToken}) {
+        KeychainStringStore::shared().remove(key);
+    }
+    for (const auto key :
+         {defaultsKeys::verifier, defaultsKeys::attemptId, defaultsKeys::currentUserData}) {
+        PersistentStorage::shared()->set(key, std::nullopt);
+    }
 }
 
 std::shared_ptr<LoginService> SigninHarness::makeLoginService() {
     return LoginService::create(LoginService::Collaborators{
         .userService = m_users,
-        .apiService = m_service,
+        .apiService = m_api,
         .settings = PersistentStorage::shared(),
         .keychain = &KeychainStringStore::shared(),
         .crypto = std::make_shared<CryptoToolbox>(m_crypto),

@@ -63,6 +63,8 @@ public:
 
     apitest::LogCapture m_log;
     std::shared_ptr<cofferix::APIService> m_service;
+    // What makeLoginService() sends through: the client over the emulator.
+    std::shared_ptr<cofferix::APIServiceProtocol> m_api;
     std::shared_ptr<ChosenRandomCrypto> m_crypto;
     std::shared_ptr<RecordingUserService> m_users;
     std::vector<cofferix::TrackableEvent> m_events;
