@@ -32,6 +32,8 @@ struct DeploymentConfig {
     QString analyticsBaseURL;
     QString marketingBaseURL;
     QString marketingApiKey;
+    // The product's web site: the sign-in's landing pages, the download and upgrade pages.
+    QString siteBaseURL;
 
     static DeploymentConfig defaults();
 

@@ -4,6 +4,7 @@
 #include "VexoLogger/Logger.h"
 #include "analytics/AnalyticsHit.h"
 #include "analytics/Tracker.h"
+#include "api/components/CofferixAPIDependencyModule.h"
 #include "common/device/BundleInformation.h"
 #include "foundation/AppDependencies.h"
 #include "identity/keychain/KeychainService.h"
@@ -17,6 +18,7 @@
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "shell/MainWindowCoordinator.h"
 #include "shell/NothingStoredAccountState.h"
+#include "shell/SignInSession.h"
 #include "shell/Termination.h"
 #include "shell/housekeeping/LaunchHousekeeping.h"
 #include "shell/housekeeping/LockerMountRoots.h"
@@ -28,6 +30,7 @@
 #include "shell/integrations/LogoutServicePort.h"
 #include "shell/integrations/QASettingsMenuCoordinator.h"
 #include "shell/tray/TrayBarApp.h"
+#include "signin/LoginService.h"
 #include "storage/keychain/KeychainStringStore.h"
 #include "storage/settings/PersistentStorage.h"
 
@@ -38,7 +41,15 @@ ApplicationLaunch::ApplicationLaunch()
           .accountState = std::make_shared<NothingStoredAccountState>(),
           .inactivityService = dependencyResolver().resolve<InactivityServiceProtocol>(),
           .osSystemService = dependencyResolver().resolve<OSSystemServiceProtocol>(),
-          .logoutService = dependencyResolver().resolve<LogoutServicePort>()})) {}
+          .logoutService = dependencyResolver().resolve<LogoutServicePort>()})),
+      m_signIn(std::make_unique<SignInSession>(
+          *m_mainViewModel, dependencyResolver().resolve<LoginService>(),
+          dependencyResolver().resolve<LogoutServicePort>(),
+          dependencyResolver().resolve<UserAPIStateListenerServiceProtocol>())) {
+    m_screens.setSignIn(
+        &m_signIn->loginViewModel(),
+        {dependencyResolver().resolve<DialogPresenter>(), &Tracker::trackEvent, {}});
+}
 
 ApplicationLaunch::~ApplicationLaunch() = default;
 

@@ -8,6 +8,7 @@ namespace cofferix {
 
 class MainViewModel;
 class QASettingsMenuCoordinator;
+class SignInSession;
 class TrayBarApp;
 
 // The launch until the application delegate exists: builds the main view model, hands its read
@@ -29,6 +30,7 @@ private:
 
     ScreenFactory m_screens;
     std::unique_ptr<MainViewModel> m_mainViewModel;
+    std::unique_ptr<SignInSession> m_signIn;
     std::unique_ptr<QASettingsMenuCoordinator> m_qaSettings;
     std::unique_ptr<TrayBarApp> m_tray;
 };

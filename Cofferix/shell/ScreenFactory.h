@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+
+#include "signin/SigningViewController.h"
 
 class QWidget;
 
 namespace cofferix {
 
 class ForceUpdateViewModel;
+class LoginViewModel;
 
 // Makes every content screen and overlay of the main window, one function per state or overlay.
 // Until a screen's own area exists it answers a placeholder call-to-action screen titled
@@ -14,6 +18,10 @@ class ForceUpdateViewModel;
 class ScreenFactory {
 public:
     virtual ~ScreenFactory() = default;
+
+    // The one sign-in view model, which outlives every screen made; the signed-out screen is the
+    // sign-in screen over it.
+    void setSignIn(LoginViewModel* viewModel, SigningViewController::Collaborators collaborators);
 
     // Content screens.
     virtual QWidget* makeSignedOutScreen();
@@ -33,6 +41,9 @@ public:
     virtual QWidget* makeForceUpdateScreen(ForceUpdateViewModel& viewModel);
 
 protected:
+    LoginViewModel* m_loginViewModel = nullptr;
+    SigningViewController::Collaborators m_signInCollaborators;
+
     static QWidget* placeholder(const QString& objectName, const QString& buttonKey = {});
 };
 

@@ -23,10 +23,10 @@
 #include "shell/inactivity/InactivityService.h"
 #include "shell/inactivity/OSSystemService.h"
 #include "shell/inactivity/SyncActivity.h"
-#include "shell/integrations/LogoutServicePort.h"
 #include "shell/updates/ForceUpdateFeature.h"
 #include "shell/updates/ProcessRelauncher.h"
 #include "shell/updates/VexoUpdater.h"
+#include "signin/SignInServices.h"
 #include "storage/keychain/KeychainStringStore.h"
 #include "storage/user/FolderItemsStorageRepository.h"
 #include "uikit/strings/Localization.h"
@@ -57,7 +57,7 @@ void registerShellServices(DependencySet& set) {
     auto coordinator = std::make_shared<ModalViewsCoordinator>(provider);
     set.store<ModalViewsCoordinatorProtocol>(coordinator);
     set.store<DialogPresenter>(std::make_shared<QtDialogPresenter>(coordinator, provider));
-    set.store<LogoutServicePort>(std::make_shared<NobodySignedInLogout>());
+    registerSignInServices(set);
     // The ports the lockers area fills later: the roots it mounts under and whether it syncs.
     set.store<LockerMountRoots>(std::make_shared<NoLockerMountRoots>());
     set.store<SyncActivity>(std::make_shared<NothingSyncs>());

@@ -51,7 +51,7 @@ uikit::LockerButtonDTO createAccountStyle() {
 SigningViewController::SigningViewController(LoginViewModel& viewModel, Collaborators collaborators,
                                              QWidget* parent)
     : QWidget(parent), m_viewModel(viewModel), m_collaborators(std::move(collaborators)) {
-    setObjectName(QStringLiteral("signingScreen"));
+    setObjectName(QStringLiteral("signedOutScreen"));
     m_titleLabel = new uikit::LockerLabel(this);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_titleLabel->configure(uikit::localizedString(QStringLiteral("signing_screen_title")),
