@@ -93,7 +93,7 @@ const std::map<QString, Reader>& readers() {
         {QStringLiteral("analytics.baseURL"), httpsURL(&DeploymentConfig::analyticsBaseURL)},
         {QStringLiteral("marketing.baseURL"), httpsURL(&DeploymentConfig::marketingBaseURL)},
         {QStringLiteral("marketing.apiKey"), text(&DeploymentConfig::marketingApiKey)},
-        {QStringLiteral("site.baseURL"), httpsURL(&DeploymentConfig::siteBaseURL)},
+        {QStringLiteral("website.baseURL"), httpsURL(&DeploymentConfig::websiteBaseURL)},
     };
     return table;
 }
@@ -122,7 +122,7 @@ DeploymentConfig DeploymentConfig::defaults() {
     config.crashReportsBaseURL = QStringLiteral("https://crashes.cofferix.com");
     config.analyticsBaseURL = QStringLiteral("https://analytics.cofferix.com");
     config.marketingBaseURL = QStringLiteral("https://api.iterable.com");
-    config.siteBaseURL = QStringLiteral("https://www.cofferix.com");
+    config.websiteBaseURL = QStringLiteral("https://www.cofferix.com");
     // No built-in key: the deployment's configuration file names it.
     return config;
 }

@@ -32,8 +32,8 @@ struct DeploymentConfig {
     QString analyticsBaseURL;
     QString marketingBaseURL;
     QString marketingApiKey;
-    // The product's web site: the sign-in's landing pages, the download and upgrade pages.
-    QString siteBaseURL;
+    // The product's web site: the sign-in's landing pages among its pages.
+    QString websiteBaseURL;
 
     static DeploymentConfig defaults();
 

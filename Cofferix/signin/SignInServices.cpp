@@ -49,7 +49,7 @@ void registerSignInServices(DependencySet& set) {
                                     .crypto = std::make_shared<CryptoToolbox>(),
                                     .notifyUserBecameReady = notifyReady,
                                     .trackEvent = &Tracker::trackEvent,
-                                    .siteBaseURL = DeploymentConfig::current().siteBaseURL,
+                                    .siteBaseURL = DeploymentConfig::current().websiteBaseURL,
                                     .logger = &vexo::appLogger()}));
 
     const std::shared_ptr<LogoutServicePort> logout =
