@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include "VexoLogger/Logger.h"
+#include "account/AccountStateModule.h"
 #include "api/components/CofferixAPIDependencyModule.h"
 #include "api/components/KeychainApiComponent.h"
 #include "api/components/StorageValuesApiComponent.h"
@@ -57,6 +58,9 @@ void registerShellServices(DependencySet& set) {
     auto coordinator = std::make_shared<ModalViewsCoordinator>(provider);
     set.store<ModalViewsCoordinatorProtocol>(coordinator);
     set.store<DialogPresenter>(std::make_shared<QtDialogPresenter>(coordinator, provider));
+    // The account's state (the vault token's renewal for the API and the core client among it),
+    // then the sign-in and sign-out over it.
+    AccountStateModule::registerModule(set, set.resolve<CXCoreClientProtocol>());
     registerSignInServices(set);
     // The ports the lockers area fills later: the roots it mounts under and whether it syncs.
     set.store<LockerMountRoots>(std::make_shared<NoLockerMountRoots>());
