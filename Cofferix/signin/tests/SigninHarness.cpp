@@ -54,6 +54,7 @@ std::shared_ptr<LoginService> SigninHarness::makeLoginService() {
     return LoginService::create(LoginService::Collaborators{
         .userService = m_users,
         .apiService = m_api,
+        .cxCoreInitializeService = m_core,
         .settings = PersistentStorage::shared(),
         .keychain = &KeychainStringStore::shared(),
         .crypto = std::make_shared<CryptoToolbox>(m_crypto),

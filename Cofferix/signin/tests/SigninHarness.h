@@ -14,6 +14,7 @@
 #include "api/testing/EmulatorAccount.h"
 #include "api/testing/RecordingDoubles.h"
 #include "common/analytics/TrackableEvent.h"
+#include "core/CXCoreClientProtocol.h"
 #include "identity/testing/ForwardingCrypto.h"
 #include "signin/LoginService.h"
 
@@ -65,6 +66,8 @@ public:
     std::shared_ptr<cofferix::APIService> m_service;
     // What makeLoginService() sends through: the client over the emulator.
     std::shared_ptr<cofferix::APIServiceProtocol> m_api;
+    // The core session's creation after a sign-in; none: no core session.
+    std::shared_ptr<cofferix::CXCoreClientProtocol> m_core;
     std::shared_ptr<ChosenRandomCrypto> m_crypto;
     std::shared_ptr<RecordingUserService> m_users;
     std::vector<cofferix::TrackableEvent> m_events;

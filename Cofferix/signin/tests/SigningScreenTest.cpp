@@ -1,5 +1,8 @@
 #include "ShellFakes.h"
 #include "SigninHarness.h"
+#include "account/token/VaultTokenService.h"
+#include "core/CXCoreClient.h"
+#include "core/testing/FakeCore.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/testing/MainLoop.h"
 #include "signin/LoginViewModel.h"
@@ -159,6 +162,44 @@ TEST_F(SigningScreen, StrayCallbackWithoutAttemptShowsOneAlertAndSendsNothing) {
         EXPECT_NE(call["user_id"], std::to_string(m_account.userId));
     }
     EXPECT_FALSE(m_screen->progressView()->visible());
+}
+
+class RecordingLoginDelegate final : public QObject, public LoginViewModelDelegate {
+public:
+    void didSignIn() override { ++signIns; }
+    int signIns = 0;
+};
+
+// The browser's part done by the emulator's control: the callback then signs in, creates the
+// core session with the new token and hides the overlay without an alert.
+TEST_F(SigningScreen, ACallbackOfTheAttemptSignsInAndCreatesTheCoreSession) {
+    auto core = std::make_shared<coretest::FakeCore>();
+    auto client = std::make_shared<CXCoreClient>(core);
+    auto handler = std::make_shared<APIErrorHandler>(
+        std::make_shared<UserAPIStateListenerService>(), m_log.logger());
+    const auto tokens =
+        VaultTokenService::create(m_service, *handler, client, KeychainStringStore::shared());
+    m_core = client;
+    build(makeLoginService());
+    RecordingLoginDelegate mainViewModel;
+    m_viewModel->delegates().add(&mainViewModel);
+    m_screen->loginButton()->click();
+    ASSERT_TRUE(settled());
+    const QString exchange = completeAttempt(m_opened.at(0));
+    m_viewModel->handleSignInCallback({exchange, LoginService::ActionType::login});
+    EXPECT_TRUE(m_screen->progressView()->visible());
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return mainViewModel.signIns == 1; }));
+    EXPECT_FALSE(m_screen->progressView()->visible());
+    EXPECT_TRUE(m_dialogs->alerts.empty());
+    const auto token = KeychainStringStore::shared().loadString(KeychainValueKey::token);
+    ASSERT_TRUE(token);
+    EXPECT_NE(*token, m_account.token);
+    bool created = false;
+    for (const auto& call : core->calls()) {
+        created = created || (call.operation.rfind("createAccountSession", 0) == 0 &&
+                              call.arguments.at(0) == token->toStdString());
+    }
+    EXPECT_TRUE(created);
 }
 
 TEST_F(SigningScreen, AnAuthorizationFailureShowsItsOwnTextOnce) {
