@@ -169,9 +169,10 @@ std::optional<std::pair<CXSecretBytes, std::string>> LoginService::readVerifierA
     if (!stored) {
         return std::nullopt;
     }
-    const QByteArray keyText = stored->toLatin1();
+    QByteArray keyText = stored->toLatin1();
     const std::optional<CXSecretBytes> key =
         decodeHexSecret(std::string_view(keyText.constData(), keyText.size()));
+    keyText.fill('\0');
     if (!key || key->size() != kAttemptKeyBytes) {
         return std::nullopt;
     }
