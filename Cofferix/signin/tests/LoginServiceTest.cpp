@@ -140,6 +140,23 @@ TEST_F(LoginAttemptStore, TwoAttemptsLeaveTheSecond) {
     EXPECT_EQ(storedAttempt(), kNone);
 }
 
+// A later run reads the settings file afresh: the attempt of the run that asked for the page is
+// still there for the callback that starts the program.
+TEST_F(LoginAttemptStore, TheAttemptSurvivesARestart) {
+    const auto page = std::get<QUrl>(openPage(*makeLoginService()));
+    auto laterRun = std::make_shared<PersistentStorage>(
+        SettingsFile(SettingsFile::defaultFolder(), m_log.logger()), m_log.logger());
+    const auto service = LoginService::create(
+        LoginService::Collaborators{.apiService = m_service,
+                                    .settings = laterRun,
+                                    .keychain = &keychain(),
+                                    .crypto = std::make_shared<CryptoToolbox>(m_crypto),
+                                    .logger = &m_log.logger()});
+    const auto read = service->readVerifierAndAttemptId();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(QString::fromStdString(read->second), queryItem(page, "attempt"));
+}
+
 struct Corruption {
     const char* name;
     std::function<void()> corrupt;
