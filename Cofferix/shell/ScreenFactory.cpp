@@ -53,7 +53,17 @@ QWidget* ScreenFactory::placeholder(const QString& objectName, const QString& bu
     return screen;
 }
 
+void ScreenFactory::setSignIn(LoginViewModel* viewModel,
+                              SigningViewController::Collaborators collaborators) {
+    m_loginViewModel = viewModel;
+    m_signInCollaborators = std::move(collaborators);
+}
+
 QWidget* ScreenFactory::makeSignedOutScreen() {
+    if (m_loginViewModel) {
+        return new SigningViewController(*m_loginViewModel, m_signInCollaborators);
+    }
+    // A factory of another purpose (the updater's) shows no sign-in.
     return placeholder(QStringLiteral("signedOutScreen"), QStringLiteral("log_in_item"));
 }
 QWidget* ScreenFactory::makeB2bAlertScreen() {

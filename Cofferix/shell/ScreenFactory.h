@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+
+#include "signin/SigningViewController.h"
 
 class QWidget;
 
 namespace cofferix {
 
 class ForceUpdateViewController;
+class LoginViewModel;
 class MasterPasswordViewModel;
 
 // Makes every content screen and overlay of the main window, one function per state or overlay.
@@ -15,6 +19,10 @@ class MasterPasswordViewModel;
 class ScreenFactory {
 public:
     virtual ~ScreenFactory() = default;
+
+    // The one sign-in view model, which outlives every screen made; the signed-out screen is the
+    // sign-in screen over it.
+    void setSignIn(LoginViewModel* viewModel, SigningViewController::Collaborators collaborators);
 
     // Content screens.
     virtual QWidget* makeSignedOutScreen();
@@ -36,6 +44,9 @@ public:
     virtual ForceUpdateViewController* makeForceUpdateScreen();
 
 protected:
+    LoginViewModel* m_loginViewModel = nullptr;
+    SigningViewController::Collaborators m_signInCollaborators;
+
     static QWidget* placeholder(const QString& objectName, const QString& buttonKey = {});
 };
 

@@ -24,6 +24,8 @@ folder; state in <state>/emulator.sqlite. Endpoints so far:
   /v1/users/validate-emails, /v1/notifications/tokens, GET /apps/...json
                                             kvstorage, containers, organizations,
                                             notifications, cdn (each with /_emulator/<name>)
+  GET|POST /signin, GET /vexoaccount-*/, /download/linux/, POST /_emulator/site/accounts
+                                            the product's web site: sign-in pages (site.py)
   *    /test/echo[/...]                     the request as received (method, headers, body)
   *    /test/status/<code>[/...][?body=][?location=]
                                             answers that status (a 3xx with a Location)

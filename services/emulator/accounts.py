@@ -77,6 +77,13 @@ CREATE TABLE IF NOT EXISTS account_attempts (
     completed_at   REAL,
     used           INTEGER NOT NULL DEFAULT 0
 );
+CREATE TABLE IF NOT EXISTS account_attempt_pages (
+    attempt        TEXT PRIMARY KEY REFERENCES account_attempts(attempt),
+    flow           TEXT NOT NULL,
+    login_success  TEXT NOT NULL,
+    signup_success TEXT NOT NULL,
+    failure        TEXT NOT NULL
+);
 """
 register_schema(_SCHEMA)
 
@@ -200,14 +207,20 @@ def oauth_login(app, request):
     challenge = _text(body, "challenge", SIGNIN_MALFORMED)
     if not _HEX64.match(challenge):
         raise HttpError(400, "'challenge' must be 64 lower-case hex digits", SIGNIN_MALFORMED)
-    for key in ("login_success_redirect_uri", "signup_success_redirect_uri",
-                "failure_redirect_uri"):
-        _text(body, key, SIGNIN_MALFORMED)
-    if body.get("preferred_flow") not in ("login", "registration"):
+    pages = [_text(body, key, SIGNIN_MALFORMED)
+             for key in ("login_success_redirect_uri", "signup_success_redirect_uri",
+                         "failure_redirect_uri")]
+    flow = body.get("preferred_flow")
+    if flow not in ("login", "registration"):
         raise HttpError(400, "'preferred_flow' must be login or registration", SIGNIN_MALFORMED)
     attempt = uuidlib.uuid4().hex
-    app.state.query("INSERT INTO account_attempts(attempt, challenge) VALUES (?, ?)",
-                    (attempt, challenge))
+
+    def work(execute):
+        execute("INSERT INTO account_attempts(attempt, challenge) VALUES (?, ?)",
+                (attempt, challenge))
+        execute("INSERT INTO account_attempt_pages(attempt, flow, login_success, "
+                "signup_success, failure) VALUES (?, ?, ?, ?, ?)", (attempt, flow, *pages))
+    app.state.transaction(work)
     return Response.json({"redirect_uri": f"{app.origin}/signin?attempt={attempt}",
                           "attempt": attempt})
 
@@ -406,8 +419,51 @@ def complete_attempt(app, request):
     """Completes a sign-in attempt {"attempt", "user_id"} as the sign-in page does; answers
     {"exchange_token"}."""
     body = _body(request)
-    attempt = _text(body, "attempt", None)
-    number = _seeded_number(body)
+    exchange = complete(app, _text(body, "attempt", None), _seeded_number(body))
+    return Response.json({"exchange_token": exchange})
+
+
+# What the web site (site.py) shares of the accounts and attempts.
+
+def open_attempt(app, attempt):
+    """The pages of an attempt that has not been exchanged: {"flow", "login_success",
+    "signup_success", "failure"}, or None."""
+    rows = app.state.query(
+        "SELECT p.flow, p.login_success, p.signup_success, p.failure FROM account_attempts a "
+        "JOIN account_attempt_pages p ON p.attempt = a.attempt WHERE a.attempt = ? AND a.used = 0",
+        (attempt,))
+    return dict(zip(("flow", "login_success", "signup_success", "failure"), rows[0])) \
+        if rows else None
+
+
+def account_number(app, email):
+    rows = app.state.query("SELECT a.number FROM accounts a JOIN users u ON u.id = a.user_id "
+                           "WHERE u.email = ?", (email,))
+    return rows[0][0] if rows else None
+
+
+def create_account(app, email):
+    """A new verified account without identity, as a sign-up makes it; None when the address
+    is taken."""
+    now = time.time()
+
+    def work(execute):
+        if _one(execute, "SELECT 1 FROM users WHERE email = ?", (email,)) is not None:
+            return None
+        top = _one(execute, "SELECT MAX(number) FROM accounts")[0]
+        number = max(_FIRST_NUMBER, (top or 0) + 1)
+        execute("INSERT INTO users(id, email, created_at) VALUES (?, ?, ?)",
+                (str(number), email, now))
+        execute("INSERT INTO accounts(number, user_id, uuid, salt, verified, created_at, "
+                "updated_at) VALUES (?, ?, ?, ?, 1, ?, ?)",
+                (number, str(number), str(uuidlib.uuid4()), _seeded_salt({}), _date(now),
+                 _date(now)))
+        return number
+    return app.state.transaction(work)
+
+
+def complete(app, attempt, number):
+    """Hands the open attempt to the account: its exchange token (single use, 10 minutes)."""
     exchange = secrets.token_urlsafe(24)
 
     def work(execute):
@@ -420,5 +476,5 @@ def complete_attempt(app, request):
         execute("UPDATE account_attempts SET number = ?, exchange_token = ?, "
                    "completed_at = ? WHERE attempt = ?", (number, exchange, time.time(), attempt))
     app.state.transaction(work)
-    return Response.json({"exchange_token": exchange})
+    return exchange
 

@@ -3,8 +3,8 @@
 Each connection gets its own thread; the TLS handshake runs there too, so a client that never
 finishes its handshake cannot hold up the others. Requests may carry a body with any method
 (GET included), sized by Content-Length or sent chunked. "Expect: 100-continue" is answered
-with "100 Continue" before the body is read. The emulator never redirects: only a test endpoint
-asked for a 3xx status sends one.
+with "100 Continue" before the body is read. The emulator redirects only where a web page would
+(the sign-in form of site.py) and where a test endpoint is asked for a 3xx status.
 """
 
 import hashlib
@@ -202,9 +202,10 @@ def _masked_headers(headers):
     return result
 
 
-# Values that never land in the request log: pre-signed URL signatures and the sign-in and
-# renewal secrets. An empty value stays visible (it is no secret, and tests check for it).
-_SECRET_NAMES = ("signature", "renew_token", "verifier", "exchange_token")
+# Values that never land in the request log: pre-signed URL signatures, the sign-in and
+# renewal secrets and the web site's passwords. An empty value stays visible (it is no secret,
+# and tests check for it).
+_SECRET_NAMES = ("signature", "renew_token", "verifier", "exchange_token", "password")
 
 
 def _masked_query(query):
@@ -218,13 +219,14 @@ def _masked_query(query):
 
 
 def _masked_body(text):
-    """A logged JSON body with the values of the secret members masked."""
+    """A logged JSON body with the values of the secret members masked; a body that is no JSON
+    is read as form data."""
     if text is None or not any(name in text for name in _SECRET_NAMES):
         return text
     try:
         value = json.loads(text)
     except ValueError:
-        return text
+        return _masked_query(text)
 
     def mask(node):
         if isinstance(node, dict):

@@ -72,4 +72,8 @@ private:
 
 }  // namespace cofferix
 
-COFFERIX_SERVICE_NAME(cofferix, VaultTokenService);
+// Registered under its protocol's name; the class is its own interface.
+template <>
+struct cofferix::ServiceName<cofferix::VaultTokenService> {
+    static constexpr std::string_view value = "VaultTokenServiceProtocol";
+};

@@ -10,6 +10,7 @@
 #include "VexoLogger/Logger.h"
 #include "analytics/AnalyticsHit.h"
 #include "analytics/Tracker.h"
+#include "api/components/CofferixAPIDependencyModule.h"
 #include "common/device/BundleInformation.h"
 #include "flags/FeatureRepositoryProtocol.h"
 #include "foundation/AppDependencies.h"
@@ -35,6 +36,7 @@
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "shell/MainWindowCoordinator.h"
+#include "shell/SignInSession.h"
 #include "shell/StoredAccountState.h"
 #include "shell/app/TerminationController.h"
 #include "shell/housekeeping/LaunchHousekeeping.h"
@@ -51,6 +53,8 @@
 #include "shell/opening/FileOpeningServiceProtocol.h"
 #include "shell/tray/TrayBarApp.h"
 #include "shell/updates/VexoUpdaterType.h"
+#include "signin/LoginService.h"
+#include "signin/LoginViewModel.h"
 #include "storage/keychain/KeychainStringStore.h"
 #include "storage/settings/PersistentStorage.h"
 #include "uikit/strings/Localization.h"
@@ -78,14 +82,16 @@ AppDelegate::AppDelegate(QObject* parent)
         nullptr, m_lockers, dependencyResolver().resolve<SessionEvents>(), &vexo::appLogger()});
     setTerminationHandler(
         [this](TerminationOrigin origin) { m_termination->requestTermination(origin); });
-    m_fileOpening = [service = dependencyResolver().resolve<FileOpeningServiceProtocol>()](
+    m_fileOpening = [this, service = dependencyResolver().resolve<FileOpeningServiceProtocol>()](
                         const QList<QUrl>& urls) {
         QStringList texts;
         for (const QUrl& url : urls) {
             texts.append(url.toString(QUrl::FullyEncoded));
         }
-        service->handleOpen(texts, [](const FileOpeningResult&) {
-            vexo::appLogger().debug("An answer for the sign-in screen, which is not shown");
+        service->handleOpen(texts, [this](const FileOpeningResult& result) {
+            if (m_signIn) {
+                answerSignIn(m_signIn->loginViewModel(), result);
+            }
         });
     };
 }
@@ -93,6 +99,29 @@ AppDelegate::AppDelegate(QObject* parent)
 AppDelegate::~AppDelegate() {
     applicationCreateIdentityViewModel().delegates().remove(this);
     setTerminationHandler(nullptr);
+}
+
+void AppDelegate::answerSignIn(LoginViewModel& signIn, const FileOpeningResult& result) {
+    if (const auto* error = std::get_if<FileOpeningServiceError>(&result)) {
+        signIn.handleOpenedURLFailure(
+            {*error == FileOpeningServiceError::authorizationFailed, QString()});
+        return;
+    }
+    const auto& flow = std::get<FileOpeningServiceFlow>(result);
+    switch (flow.kind) {
+        case FileOpeningServiceFlow::Kind::startLogin:
+            signIn.handleSignInCallback(
+                {flow.login.token, flow.login.actionType == LoginActionType::signup
+                                       ? LoginService::ActionType::signup
+                                       : LoginService::ActionType::login});
+            return;
+        case FileOpeningServiceFlow::Kind::startDropboxTokenFlow:
+            signIn.handleDropboxCallback(QUrl(flow.url));
+            return;
+        case FileOpeningServiceFlow::Kind::showAcknowledgements:
+            signIn.handleAcknowledgements();
+            return;
+    }
 }
 
 void AppDelegate::identityCreated(const CXSecretBytes& secretKey) {
@@ -127,6 +156,11 @@ void AppDelegate::didFinishLaunching() {
         .masterPassword =
             std::make_shared<MasterPasswordViewModel>(resolver.resolve<Unlockable>())});
     m_mainViewModel->delegates().add(this);
+    m_signIn = std::make_unique<SignInSession>(
+        *m_mainViewModel, resolver.resolve<LoginService>(), resolver.resolve<LogoutServicePort>(),
+        resolver.resolve<UserAPIStateListenerServiceProtocol>());
+    m_screens.setSignIn(&m_signIn->loginViewModel(),
+                        {resolver.resolve<DialogPresenter>(), &Tracker::trackEvent, {}});
     applicationCreateIdentityViewModel().delegates().add(this);
 
     auto windows = resolver.resolve<MainWindowAccessProviderProtocol>();
@@ -234,18 +268,17 @@ void AppDelegate::handleOpen(const QList<QUrl>& urls) {
         remoteConfig.configure(
             {config.remoteConfigBaseURL, config.caBundle, applicationCacheFolder()});
     }
-    if (!m_fileOpening) {
-        // Scheme and host only: a sign-in callback carries its code in the query.
-        for (const QUrl& url : urls) {
-            vexo::appLogger().debug("No file-opening service: dropped an open request for " +
-                                    url.toString(QUrl::RemovePath | QUrl::RemoveQuery |
-                                                 QUrl::RemoveFragment | QUrl::RemoveUserInfo |
-                                                 QUrl::RemovePort)
-                                        .toStdString());
-        }
-        return;
+    // Scheme and host only: a sign-in callback carries its code in the query.
+    for (const QUrl& url : urls) {
+        vexo::appLogger().debug("Open request for " +
+                                url.toString(QUrl::RemovePath | QUrl::RemoveQuery |
+                                             QUrl::RemoveFragment | QUrl::RemoveUserInfo |
+                                             QUrl::RemovePort)
+                                    .toStdString());
     }
-    m_fileOpening(urls);
+    if (m_fileOpening) {
+        m_fileOpening(urls);
+    }
 }
 
 void AppDelegate::activate() {

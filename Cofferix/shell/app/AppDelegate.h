@@ -13,11 +13,14 @@
 #include "shell/app/LoginItem.h"
 #include "shell/app/OpenRequestQueue.h"
 #include "shell/app/TerminationDecision.h"
+#include "shell/opening/FileOpeningServiceProtocol.h"
 
 namespace cofferix {
 
 class LockersPort;
+class LoginViewModel;
 class Menu;
+class SignInSession;
 class MainViewModel;
 class PersistentStorage;
 class QASettingsMenuCoordinator;
@@ -63,6 +66,8 @@ public:
 private:
     void didFinishLaunching();
     void prepareUserInterface();
+    // A sign-in callback, a cloud-drive callback or the acknowledgements, for the sign-in screen.
+    static void answerSignIn(LoginViewModel& signIn, const FileOpeningResult& result);
     void integrationInputReady(bool& input);
     void handleOpen(const QList<QUrl>& urls);
     void showMainWindow();
@@ -77,6 +82,7 @@ private:
     std::unique_ptr<MainViewModel> m_mainViewModel;
     std::unique_ptr<TrayBarApp> m_tray;
     std::unique_ptr<Menu> m_menu;
+    std::unique_ptr<SignInSession> m_signIn;
     std::unique_ptr<QASettingsMenuCoordinator> m_qaSettings;
     std::unique_ptr<TerminationController> m_termination;
     LoginItem m_loginItem;

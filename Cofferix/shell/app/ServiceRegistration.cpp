@@ -4,6 +4,7 @@
 
 #include "VexoLogger/Bundle.h"
 #include "VexoLogger/Logger.h"
+#include "account/AccountStateModule.h"
 #include "analytics/Tracker.h"
 #include "api/components/CofferixAPIDependencyModule.h"
 #include "api/components/KeychainApiComponent.h"
@@ -40,6 +41,7 @@
 #include "shell/opening/UserReadiness.h"
 #include "shell/updates/ProcessRelauncher.h"
 #include "shell/updates/VexoUpdater.h"
+#include "signin/SignInServices.h"
 #include "storage/keychain/KeychainStringStore.h"
 #include "storage/optionitem/OptionItemService.h"
 #include "storage/settings/PersistentStorage.h"
@@ -81,6 +83,7 @@ std::vector<RegistrationRow> registrationTable() {
          [](DependencySet& set) { registerKeyStoreServices(set, PersistentStorage::shared()); }},
         // The cache of the user's folder items, which the root folder service answers from.
         {"FolderItemsStorageProtocol", &registerFolderItemsStorage},
+        {"SubscriptionStatusServiceProtocol", &AccountStateModule::registerSubscriptionStatus},
         {"KeyDecryptionServices",
          [](DependencySet& set) {
              registerKeyDecryptionServices(
@@ -88,8 +91,6 @@ std::vector<RegistrationRow> registrationTable() {
          }},
         // The ports the sign-out and lockers areas fill later: the roots lockers mount under and
         // whether one syncs.
-        entry<LogoutServicePort>(
-            [](DependencySet&) { return std::make_shared<NobodySignedInLogout>(); }),
         entry<LockerMountRoots>([](DependencySet&) {
             return std::make_shared<MountRoot>(MountRoot::Settings::fromEnvironment(),
                                                vexo::appLogger());
@@ -140,6 +141,14 @@ std::vector<RegistrationRow> registrationTable() {
              registerPrivateKeyValidatorService(set, PersistentStorage::shared());
              registerOptionItemService(set, set.require<SecretKeyGate>());
          }},
+        // The user record and its state (42 before it, 44 after it).
+        {"UserServiceProtocol", &AccountStateModule::registerUserService},
+        // The renewal of the vault token, for the API client and the core client.
+        {"VaultTokenServiceProtocol",
+         [](DependencySet& set) {
+             AccountStateModule::registerVaultTokenService(set,
+                                                           set.require<CXCoreClientProtocol>());
+         }},
         entry<FileOpeningServiceProtocol>([](DependencySet& set) {
             const std::shared_ptr<KeychainServiceProtocol> keychain =
                 set.require<KeychainServiceProtocol>();
@@ -161,6 +170,8 @@ std::vector<RegistrationRow> registrationTable() {
         {"CloudKeysrepairServiceDependencyModule",
          [](DependencySet& set) { CloudKeysrepairServiceDependencyModule::registerServices(set); }},
         {"Unlockable", &registerStandInUnlock},
+        // The sign-in, and the sign-out behind the shell's logout port.
+        {"LoginServiceProtocol", &registerSignInServices},
         {"ShareRecipientsDependencies", &ShareRecipientsDependencies::resolve},
     };
 }
@@ -183,14 +194,12 @@ const std::vector<std::string_view>& pendingRegistrations() {
         "ShareRequestPayloadServiceProtocol",
         "ShareServiceProtocol",
         "FeedbackNetworkingServiceProtocol",
-        "SubscriptionStatusServiceProtocol",
         "DropboxServiceProtocol",
         "RootFolderServiceProtocol",
         "CXCoreDestroyServiceProtocol",
         "CXCoreSyncServiceProtocol",
         "CXCoreCreateLockerServiceProtocol",
         "CXCoreListFilesServiceProtocol",
-        "UserServiceProtocol",
         "CXCoreDeleteLockerServiceProtocol",
         "ShareAnalyticsServiceProtocol",
         "FreshUserLockersCreateServiceProtocol",
@@ -199,7 +208,6 @@ const std::vector<std::string_view>& pendingRegistrations() {
         "LockersRemoteCheckServiceProtocol",
         "UpdateItemsCloudInformationProtocol",
         "CXCoreForceRevertFilesServiceProtocol",
-        "VaultTokenServiceProtocol",
         "LockServiceProtocol",
         "CloudStorageProviding",
         "OrganizationInviteServiceProtocol",
@@ -226,7 +234,6 @@ const std::vector<std::string_view>& pendingRegistrations() {
         "ShareAcceptViewModelProtocol",
         "ShareDeclineViewModelProtocol",
         "CenterSceneControllerCallbackSetup",
-        "LoginServiceProtocol",
         "LogoutServiceProtocol",
         "SyncServiceProtocol",
         "AddFilesToLockerSourceCheckServiceProtocol",
@@ -265,6 +272,7 @@ const std::vector<std::string_view>& portRegistrations() {
         "KeyDerivationQueue",
         "KeychainDecryptionServiceProtocol",
         "SecretKeyGate",
+        "UserState",
         "OptionItemService",
         "OptionItemMigrationManaging",
     };

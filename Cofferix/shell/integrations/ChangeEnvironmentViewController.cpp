@@ -127,7 +127,7 @@ void ChangeEnvironmentViewController::confirmButtonAction() {
         this);
 }
 
-void ChangeEnvironmentViewController::logoutServiceDidFinishLogout() {
+void ChangeEnvironmentViewController::didLogout() {
     if (!m_isChangeConfirmed) {
         return;
     }

@@ -48,7 +48,7 @@ public:
     void confirmButtonAction();
     void cancelButtonAction();
 
-    void logoutServiceDidFinishLogout() override;
+    void didLogout() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -10,7 +10,7 @@ namespace cofferix {
 class LogoutServiceDelegate {
 public:
     virtual ~LogoutServiceDelegate() = default;
-    virtual void logoutServiceDidFinishLogout() = 0;
+    virtual void didLogout() = 0;
 };
 
 // The sign-out as the QA switch needs it. GUI thread.
@@ -28,7 +28,7 @@ class NobodySignedInLogout final : public LogoutServicePort {
 public:
     void logout(ActionSelectedFrom) override {
         delegates.invoke(
-            [](LogoutServiceDelegate& delegate) { delegate.logoutServiceDidFinishLogout(); });
+            [](LogoutServiceDelegate& delegate) { delegate.didLogout(); });
     }
 };
 

@@ -45,20 +45,20 @@ TEST_F(AppDelegateTest, OpenRequestsBeforeTheLaunchReachTheServiceAfterIt) {
     delegate.start();
     delegate.open({QUrl("cofferix://second")});
     EXPECT_TRUE(opened.isEmpty());
-    QTRY_VERIFY(delegate.hasFinishedLaunching());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.hasFinishedLaunching(); }));
     EXPECT_EQ(opened,
               (QList<QUrl>{QUrl("cofferix://acknowledgements"), QUrl("cofferix://second")}));
     EXPECT_TRUE(launchedWhenOpened);
-    QTRY_VERIFY(mainWindow() != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow() != nullptr; }));
     delete mainWindow();
 }
 
 TEST_F(AppDelegateTest, AQuitFromTheWindowMovesIntoTheTrayAndASecondStartBringsItBack) {
     AppDelegate delegate;
     delegate.start();
-    QTRY_VERIFY(mainWindow() != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow() != nullptr; }));
     MainWindow* window = mainWindow();
-    QTRY_VERIFY(window->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }));
     EXPECT_EQ(delegate.mode(), AppMode::Window);
 
     requestTermination(TerminationOrigin::mainMenu);
@@ -69,21 +69,21 @@ TEST_F(AppDelegateTest, AQuitFromTheWindowMovesIntoTheTrayAndASecondStartBringsI
 
     delegate.activate();
     EXPECT_EQ(delegate.mode(), AppMode::Window);
-    QTRY_VERIFY(window->isVisible() && !window->isMinimized());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible() && !window->isMinimized(); }));
     delete window;
 }
 
 TEST_F(AppDelegateTest, TheLaunchWritesTheAutostartEntryAndTheChoiceRemovesIt) {
     AppDelegate delegate;
     delegate.start();
-    QTRY_VERIFY(delegate.hasFinishedLaunching());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.hasFinishedLaunching(); }));
     const QString entry = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                           QStringLiteral("/autostart/com.cofferix.Cofferix.launcher.desktop");
     EXPECT_TRUE(QFile::exists(entry));
     delegate.setLaunchAtLogin(false);
     EXPECT_FALSE(QFile::exists(entry));
     delegate.setLaunchAtLogin(true);
-    QTRY_VERIFY(mainWindow() != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow() != nullptr; }));
     delete mainWindow();
 }
 

@@ -114,12 +114,12 @@ protected:
 
 TEST_F(AppProcessTest, ASecondStartHandsItsUrlToTheFirstAfterItsLaunchAndEnds) {
     AppProcess first;
-    QTRY_VERIFY_WITH_TIMEOUT(nameOwned(), kStartMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nameOwned(); }, kStartMs));
     AppProcess second({QStringLiteral("cofferix://acknowledgements")});
     EXPECT_EQ(second.finish(), 0);
     EXPECT_EQ(ownerPid(), static_cast<uint>(first.pid()));
-    const char* opened = "dropped an open request for cofferix://acknowledgements";
-    QTRY_VERIFY_WITH_TIMEOUT(first.logged(opened), kStartMs);
+    const char* opened = "Open request for cofferix://acknowledgements";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.logged(opened); }, kStartMs));
     const QByteArray log = first.log();
     EXPECT_LT(lineOf(log, "Started app with user logged out"), lineOf(log, opened));
     EXPECT_EQ(log.count(opened), 1);
@@ -135,8 +135,8 @@ TEST_F(AppProcessTest, ASecondStartHandsItsUrlToTheFirstAfterItsLaunchAndEnds) {
 
 TEST_F(AppProcessTest, TheFirstStartsOwnUrlWaitsForItsLaunch) {
     AppProcess first({QStringLiteral("cofferix://acknowledgements"), QStringLiteral("not a url")});
-    const char* opened = "dropped an open request for cofferix://acknowledgements";
-    QTRY_VERIFY_WITH_TIMEOUT(first.logged(opened), kStartMs);
+    const char* opened = "Open request for cofferix://acknowledgements";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.logged(opened); }, kStartMs));
     const QByteArray log = first.log();
     EXPECT_LT(lineOf(log, "Started app with user logged out"), lineOf(log, opened));
     first.signal(SIGINT);
@@ -145,8 +145,8 @@ TEST_F(AppProcessTest, TheFirstStartsOwnUrlWaitsForItsLaunch) {
 
 TEST_F(AppProcessTest, ASecondStartWithoutArgumentsActivatesTheFirst) {
     AppProcess first;
-    QTRY_VERIFY_WITH_TIMEOUT(nameOwned(), kStartMs);
-    QTRY_VERIFY_WITH_TIMEOUT(first.logged("Started app with user"), kStartMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nameOwned(); }, kStartMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.logged("Started app with user"); }, kStartMs));
     // A call of the wrong types gets an error and changes nothing.
     QDBusMessage wrong = QDBusMessage::createMethodCall(
         QStringLiteral("com.cofferix.Cofferix"), QStringLiteral("/com/cofferix/Cofferix"),
@@ -155,22 +155,23 @@ TEST_F(AppProcessTest, ASecondStartWithoutArgumentsActivatesTheFirst) {
     EXPECT_EQ(QDBusConnection::sessionBus().call(wrong).type(), QDBusMessage::ErrorMessage);
     AppProcess second({QStringLiteral("no-such-file-or-url")});
     EXPECT_EQ(second.finish(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(first.logged("Activated by a second start"), kStartMs);
-    EXPECT_FALSE(first.logged("dropped an open request"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return first.logged("Activated by a second start"); }, kStartMs));
+    EXPECT_FALSE(first.logged("Open request for"));
     first.signal(SIGINT);
     EXPECT_EQ(first.finish(), 0);
 }
 
 TEST_F(AppProcessTest, TheRelaunchWaitsForTheProcessItNames) {
     AppProcess first;
-    QTRY_VERIFY_WITH_TIMEOUT(nameOwned(), kStartMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nameOwned(); }, kStartMs));
     AppProcess relaunch({QStringLiteral("--after-exit-of"), QString::number(first.pid())});
-    QTRY_VERIFY_WITH_TIMEOUT(relaunch.holdsProcessDescriptor(), kStartMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relaunch.holdsProcessDescriptor(); }, kStartMs));
     EXPECT_EQ(ownerPid(), static_cast<uint>(first.pid()));
     first.signal(SIGTERM);
     EXPECT_EQ(first.finish(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(nameOwned() && ownerPid() == static_cast<uint>(relaunch.pid()),
-                             kStartMs);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return nameOwned() && ownerPid() == static_cast<uint>(relaunch.pid()); }, kStartMs));
     relaunch.signal(SIGTERM);
     EXPECT_EQ(relaunch.finish(), 0);
 }

@@ -121,11 +121,13 @@ void sendMarker() {
 
 TEST(KillLauncherTest, SentOnceWithTheApplicationsIdWhenTheLauncherRuns) {
     Launcher launcher(true);
-    QTRY_VERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(
-        QStringLiteral("com.cofferix.Cofferix.launcher")));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return QDBusConnection::sessionBus().interface()->isServiceRegistered(
+            QStringLiteral("com.cofferix.Cofferix.launcher"));
+    }));
     killLauncherIfRunning(QDBusConnection::sessionBus());
     sendMarker();
-    QTRY_VERIFY(launcher.finished);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.finished; }));
     EXPECT_EQ(launcher.objects, QStringList{QStringLiteral("com.cofferix.Cofferix")});
 }
 
@@ -133,7 +135,7 @@ TEST(KillLauncherTest, NotSentWithoutALauncher) {
     Launcher listener(false);
     killLauncherIfRunning(QDBusConnection::sessionBus());
     sendMarker();
-    QTRY_VERIFY(listener.finished);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.finished; }));
     EXPECT_TRUE(listener.objects.isEmpty());
 }
 

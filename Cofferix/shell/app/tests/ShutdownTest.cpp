@@ -37,7 +37,7 @@ TEST_F(ShutdownTest, PrepareForShutdownEndsLikeAPowerOffAndTheDelayOutlastsWillT
     // As at launch: the delay is asked for before the session is followed.
     controller.start();
     events->startListening();
-    QTRY_COMPARE_WITH_TIMEOUT(openInhibitors(), 1, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openInhibitors() == 1; }, 20000));
 
     int heldDuringWillTerminate = -1;
     bool mountedDuringWillTerminate = true;

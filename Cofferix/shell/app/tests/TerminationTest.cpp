@@ -157,7 +157,7 @@ TEST_P(StartedProgramTest, HasNoSignalBlocked) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record); }, 20000));
     QFile recorded(record);
     ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
     EXPECT_EQ(recorded.readAll().trimmed(), "SigBlk:\t0000000000000000");

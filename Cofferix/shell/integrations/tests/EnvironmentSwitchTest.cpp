@@ -33,7 +33,7 @@ public:
     void logout(ActionSelectedFrom origin) override { requests.push_back(origin); }
     void finish() {
         delegates.invoke(
-            [](LogoutServiceDelegate& delegate) { delegate.logoutServiceDidFinishLogout(); });
+            [](LogoutServiceDelegate& delegate) { delegate.didLogout(); });
     }
     std::vector<ActionSelectedFrom> requests;
 };

@@ -229,7 +229,7 @@ TEST(TrayBarApp, TheWrongPasswordSheetOpensFromThePopoverAndAnswers) {
     QPointer<uikit::AlertViewController> sheet(shownSheet());
     ASSERT_NE(sheet, nullptr) << "shown without a main window";
     QTest::mouseClick(sheet->primaryButton(), Qt::LeftButton);
-    QTRY_VERIFY(!sheet || !sheet->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); }));
     EXPECT_TRUE(tray.events.events.isEmpty());
 
     // The sheet took the popup's place; the user opens the popover again.
@@ -241,7 +241,7 @@ TEST(TrayBarApp, TheWrongPasswordSheetOpensFromThePopoverAndAnswers) {
     ASSERT_NE(sheet, nullptr) << "again at the next opening";
     QTest::mouseClick(sheet->secondaryButton(), Qt::LeftButton);
     EXPECT_EQ(tray.events.events, QStringList{"showResetMasterPassword"});
-    QTRY_VERIFY(!sheet || !sheet->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); }));
 }
 
 }  // namespace

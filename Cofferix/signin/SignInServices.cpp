@@ -1,0 +1,85 @@
+#include "signin/SignInServices.h"
+
+#include <QtGlobal>
+
+#include "VexoLogger/Logger.h"
+#include "account/user/UserService.h"
+#include "account/user/UserState.h"
+#include "analytics/Tracker.h"
+#include "api/APIService.h"
+#include "api/components/CofferixAPIDependencyModule.h"
+#include "core/CXCoreClientProtocol.h"
+#include "core/CoreClientServices.h"
+#include "foundation/DependencySet.h"
+#include "foundation/DeploymentConfig.h"
+#include "identity/unlock/PrivateKeyValidatorService.h"
+#include "shell/DialogPresenter.h"
+#include "signin/LoginService.h"
+#include "signin/LogoutService.h"
+#include "storage/accountsettings/SettingsStorageServiceProtocol.h"
+#include "storage/keychain/KeychainStringStore.h"
+#include "storage/optionitem/OptionItemService.h"
+#include "storage/settings/PersistentStorage.h"
+#include "storage/user/FolderItemsStorageProtocol.h"
+
+namespace cofferix {
+
+void registerSignInServices(DependencySet& set) {
+    const auto api = set.resolve<APIServiceProtocol>();
+    const auto core = set.resolve<CXCoreClientProtocol>();
+    const auto dialogs = set.resolve<DialogPresenter>();
+    if (!api || !core || !dialogs) {
+        qFatal("Sign-in needs the API client, the core client and the dialog presenter first");
+    }
+    const auto& settings = PersistentStorage::shared();
+    const std::shared_ptr<UserState> userState = set.resolve<UserState>();
+    std::function<void()> notifyReady;
+    if (userState) {
+        notifyReady = [weak = std::weak_ptr<UserState>(userState)] {
+            if (const auto state = weak.lock()) {
+                state->notifyUserBecameReady();
+            }
+        };
+    }
+    set.store<LoginService>(LoginService::create(
+        LoginService::Collaborators{.userService = set.resolve<UserServiceProtocol>(),
+                                    .apiService = api,
+                                    .cxCoreInitializeService = core,
+                                    .settings = settings,
+                                    .keychain = &KeychainStringStore::shared(),
+                                    .crypto = std::make_shared<CryptoToolbox>(),
+                                    .notifyUserBecameReady = notifyReady,
+                                    .trackEvent = &Tracker::trackEvent,
+                                    .siteBaseURL = DeploymentConfig::current().websiteBaseURL,
+                                    .logger = &vexo::appLogger()}));
+
+    const std::shared_ptr<LogoutServicePort> logout =
+        LogoutService::create(LogoutService::Collaborators{
+            .apiService = api,
+            // The unlocked key and the per-user stores go, and waiting key requests are dropped.
+            .forgetPrivateData =
+                [validator = set.resolve<PrivateKeyValidatorServiceProtocol>(), settings] {
+                    if (validator) {
+                        validator->removeCachedPrivateData();
+                        validator->removeUnlockRequests();
+                        return;
+                    }
+                    settings->setUserSettings(nullptr);
+                    settings->setSyncMetadataStorage(nullptr);
+                    settings->setCloudFilesListHandler(nullptr);
+                },
+            .persistentStorage = settings,
+            .keychain = &KeychainStringStore::shared(),
+            .folderItemsStorage = set.resolve<FolderItemsStorageProtocol>(),
+            .optionItemService = set.resolve<OptionItemService>(),
+            .settingsStorageService = set.resolve<SettingsStorageServiceProtocol>(),
+            .userState = userState,
+            .cxCoreDestroyService = core,
+            // No locker list yet: no locker counts as syncing.
+            .dialogs = dialogs,
+            .trackEvent = &Tracker::trackEvent,
+            .logger = &vexo::appLogger()});
+    set.store<LogoutServicePort>(logout);
+}
+
+}  // namespace cofferix
