@@ -78,8 +78,13 @@ AppDelegate::AppDelegate(QObject* parent)
     m_termination = std::make_unique<TerminationController>(TerminationController::Collaborators{
         [this] { return terminationInputs(); }, [this] { moveIntoTray(); },
         [this](std::function<void(bool)> answer) { confirmQuit(std::move(answer)); },
-        // The cached private data is the unlock flow's; nothing is cached before it exists.
-        nullptr, m_lockers, dependencyResolver().resolve<SessionEvents>(), &vexo::appLogger()});
+        // The unlocked secret key leaves the key store before the process ends.
+        [validator = dependencyResolver().resolve<PrivateKeyValidatorServiceProtocol>()] {
+            if (validator) {
+                validator->removeCachedPrivateData();
+            }
+        },
+        m_lockers, dependencyResolver().resolve<SessionEvents>(), &vexo::appLogger()});
     setTerminationHandler(
         [this](TerminationOrigin origin) { m_termination->requestTermination(origin); });
     m_fileOpening = [this, service = dependencyResolver().resolve<FileOpeningServiceProtocol>()](
@@ -98,6 +103,10 @@ AppDelegate::AppDelegate(QObject* parent)
 
 AppDelegate::~AppDelegate() {
     applicationCreateIdentityViewModel().delegates().remove(this);
+    if (const auto subscriptions =
+            dependencyResolver().resolve<SubscriptionStatusServiceProtocol>()) {
+        subscriptions->delegates().remove(this);
+    }
     setTerminationHandler(nullptr);
 }
 
@@ -122,6 +131,13 @@ void AppDelegate::answerSignIn(LoginViewModel& signIn, const FileOpeningResult& 
             signIn.handleAcknowledgements();
             return;
     }
+}
+
+void AppDelegate::subscriptionStatusChanged(UserPlan plan) {
+    // The flags take a new plan on the GUI thread.
+    QMetaObject::invokeMethod(this, [plan] {
+        dependencyResolver().resolve<FeatureRepositoryProtocol>()->setUserPlan(plan);
+    });
 }
 
 void AppDelegate::identityCreated(const CXSecretBytes& secretKey) {
@@ -162,6 +178,10 @@ void AppDelegate::didFinishLaunching() {
     m_screens.setSignIn(&m_signIn->loginViewModel(),
                         {resolver.resolve<DialogPresenter>(), &Tracker::trackEvent, {}});
     applicationCreateIdentityViewModel().delegates().add(this);
+    if (const auto subscriptions = resolver.resolve<SubscriptionStatusServiceProtocol>()) {
+        subscriptions->delegates().add(this);
+        resolver.resolve<FeatureRepositoryProtocol>()->setUserPlan(subscriptions->userPlan());
+    }
 
     auto windows = resolver.resolve<MainWindowAccessProviderProtocol>();
     m_tray = std::make_unique<TrayBarApp>(

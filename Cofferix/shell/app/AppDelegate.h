@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "account/subscription/SubscriptionStatusService.h"
 #include "identity/creation/CreateIdentityViewModelDelegate.h"
 #include "shell/MainViewModelDelegate.h"
 #include "shell/ScreenFactory.h"
@@ -32,7 +33,8 @@ class TrayBarApp;
 // after the registration, once per run. GUI thread.
 class AppDelegate : public QObject,
                     public MainViewModelDelegate,
-                    public CreateIdentityViewModelDelegate {
+                    public CreateIdentityViewModelDelegate,
+                    public SubscriptionStatusServiceDelegate {
     Q_OBJECT
 public:
     using FileOpening = std::function<void(const QList<QUrl>&)>;
@@ -59,6 +61,8 @@ public:
     void openMainWindow() override;
     // The identity creation's end reaches the main view model.
     void identityCreated(const CXSecretBytes& secretKey) override;
+    // The feature flags are evaluated against the user's current plan.
+    void subscriptionStatusChanged(UserPlan plan) override;
 
     // A first run has never stored "showOnboarding2020": the cloud reminder is then not shown.
     static void applyFirstRunDefaults(PersistentStorage& settings);
