@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "identity/screens/SecretText.h"
+#include "identity/unlock/screen/CapsLockImage.h"
 #include "uikit/controls/LockerButton.h"
 #include "uikit/controls/LockerLabel.h"
 #include "uikit/screens/ScreenBackground.h"
@@ -246,12 +247,7 @@ void PasswordEntryViewController::primaryButtonAction() {
 
 void PasswordEntryViewController::updateCapsLockIndicator() {
     const bool on = m_capsLock.capsLockEnabled() && !m_shouldPasswordBeShown;
-    const QString name = on ? QStringLiteral("capsLockOn") : QStringLiteral("capsLockOff");
-    m_capsLockIndicatorImage->setProperty("imageName", name);
-    m_capsLockIndicatorImage->setPixmap(
-        QIcon(QStringLiteral(":/cofferix/unlock/images/%1.svg").arg(name)).pixmap(QSize(20, 20)));
-    m_capsLockIndicatorImage->setToolTip(
-        on ? uikit::localizedString(QStringLiteral("tooltip_capsLockOn")) : QString());
+    showCapsLockImage(*m_capsLockIndicatorImage, on);
     const int constant = on || m_shouldPasswordBeShown ? constraintForHide : constraintForShow;
     m_capsLockIndicatorTrailing = constant;
     m_whiteCoverWidth = constant;

@@ -196,22 +196,4 @@ QStringList lockerPackagePaths(const QStringList& urls) {
     return paths;
 }
 
-QStringList openRequestFromArguments(const QStringList& arguments,
-                                     const QString& workingDirectory) {
-    QStringList urls;
-    for (const QString& argument : arguments) {
-        if (argument.isEmpty() || argument.startsWith(QLatin1Char('-'))) {
-            continue;
-        }
-        if (!splitURL(argument).scheme.isEmpty()) {
-            urls << argument;
-        } else {
-            urls << QUrl::fromLocalFile(
-                        QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(argument)))
-                        .toString(QUrl::FullyEncoded);
-        }
-    }
-    return urls;
-}
-
 }  // namespace cofferix

@@ -87,9 +87,4 @@ std::optional<QStringList> conversionPaths(const QString& url);
 // the extension "locker".
 QStringList lockerPackagePaths(const QStringList& urls);
 
-// The open request of a command line (without the program): URLs as they stand, every other
-// argument a file, made absolute against `workingDirectory`, as a file URL; options ("-...") and
-// empty arguments are left out.
-QStringList openRequestFromArguments(const QStringList& arguments, const QString& workingDirectory);
-
 }  // namespace cofferix

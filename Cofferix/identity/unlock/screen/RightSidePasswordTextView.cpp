@@ -11,6 +11,7 @@
 
 #include "cxinterface/CXSecretBytes.h"
 #include "identity/unlock/MasterPasswordViewModel.h"
+#include "identity/unlock/screen/CapsLockImage.h"
 #include "uikit/controls/LockerButton.h"
 #include "uikit/controls/LockerLabel.h"
 #include "uikit/strings/Localization.h"
@@ -124,12 +125,7 @@ void RightSidePasswordTextView::removeNotchMask() {
 
 void RightSidePasswordTextView::updateCapsLockIndicator() {
     const bool on = m_capsLock.capsLockEnabled();
-    const QString name = on ? QStringLiteral("capsLockOn") : QStringLiteral("capsLockOff");
-    m_capsLockIndicatorImage->setProperty("imageName", name);
-    m_capsLockIndicatorImage->setPixmap(
-        QIcon(QStringLiteral(":/cofferix/unlock/images/%1.svg").arg(name)).pixmap(QSize(20, 20)));
-    m_capsLockIndicatorImage->setToolTip(
-        on ? uikit::localizedString(QStringLiteral("tooltip_capsLockOn")) : QString());
+    showCapsLockImage(*m_capsLockIndicatorImage, on);
 }
 
 void RightSidePasswordTextView::textFieldActiveStateChanged(bool isActive) {

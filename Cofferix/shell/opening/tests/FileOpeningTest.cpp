@@ -453,13 +453,10 @@ TEST_F(Conversion, AGoneServiceConvertsNothing) {
 
 namespace {
 
-TEST(FileOpening, TheCommandLineGivesURLsAsTheyStandAndFilesAsFileURLs) {
-    const QStringList request =
-        cofferix::openRequestFromArguments({"Photos.locker", "/x/My Docs.locker", "-platform", "",
-                                            "cofferix://login?action=login", "../y/B.txt"},
-                                           "/home/u");
-    EXPECT_EQ(request, (QStringList{"file:///home/u/Photos.locker", "file:///x/My%20Docs.locker",
-                                    "cofferix://login?action=login", "file:///home/y/B.txt"}));
+TEST(FileOpening, OnlyFileURLsOfLockerFoldersAreLockerPackages) {
+    const QStringList request{"file:///home/u/Photos.locker", "file:///x/My%20Docs.locker",
+                              "cofferix://login?action=login", "file:///home/y/B.txt",
+                              "https://example.com/C.locker"};
     EXPECT_EQ(cofferix::lockerPackagePaths(request),
               (QStringList{"/home/u/Photos.locker", "/x/My Docs.locker"}));
 }
