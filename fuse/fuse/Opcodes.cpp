@@ -280,7 +280,6 @@ void Request::clear() {
     startTime = {};
     handler = nullptr;
     minor = kOurMinorVersion;
-    replyArea = {};
 }
 
 }  // namespace fuse
