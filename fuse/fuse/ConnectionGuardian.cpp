@@ -126,25 +126,29 @@ void closeAllBut(int keep) {
             ended = errno != EINTR;
             continue;
         }
+        // Every command already sent is taken in first: a death that comes right after a
+        // mount must still find that mount's connection in the table.
+        for (;;) {
+            Command c{};
+            const ssize_t n = ::recv(kGuardianFd, &c, sizeof c, MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0 && errno == EAGAIN) {
+                break;
+            }
+            if (n != static_cast<ssize_t>(sizeof c)) {
+                ended = true;  // the parent closed its end (or sent garbage): it is going away
+                break;
+            }
+            if (c.op == kRemember && c.connection != 0) {
+                (void)putIn(guarded, c.connection);
+            } else if (c.op == kForget && c.connection != 0) {
+                takeOut(guarded, c.connection);
+            }
+        }
         if (p[1].revents != 0) {
             break;  // the thread that forked us is gone: the process is dying
-        }
-        Command c{};
-        const ssize_t n = ::recv(kGuardianFd, &c, sizeof c, MSG_DONTWAIT);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            continue;
-        }
-        if (n != static_cast<ssize_t>(sizeof c)) {
-            ended = true;  // the parent closed its end (or sent garbage): it is going away
-            continue;
-        }
-        if (c.connection == 0) {
-            continue;
-        }
-        if (c.op == kRemember) {
-            (void)putIn(guarded, c.connection);
-        } else if (c.op == kForget) {
-            takeOut(guarded, c.connection);
         }
     }
     for (unsigned g : guarded) {

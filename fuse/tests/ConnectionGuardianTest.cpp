@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -63,6 +64,9 @@ protected:
     }
 
     void TearDown() override {
+        if (m_stalled > 0) {
+            ::kill(m_stalled, SIGCONT);  // a stopped guardian would outlive the test
+        }
         m_mountA.reset();
         m_mountB.reset();
         if (m_child > 0) {
@@ -89,15 +93,33 @@ protected:
 
     // Forks a child that mounts at "a" a file system that never answers, and makes one of its
     // own threads wait on that mount. The child's guardian pid comes back through the pipe.
-    void startStuckChild(pid_t& childGuardian) {
+    // With `stallGuardian`, the child first mounts "b" to start its guardian and the guardian
+    // is stopped before "a" is mounted, so it has not read of "a" when the child dies.
+    void startStuckChild(pid_t& childGuardian, bool stallGuardian = false) {
         int report[2];
+        int go[2];
         ASSERT_EQ(::pipe(report), 0);
+        ASSERT_EQ(::pipe(go), 0);
         const std::string mnt = point("a");
+        const std::string other = point("b");
         const std::string backing = m_dir + "/backing";
         m_child = ::fork();
         ASSERT_GE(m_child, 0);
         if (m_child == 0) {
             ::close(report[0]);
+            ::close(go[1]);
+            fusetest::LoopbackFileSystem plain(backing);
+            std::unique_ptr<fusetest::ScopedMount> first;
+            if (stallGuardian) {
+                first = std::make_unique<fusetest::ScopedMount>(&plain, other);
+                const pid_t guardian = fuse::GuardianPid();
+                char resume = 0;
+                if (!first->mounted() ||
+                    ::write(report[1], &guardian, sizeof guardian) != sizeof guardian ||
+                    ::read(go[0], &resume, 1) != 1) {
+                    ::_exit(2);
+                }
+            }
             StuckFileSystem stuck(backing);
             fusetest::ScopedMount mount(&stuck, mnt);
             if (!mount.mounted()) {
@@ -119,11 +141,22 @@ protected:
             }
         }
         ::close(report[1]);
-        pollfd p{report[0], POLLIN, 0};
-        const bool ready = ::poll(&p, 1, 30000) == 1 &&
-                           ::read(report[0], &childGuardian, sizeof childGuardian) ==
-                               static_cast<ssize_t>(sizeof childGuardian);
+        ::close(go[0]);
+        const auto readGuardian = [&] {
+            pollfd p{report[0], POLLIN, 0};
+            return ::poll(&p, 1, 30000) == 1 &&
+                   ::read(report[0], &childGuardian, sizeof childGuardian) ==
+                       static_cast<ssize_t>(sizeof childGuardian);
+        };
+        bool ready = true;
+        if (stallGuardian) {
+            ready = readGuardian() && childGuardian > 0 && ::kill(childGuardian, SIGSTOP) == 0;
+            m_stalled = ready ? childGuardian : -1;
+            ready = ready && ::write(go[1], "g", 1) == 1;
+        }
+        ready = ready && readGuardian();
         ::close(report[0]);
+        ::close(go[1]);
         ASSERT_TRUE(ready) << "the child did not come to wait on its own mount";
     }
 
@@ -152,6 +185,7 @@ protected:
     std::unique_ptr<fusetest::LoopbackFileSystem> m_fs;
     std::unique_ptr<fusetest::ScopedMount> m_mountA, m_mountB;
     pid_t m_child = -1;
+    pid_t m_stalled = -1;
 };
 
 TEST_F(ConnectionGuardian, KilledServerWaitingOnItsOwnMountEnds) {
@@ -159,6 +193,21 @@ TEST_F(ConnectionGuardian, KilledServerWaitingOnItsOwnMountEnds) {
     ASSERT_NO_FATAL_FAILURE(startStuckChild(guardian));
     EXPECT_NE(guardian, 0);
     const int status = killChild();
+    ASSERT_NE(status, -1) << "the killed child hangs on its own mount";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_TRUE(mountAGoneOrAborted());
+}
+
+// The guardian learns of a mount and of its process's death from two descriptors; when both
+// are ready at once it must take in the mount before it acts on the death.
+TEST_F(ConnectionGuardian, AGuardianThatFellBehindStillAbortsTheNewestMount) {
+    pid_t guardian = 0;
+    ASSERT_NO_FATAL_FAILURE(startStuckChild(guardian, true));
+    ASSERT_GT(guardian, 0);
+    ASSERT_EQ(::kill(m_child, SIGKILL), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the death signal is queued
+    ASSERT_EQ(::kill(guardian, SIGCONT), 0);
+    const int status = fusetest::ReapChild(m_child, std::chrono::seconds(30));
     ASSERT_NE(status, -1) << "the killed child hangs on its own mount";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     EXPECT_TRUE(mountAGoneOrAborted());
