@@ -849,7 +849,13 @@ void UserLockersHandler::stateChanged(Locker& locker) {
     }
     switch (locker.state()) {
         case MountState::mounted:
-            if (!m_mountsInFlight.contains(&locker)) {
+            // A mount someone else started, which a presenting waits for: it counts as that
+            // presenting's mount.
+            if (!m_mountsInFlight.contains(&locker) && m_waitingForMount.contains(&locker)) {
+                trackOpenLocker(locker);
+                if (m_currentlyPresentedLocker.get() == &locker) {
+                    unmountLockers(&locker, false);
+                }
                 runWaitingForMount(locker);
             }
             break;

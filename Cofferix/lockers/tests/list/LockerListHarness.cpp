@@ -119,7 +119,10 @@ void LockerListTest::makeHandler(const QString& root) {
     lockers.mountRoot = mountRoot;
     lockers.mountWatcher = watcher;
     lockers.folderItems = items;
-    lockers.decryptItem = [](const api::LockerItem& item, const CXSecretBytes&) {
+    lockers.decryptItem = [this](const api::LockerItem& item, const CXSecretBytes&) {
+        if (const auto failing = failingItems.find(item.id); failing != failingItems.end()) {
+            std::rethrow_exception(failing->second);
+        }
         return itemValueFor(item.id);
     };
     lockers.mounterFolder = COFFERIX_TEST_MOUNTER_DIR;

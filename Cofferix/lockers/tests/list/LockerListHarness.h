@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <exception>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +62,8 @@ protected:
     std::shared_ptr<mountwatch::MountWatcher> watcher;
     std::shared_ptr<cofferix::MountRoot> mountRoot;
     std::vector<cofferix::TrackableEvent> events;
+    // Items whose opening fails with the error, by uuid.
+    std::map<std::string, std::exception_ptr> failingItems;
     std::optional<QUrl> defaultLocker;
     int defaultRemovals = 0;
     bool networkUp = true;

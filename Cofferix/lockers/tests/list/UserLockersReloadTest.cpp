@@ -3,6 +3,7 @@
 #include "dispatch/testing/MainLoop.h"
 #include "lockers/testing/LockerFolders.h"
 #include "lockers/tests/list/LockerListHarness.h"
+#include "lockers/tests/list/Uuids.h"
 #include "storage/settings/DefaultsKey.h"
 
 namespace lockerstest {
@@ -10,10 +11,6 @@ namespace {
 
 using cofferix::LockerState;
 namespace keys = cofferix::defaultsKeys;
-
-const QString kUuidA = QStringLiteral("0a7f3c52-1c1e-4b9e-9c52-7f1a2b3c4d01");
-const QString kUuidB = QStringLiteral("0a7f3c52-1c1e-4b9e-9c52-7f1a2b3c4d02");
-const QString kUuidC = QStringLiteral("0a7f3c52-1c1e-4b9e-9c52-7f1a2b3c4d03");
 
 class UserLockersReload : public LockerListTest {};
 
@@ -24,8 +21,10 @@ TEST_F(UserLockersReload, ListsStoredLockersInNameOrderAndMountsTheFirst) {
     storeRecents({beta, upper, lower});
     makeHandler();
     int listChanges = 0;
+    // Dies with the case, before the fixture's handler.
+    QObject receiver;
     QObject::connect(handler.get(), &cofferix::UserLockersHandler::userLockersListChanged,
-                     handler.get(), [&] { ++listChanges; });
+                     &receiver, [&] { ++listChanges; });
     gate->unlock(key);
     reload();
 

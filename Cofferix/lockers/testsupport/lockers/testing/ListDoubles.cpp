@@ -5,6 +5,7 @@
 namespace lockerstest {
 
 void ServingGate::requestSecretKey(dispatch::Queue& queue, Completion completion) {
+    ++requests;
     if (m_key) {
         queue.async([completion = std::move(completion), key = *m_key] { completion(key); });
         return;

@@ -23,6 +23,8 @@ public:
     void lock() { m_key.reset(); }
     std::size_t waiting() const { return m_waiting.size(); }
     bool holdsKey() const { return m_key.has_value(); }
+    // Every request so far, served or waiting.
+    int requests = 0;
 
 private:
     std::optional<CXSecretBytes> m_key;
