@@ -43,9 +43,10 @@ rx::Observable<rx::Unit> LockService::lock() {
         }
     }
     const auto createAccountSession = m_collaborators.createAccountSession;
-    return swallowingErrors(m_collaborators.destroy).flatMap([createAccountSession](const rx::Unit&) {
-        return swallowingErrors(createAccountSession);
-    });
+    return swallowingErrors(m_collaborators.destroy)
+        .flatMap([createAccountSession](const rx::Unit&) {
+            return swallowingErrors(createAccountSession);
+        });
 }
 
 }  // namespace cofferix

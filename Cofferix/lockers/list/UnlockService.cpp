@@ -41,8 +41,8 @@ rx::Observable<CXSecretBytes> UnlockService::unlock(const CXSecretBytes& passwor
             }
             // The key goes out at once; the stream ends once the cloud keys are in place.
             return rx::Observable<CXSecretBytes>::create(
-                [key, keys, typed = std::move(*typed), logger](
-                    rx::Observer<CXSecretBytes> observer) {
+                [key, keys, typed = std::move(*typed),
+                 logger](rx::Observer<CXSecretBytes> observer) {
                     observer.onNext(key);
                     return keys->getDecryptedCloudKeys(typed).subscribe(
                         [](const api::StorageValue&) {},

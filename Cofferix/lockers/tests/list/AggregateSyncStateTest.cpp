@@ -15,6 +15,7 @@ struct Row {
     bool network;
     std::vector<Entry> lockers;
     State expected;
+    friend void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 };
 
 class AggregateSyncState : public ::testing::TestWithParam<Row> {};

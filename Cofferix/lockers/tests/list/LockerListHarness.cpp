@@ -13,6 +13,7 @@
 #include "lockers/records/ConfigReaderWriter.h"
 #include "lockers/records/ItemContainerConfig.h"
 #include "lockers/runtime/LockerFsCalls.h"
+#include "lockers/tests/list/Uuids.h"
 #include "mountwatch/MountInfo.h"
 #include "storage/settings/DefaultsKey.h"
 #include "storage/settings/SettingsFile.h"
@@ -135,6 +136,7 @@ void LockerListTest::makeHandler(const QString& root) {
         return ids;
     };
 
+    lockerCollaborators = lockers;
     UserLockersHandler::Collaborators c;
     c.makeLocker = [lockers](const QUrl& url, const std::optional<QString>& uuid, LockerType type) {
         return Locker::create(url, uuid, type, lockers);
@@ -197,6 +199,16 @@ std::vector<std::string> LockerListTest::volumesBelowScratch() const {
         }
     }
     return points;
+}
+
+void TwoLockersTest::SetUp() {
+    LockerListTest::SetUp();
+    if (scratch.empty()) {
+        return;
+    }
+    a = makeLockerFolder(QStringLiteral("a.locker"), kUuidA);
+    b = makeLockerFolder(QStringLiteral("b.locker"), kUuidB);
+    storeRecents({a, b});
 }
 
 }  // namespace lockerstest

@@ -72,6 +72,17 @@ protected:
     // Overrides the collaborators before makeHandler().
     std::function<void(cofferix::UserLockersHandler::Collaborators&)> adjust;
     std::shared_ptr<cofferix::UserLockersHandler> handler;
+    // What the handler's lockers are made with.
+    cofferix::LockerCollaborators lockerCollaborators;
+};
+
+// Two local lockers, "a.locker" and "b.locker", stored in that order.
+class TwoLockersTest : public LockerListTest {
+protected:
+    void SetUp() override;
+
+    QUrl a;
+    QUrl b;
 };
 
 }  // namespace lockerstest

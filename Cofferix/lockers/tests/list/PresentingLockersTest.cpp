@@ -18,18 +18,8 @@ using cofferix::LockerState;
 using cofferix::LockerType;
 
 // Two local lockers; after the unlock "a" is presented and mounted.
-class PresentingLockers : public LockerListTest {
+class PresentingLockers : public TwoLockersTest {
 protected:
-    void SetUp() override {
-        LockerListTest::SetUp();
-        if (scratch.empty()) {
-            return;
-        }
-        a = makeLockerFolder(QStringLiteral("a.locker"), kUuidA);
-        b = makeLockerFolder(QStringLiteral("b.locker"), kUuidB);
-        storeRecents({a, b});
-    }
-
     void unlockWithAPresented() {
         makeHandler();
         gate->unlock(key);
@@ -57,8 +47,6 @@ protected:
         dispatch::testing::drainMainQueue();
     }
 
-    QUrl a;
-    QUrl b;
     LockerPtr lockerA;
     LockerPtr lockerB;
     int successes = 0;
@@ -160,6 +148,7 @@ struct FailureRow {
     std::exception_ptr error;
     bool noAccessLine;
     bool defaultForgotten;
+    friend void PrintTo(const FailureRow& row, std::ostream* out) { *out << row.name; }
 };
 
 class PresentingLockersFailure : public PresentingLockers,

@@ -9,19 +9,8 @@ namespace {
 
 using cofferix::LockerState;
 
-class RecentLockers : public LockerListTest {
+class RecentLockers : public TwoLockersTest {
 protected:
-    void SetUp() override {
-        LockerListTest::SetUp();
-        if (scratch.empty()) {
-            return;
-        }
-        a = makeLockerFolder(QStringLiteral("a.locker"), kUuidA);
-        b = makeLockerFolder(QStringLiteral("b.locker"), kUuidB);
-        storeRecents({a, b});
-    }
-    QUrl a;
-    QUrl b;
 };
 
 TEST_F(RecentLockers, LockThenUnlockInTheValidatorsOrderKeepsTheStoredLocations) {

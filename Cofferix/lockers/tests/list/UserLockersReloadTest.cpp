@@ -84,6 +84,7 @@ struct EmptyListCase {
     int firstLockerStarts;
     int emptyCallbacks;
     int syncStarts;
+    friend void PrintTo(const EmptyListCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class UserLockersReloadEmpty : public UserLockersReload,
