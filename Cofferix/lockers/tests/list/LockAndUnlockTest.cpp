@@ -1,7 +1,3 @@
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QDir>
 
@@ -14,6 +10,7 @@
 #include "identity/unlock/PrivateKeyValidatorService.h"
 #include "lockers/list/LockService.h"
 #include "lockers/list/UnlockService.h"
+#include "lockers/testing/BusyChild.h"
 #include "lockers/tests/list/LockerListHarness.h"
 #include "lockers/tests/list/Uuids.h"
 #include "rx/PublishSubject.h"
@@ -90,10 +87,7 @@ protected:
     }
 
     void TearDown() override {
-        if (m_child > 0) {
-            ::close(m_input);
-            ::waitpid(m_child, nullptr, 0);
-        }
+        busy.stop();
         if (keychain) {
             keychain->removeSecretKey();
         }
@@ -119,21 +113,6 @@ protected:
         return outcome;
     }
 
-    void keepBusy(const std::string& point) {
-        int input[2];
-        ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-        posix_spawn_file_actions_addchdir_np(&actions, point.c_str());
-        char program[] = "/bin/cat";
-        char* argv[] = {program, nullptr};
-        ASSERT_EQ(::posix_spawn(&m_child, program, &actions, nullptr, argv, environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(input[0]);
-        m_input = input[1];
-    }
-
     cofferix::DependencySet set;
     std::shared_ptr<cofferix::KeychainService> keychain;
     std::shared_ptr<cofferix::PrivateKeyValidatorService> validator;
@@ -143,8 +122,7 @@ protected:
     std::vector<std::string> calls;
     int lockNotices = 0;
     rx::DisposeBag bag;
-    pid_t m_child = -1;
-    int m_input = -1;
+    BusyChild busy;
 };
 
 TEST_F(LockAndUnlock, LockEndsEveryVolumeAndTheNextUnlockMountsTheFirstLockerAgain) {
@@ -164,7 +142,7 @@ TEST_F(LockAndUnlock, LockEndsEveryVolumeAndTheNextUnlockMountsTheFirstLockerAga
     lockerA->prepareAndMount(
         key, [] {}, [](const rx::Error&) {});
     ASSERT_TRUE(waitFor(lockerA, LockerState::mounted));
-    keepBusy(lockerA->mountedPath().toStdString());
+    ASSERT_TRUE(busy.start(lockerA->mountedPath().toStdString()));
     // A volume below the root whose locker the list no longer knows.
     const QUrl c = makeLockerFolder(QStringLiteral("c.locker"), kUuidC);
     const LockerPtr stray =

@@ -1,10 +1,7 @@
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "dispatch/testing/FakeClock.h"
 #include "dispatch/testing/MainLoop.h"
+#include "lockers/testing/BusyChild.h"
 #include "lockers/tests/list/LockerListHarness.h"
 #include "lockers/tests/list/Uuids.h"
 
@@ -35,10 +32,7 @@ protected:
     }
 
     void TearDown() override {
-        if (m_child > 0) {
-            ::close(m_input);
-            ::waitpid(m_child, nullptr, 0);
-        }
+        m_busy.stop();
         LockerListTest::TearDown();
         m_clockScope.reset();
     }
@@ -47,33 +41,13 @@ protected:
     void pass() { m_clock.advance(std::chrono::seconds(15)); }
 
     // A child working inside the volume, which refuses a soft unmount while it runs.
-    void keepBusy() {
-        int input[2];
-        ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-        const std::string point = locker->mountedPath().toStdString();
-        posix_spawn_file_actions_addchdir_np(&actions, point.c_str());
-        char program[] = "/bin/cat";
-        char* argv[] = {program, nullptr};
-        ASSERT_EQ(::posix_spawn(&m_child, program, &actions, nullptr, argv, environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(input[0]);
-        m_input = input[1];
-    }
-
-    void endBusy() {
-        ::close(m_input);
-        ::waitpid(m_child, nullptr, 0);
-        m_child = -1;
-    }
+    void keepBusy() { ASSERT_TRUE(m_busy.start(locker->mountedPath().toStdString())); }
+    void endBusy() { m_busy.stop(); }
 
     dispatch::testing::FakeClock m_clock;
     std::optional<dispatch::testing::MainClockScope> m_clockScope;
     LockerPtr locker;
-    pid_t m_child = -1;
-    int m_input = -1;
+    BusyChild m_busy;
 };
 
 TEST_F(SoftUnmountPass, LeavesASyncingFlaggedLockerMountedAndEndsItOnceSynced) {
