@@ -2,8 +2,6 @@
 
 #include "VexoLogger/Logger.h"
 #include "identity/cloudkeys/CloudKeysRetriever.h"
-#include "identity/keychain/KeychainService.h"
-#include "identity/unlock/PrivateKeyDecryptionService.h"
 #include "identity/unlock/UnlockErrors.h"
 
 namespace cofferix {
@@ -12,26 +10,17 @@ UnlockService::UnlockService(
     std::shared_ptr<PrivateKeyDecryptionServiceProtocol> privateKeyDecryptionService,
     std::shared_ptr<CloudKeysRetrieverProtocol> keysRetriever,
     std::shared_ptr<KeychainServiceProtocol> keychainService, vexo::Logger& logger)
-    : m_privateKeyDecryptionService(std::move(privateKeyDecryptionService)),
+    : m_decryptAndStore(std::move(privateKeyDecryptionService), std::move(keychainService)),
       m_keysRetriever(std::move(keysRetriever)),
-      m_keychainService(std::move(keychainService)),
       m_logger(logger) {}
 
 rx::Observable<CXSecretBytes> UnlockService::unlock(const CXSecretBytes& password,
                                                     UnlockSource source) {
     std::weak_ptr<CloudKeysRetrieverProtocol> retriever = m_keysRetriever;
-    std::weak_ptr<KeychainServiceProtocol> keychain = m_keychainService;
     vexo::Logger* logger = &m_logger;
     // The chain holds the password until the key is decrypted and stored.
     auto held = std::make_shared<std::optional<CXSecretBytes>>(password);
-    return m_privateKeyDecryptionService->decryptKeyObservable(password, source)
-        .flatMap([keychain](const CXSecretBytes& key) {
-            const auto store = keychain.lock();
-            if (!store) {
-                return rx::Observable<CXSecretBytes>::just(key);
-            }
-            return store->saveSecretKeyObservable(key);
-        })
+    return m_decryptAndStore.unlock(password, source)
         .flatMap([retriever, held, logger](const CXSecretBytes& key) {
             const auto keys = retriever.lock();
             std::optional<CXSecretBytes> typed = std::move(*held);

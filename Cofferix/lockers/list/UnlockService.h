@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "common/analytics/EventLabels.h"
+#include "identity/unlock/DecryptAndStoreUnlock.h"
 #include "identity/unlock/Unlockable.h"
 
 namespace vexo {
@@ -34,9 +35,8 @@ public:
                                          UnlockSource source) override;
 
 private:
-    std::shared_ptr<PrivateKeyDecryptionServiceProtocol> m_privateKeyDecryptionService;
+    DecryptAndStoreUnlock m_decryptAndStore;
     std::shared_ptr<CloudKeysRetrieverProtocol> m_keysRetriever;
-    std::shared_ptr<KeychainServiceProtocol> m_keychainService;
     vexo::Logger& m_logger;
 };
 

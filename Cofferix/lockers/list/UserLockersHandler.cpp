@@ -20,6 +20,7 @@
 #include "lockers/ports/FirstLockersStarting.h"
 #include "lockers/ports/LockerAlertPresenting.h"
 #include "lockers/records/FolderItemValue.h"
+#include "lockers/runtime/LockerFSProxy.h"
 #include "lockers/runtime/LockerFsCalls.h"
 #include "shell/housekeeping/StuckLockers.h"
 #include "storage/settings/DefaultsKey.h"
@@ -124,7 +125,18 @@ void UserLockersHandler::sortLockers(std::vector<LockerPtr>& lockers) {
 UserLockersHandler::LockerPtr UserLockersHandler::makeLocker(const QUrl& url,
                                                              const std::optional<QString>& uuid,
                                                              LockerType type) {
-    return m_collaborators.makeLocker ? m_collaborators.makeLocker(url, uuid, type) : nullptr;
+    LockerPtr locker =
+        m_collaborators.makeLocker ? m_collaborators.makeLocker(url, uuid, type) : nullptr;
+    if (locker) {
+        // Retry in the file-system failure window presents that locker again.
+        std::weak_ptr<UserLockersHandler> weak = weak_from_this();
+        locker->onRetryMount = [weak, url, type] {
+            if (const auto self = weak.lock()) {
+                self->mountLockerAndMarkItAsPresented(url, std::nullopt, type, 3);
+            }
+        };
+    }
+    return locker;
 }
 
 UserLockersHandler::LockerPtr UserLockersHandler::findLocker(const QUrl& url) const {
@@ -517,6 +529,11 @@ void UserLockersHandler::notifyPresentedLockerChanged() {
     emit currentlyPresentedLockerChanged();
 }
 
+void UserLockersHandler::clearPresentedLocker() {
+    m_currentlyPresentedLocker.reset();
+    notifyPresentedLockerChanged();
+}
+
 void UserLockersHandler::mountLockerAndMarkItAsPresented(const QUrl& containerUrl,
                                                          const std::optional<QString>& lockerUUID,
                                                          LockerType lockerType, int retryCount,
@@ -836,6 +853,7 @@ void UserLockersHandler::updateSyncing() {
     const bool syncing = std::ranges::any_of(m_userLockers, [](const LockerPtr& locker) {
         return locker->syncStateHandler().isSyncing();
     });
+    LockerFSProxy::shared().setAnyLockerSyncing(syncing);
     if (m_anySyncing.exchange(syncing) && !syncing) {
         emit syncingStopped();
     }

@@ -131,6 +131,8 @@ public:
     void addLockerIfMissing(const LockerPtr& locker);
     void notifyLockersListChanged();
     void notifyPresentedLockerChanged();
+    // No locker is presented any more (the window went to the tray); the listeners are told.
+    void clearPresentedLocker();
 
     // Presents the locker of `containerUrl` (making it when needed) and mounts it once the secret
     // key is there; `onSuccess` runs once, when it is presented and mounted.

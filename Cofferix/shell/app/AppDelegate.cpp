@@ -22,6 +22,7 @@
 #include "identity/unlock/PrivateKeyValidatorService.h"
 #include "identity/unlock/Unlockable.h"
 #include "identity/unlock/ValidatorKeyUnlock.h"
+#include "lockers/list/UserLockersHandler.h"
 #include "lockers/runtime/LockerFSProxy.h"
 #include "lockers/runtime/MountRoot.h"
 #include "mounter/Mounter.h"
@@ -30,6 +31,7 @@
 #include "rx/Scheduler.h"
 #include "shell/DialogPresenter.h"
 #include "shell/InactivityServiceProtocol.h"
+#include "shell/LockServiceProtocol.h"
 #include "shell/LockersPort.h"
 #include "shell/MainViewModel.h"
 #include "shell/MainWindow.h"
@@ -67,6 +69,55 @@ namespace {
 
 bool signedIn() {
     return storedSignIn(KeychainStringStore::shared(), PersistentStorage::shared())();
+}
+
+TraySyncState traySyncState(LockerSyncStateHandler::State state) {
+    using State = LockerSyncStateHandler::State;
+    switch (state) {
+        case State::offline:
+            return TraySyncState::offline();
+        case State::syncing:
+            return TraySyncState::syncing();
+        case State::failed:
+        case State::readOnlyMode:
+            return TraySyncState::failed(true);
+        default:
+            return TraySyncState::upToDate();
+    }
+}
+
+std::function<TraySyncState()> trayCloudLockersState(
+    const std::shared_ptr<UserLockersHandler>& lockers) {
+    if (!lockers) {
+        return {};
+    }
+    return [weak = std::weak_ptr<UserLockersHandler>(lockers)] {
+        const auto list = weak.lock();
+        return list ? traySyncState(list->cloudLockersSyncState()) : TraySyncState::upToDate();
+    };
+}
+
+// Each listener hears of every sync state change of a listed locker.
+std::function<void(std::function<void()>)> traySyncStateListeners(
+    const std::shared_ptr<UserLockersHandler>& lockers) {
+    if (!lockers) {
+        return {};
+    }
+    return [weak = std::weak_ptr<UserLockersHandler>(lockers)](std::function<void()> listener) {
+        if (const auto list = weak.lock()) {
+            QObject::connect(list.get(), &UserLockersHandler::lockerSyncStateChanged, list.get(),
+                             [listener = std::move(listener)](Locker*, int) { listener(); });
+        }
+    };
+}
+
+TrayUnlockOperation trayUnlock(const std::shared_ptr<Unlockable>& unlock) {
+    if (!unlock) {
+        return {};
+    }
+    return [unlock](const CXSecretBytes& password) {
+        return unlock->unlock(password, ActionSelectedFrom::systemTray);
+    };
 }
 
 }  // namespace
@@ -165,6 +216,7 @@ void AppDelegate::didFinishLaunching() {
                                                              KeychainStringStore::shared()),
         .inactivityService = resolver.resolve<InactivityServiceProtocol>(),
         .lockers = m_lockers,
+        .appLock = resolver.resolve<LockServiceProtocol>(),
         .keyUnlock = std::make_shared<ValidatorKeyUnlock>(
             resolver.resolve<PrivateKeyValidatorServiceProtocol>()),
         .osSystemService = resolver.resolve<OSSystemServiceProtocol>(),
@@ -184,6 +236,7 @@ void AppDelegate::didFinishLaunching() {
     }
 
     auto windows = resolver.resolve<MainWindowAccessProviderProtocol>();
+    const auto lockerList = resolver.resolve<UserLockersHandler>();
     m_tray = std::make_unique<TrayBarApp>(
         *m_mainViewModel,
         TrayBarAppEnvironment{
@@ -196,7 +249,8 @@ void AppDelegate::didFinishLaunching() {
                 return keychain->secretKey().has_value();
             },
             // The account state is not stored at launch yet: no sign-out or lock to follow.
-            nullptr, resolver.resolve<DialogPresenter>()});
+            nullptr, resolver.resolve<DialogPresenter>(), trayCloudLockersState(lockerList),
+            traySyncStateListeners(lockerList), trayUnlock(resolver.resolve<Unlockable>())});
 
     // Before this run mounts anything.
     LaunchHousekeeping housekeeping({resolver.resolve<LockerMountRoots>(),

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "shell/tray/TrayBarAppHelper.h"
+#include "shell/tray/TrayBarViewModel.h"
 
 namespace cofferix {
 
@@ -25,6 +26,11 @@ struct TrayBarAppEnvironment {
     std::function<bool()> hasSecretKey;        // the unlocked secret key is in the keychain
     std::shared_ptr<UserState> userState;      // its sign-out and lock listeners
     std::shared_ptr<DialogPresenter> dialogs;  // the popover's wrong-password alert
+    // The combined state of the cloud lockers and where its changes are told.
+    std::function<TraySyncState()> cloudLockersSyncState;
+    std::function<void(std::function<void()>)> addSyncStateListener;
+    // The password row's unlock.
+    TrayUnlockOperation unlock;
 };
 
 // The tray of the running application: the view model, the popover and, when the desktop has a

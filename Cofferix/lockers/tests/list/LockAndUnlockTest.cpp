@@ -138,9 +138,12 @@ TEST_F(LockAndUnlock, LockEndsEveryVolumeAndTheNextUnlockMountsTheFirstLockerAga
     // "b" presented; "a" mounted beside it and held busy by a child working inside it.
     handler->mountLockerAndMarkItAsPresented(b, std::nullopt, cofferix::LockerType::local, 3);
     ASSERT_TRUE(waitFor(lockerB, LockerState::mounted));
-    ASSERT_TRUE(waitFor(lockerA, LockerState::unmounted));
-    lockerA->prepareAndMount(
-        key, [] {}, [](const rx::Error&) {});
+    ASSERT_TRUE(dispatch::testing::runMainUntil(
+        [&] { return lockerA->state() != LockerState::unmounting; }));
+    if (lockerA->state() == LockerState::unmounted) {
+        lockerA->prepareAndMount(
+            key, [] {}, [](const rx::Error&) {});
+    }
     ASSERT_TRUE(waitFor(lockerA, LockerState::mounted));
     ASSERT_TRUE(busy.start(lockerA->mountedPath().toStdString()));
     // A volume below the root whose locker the list no longer knows.

@@ -75,10 +75,24 @@ TEST_F(PresentingLockers, AMountedOneThatIsNotPresentedIsShownWithoutTheKey) {
     unlockWithAPresented();
     handler->mountLockerAndMarkItAsPresented(b, std::nullopt, LockerType::local, 3);
     ASSERT_TRUE(waitFor(lockerB, LockerState::mounted));
-    ASSERT_TRUE(waitFor(lockerA, LockerState::unmounted));
-    mountABeside();
+    // "a" was asked to unmount softly; whether the system let it go or not, it ends up mounted
+    // beside "b" and not presented.
+    ASSERT_TRUE(dispatch::testing::runMainUntil(
+        [&] { return lockerA->state() != LockerState::unmounting; }));
+    if (lockerA->state() == LockerState::unmounted) {
+        mountABeside();
+    }
+    ASSERT_EQ(lockerA->state(), LockerState::mounted);
     events.clear();
     const int requests = gate->requests;
+    std::vector<LockerState> seenB;
+    QObject receiver;
+    QObject::connect(handler.get(), &cofferix::UserLockersHandler::lockerStateChanged, &receiver,
+                     [&](Locker* locker) {
+                         if (locker == lockerB.get()) {
+                             seenB.push_back(locker->state());
+                         }
+                     });
 
     handler->mountLockerAndMarkItAsPresented(a, std::nullopt, LockerType::cloud, 3, counting());
     EXPECT_EQ(successes, 1);
@@ -87,7 +101,9 @@ TEST_F(PresentingLockers, AMountedOneThatIsNotPresentedIsShownWithoutTheKey) {
     // The category is the locker's own type's, not the caller's.
     EXPECT_EQ(events[0].category, EventCategory::fileManagement);
     EXPECT_EQ(events[0].action, EventAction::openLocker);
-    ASSERT_TRUE(waitFor(lockerB, LockerState::unmounted));
+    // The other one is unmounted softly.
+    ASSERT_FALSE(seenB.empty());
+    EXPECT_EQ(seenB.front(), LockerState::unmounting);
     EXPECT_EQ(lockerA->state(), LockerState::mounted);
     // Only the list's own notification asked for the key, no mount did.
     EXPECT_LE(gate->requests - requests, 4);
@@ -101,7 +117,6 @@ TEST_F(PresentingLockers, AMountingOneCallsOnSuccessOnceAndShowsNoAlert) {
     ASSERT_EQ(lockerB->state(), LockerState::mounting);
     handler->mountLockerAndMarkItAsPresented(b, std::nullopt, LockerType::local, 3, counting());
     ASSERT_TRUE(waitFor(lockerB, LockerState::mounted));
-    ASSERT_TRUE(waitFor(lockerA, LockerState::unmounted));
     dispatch::testing::drainMainQueue();
     EXPECT_EQ(successes, 1);
     EXPECT_TRUE(alerts->failures.empty());
