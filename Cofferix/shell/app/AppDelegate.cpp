@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDesktopServices>
 #include <QStyleFactory>
 #include <QTimer>
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "lockers/list/UserLockersHandler.h"
 #include "lockers/runtime/LockerFSProxy.h"
 #include "lockers/runtime/MountRoot.h"
+#include "lockers/screens/LockerListPane.h"
 #include "mounter/Mounter.h"
 #include "net/ReachabilityHandler.h"
 #include "remoteconfig/RemoteConfigClient.h"
@@ -227,6 +229,17 @@ void AppDelegate::didFinishLaunching() {
     m_signIn = std::make_unique<SignInSession>(
         *m_mainViewModel, resolver.resolve<LoginService>(), resolver.resolve<LogoutServicePort>(),
         resolver.resolve<UserAPIStateListenerServiceProtocol>());
+    if (const auto lockers = resolver.resolve<UserLockersHandler>()) {
+        m_screens.setLeftSidebar([this, lockers] {
+            return new LockerListPane(
+                lockers,
+                {[this] { m_mainViewModel->lockApplication(); },
+                 // Until the file manager's opener is wired: the folder's URL to the desktop.
+                 [](const QString& mountPoint) {
+                     QDesktopServices::openUrl(QUrl::fromLocalFile(mountPoint));
+                 }});
+        });
+    }
     m_screens.setSignIn(&m_signIn->loginViewModel(),
                         {resolver.resolve<DialogPresenter>(), &Tracker::trackEvent, {}});
     applicationCreateIdentityViewModel().delegates().add(this);
