@@ -22,7 +22,8 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        option->text = index.data(LockerListModel::NameRole).toString() + QStringLiteral("\n") +
+        option->text = index.data(LockerListModel::NameRole).toString() +
+                       QChar(QChar::LineSeparator) +
                        index.data(LockerListModel::DetailsRole).toString();
         if (index.data(LockerListModel::IsPresentedRole).toBool()) {
             option->font.setBold(true);
@@ -50,6 +51,9 @@ LockerListPane::LockerListPane(std::shared_ptr<UserLockersHandler> handler, Acti
     m_list->setItemDelegate(new LockerRowDelegate(m_list));
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setSpacing(2);
+    // Two lines a row, never wider than the pane.
+    m_list->setWordWrap(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_lock->setObjectName(QStringLiteral("lockButton"));
     auto* layout = new QVBoxLayout(this);
