@@ -16,18 +16,11 @@ class ForgettingLockers : public TwoLockersTest {
 protected:
     // "a" presented and mounted, "b" mounted beside it.
     void bothMounted() {
-        makeHandler();
-        gate->unlock(key);
-        reload();
-        lockerA = handler->userLockers().at(0);
-        lockerB = handler->userLockers().at(1);
-        ASSERT_TRUE(waitFor(lockerA, LockerState::mounted));
+        unlockWithAPresented();
         lockerB->prepareAndMount(
             key, [] {}, [](const rx::Error&) {});
         ASSERT_TRUE(waitFor(lockerB, LockerState::mounted));
     }
-    LockerPtr lockerA;
-    LockerPtr lockerB;
 };
 
 TEST_F(ForgettingLockers, EveryLockerOfTheForgottenUuidIsUnmounted) {

@@ -129,8 +129,8 @@ TEST_F(LockAndUnlock, LockEndsEveryVolumeAndTheNextUnlockMountsTheFirstLockerAga
     const auto first = unlockWith("right horse");
     ASSERT_TRUE(
         dispatch::testing::runMainUntil([&] { return handler->userLockers().size() == 2; }));
-    const LockerPtr lockerA = handler->userLockers().at(0);
-    const LockerPtr lockerB = handler->userLockers().at(1);
+    lockerA = handler->userLockers().at(0);
+    lockerB = handler->userLockers().at(1);
     ASSERT_TRUE(waitFor(lockerA, LockerState::mounted));
     cloudKeys->answer.onError(std::make_exception_ptr(CommonError::offline()));
     ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return first->completed; }));

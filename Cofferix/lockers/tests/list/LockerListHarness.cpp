@@ -211,4 +211,15 @@ void TwoLockersTest::SetUp() {
     storeRecents({a, b});
 }
 
+void TwoLockersTest::unlockWithAPresented() {
+    makeHandler();
+    gate->unlock(key);
+    reload();
+    ASSERT_EQ(handler->userLockers().size(), 2u);
+    lockerA = handler->userLockers().at(0);
+    lockerB = handler->userLockers().at(1);
+    ASSERT_TRUE(waitFor(lockerA, LockerState::mounted));
+    dispatch::testing::drainMainQueue();
+}
+
 }  // namespace lockerstest

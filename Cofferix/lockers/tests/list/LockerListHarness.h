@@ -80,9 +80,13 @@ protected:
 class TwoLockersTest : public LockerListTest {
 protected:
     void SetUp() override;
+    // Makes the handler and unlocks: "a" is presented and mounted.
+    void unlockWithAPresented();
 
     QUrl a;
     QUrl b;
+    LockerPtr lockerA;
+    LockerPtr lockerB;
 };
 
 }  // namespace lockerstest

@@ -19,12 +19,7 @@ using cofferix::LockerState;
 class LockerListPaneEndToEnd : public TwoLockersTest {};
 
 TEST_F(LockerListPaneEndToEnd, ListsTheLockersPresentsTheClickedOneAndOpensItsFolder) {
-    makeHandler();
-    gate->unlock(key);
-    reload();
-    const LockerPtr lockerA = handler->userLockers().at(0);
-    const LockerPtr lockerB = handler->userLockers().at(1);
-    ASSERT_TRUE(waitFor(lockerA, LockerState::mounted));
+    unlockWithAPresented();
 
     int locks = 0;
     std::vector<QString> opened;

@@ -21,13 +21,7 @@ using cofferix::LockerType;
 class PresentingLockers : public TwoLockersTest {
 protected:
     void unlockWithAPresented() {
-        makeHandler();
-        gate->unlock(key);
-        reload();
-        lockerA = handler->userLockers().at(0);
-        lockerB = handler->userLockers().at(1);
-        ASSERT_TRUE(waitFor(lockerA, LockerState::mounted));
-        dispatch::testing::drainMainQueue();
+        TwoLockersTest::unlockWithAPresented();
         events.clear();
     }
 
@@ -47,8 +41,6 @@ protected:
         dispatch::testing::drainMainQueue();
     }
 
-    LockerPtr lockerA;
-    LockerPtr lockerB;
     int successes = 0;
     cofferix::UserLockersHandler::OnSuccess counting() {
         return [this](Locker&) { ++successes; };
