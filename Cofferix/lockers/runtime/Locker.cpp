@@ -20,6 +20,7 @@
 #include "api/ResponseDecoding.h"
 #include "common/CommonError.h"
 #include "dispatch/MainQueue.h"
+#include "dispatch/Timer.h"
 #include "lockers/ports/FuseFailurePresenting.h"
 #include "lockers/ports/LockersOverview.h"
 #include "lockers/records/ConfigReaderWriter.h"
@@ -27,6 +28,7 @@
 #include "lockers/records/LockerFileError.h"
 #include "lockers/records/LockerPaths.h"
 #include "lockers/records/NewLockerKeys.h"
+#include "lockers/runtime/LockerWatches.h"
 #include "lockers/runtime/MountAttempt.h"
 #include "lockers/runtime/MountRoot.h"
 #include "mounter/Mounter.h"
@@ -241,9 +243,13 @@ void Locker::notifyStateChanged() {
             alive->stateChanged(*this);
         }
     }
+    updateWatches();
     switch (m_state) {
         case LockerState::unmounted:
             m_wantsToBeSoftlyUnmounted = false;
+            for (auto& step : std::exchange(m_whenUnmounted, {})) {
+                step();
+            }
             break;
         case LockerState::mounted:
             m_shouldRetryStuckLockerMount = true;

@@ -29,6 +29,9 @@
 namespace mountwatch {
 class MountWatcher;
 }
+namespace dispatch {
+class Timer;
+}
 namespace vexo {
 class Logger;
 }
@@ -37,6 +40,7 @@ namespace cofferix {
 
 class FolderItemsStorageProtocol;
 class FuseFailurePresenting;
+class LockerChangeReactions;
 class LockersOverview;
 class MountRoot;
 class RealmHelper;
@@ -76,6 +80,10 @@ struct LockerCollaborators {
     CryptoToolbox toolbox;
     // How long a forced unmount may take before the mount table is asked.
     dispatch::Duration forcedUnmountBound = std::chrono::seconds(5);
+    // What the change observation reaches; none: changes are watched for the file list only.
+    std::shared_ptr<LockerChangeReactions> changes;
+    // How long after the last change of a cloud locker its sync is asked for.
+    dispatch::Duration changeSyncDelay = std::chrono::seconds(5);
 };
 
 // The one runtime object of one locker folder: where it lives and is mounted, and its mount
@@ -131,9 +139,13 @@ public:
     // Throws LockerFileError when the cipher folder cannot be made.
     void ensureCipherDirectory() const;
 
-    // Changes of the volume and of the locker folder.
+    // Changes of the volume and of the locker folder. The watches live from `mounting` (the
+    // volume's from `mounted`) until `unmounted` (the volume's until `unmounting`).
     void handleSubitemChange(const QUrl& url);
     void processPendingChanges();
+    // The locker folder was moved to `newURL` or removed, outside the application.
+    void handleFolderMoved(const QUrl& newURL);
+    void handleFolderDeleted();
     // A sync run; completes with false while the sync runs are not here.
     void sync(const std::vector<QString>& filesToRevert, std::function<void(bool)> completion);
 
@@ -148,6 +160,10 @@ private:
            LockerCollaborators collaborators);
 
     void notifyStateChanged();
+    // Adds and removes the watches for the state now.
+    void updateWatches();
+    // The folder the user's list knows this locker by.
+    QUrl listedContainerURL() const;
     void setState(LockerState state);
     // Ends a preparation step's failure: unmounted, told, the completion on the next turn.
     void failPreparation(const rx::Error& error, Completion completion);
@@ -186,6 +202,13 @@ private:
     // The attempt in flight, from the mount call's start until its result is handled.
     std::shared_ptr<MountAttempt> m_attempt;
     std::uint64_t m_generation = 0;
+    struct Watches;
+    std::unique_ptr<Watches> m_watches;
+    std::unique_ptr<dispatch::Timer> m_changeHandlerTimer;
+    // The last change's URL, which the timer's request carries.
+    std::optional<QUrl> m_changeHandlerURL;
+    // Run once the locker is next unmounted.
+    std::vector<std::function<void()>> m_whenUnmounted;
 };
 
 }  // namespace cofferix
