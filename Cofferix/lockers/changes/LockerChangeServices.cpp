@@ -55,7 +55,7 @@ void LockerChangeServices::saveDefaultLockerURL(const QUrl& url) {
         return;
     }
     try {
-        m_collaborators.storeDefaultLockerURL(url);
+        m_collaborators.storeDefaultLockerURL(url.toString(QUrl::FullyEncoded));
     } catch (...) {
         // The default stays as it was; the locker itself has moved either way.
     }

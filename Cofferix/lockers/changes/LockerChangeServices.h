@@ -23,9 +23,10 @@ public:
         std::shared_ptr<InactivityServiceProtocol> inactivity;
         std::shared_ptr<VisibleFilesPort> visibleFiles;
         std::shared_ptr<LocalChangeSyncRequesting> syncRequests;
-        // "default_locker_url": load, save, remove; saving and removing may throw.
+        // "default_locker_url": load, save (the URL's absolute text), remove; saving and removing
+        // may throw.
         std::function<std::optional<QUrl>()> loadDefaultLockerURL;
-        std::function<void(const QUrl&)> storeDefaultLockerURL;
+        std::function<void(const QString&)> storeDefaultLockerURL;
         std::function<void()> eraseDefaultLockerURL;
     };
 

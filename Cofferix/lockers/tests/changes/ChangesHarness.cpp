@@ -20,8 +20,8 @@ void LockerChangesTest::SetUp() {
     }
     changes = std::make_shared<LockerChangeServices>(LockerChangeServices::Collaborators{
         inactivity, nullptr, syncs, [k = keychain] { return k->defaultLockerURL(); },
-        [k = keychain](const QUrl& url) {
-            k->saveString(KeychainValueKey::defaultLockerURL, url.toString());
+        [k = keychain](const QString& url) {
+            k->saveString(KeychainValueKey::defaultLockerURL, url);
         },
         [k = keychain] { k->remove(KeychainValueKey::defaultLockerURL); }});
     adjust = [this](UserLockersHandler::Collaborators& c) {
