@@ -247,9 +247,7 @@ void Locker::notifyStateChanged() {
     switch (m_state) {
         case LockerState::unmounted:
             m_wantsToBeSoftlyUnmounted = false;
-            for (auto& step : std::exchange(m_whenUnmounted, {})) {
-                step();
-            }
+            runWhenUnmounted();
             break;
         case LockerState::mounted:
             m_shouldRetryStuckLockerMount = true;
@@ -689,6 +687,10 @@ void Locker::softUnmountAnswered(std::uint64_t generation, std::int32_t result) 
         return;
     }
     setState(LockerState::mounted);
+    if (std::exchange(m_forceWhenSoftRefused, false)) {
+        unmount(true);
+        return;
+    }
     m_wantsToBeSoftlyUnmounted = true;
 }
 

@@ -136,6 +136,9 @@ public:
                       Completion completion);
     void mount(const CXSecretBytes& secretKey, OnMounted onMounted, Completion completion);
     void unmount(bool force);
+    // Unmounts softly and, when that is refused (a sync runs, a file is open), by force;
+    // `onUnmounted` runs on a later turn once the locker is unmounted.
+    void unmountSoftlyOrByForce(std::function<void()> onUnmounted);
     // Throws LockerFileError when the cipher folder cannot be made.
     void ensureCipherDirectory() const;
 
@@ -164,6 +167,7 @@ private:
     void updateWatches();
     // The folder the user's list knows this locker by.
     QUrl listedContainerURL() const;
+    void runWhenUnmounted();
     void setState(LockerState state);
     // Ends a preparation step's failure: unmounted, told, the completion on the next turn.
     void failPreparation(const rx::Error& error, Completion completion);
@@ -209,6 +213,8 @@ private:
     std::optional<QUrl> m_changeHandlerURL;
     // Run once the locker is next unmounted.
     std::vector<std::function<void()>> m_whenUnmounted;
+    // A refused soft unmount goes on by force.
+    bool m_forceWhenSoftRefused = false;
 };
 
 }  // namespace cofferix

@@ -105,6 +105,31 @@ void Locker::updateWatches() {
     });
 }
 
+void Locker::runWhenUnmounted() {
+    m_forceWhenSoftRefused = false;
+    for (auto& step : std::exchange(m_whenUnmounted, {})) {
+        step();
+    }
+}
+
+void Locker::unmountSoftlyOrByForce(std::function<void()> onUnmounted) {
+    m_whenUnmounted.push_back(
+        [onUnmounted = std::move(onUnmounted)] { dispatch::main().async(onUnmounted); });
+    if (m_state == LockerState::unmounted) {
+        runWhenUnmounted();
+        return;
+    }
+    if (m_state == LockerState::mounted) {
+        m_forceWhenSoftRefused = true;
+        unmount(false);
+    }
+    // Refused at once (a sync runs) or still mounting: by force.
+    if (m_state == LockerState::mounted || m_state == LockerState::mounting) {
+        m_forceWhenSoftRefused = false;
+        unmount(true);
+    }
+}
+
 void Locker::handleSubitemChange(const QUrl& url) {
     if (m_mountedURL.isEmpty()) {
         return;
@@ -185,9 +210,7 @@ void Locker::handleFolderMoved(const QUrl& newURL) {
         changes->saveDefaultLockerURL(newURL);
     }
     if (m_state == LockerState::unmounted) {
-        for (auto& step : std::exchange(m_whenUnmounted, {})) {
-            step();
-        }
+        runWhenUnmounted();
     }
 }
 
