@@ -12,6 +12,7 @@
 #include "common/CommonError.h"
 #include "common/files/FileLocation.h"
 #include "core/ports/CloudLockersListReconcilerPort.h"
+#include "lockers/changes/LockerDeletionFlow.h"
 #include "lockers/list/UserLockersHandler.h"
 
 namespace cofferix {
@@ -134,12 +135,8 @@ void LockerRenameFlow::moveAndRename(const LockerRenameRequest& request,
 void LockerRenameFlow::finish(const LockerRenameRequest& request,
                               const rx::Observer<rx::Unit>& observer) {
     if (m_collaborators.track) {
-        m_collaborators.track(TrackableEvent{.category = request.isCloud
-                                                             ? EventCategory::cloudFileManagement
-                                                             : EventCategory::fileManagement,
-                                             .action = EventAction::renameLockerSuccess,
-                                             .label = QString(),
-                                             .value = 0});
+        m_collaborators.track(lockerEvent(EventAction::renameLockerSuccess,
+                                          request.isCloud ? LockerType::cloud : LockerType::local));
     }
     if (const auto list = m_list.lock()) {
         list->removeLocker(request.oldURL);

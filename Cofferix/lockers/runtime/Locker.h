@@ -139,6 +139,8 @@ public:
     // Unmounts softly and, when that is refused (a sync runs, a file is open), by force;
     // `onUnmounted` runs on a later turn once the locker is unmounted.
     void unmountSoftlyOrByForce(std::function<void()> onUnmounted);
+    // Unmounts by force; `onUnmounted` runs on a later turn once the locker is unmounted.
+    void unmountByForce(std::function<void()> onUnmounted);
     // Throws LockerFileError when the cipher folder cannot be made.
     void ensureCipherDirectory() const;
 
@@ -168,6 +170,7 @@ private:
     // The folder the user's list knows this locker by.
     QUrl listedContainerURL() const;
     void runWhenUnmounted();
+    void unmountThen(bool softFirst, std::function<void()> onUnmounted);
     void setState(LockerState state);
     // Ends a preparation step's failure: unmounted, told, the completion on the next turn.
     void failPreparation(const rx::Error& error, Completion completion);

@@ -113,15 +113,28 @@ void Locker::runWhenUnmounted() {
 }
 
 void Locker::unmountSoftlyOrByForce(std::function<void()> onUnmounted) {
+    unmountThen(true, std::move(onUnmounted));
+}
+
+void Locker::unmountByForce(std::function<void()> onUnmounted) {
+    unmountThen(false, std::move(onUnmounted));
+}
+
+void Locker::unmountThen(bool softFirst, std::function<void()> onUnmounted) {
     m_whenUnmounted.push_back(
         [onUnmounted = std::move(onUnmounted)] { dispatch::main().async(onUnmounted); });
     if (m_state == LockerState::unmounted) {
         runWhenUnmounted();
         return;
     }
-    if (m_state == LockerState::mounted) {
+    if (softFirst && m_state == LockerState::mounted) {
         m_forceWhenSoftRefused = true;
         unmount(false);
+    }
+    if (m_state == LockerState::unmounting) {
+        // A soft unmount in flight goes on by force when refused.
+        m_forceWhenSoftRefused = true;
+        return;
     }
     // Refused at once (a sync runs) or still mounting: by force.
     if (m_state == LockerState::mounted || m_state == LockerState::mounting) {

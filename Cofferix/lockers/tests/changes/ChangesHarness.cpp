@@ -1,6 +1,7 @@
 #include "lockers/tests/changes/ChangesHarness.h"
 
 #include "dispatch/testing/MainLoop.h"
+#include "lockers/tests/list/Uuids.h"
 #include "storage/keychain/SecretServiceKeychain.h"
 
 namespace lockerstest {
@@ -50,6 +51,12 @@ void LockerChangesTest::makeWatchingHandler() {
     changes->attach(handler);
     gate->unlock(key);
     reload();
+}
+
+void LockerChangesTest::presentTaxes() {
+    folder = makeLockerFolder(QStringLiteral("Taxes.locker"), kUuidA);
+    makeWatchingHandler();
+    locker = present(folder, kUuidA, LockerType::local);
 }
 
 LockerChangesTest::LockerPtr LockerChangesTest::present(const QUrl& folder, const QString& uuid,

@@ -45,12 +45,17 @@ protected:
     void makeWatchingHandler();
     // Presents and mounts the locker of `folder`.
     LockerPtr present(const QUrl& folder, const QString& uuid, cofferix::LockerType type);
+    // "<scratch>/Taxes.locker" (uuid A) in `folder`, presented and mounted in `locker` by a
+    // watching handler.
+    void presentTaxes();
     std::optional<QUrl> storedDefault() { return keychain->defaultLockerURL(); }
 
     std::shared_ptr<cofferix::KeychainStringStore> keychain;
     std::shared_ptr<RecordingSyncRequests> syncs = std::make_shared<RecordingSyncRequests>();
     std::shared_ptr<FlagInactivity> inactivity = std::make_shared<FlagInactivity>();
     std::shared_ptr<cofferix::LockerChangeServices> changes;
+    QUrl folder;
+    LockerPtr locker;
 };
 
 }  // namespace lockerstest

@@ -30,18 +30,19 @@ protected:
         if (scratch.empty()) {
             return;
         }
-        folder = makeLockerFolder(QStringLiteral("Taxes.locker"), kUuidA);
-        keychain->saveString(cofferix::KeychainValueKey::defaultLockerURL,
-                             folder.toString(QUrl::FullyEncoded));
-        makeWatchingHandler();
+        keychain->saveString(
+            cofferix::KeychainValueKey::defaultLockerURL,
+            QUrl::fromLocalFile(QString::fromStdString(scratch) + QStringLiteral("/Taxes.locker"))
+                .toString(QUrl::FullyEncoded));
+        presentTaxes();
+        old = locker;
+        ASSERT_TRUE(old);
         QObject::connect(handler.get(), &cofferix::UserLockersHandler::lockerStateChanged,
-                         [this](Locker* locker) {
-                             if (locker != old.get()) {
-                                 stateLog->stateChanged(*locker);
+                         [this](Locker* changed) {
+                             if (changed != old.get()) {
+                                 stateLog->stateChanged(*changed);
                              }
                          });
-        old = present(folder, kUuidA, LockerType::local);
-        ASSERT_TRUE(old);
         oldVolume = old->mountedPath().toStdString();
         old->addStateListener(stateLog);
     }
@@ -57,7 +58,6 @@ protected:
         return -1;
     }
 
-    QUrl folder;
     LockerPtr old;
     std::string oldVolume;
     std::shared_ptr<StateLog> stateLog = std::make_shared<StateLog>();

@@ -38,16 +38,14 @@ protected:
         if (scratch.empty()) {
             return;
         }
-        folder = makeLockerFolder(QStringLiteral("Taxes.locker"), kUuidA);
         renamed = QUrl::fromLocalFile(QString::fromStdString(scratch) +
                                       QStringLiteral("/Taxes 2024.locker"));
-        makeWatchingHandler();
+        presentTaxes();
+        ASSERT_TRUE(locker);
         flow = std::make_shared<LockerRenameFlow>(LockerRenameFlow::Collaborators{
             reconciler, [this](const cofferix::TrackableEvent& event) { events.push_back(event); },
             &log.logger()});
         flow->attach(handler);
-        locker = present(folder, kUuidA, LockerType::local);
-        ASSERT_TRUE(locker);
         events.clear();
     }
 
@@ -85,9 +83,7 @@ protected:
         });
     }
 
-    QUrl folder;
     QUrl renamed;
-    LockerPtr locker;
     std::shared_ptr<CountingReconciler> reconciler = std::make_shared<CountingReconciler>();
     std::shared_ptr<LockerRenameFlow> flow;
     rx::DisposeBag bag;
