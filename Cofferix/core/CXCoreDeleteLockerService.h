@@ -8,6 +8,7 @@
 #include "core/ports/CloudLockersListReconcilerPort.h"
 #include "core/ports/ItemRemovalPort.h"
 #include "core/ports/VisibleFilesPort.h"
+#include "foundation/ServiceName.h"
 
 namespace vexo {
 class Logger;
@@ -55,3 +56,9 @@ private:
 };
 
 }  // namespace cofferix
+
+// Its own interface: registered under its protocol's name.
+template <>
+struct cofferix::ServiceName<cofferix::CXCoreDeleteLockerService> {
+    static constexpr std::string_view value = "CXCoreDeleteLockerServiceProtocol";
+};

@@ -4,6 +4,7 @@
 
 #include "core/CXCoreClientProtocol.h"
 #include "core/ports/LockerRenameFlowPort.h"
+#include "foundation/ServiceName.h"
 
 namespace cofferix {
 
@@ -24,3 +25,9 @@ private:
 };
 
 }  // namespace cofferix
+
+// Its own interface: registered under its protocol's name.
+template <>
+struct cofferix::ServiceName<cofferix::CXCoreRenameLockerService> {
+    static constexpr std::string_view value = "CXCoreRenameLockerServiceProtocol";
+};

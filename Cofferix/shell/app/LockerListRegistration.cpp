@@ -14,6 +14,7 @@
 #include "identity/unlock/PrivateKeyDecryptionService.h"
 #include "identity/unlock/PrivateKeyValidatorService.h"
 #include "items/ItemDecryptionHandler.h"
+#include "lockers/changes/LockerChangeServices.h"
 #include "lockers/list/LockService.h"
 #include "lockers/list/LockerListPorts.h"
 #include "lockers/list/UnlockService.h"
@@ -28,6 +29,7 @@
 #include "reachability/ReachabilityMonitor.h"
 #include "shell/DialogPresenter.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
+#include "shell/app/LockerChangesRegistration.h"
 #include "storage/keychain/KeychainStringStore.h"
 #include "storage/settings/DefaultsKey.h"
 #include "storage/settings/PersistentStorage.h"
@@ -131,6 +133,8 @@ void registerUserLockersHandler(DependencySet& set) {
         return ids;
     };
     lockers.logger = &vexo::appLogger();
+    const std::shared_ptr<LockerChangeServices> changes = makeLockerChangeServices(set);
+    lockers.changes = changes;
 
     UserLockersHandler::Collaborators c;
     c.makeLocker = [lockers](const QUrl& url, const std::optional<QString>& uuid, LockerType type) {
@@ -165,6 +169,7 @@ void registerUserLockersHandler(DependencySet& set) {
 
     const auto handler = UserLockersHandler::create(std::move(c));
     overview->handler = handler;
+    changes->attach(handler);
     set.store<UserLockersHandler>(handler);
     set.store<UserLockersHandlerProtocol>(handler);
     if (const auto port =

@@ -30,6 +30,7 @@
 #include "shell/QtDialogPresenter.h"
 #include "shell/ScreenFactory.h"
 #include "shell/app/CXCoreLogger.h"
+#include "shell/app/LockerChangesRegistration.h"
 #include "shell/app/LockerListRegistration.h"
 #include "shell/app/ShareRecipientsDependencies.h"
 #include "shell/housekeeping/LockerMountRoots.h"
@@ -152,8 +153,11 @@ std::vector<RegistrationRow> registrationTable() {
          }},
         // The user record and its state (42 before it, 44 after it).
         {"UserServiceProtocol", &AccountStateModule::registerUserService},
+        {"CXCoreDeleteLockerServiceProtocol", &registerDeleteLockerService},
         {"ShareAnalyticsServiceProtocol", &registerShareAnalytics},
         {"UserLockersServiceType", &registerUserLockersHandler},
+        // The rename flow over the list, which the core's rename hands its chain to.
+        {"CXCoreRenameLockerServiceProtocol", &registerRenameLockerService},
         // The renewal of the vault token, for the API client and the core client.
         {"VaultTokenServiceProtocol",
          [](DependencySet& set) {
@@ -211,9 +215,7 @@ const std::vector<std::string_view>& pendingRegistrations() {
         "CXCoreSyncServiceProtocol",
         "CXCoreCreateLockerServiceProtocol",
         "CXCoreListFilesServiceProtocol",
-        "CXCoreDeleteLockerServiceProtocol",
         "FreshUserLockersCreateServiceProtocol",
-        "CXCoreRenameLockerServiceProtocol",
         "LockersRemoteCheckServiceProtocol",
         "UpdateItemsCloudInformationProtocol",
         "CXCoreForceRevertFilesServiceProtocol",
