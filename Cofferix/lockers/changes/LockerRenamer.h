@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "rx/DisposeBag.h"
+
+namespace cofferix {
+
+class CXCoreRenameLockerService;
+struct RenameLockerHandlerParams;
+
+// Runs the list's renames through the core's rename service and keeps each run until it ends.
+// Main thread.
+class LockerRenamer {
+public:
+    explicit LockerRenamer(std::shared_ptr<CXCoreRenameLockerService> service);
+
+    // `completion` gets the failure's text, or none once the locker is renamed everywhere.
+    void rename(const RenameLockerHandlerParams& params,
+                std::function<void(const std::optional<QString>&)> completion);
+
+private:
+    std::shared_ptr<CXCoreRenameLockerService> m_service;
+    rx::DisposeBag m_disposeBag;
+};
+
+}  // namespace cofferix
