@@ -218,6 +218,10 @@ void Locker::handleFolderMoved(const QUrl& newURL) {
         });
     });
     changes->removeLocker(listedURL);
+    // Not listed (any more): the volume ends all the same.
+    if (m_state == LockerState::mounted || m_state == LockerState::mounting) {
+        unmount(true);
+    }
     m_containerURL = newURL;
     if (wasDefault) {
         changes->saveDefaultLockerURL(newURL);
