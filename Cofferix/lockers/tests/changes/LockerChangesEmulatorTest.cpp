@@ -6,6 +6,7 @@
 #include <QUuid>
 #include <filesystem>
 
+#include "api/testing/EmulatorAccount.h"
 #include "client/RealCore.h"
 #include "core/CXCoreDeleteLockerService.h"
 #include "core/CXCoreRenameLockerService.h"
@@ -64,6 +65,23 @@ protected:
         return QUrl::fromLocalFile(folder);
     }
 
+    // The answered requests of this account to its items with `method`, from the emulator's log
+    // (which keeps the user id as text).
+    int itemRequests(const std::string& method) const {
+        const auto answer = apitest::emulatorCall(
+            "GET", QStringLiteral("/_emulator/requests?path_prefix=/v2/users/identities/items"));
+        int count = 0;
+        for (const auto& logged : answer.body.value("requests", nlohmann::json::array())) {
+            count += logged.value("method", "") == method &&
+                             logged.value("user_id", nlohmann::json()) ==
+                                 nlohmann::json(std::to_string(m_account.userId)) &&
+                             logged.value("status", 0) < 300
+                         ? 1
+                         : 0;
+        }
+        return count;
+    }
+
     rx::DisposeBag m_bag;
 };
 
@@ -86,6 +104,7 @@ TEST_F(LockerChangesAtTheEmulator, ARenameMovesTheFolderAndRenamesTheItem) {
     const auto properties = listed(id);
     ASSERT_TRUE(properties);
     EXPECT_EQ(properties->name, std::optional<std::string>("Holiday"));
+    EXPECT_GE(itemRequests("PUT"), 1);
 }
 
 TEST_F(LockerChangesAtTheEmulator, ACloudLockerIsGoneInTheCloudAndItsEmptyParentRemoved) {
@@ -129,6 +148,7 @@ TEST_F(LockerChangesAtTheEmulator, ACloudLockerIsGoneInTheCloudAndItsEmptyParent
     EXPECT_FALSE(*result);
     EXPECT_EQ(deletedHere, 1);
     EXPECT_FALSE(listed(id));
+    EXPECT_GE(itemRequests("DELETE"), 1);
     const QString parent = QFileInfo(folder.toLocalFile()).path();
     EXPECT_TRUE(dispatch::testing::runMainUntil([&] { return !QFileInfo::exists(parent); }));
 }
