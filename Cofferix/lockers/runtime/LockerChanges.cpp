@@ -58,9 +58,14 @@ void Locker::updateWatches() {
             std::make_unique<fswatch::TreeWatch>(QFile::encodeName(m_mountedURL.toLocalFile()));
         connect(watches.mountPoint.get(), &fswatch::TreeWatch::changed, this,
                 [this](const QByteArray& path) { handleSubitemChange(urlOfBytes(path)); });
-        connect(watches.mountPoint.get(), &fswatch::TreeWatch::watchLimitReached, this, [this] {
+        const auto limitReached = [this] {
             log("The watch limit is reached: only the top folder of the locker is watched now");
-        });
+        };
+        connect(watches.mountPoint.get(), &fswatch::TreeWatch::watchLimitReached, this,
+                limitReached);
+        if (watches.mountPoint->isRootOnly()) {
+            limitReached();
+        }
     }
 
     if (!folderWatched) {

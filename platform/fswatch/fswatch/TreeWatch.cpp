@@ -29,9 +29,10 @@ bool isSyncFolderName(const QByteArray& name) {
     return name == ".cxsync";
 }
 
-TreeWatch::TreeWatch(QByteArray root, QObject* parent)
+TreeWatch::TreeWatch(QByteArray root, QObject* parent, std::size_t maxFolders)
     : QObject(parent),
       m_root(std::move(root)),
+      m_maxFolders(maxFolders),
       m_inotify(
           std::make_unique<InotifyHandle>([this](const InotifyEvent& event) { handle(event); })) {
     if (!watchTree(m_root)) {
@@ -59,6 +60,9 @@ void TreeWatch::drain() {
 }
 
 bool TreeWatch::addFolder(const QByteArray& folder) {
+    if (m_maxFolders > 0 && m_folders.size() >= m_maxFolders) {
+        return false;
+    }
     const int wd = m_inotify->addWatch(folder, kTreeMask);
     if (wd < 0) {
         // Gone or not a folder by now: nothing to watch. Only the limit ends the tree.

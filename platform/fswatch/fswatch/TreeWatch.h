@@ -19,7 +19,8 @@ struct InotifyEvent;
 class TreeWatch : public QObject {
     Q_OBJECT
 public:
-    explicit TreeWatch(QByteArray root, QObject* parent = nullptr);
+    // `maxFolders`: a limit of the watch's own below the kernel's (0: the kernel's alone).
+    explicit TreeWatch(QByteArray root, QObject* parent = nullptr, std::size_t maxFolders = 0);
     ~TreeWatch() override;
 
     const QByteArray& root() const { return m_root; }
@@ -34,7 +35,8 @@ public:
 signals:
     // An entry below the root changed: made, written, removed, moved or its attributes set.
     void changed(const QByteArray& path);
-    // The kernel's watch limit was reached; told once, the watch is the root alone from then on.
+    // The watch limit was reached; the watch is the root alone from then on. Told once, and only
+    // when it happens after the constructor (isRootOnly() tells of that one).
     void watchLimitReached();
 
 private:
@@ -46,6 +48,7 @@ private:
     void forgetTree(const QByteArray& folder);
 
     QByteArray m_root;
+    std::size_t m_maxFolders = 0;
     std::unique_ptr<InotifyHandle> m_inotify;
     std::unordered_map<int, QByteArray> m_folders;
     int m_rootWd = -1;

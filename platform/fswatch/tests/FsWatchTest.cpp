@@ -122,6 +122,21 @@ TEST_F(FsWatch, AnOverflowGivesOneChangeOfTheRoot) {
     EXPECT_TRUE(watch.isWatching());
 }
 
+TEST_F(FsWatch, AtTheWatchLimitOnlyTheRootStaysWatchedAndThatIsToldOnce) {
+    fs::create_directories(path("a/deeper").toStdString());
+    fs::create_directories(path("b").toStdString());
+    TreeWatch watch(m_root, nullptr, 2);
+    EXPECT_TRUE(watch.isRootOnly());
+    EXPECT_EQ(watch.watchedFolders(), std::vector<QByteArray>{m_root});
+    QSignalSpy changed(&watch, &TreeWatch::changed);
+    QSignalSpy limit(&watch, &TreeWatch::watchLimitReached);
+    fs::create_directories(path("c").toStdString());
+    write(path("top.txt"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saw(changed, path("top.txt")); }));
+    EXPECT_EQ(watch.watchedFolders().size(), 1u);
+    EXPECT_TRUE(limit.isEmpty());  // told in the constructor, not again
+}
+
 TEST_F(FsWatch, ASelfWatchReportsARenameWithItsNewPath) {
     fs::create_directory(path("Taxes.locker").toStdString());
     SelfWatch watch(path("Taxes.locker"), {path("trash")});
