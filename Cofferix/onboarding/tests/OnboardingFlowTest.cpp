@@ -79,6 +79,30 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"NoLockerNoCenterScene", false, false, false, false, true, std::nullopt, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(OnboardingFlow, EveryTextHasItsString) {
+    QStringList keys{QStringLiteral("onboarding_intro_title"),
+                     QStringLiteral("onboarding_intro_subtitle"),
+                     QStringLiteral("onboarding_intro_start_button_title"),
+                     QStringLiteral("onboarding_intro_skip_button_title")};
+    for (const auto step : {OnboardingTooltipStep::first, OnboardingTooltipStep::second,
+                            OnboardingTooltipStep::third, OnboardingTooltipStep::fourth}) {
+        const OnboardingTooltipContent content = OnboardingTooltipSteps::content(step);
+        keys << content.titleKey << content.subtitleKey << content.primaryButtonKey;
+        if (content.secondaryButtonKey) {
+            keys << *content.secondaryButtonKey;
+        }
+        EXPECT_EQ(content.secondaryButtonKey.has_value(), step != OnboardingTooltipStep::fourth);
+    }
+    EXPECT_EQ(keys.size(), 19);
+    for (const QString& key : keys) {
+        EXPECT_NE(uikit::localizedString(key), key) << key.toStdString();
+    }
+    EXPECT_EQ(OnboardingTooltipSteps::content(OnboardingTooltipStep::first).primaryButtonKey,
+              QStringLiteral("onboarding_tooltips_first_primary_button_title"));
+    EXPECT_EQ(OnboardingTooltipSteps::content(OnboardingTooltipStep::third).primaryButtonKey,
+              QStringLiteral("onboarding_tooltips_third_done_button_title"));
+}
+
 TEST(OnboardingFlow, WithoutAnchorsOnlyTheEndIsLeft) {
     EXPECT_FALSE(OnboardingTooltipSteps::resolve(OnboardingTooltipStep::first, nullptr));
 }

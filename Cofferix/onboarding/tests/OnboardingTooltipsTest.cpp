@@ -138,6 +138,38 @@ TEST(OnboardingTooltips, ItClosesWithItsWindow) {
     EXPECT_FALSE(h.flow->isPopoverShown());
 }
 
+// The brightest grey inside `box` of the picture.
+int brightestIn(const QImage& shot, const QRect& box) {
+    int gray = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            gray = std::max(gray, qGray(shot.pixel(x, y)));
+        }
+    }
+    return gray;
+}
+
+TEST(OnboardingTooltips, TheTooltipIsDrawnWithItsArrowAndBrightTitle) {
+    TourHarness h;
+    h.makeFlow().start(false);
+    OnboardingTooltipPopover* tooltip = h.shownTooltip();
+    ASSERT_TRUE(tooltip);
+    const QImage shot = tooltip->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    const int tip = tooltip->placement().arrowTipX;
+    const int arrow = OnboardingPopoverPlacement::kArrowHeight;
+    // The arrow is filled below its tip; beside it, above the body, nothing is drawn.
+    EXPECT_EQ(qAlpha(shot.pixel(tip, arrow - 2)), 255);
+    EXPECT_EQ(qAlpha(shot.pixel(tip - OnboardingPopoverPlacement::kArrowHalfWidth - 4, arrow - 2)),
+              0);
+    EXPECT_EQ(qAlpha(shot.pixel(2, 2)), 0);
+    EXPECT_EQ(qAlpha(shot.pixel(shot.width() - 3, 2)), 0);
+    EXPECT_EQ(qAlpha(shot.pixel(shot.width() / 4, shot.height() - 6)), 255);
+    const QWidget* title = tooltip->content()->titleLabel();
+    const QRect titleBox(title->mapTo(tooltip, QPoint(0, 0)), title->size());
+    EXPECT_GT(brightestIn(shot, titleBox), 180);
+}
+
 // Placement on a 1000 x 800 screen of a 300 x 120 popover.
 struct PlacementCase {
     const char* name;
