@@ -74,7 +74,8 @@ void OnboardingIntroFlow::setTooltipDismisser() {
 }
 
 void OnboardingIntroFlow::presentIntro() {
-    if (!m_splitViewController || !m_screens) {
+    // A second request (two starts while locked) shows no second sheet.
+    if (!m_splitViewController || !m_screens || m_onboardingIntroViewController) {
         return;
     }
     const QPointer<OnboardingIntroFlow> flow(this);

@@ -151,8 +151,13 @@ TEST(OnboardingFlow, TheIntroRequestedWhileLockedAppearsOnlyAfterTheNextUnlock) 
     drainMainQueue();
     EXPECT_FALSE(h.shownIntro());
     EXPECT_EQ(h.validator->waitingRequests(), 1u);
+    // Asked twice while locked, it still shows one sheet.
+    h.flow->start(true);
+    drainMainQueue();
     h.unlock();
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.shownIntro() != nullptr; }));
+    drainMainQueue();
+    EXPECT_EQ(h.pane->findChildren<OnboardingIntroViewController*>().size(), 1);
     EXPECT_TRUE(h.flow->isIntroShown());
     EXPECT_FALSE(h.shownTooltip());
 }
