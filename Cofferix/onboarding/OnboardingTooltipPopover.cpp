@@ -14,7 +14,6 @@ namespace cofferix {
 OnboardingTooltipPopover::OnboardingTooltipPopover(QWidget* anchor, uikit::ToolTip toolTip)
     : QWidget(anchor->window(), Qt::Tool | Qt::FramelessWindowHint),
       m_anchor(anchor),
-      m_anchorWindow(anchor->window()),
       m_content(new uikit::ToolTipViewController(std::move(toolTip), this)) {
     setObjectName(QStringLiteral("onboardingTooltip"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -26,7 +25,7 @@ OnboardingTooltipPopover::OnboardingTooltipPopover(QWidget* anchor, uikit::ToolT
     layout->setContentsMargins(0, OnboardingPopoverPlacement::kArrowHeight, 0, 0);
 
     anchor->installEventFilter(this);
-    m_anchorWindow->installEventFilter(this);
+    anchor->window()->installEventFilter(this);
     connect(anchor, &QObject::destroyed, this, &QWidget::close);
 }
 
@@ -64,13 +63,9 @@ bool OnboardingTooltipPopover::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         case QEvent::Hide:
-            // A minimised window hides its tool windows with it; only a view taken away ends it.
+            // A minimised window hides its tool windows with it; only a view or a window taken
+            // away (a close that went through among them) ends it.
             if (!event->spontaneous()) {
-                close();
-            }
-            break;
-        case QEvent::Close:
-            if (watched == m_anchorWindow) {
                 close();
             }
             break;

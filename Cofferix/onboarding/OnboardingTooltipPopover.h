@@ -14,8 +14,8 @@ namespace cofferix {
 
 // A tooltip of the tour: a frameless tool window of the anchor's window holding the kit's
 // tooltip content, with an arrow at its anchor. Clicks elsewhere leave it open; it follows the
-// anchor when the window moves or resizes, and closes (deleting itself) when the anchor is hidden
-// or destroyed or the window closes. GUI thread.
+// anchor when the window moves or resizes, and closes (deleting itself) when the anchor or its
+// window is hidden or destroyed. GUI thread.
 class OnboardingTooltipPopover final : public QWidget {
     Q_OBJECT
 public:
@@ -37,7 +37,6 @@ protected:
 
 private:
     QPointer<QWidget> m_anchor;
-    QPointer<QWidget> m_anchorWindow;
     uikit::ToolTipViewController* m_content;
     OnboardingPopoverPlacement m_placement;
 };
