@@ -208,6 +208,21 @@ TEST(OnboardingFlow, StartAtTheIntroSetsTheFlagFalseAndShowsTheFirstTooltip) {
     EXPECT_EQ(h.shownTooltip()->anchor(), h.pane->localCell);
 }
 
+TEST(OnboardingFlow, ReturnStartsTheTourEvenWithTheFocusOnSkip) {
+    TourHarness h;
+    h.unlock();
+    h.makeFlow().start(true);
+    OnboardingIntroViewController* intro = h.shownIntro();
+    ASSERT_TRUE(intro);
+    intro->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(intro));
+    intro->skipButton()->setFocus();
+    QTest::keyClick(intro->skipButton(), Qt::Key_Return);
+    EXPECT_TRUE(h.events.empty());
+    EXPECT_FALSE(h.settings->get(defaultsKeys::showOnboarding));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.shownTooltip() != nullptr; }));
+}
+
 // The tour's split view in a main window whose Help menu starts it.
 class TourScreens final : public ScreenFactory {
 public:
