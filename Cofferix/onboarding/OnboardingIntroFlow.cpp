@@ -138,13 +138,7 @@ void OnboardingIntroFlow::showStep(OnboardingTooltipStep step) {
                 return;
             }
             if (flow->m_track) {
-                flow->m_track(TrackableEvent{EventCategory::userOnboarding,
-                                             EventAction::doneOnboardingFlowClickAction,
-                                             QString(),
-                                             0,
-                                             {},
-                                             {},
-                                             {}});
+                flow->m_track(OnboardingTooltipSteps::doneEvent());
             }
             flow->closePopover();
         };
@@ -156,13 +150,7 @@ void OnboardingIntroFlow::showStep(OnboardingTooltipStep step) {
 
 void OnboardingIntroFlow::skip(OnboardingSkipOption option) {
     if (m_track) {
-        m_track(TrackableEvent{EventCategory::userOnboarding,
-                               EventAction::skipOnboardingScreenAction,
-                               rawValue(option),
-                               0,
-                               {},
-                               {},
-                               {}});
+        m_track(OnboardingTooltipSteps::skipEvent(option));
     }
     closePopover();
 }

@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-#include "common/analytics/EventLabels.h"
+#include "onboarding/OnboardingTooltipSteps.h"
 #include "uikit/controls/LockerButton.h"
 #include "uikit/controls/LockerLabel.h"
 #include "uikit/strings/Localization.h"
@@ -73,13 +73,7 @@ void OnboardingIntroViewController::startButtonClicked() {
 
 void OnboardingIntroViewController::skipButtonClicked() {
     if (m_track) {
-        m_track(TrackableEvent{EventCategory::userOnboarding,
-                               EventAction::skipOnboardingScreenAction,
-                               rawValue(OnboardingSkipOption::introScreen),
-                               0,
-                               {},
-                               {},
-                               {}});
+        m_track(OnboardingTooltipSteps::skipEvent(OnboardingSkipOption::introScreen));
     }
     if (onSkip) {
         onSkip();

@@ -78,6 +78,16 @@ std::optional<OnboardingTooltipStep> OnboardingTooltipSteps::next(OnboardingTool
     return static_cast<OnboardingTooltipStep>(static_cast<int>(step) + 1);
 }
 
+TrackableEvent OnboardingTooltipSteps::skipEvent(OnboardingSkipOption option) {
+    return TrackableEvent{EventCategory::userOnboarding, EventAction::skipOnboardingScreenAction,
+                          rawValue(option)};
+}
+
+TrackableEvent OnboardingTooltipSteps::doneEvent() {
+    return TrackableEvent{EventCategory::userOnboarding, EventAction::doneOnboardingFlowClickAction,
+                          QString()};
+}
+
 std::optional<OnboardingTooltipPlacement> OnboardingTooltipSteps::resolve(
     OnboardingTooltipStep step, const OnboardingAnchorsProviding* anchors) {
     for (std::optional<OnboardingTooltipStep> current = step; current; current = next(*current)) {

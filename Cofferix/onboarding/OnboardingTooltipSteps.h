@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/analytics/EventLabels.h"
+#include "common/analytics/TrackableEvent.h"
 
 class QWidget;
 
@@ -35,6 +36,9 @@ public:
     // What skipping at the step reports; none at the last step, which cannot be skipped.
     static std::optional<OnboardingSkipOption> skipOption(OnboardingTooltipStep step);
     static std::optional<OnboardingTooltipStep> next(OnboardingTooltipStep step);
+    // The usage events of skipping (at the intro or a tooltip) and of finishing the tour.
+    static TrackableEvent skipEvent(OnboardingSkipOption option);
+    static TrackableEvent doneEvent();
     // The tooltip shown when the tour reaches `step`: a missing locker cell passes steps 1 and 2
     // on; a missing file area or lock item ends the tour (none). Without anchors (null) only
     // the ending is left.
