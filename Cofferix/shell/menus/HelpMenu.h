@@ -7,19 +7,13 @@
 #include <memory>
 #include <optional>
 
+#include "onboarding/OnboardingIntroFlow.h"
+
 namespace cofferix {
 
 class FileRevealer;
 class MainWindowAccessProviderProtocol;
 class PersistentStorage;
-
-// The onboarding tour over the main window's split pane.
-class OnboardingIntroFlow {
-public:
-    virtual ~OnboardingIntroFlow() = default;
-    virtual void start() = 0;
-    virtual void closePopover() = 0;
-};
 
 // The Help menu: support mail, quick tour, FAQ, feedback, terms, privacy and the activity log.
 // Its ten entries are built again every time it is about to open. GUI thread.
@@ -57,9 +51,6 @@ public:
     void termsOfServiceItemAction();
     void privacyPolicyItemAction();
     void exportCofferixLogAction();
-
-    // The one action other screens call to close the tour's popover; does nothing without one.
-    static std::function<void()>& onboardingDismissAction();
 
 private:
     void openWebPage(const QString& address);

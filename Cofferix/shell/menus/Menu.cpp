@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDateTime>
+#include <QDialog>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,9 +18,11 @@
 #include "foundation/AppDependencies.h"
 #include "foundation/DeploymentConfig.h"
 #include "identity/keychain/KeychainService.h"
+#include "onboarding/OnboardingScreens.h"
 #include "shell/DialogPresenter.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
+#include "shell/ModalViewsCoordinatorProtocol.h"
 #include "shell/menus/FileRevealer.h"
 #include "shell/updates/VexoUpdaterType.h"
 #include "storage/settings/PersistentStorage.h"
@@ -132,6 +135,15 @@ std::unique_ptr<Menu> Menu::makeApplicationMenu(std::function<bool()> userHasLoc
     // Until the migration area exists no migration ever runs, and until the browser exists no
     // locker is shown read-only.
     const auto noMigration = [] { return false; };
+    const auto onboardingScreens = std::make_shared<OnboardingScreens>(
+        [sheets = set.resolve<ModalViewsCoordinatorProtocol>()](QDialog* sheet, QWidget* over) {
+            if (sheets) {
+                sheets->presentAsSheet(sheet, over);
+            } else {
+                delete sheet;
+            }
+        },
+        &Tracker::trackEvent);
     return std::make_unique<Menu>(Collaborators{
         set.resolve<VexoUpdaterType>(),
         set.resolve<DialogPresenter>(),
@@ -143,7 +155,12 @@ std::unique_ptr<Menu> Menu::makeApplicationMenu(std::function<bool()> userHasLoc
             [keychain] { return keychain && keychain->secretKey().has_value(); },
             std::move(userHasLockers),
             noMigration,
-            {},
+            [onboardingScreens](QWidget* splitPane) {
+                return std::make_unique<OnboardingIntroFlow>(
+                    splitPane,
+                    OnboardingIntroFlow::Collaborators{
+                        PersistentStorage::shared(), {}, onboardingScreens, &Tracker::trackEvent});
+            },
             {},
             windows,
             PersistentStorage::shared(),

@@ -12,6 +12,7 @@
 #include "VexoLogger/Logger.h"
 #include "dispatch/testing/MainLoop.h"
 #include "foundation/AppDependencies.h"
+#include "onboarding/OnboardingTooltipDismisser.h"
 #include "shell/MainViewModel.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowAccessProvider.h"
@@ -42,8 +43,10 @@ public:
 // Counts its starts and popover closes in the harness's lists, which outlive it.
 class RecordingTour final : public OnboardingIntroFlow {
 public:
-    RecordingTour(int& starts, int& popoverCloses) : m_starts(starts), m_closes(popoverCloses) {}
-    void start() override { ++m_starts; }
+    RecordingTour(int& starts, int& popoverCloses)
+        : OnboardingIntroFlow(nullptr, {}), m_starts(starts), m_closes(popoverCloses) {}
+    // The quick tour starts without the intro.
+    void start(bool showIntro) override { m_starts += showIntro ? 100 : 1; }
     void closePopover() override { ++m_closes; }
 
 private:
@@ -254,7 +257,7 @@ TEST(HelpMenu, ASecondTourClosesTheFirstToursPopover) {
     EXPECT_EQ(h.tourStarts[1], 1);
     EXPECT_EQ(h.tourCloses[1], 0);
     // The one dismiss action closes the current tour's popover.
-    HelpMenu::onboardingDismissAction()();
+    OnboardingTooltipDismisser::dismiss();
     EXPECT_EQ(h.tourCloses[0], 1);
     EXPECT_EQ(h.tourCloses[1], 1);
 }
