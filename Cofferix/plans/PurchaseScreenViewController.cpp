@@ -119,7 +119,7 @@ PurchaseScreenViewController::PurchaseScreenViewController(PurchaseCollaborators
     layout->addWidget(m_upgradeButton, 0, Qt::AlignHCenter);
     layout->addSpacing(10);
     layout->addWidget(m_alreadyPurchased, 0, Qt::AlignHCenter);
-    setMinimumSize(520, 460);
+    setMinimumSize(520, 420);
 
     connect(m_upgradeButton, &QPushButton::clicked, this, [this] { purchaseAction(); });
     connect(m_alreadyPurchased, &QPushButton::clicked, this, [this] { alreadyPurchaseAction(); });
