@@ -194,4 +194,15 @@ TEST(PurchaseScreen, TheWindowsActivationCountsAsTheApplications) {
     EXPECT_EQ(h.r.service->completions.size(), 1u);
 }
 
+TEST(PurchaseScreen, MadeWithoutArgumentsOverTheApplicationsServices) {
+    PurchaseWindowController controller;
+    controller.presentPurchaseWindow();
+    EXPECT_TRUE(controller.purchaseWindow()->isVisible());
+    EXPECT_EQ(controller.purchaseScreenViewController()->dataSource()->rowCount(), 3);
+    const PurchaseWindowPresenting& presenting = controller;
+    EXPECT_EQ(dynamic_cast<const PurchaseWindowController*>(&presenting), &controller);
+    EXPECT_FALSE(
+        controller.purchaseScreenViewController()->subscriptionInfoUpdater().waitsForActivation());
+}
+
 }  // namespace
