@@ -27,7 +27,9 @@ public:
     enum class Source { openUrl, other };
 
     struct Collaborators {
+        // Required.
         std::shared_ptr<SubscriptionStatusServiceProtocol> subscriptionService;
+        // Absent ones are skipped: no alert, no event, nothing opened.
         std::shared_ptr<DialogPresenter> dialogs;
         std::function<void(const TrackableEvent&)> track;
         std::function<void(const QUrl&)> openURL;
