@@ -3,12 +3,16 @@
 // the callback with xdg-open, which starts the real program through the desktop entry; that one
 // hands the URL over and ends.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
@@ -28,6 +32,7 @@
 #include "shell/app/AppDelegate.h"
 #include "shell/app/SingleInstance.h"
 #include "shell/menus/Menu.h"
+#include "signin/LoginService.h"
 #include "signin/SigningViewController.h"
 #include "storage/keychain/KeychainStringStore.h"
 #include "storage/settings/PersistentStorage.h"
@@ -83,9 +88,9 @@ std::string bodyOf(const nlohmann::json& entry) {
                                                              : std::string();
 }
 
-// This process as the running Cofferix: the name on the bus, the launched delegate, the window
-// on its sign-in screen.
-class RunningCofferix : public ::testing::Test {
+// The desktop of a browser sign-in: the desktop entry, the test browser as the desktop's browser
+// with an account of this case.
+class BrowserDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
         registerDesktopEntry();
@@ -99,7 +104,39 @@ protected:
         qputenv("COFFERIX_TEST_BROWSER_EMAIL", m_email.toUtf8());
         qputenv("COFFERIX_TEST_BROWSER_PASSWORD", m_password.toUtf8());
         qputenv("COFFERIX_TEST_BROWSER_LOG", m_browserLog.toUtf8());
+    }
 
+    void seedAccount() {
+        ASSERT_EQ(apitest::emulatorCall("POST", "/_emulator/accounts",
+                                        nlohmann::json{{"email", m_email.toStdString()}})
+                      .status,
+                  201);
+        ASSERT_EQ(apitest::emulatorCall("POST", "/_emulator/site/accounts",
+                                        nlohmann::json{{"email", m_email.toStdString()},
+                                                       {"password", m_password.toStdString()}})
+                      .status,
+                  204);
+    }
+    QByteArray browserLog() const {
+        QFile file(m_browserLog);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_folder;
+    const QString m_browserLog = m_folder.filePath(QStringLiteral("browser.log"));
+    QString m_email;
+    QString m_password;
+};
+
+// This process as the running Cofferix: the name on the bus, the launched delegate, the window
+// on its sign-in screen.
+class RunningCofferix : public BrowserDesktop {
+protected:
+    void SetUp() override {
+        BrowserDesktop::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         ASSERT_EQ(m_instance.claim({}), SingleInstance::Outcome::first)
             << "another Cofferix owns the name on this bus";
         QObject::connect(&m_instance, &SingleInstance::openRequested, &m_delegate,
@@ -116,17 +153,6 @@ protected:
     }
     void TearDown() override { delete mainWindow(); }
 
-    void seedAccount() {
-        ASSERT_EQ(apitest::emulatorCall("POST", "/_emulator/accounts",
-                                        nlohmann::json{{"email", m_email.toStdString()}})
-                      .status,
-                  201);
-        ASSERT_EQ(apitest::emulatorCall("POST", "/_emulator/site/accounts",
-                                        nlohmann::json{{"email", m_email.toStdString()},
-                                                       {"password", m_password.toStdString()}})
-                      .status,
-                  204);
-    }
     // Presses the button and waits until the callback came back and the sign-in ended.
     void signInWith(uikit::LockerButton* button) {
         button->click();
@@ -146,10 +172,6 @@ protected:
             titles << alert->titleLabel()->text();
         }
         return titles.join(QStringLiteral("; "));
-    }
-    QByteArray browserLog() const {
-        QFile file(m_browserLog);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     // What the browser found in the form it completed: the attempt it signed in to.
     std::string completedAttempt(std::int64_t since) const {
@@ -203,10 +225,6 @@ protected:
         return count;
     }
 
-    QTemporaryDir m_folder;
-    const QString m_browserLog = m_folder.filePath(QStringLiteral("browser.log"));
-    QString m_email;
-    QString m_password;
     SingleInstance m_instance{QDBusConnection::sessionBus(), vexo::appLogger()};
     AppDelegate m_delegate;
     QList<QUrl> m_handedOver;
@@ -302,6 +320,79 @@ TEST_F(BrowserSignInEndToEnd, TheSignUpButtonEndsWithRegisterSuccess) {
     for (const std::string& action : events(client)) {
         EXPECT_NE(action.rfind("loginSuccess", 0), 0u) << action;
     }
+}
+
+// What the keyring holds under one of the program's items, read by another client than this
+// process's store, which keeps what it read.
+std::optional<QString> keyringItem(const char* account) {
+    QProcess lookup;
+    lookup.start(QStringLiteral("secret-tool"),
+                 {QStringLiteral("lookup"), QStringLiteral("service"), QStringLiteral("Cofferix"),
+                  QStringLiteral("account"), QString::fromLatin1(account)});
+    if (!lookup.waitForFinished(30000) || lookup.exitCode() != 0) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(lookup.readAllStandardOutput());
+}
+
+// The settings file as the other program left it.
+QJsonObject settingsFile() {
+    QFile file(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+               QStringLiteral("/Cofferix/settings.json"));
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                          : QJsonObject();
+}
+
+// The Cofferix that owns the name on this case's bus: the one the callback started, if any.
+uint startedCofferix() {
+    return QDBusConnection::sessionBus()
+        .interface()
+        ->servicePid(SingleInstance::serviceName)
+        .value();
+}
+
+class BrowserSignInFirstStart : public BrowserDesktop {
+protected:
+    // The started program also ends when the case fails half-way.
+    void TearDown() override {
+        if (const uint program = startedCofferix()) {
+            ::kill(static_cast<pid_t>(program), SIGTERM);
+        }
+    }
+};
+
+// An earlier run asked for the page and ended; the browser's callback then starts the first
+// Cofferix, which takes the URL once its launch has finished and signs in with the stored attempt.
+TEST_F(BrowserSignInFirstStart, TheCallbackStartsCofferixWhichSignsInWithTheEarlierAttempt) {
+    seedAccount();
+    std::optional<std::variant<QUrl, CommonError>> page;
+    dependencyResolver().resolve<LoginService>()->openAuthenticationPage(
+        false, [&](std::variant<QUrl, CommonError> result) { page = std::move(result); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.has_value(); }, kSignInMs));
+    const QUrl* address = std::get_if<QUrl>(&*page);
+    ASSERT_NE(address, nullptr);
+    ASSERT_TRUE(settingsFile().contains(QStringLiteral("verifier")));
+    ASSERT_EQ(startedCofferix(), 0u);
+
+    QProcess browser;
+    browser.setProcessChannelMode(QProcess::ForwardedChannels);
+    browser.start(QStringLiteral(TEST_BROWSER), {address->toString(QUrl::FullyEncoded)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keyringItem("renew_token").has_value(); }, kSignInMs))
+        << browserLog().toStdString();
+    EXPECT_TRUE(keyringItem("token"));
+    EXPECT_FALSE(keyringItem("auth_key"));
+    const QJsonObject settings = settingsFile();
+    EXPECT_FALSE(settings.contains(QStringLiteral("verifier")));
+    EXPECT_FALSE(settings.contains(QStringLiteral("attemptId")));
+
+    // The program the callback started keeps running: it ends as a desktop session's end asks.
+    const uint program = startedCofferix();
+    ASSERT_GT(program, 0u);
+    ::kill(static_cast<pid_t>(program), SIGTERM);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return browser.state() == QProcess::NotRunning; }, kSignInMs));
+    EXPECT_TRUE(browserLog().contains("xdg-open status 0")) << browserLog().toStdString();
+    EXPECT_EQ(browser.exitCode(), 0);
 }
 
 using SignInLogCheck = RunningCofferix;
