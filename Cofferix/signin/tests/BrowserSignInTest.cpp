@@ -72,7 +72,7 @@ MainWindow* mainWindow() {
     return dependencyResolver().resolve<MainWindowAccessProviderProtocol>()->firstMainWindow();
 }
 
-// The emulator's request log after `since` for one path, as (id, entry) in order.
+// The emulator's request log after `since` for one path, in order.
 std::vector<nlohmann::json> logged(const char* path, std::int64_t since) {
     std::vector<nlohmann::json> entries;
     for (const auto& entry : apitest::loggedRequests(QString::fromLatin1(path), since)) {
@@ -257,11 +257,21 @@ TEST_F(BrowserSignInEndToEnd, LogInThroughTheBrowserAndTheSecondStart) {
     // The login POST, the exchange of this attempt, then this account's current user.
     const std::string attempt = completedAttempt(since);
     ASSERT_FALSE(attempt.empty());
+    // The browser's first load of this attempt's page; the page request of this program came
+    // before it (its body names no attempt: other programs' requests may lie between).
+    std::int64_t pageShown = 0;
+    for (const auto& entry : logged("/signin", since)) {
+        if (entry["method"] == "GET" &&
+            entry.value("query", std::string()) == "attempt=" + attempt) {
+            pageShown = entry["id"].get<std::int64_t>();
+            break;
+        }
+    }
     std::int64_t pageRequest = 0;
     for (const auto& entry : logged("/v1/users/oauth/login", since)) {
-        if (entry.value("method", std::string()) == "POST" && entry["status"] == 200) {
+        if (entry["method"] == "POST" && entry["status"] == 200 &&
+            entry["id"].get<std::int64_t>() < pageShown) {
             pageRequest = entry["id"].get<std::int64_t>();
-            break;
         }
     }
     std::int64_t exchange = 0;
@@ -284,7 +294,7 @@ TEST_F(BrowserSignInEndToEnd, LogInThroughTheBrowserAndTheSecondStart) {
         }
     }
     EXPECT_GT(pageRequest, 0);
-    EXPECT_GT(exchange, pageRequest);
+    EXPECT_GT(exchange, pageShown);
     EXPECT_GT(currentUser, exchange);
 }
 
