@@ -210,7 +210,7 @@ void AppDelegate::didFinishLaunching() {
     housekeeping.removeTokensOfUnknownUser();
     // Every main window takes its menu bar from it.
     m_menu = Menu::makeApplicationMenu(
-        [this] { return m_lockers && !m_lockers->userLockers().isEmpty(); });
+        [this] { return m_lockers && !m_lockers->userLockers().isEmpty(); }, &signedIn);
     Menu::setMainMenu(m_menu.get());
     // The updater among the integrations asks the flags: they start once the services have and
     // the feature document has arrived or failed (the repository logs a failure and keeps its

@@ -23,6 +23,7 @@
 #include "shell/MainWindow.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "shell/ModalViewsCoordinatorProtocol.h"
+#include "shell/integrations/LogoutServicePort.h"
 #include "shell/menus/FileRevealer.h"
 #include "shell/updates/VexoUpdaterType.h"
 #include "storage/settings/PersistentStorage.h"
@@ -88,6 +89,12 @@ Menu::Menu(Collaborators collaborators)
     m_preferences->setEnabled(static_cast<bool>(m_collaborators.showPreferences));
     connect(m_preferences, &QAction::triggered, this, &Menu::showPreferences);
     m_applicationMenu->addSeparator();
+    m_logOut = addItem(*m_applicationMenu, uikit::localizedString(QStringLiteral("log_out_item")),
+                       QStringLiteral("logOutMenuItem"));
+    connect(m_logOut, &QAction::triggered, this, &Menu::logOutAction);
+    // Whether someone is signed in changes without the menu hearing of it: asked on each opening.
+    connect(m_applicationMenu.get(), &QMenu::aboutToShow, this, &Menu::updateLogOutItem);
+    updateLogOutItem();
     connect(addItem(*m_applicationMenu, QStringLiteral("Quit Cofferix"),
                     QStringLiteral("quitMenuItem"), QKeySequence(QStringLiteral("Ctrl+Q"))),
             &QAction::triggered, this, &Menu::quitAction);
@@ -127,7 +134,8 @@ Menu::~Menu() {
     }
 }
 
-std::unique_ptr<Menu> Menu::makeApplicationMenu(std::function<bool()> userHasLockers) {
+std::unique_ptr<Menu> Menu::makeApplicationMenu(std::function<bool()> userHasLockers,
+                                                std::function<bool()> signedIn) {
     DependencyResolver& set = dependencyResolver();
     const auto windows = set.resolve<MainWindowAccessProviderProtocol>();
     const auto keychain = set.resolve<KeychainServiceProtocol>();
@@ -169,7 +177,9 @@ std::unique_ptr<Menu> Menu::makeApplicationMenu(std::function<bool()> userHasLoc
             config.supportEmail,
             config.supportBaseURL,
             config.websiteBaseURL},
-        EditMenu::Collaborators{windows, [](MainWindow&) { return false; }, noMigration}});
+        EditMenu::Collaborators{windows, [](MainWindow&) { return false; }, noMigration},
+        set.resolve<LogoutServicePort>(),
+        std::move(signedIn)});
 }
 
 Menu* Menu::mainMenu() {
@@ -230,6 +240,19 @@ void Menu::checkForUpdates() {
 void Menu::showPreferences() {
     if (m_collaborators.showPreferences) {
         m_collaborators.showPreferences();
+    }
+}
+
+void Menu::updateLogOutItem() {
+    m_logOut->setEnabled(m_collaborators.logoutService && m_collaborators.signedIn &&
+                         m_collaborators.signedIn());
+}
+
+void Menu::logOutAction() {
+    // A shortcut or a stale menu can trigger it after the sign-out already happened.
+    updateLogOutItem();
+    if (m_logOut->isEnabled()) {
+        m_collaborators.logoutService->logout(ActionSelectedFrom::mainApp);
     }
 }
 

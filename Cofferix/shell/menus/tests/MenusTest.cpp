@@ -18,10 +18,12 @@
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/ModalViewsCoordinatorProtocol.h"
 #include "shell/ScreenFactory.h"
+#include "shell/integrations/LogoutServicePort.h"
 #include "shell/menus/FileRevealer.h"
 #include "shell/menus/Menu.h"
 #include "shell/updates/VexoUpdaterType.h"
 #include "storage/settings/PersistentStorage.h"
+#include "uikit/strings/Localization.h"
 #include "uikit/windows/WindowWithoutToolbar.h"
 
 namespace {
@@ -70,6 +72,13 @@ private:
     QString m_scheme;
 };
 
+// Records the origins it is asked to sign out from.
+class RecordingLogout final : public LogoutServicePort {
+public:
+    void logout(ActionSelectedFrom origin) override { origins.push_back(origin); }
+    std::vector<ActionSelectedFrom> origins;
+};
+
 // A split pane that carries out the Edit commands and counts them.
 class HotkeysPane final : public QWidget, public LockerHotkeysHandler {
 public:
@@ -98,7 +107,8 @@ struct MenuHarness {
         std::make_shared<MainWindowAccessProvider>();
     std::vector<TrackableEvent> events;
     std::vector<TerminationOrigin> terminations;
-    bool secretKey = true, lockers = true, migrating = false, readOnly = false;
+    bool secretKey = true, lockers = true, migrating = false, readOnly = false, signedIn = true;
+    std::shared_ptr<RecordingLogout> logout = std::make_shared<RecordingLogout>();
     std::optional<std::filesystem::path> logFile;
     // One entry per tour made: the pane it was made over, its starts and popover closes.
     std::vector<QWidget*> tourPanes;
@@ -141,7 +151,9 @@ struct MenuHarness {
                                     supportBase,
                                     QStringLiteral("https://www.example.org")},
             EditMenu::Collaborators{windows, [this](MainWindow&) { return readOnly; },
-                                    [this] { return migrating; }}});
+                                    [this] { return migrating; }},
+            logout,
+            [this] { return signedIn; }});
         Menu::setMainMenu(menu.get());
     }
     ~MenuHarness() { Menu::setMainMenu(nullptr); }
@@ -312,6 +324,29 @@ TEST(Menu, QuitTracksQuitAppOnceAndRequestsTermination) {
     EXPECT_EQ(event.cd2, QStringLiteral("app"));
     EXPECT_FALSE(event.cd3);
     EXPECT_EQ(h.terminations, std::vector<TerminationOrigin>{TerminationOrigin::mainMenu});
+}
+
+// The item follows the sign-in each time the menu opens; a trigger while nobody is signed in
+// (a stale menu) asks for nothing.
+TEST(Menu, LogOutSignsOutFromTheAppOnlyWhileSignedIn) {
+    MenuHarness h;
+    QAction* item = h.menu->logOutMenuItem();
+    auto* application = qobject_cast<QMenu*>(item->parent());
+    ASSERT_NE(application, nullptr);
+    EXPECT_EQ(application->objectName(), QStringLiteral("applicationMenu"));
+    EXPECT_EQ(item->text(), uikit::localizedString("log_out_item"));
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    EXPECT_EQ(h.logout->origins, std::vector<ActionSelectedFrom>{ActionSelectedFrom::mainApp});
+
+    h.signedIn = false;
+    item->trigger();
+    EXPECT_EQ(h.logout->origins.size(), 1u);
+    emit application->aboutToShow();
+    EXPECT_FALSE(item->isEnabled());
+    h.signedIn = true;
+    emit application->aboutToShow();
+    EXPECT_TRUE(item->isEnabled());
 }
 
 TEST(Menu, CheckForUpdatesRunsTheUpdaterAndPreferencesWaitForTheirWindow) {
