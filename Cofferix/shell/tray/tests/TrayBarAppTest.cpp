@@ -170,20 +170,39 @@ TEST(TrayBarApp, ThePasswordRowTakesTheTypedPasswordToTheUnlockAndEmptiesItself)
     auto dialogs = std::make_shared<cofferix::testing::RecordingDialogPresenter>();
     AssembledTray tray(dialogs);
     tray.app->helper().togglePopover();
-    ASSERT_TRUE(tray.app->popover().isVisible());
-    const auto cells = tray.app->popover().rowsView()->findChildren<MasterPasswordFieldCell*>();
-    ASSERT_EQ(cells.size(), 1);
-    MasterPasswordFieldCell& cell = *cells.front();
-    EXPECT_EQ(cell.height(), 32);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tray.app->popover()));
+    // The rows are made anew as the popover's state changes; the old ones go later.
+    const auto shownCell = [&]() -> MasterPasswordFieldCell* {
+        for (auto* cell :
+             tray.app->popover().rowsView()->findChildren<MasterPasswordFieldCell*>()) {
+            if (cell->isVisible()) {
+                return cell;
+            }
+        }
+        return nullptr;
+    };
+    MasterPasswordFieldCell* cell = shownCell();
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->height(), 32);
 
-    cell.passwordTextField()->setFocus();
-    QTest::keyClicks(cell.passwordTextField(), QStringLiteral("wrong"));
-    QTest::mouseClick(cell.unlockButton(), Qt::LeftButton);
+    cell->passwordTextField()->setFocus();
+    QTest::keyClicks(cell->passwordTextField(), QStringLiteral("wrong"));
+    QTest::mouseClick(cell->unlockButton(), Qt::LeftButton);
+    EXPECT_TRUE(cell->passwordTextField()->text().isEmpty());
     dispatch::testing::drainMainQueue();
     EXPECT_EQ(dialogs->alerts.size(), 1u) << "the unlock answered";
-    EXPECT_TRUE(cell.passwordTextField()->text().isEmpty());
-    EXPECT_EQ(tray.breadcrumbs, QStringList{cell.unlockButton()->text() + " in " +
+    EXPECT_EQ(tray.breadcrumbs, QStringList{cell->unlockButton()->text() + " in " +
                                             MasterPasswordFieldCell::trayPopover()});
+
+    // Return in the field unlocks too.
+    cell = shownCell();
+    ASSERT_NE(cell, nullptr);
+    cell->passwordTextField()->setFocus();
+    QTest::keyClicks(cell->passwordTextField(), QStringLiteral("again"));
+    QTest::keyClick(cell->passwordTextField(), Qt::Key_Return);
+    EXPECT_TRUE(cell->passwordTextField()->text().isEmpty());
+    dispatch::testing::drainMainQueue();
+    EXPECT_EQ(dialogs->alerts.size(), 2u);
 }
 
 TEST(TrayBarApp, TheRowsFollowTheSignInAndTheKeychainIsAskedOnlyWhenSignedIn) {
