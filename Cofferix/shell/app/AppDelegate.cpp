@@ -46,6 +46,7 @@
 #include "shell/inactivity/SignedIn.h"
 #include "shell/integrations/AppConfiguration.h"
 #include "shell/integrations/ApplicationFolders.h"
+#include "shell/integrations/CrashReporter.h"
 #include "shell/integrations/Integration.h"
 #include "shell/integrations/LogoutServicePort.h"
 #include "shell/integrations/QASettingsMenuCoordinator.h"
@@ -196,7 +197,8 @@ void AppDelegate::didFinishLaunching() {
                 return keychain->secretKey().has_value();
             },
             // The account state is not stored at launch yet: no sign-out or lock to follow.
-            nullptr, resolver.resolve<DialogPresenter>()});
+            nullptr, resolver.resolve<DialogPresenter>(),
+            &CrashReportNotifier::leaveClickBreadcrumb});
 
     // Before this run mounts anything.
     LaunchHousekeeping housekeeping({resolver.resolve<LockerMountRoots>(),

@@ -25,6 +25,8 @@ struct TrayBarAppEnvironment {
     std::function<bool()> hasSecretKey;        // the unlocked secret key is in the keychain
     std::shared_ptr<UserState> userState;      // its sign-out and lock listeners
     std::shared_ptr<DialogPresenter> dialogs;  // the popover's wrong-password alert
+    // The crash reporter's click breadcrumbs (control title, screen name).
+    std::function<void(const QString& control, const QString& screen)> leaveClickBreadcrumb;
 };
 
 // The tray of the running application: the view model, the popover and, when the desktop has a
