@@ -7,6 +7,7 @@
 #include "onboarding/OnboardingPopoverPlacement.h"
 #include "onboarding/OnboardingTooltipDismisser.h"
 #include "onboarding/OnboardingTooltipPopover.h"
+#include "tools/testing/PictureChecks.h"
 #include "uikit/controls/LockerButton.h"
 #include "uikit/controls/LockerLabel.h"
 #include "uikit/strings/Localization.h"
@@ -138,17 +139,6 @@ TEST(OnboardingTooltips, ItClosesWithItsWindow) {
     EXPECT_FALSE(h.flow->isPopoverShown());
 }
 
-// The brightest grey inside `box` of the picture.
-int brightestIn(const QImage& shot, const QRect& box) {
-    int gray = 0;
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        for (int x = box.left(); x <= box.right(); ++x) {
-            gray = std::max(gray, qGray(shot.pixel(x, y)));
-        }
-    }
-    return gray;
-}
-
 TEST(OnboardingTooltips, TheTooltipIsDrawnWithItsArrowAndBrightTitle) {
     TourHarness h;
     h.makeFlow().start(false);
@@ -167,7 +157,7 @@ TEST(OnboardingTooltips, TheTooltipIsDrawnWithItsArrowAndBrightTitle) {
     EXPECT_EQ(qAlpha(shot.pixel(shot.width() / 4, shot.height() - 6)), 255);
     const QWidget* title = tooltip->content()->titleLabel();
     const QRect titleBox(title->mapTo(tooltip, QPoint(0, 0)), title->size());
-    EXPECT_GT(brightestIn(shot, titleBox), 180);
+    EXPECT_GT(cofferixtest::brightestGrey(shot, titleBox), 180);
 }
 
 // Placement on a 1000 x 800 screen of a 300 x 120 popover.

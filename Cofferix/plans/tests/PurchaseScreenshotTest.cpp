@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QScreen>
 #include <QTest>
-#include <set>
 
 #include "PlansTestSupport.h"
 #include "dispatch/testing/MainLoop.h"
@@ -13,6 +12,7 @@
 #include "plans/PurchaseScreenDataSource.h"
 #include "plans/PurchaseScreenViewController.h"
 #include "plans/PurchaseWindowController.h"
+#include "tools/testing/PictureChecks.h"
 #include "uikit/controls/LockerLabel.h"
 #include "uikit/lists/TableView.h"
 
@@ -39,14 +39,8 @@ TEST(PurchaseScreenshot, EveryBenefitRowHoldsBrightTextOnTheGradient) {
     }
     ASSERT_EQ(rows.size(), 3u);
     const auto brightIn = [&](const QImage& image, const QRect& area) {
-        const qreal ratio = image.width() / qreal(window->width());
-        int bright = 0;
-        for (int y = int(area.top() * ratio); y < int(area.bottom() * ratio); ++y) {
-            for (int x = int(area.left() * ratio); x < int(area.right() * ratio); ++x) {
-                bright += qGray(image.pixel(x, y)) > 120;
-            }
-        }
-        return bright;
+        return cofferixtest::brightPixels(
+            image, cofferixtest::scaledToPicture(area, image, window->width()), 120);
     };
     const auto everyRowBright = [&](const QImage& image) {
         return std::all_of(rows.begin(), rows.end(),
@@ -65,13 +59,7 @@ TEST(PurchaseScreenshot, EveryBenefitRowHoldsBrightTextOnTheGradient) {
     ASSERT_TRUE(QDir().mkpath(folder));
     EXPECT_TRUE(image.save(folder + QStringLiteral("/purchase-window.png")));
 
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 4) {
-        for (int x = 0; x < image.width(); x += 4) {
-            colours.insert(image.pixel(x, y));
-        }
-    }
-    EXPECT_GT(colours.size(), 1u) << "the picture is one colour";
+    EXPECT_FALSE(cofferixtest::isOneColour(image)) << "the picture is one colour";
     EXPECT_TRUE(drawn) << "a benefit row holds no bright text";
 }
 

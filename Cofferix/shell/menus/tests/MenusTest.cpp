@@ -23,6 +23,7 @@
 #include "shell/menus/Menu.h"
 #include "shell/updates/VexoUpdaterType.h"
 #include "storage/settings/PersistentStorage.h"
+#include "tools/testing/PictureChecks.h"
 #include "uikit/strings/Localization.h"
 #include "uikit/windows/WindowWithoutToolbar.h"
 
@@ -186,17 +187,6 @@ QStringList entryNames(const QMenu& menu) {
         names << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
     }
     return names;
-}
-
-// The brightest grey of a picture's box: text drawn bright or dimmed.
-int brightestIn(const QImage& shot, const QRect& box) {
-    int gray = 0;
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        for (int x = box.left(); x <= box.right(); ++x) {
-            gray = std::max(gray, qGray(shot.pixel(x, y)));
-        }
-    }
-    return gray;
 }
 
 TEST(HelpMenu, EveryOpeningRebuildsTheTenEntries) {
@@ -398,7 +388,7 @@ TEST(Menu, TheBarIsDrawnAboveTheContentWithItsTitles) {
     // Each title is drawn: its box holds more than the bar's own colour; a disabled one dimmer.
     const QImage shot = front.window->grab().toImage();
     const auto brightest = [&](QAction* entry) {
-        return brightestIn(shot, bar->actionGeometry(entry).translated(bar->pos()));
+        return cofferixtest::brightestGrey(shot, bar->actionGeometry(entry).translated(bar->pos()));
     };
     EXPECT_LT(brightest(h.menu->viewMenu()->menuAction()), brightest(h.menu->editItem()) - 50);
     for (QAction* entry : bar->actions()) {
@@ -425,7 +415,7 @@ TEST(HelpMenu, ADisabledEntryIsDrawnDimmedOnce) {
     help.hide();
     // The feedback entry is off until its window exists.
     const auto brightest = [&](int entry) {
-        return brightestIn(shot, help.actionGeometry(help.actions().at(entry)));
+        return cofferixtest::brightestGrey(shot, help.actionGeometry(help.actions().at(entry)));
     };
     EXPECT_LT(brightest(4), brightest(0) - 50);
     EXPECT_LT(brightest(4), 160);
