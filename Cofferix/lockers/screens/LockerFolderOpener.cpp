@@ -1,11 +1,7 @@
 #include "lockers/screens/LockerFolderOpener.h"
 
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
-#include <QUrl>
 
 #include "VexoLogger/Logger.h"
 #include "lockers/records/LockerPaths.h"
@@ -15,13 +11,6 @@
 namespace cofferix {
 
 namespace {
-
-const char kFileManager[] = "org.freedesktop.FileManager1";
-const char kFileManagerPath[] = "/org/freedesktop/FileManager1";
-
-QString fileURI(const QString& path) {
-    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
-}
 
 QString absoluteClean(const QString& path) {
     return path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -58,11 +47,21 @@ LockerFolderOpener::LockerFolderOpener(QDBusConnection bus,
                                        vexo::Logger& logger, QObject* parent,
                                        std::chrono::milliseconds answerTimeout)
     : QObject(parent),
-      m_bus(std::move(bus)),
       m_mountRoots(std::move(mountRoots)),
-      m_showFailure(std::move(showFailure)),
       m_logger(logger),
-      m_answerTimeout(answerTimeout) {}
+      m_files(
+          std::move(bus),
+          {[this](const QString& why) { m_logger.info(why.toStdString()); },
+           [this, showFailure = std::move(showFailure)](const QString& folder) {
+               m_logger.error("Could not start xdg-open for " +
+                              desktop::FileManager::fileURI(folder).toStdString());
+               if (showFailure) {
+                   showFailure(uikit::formatLocalized(
+                       uikit::localizedString(QStringLiteral("file_manager_open_failed_message")),
+                       {QDir::toNativeSeparators(folder)}));
+               }
+           }},
+          nullptr, answerTimeout) {}
 
 bool LockerFolderOpener::showFolder(const QString& mountPoint) {
     const QString folder = absoluteClean(mountPoint);
@@ -70,7 +69,7 @@ bool LockerFolderOpener::showFolder(const QString& mountPoint) {
         m_logger.warning("Refused to show the folder " + mountPoint.toStdString());
         return false;
     }
-    askFileManager(QStringLiteral("ShowFolders"), folder, folder);
+    m_files.showFolder(folder);
     return true;
 }
 
@@ -82,7 +81,7 @@ bool LockerFolderOpener::revealFile(const QString& path) {
         m_logger.warning("Refused to reveal " + path.toStdString());
         return false;
     }
-    askFileManager(QStringLiteral("ShowItems"), file, folder);
+    m_files.showItem(file);
     return true;
 }
 
@@ -102,44 +101,6 @@ bool LockerFolderOpener::mayShow(const QString& path) const {
         }
     }
     return true;
-}
-
-void LockerFolderOpener::askFileManager(const QString& method, const QString& path,
-                                        const QString& folder) {
-    if (!m_bus.isConnected()) {
-        m_logger.info("No session bus for " + method.toStdString());
-        openWithXdgOpen(folder);
-        return;
-    }
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(QLatin1String(kFileManager), QLatin1String(kFileManagerPath),
-                                       QLatin1String(kFileManager), method);
-    call.setArguments({QStringList{fileURI(path)}, QString()});
-    auto* watcher = new QDBusPendingCallWatcher(
-        m_bus.asyncCall(call, static_cast<int>(m_answerTimeout.count())), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, method, folder](QDBusPendingCallWatcher* answered) {
-                answered->deleteLater();
-                if (!answered->isError()) {
-                    return;
-                }
-                m_logger.info("The file manager did not take " + method.toStdString() + ": " +
-                              answered->error().name().toStdString());
-                openWithXdgOpen(folder);
-            });
-}
-
-void LockerFolderOpener::openWithXdgOpen(const QString& folder) {
-    const QString uri = fileURI(folder);
-    if (QProcess::startDetached(QStringLiteral("xdg-open"), {uri})) {
-        return;
-    }
-    m_logger.error("Could not start xdg-open for " + uri.toStdString());
-    if (m_showFailure) {
-        m_showFailure(uikit::formatLocalized(
-            uikit::localizedString(QStringLiteral("file_manager_open_failed_message")),
-            {QDir::toNativeSeparators(folder)}));
-    }
 }
 
 }  // namespace cofferix

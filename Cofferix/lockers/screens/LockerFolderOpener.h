@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "desktop/FileManager.h"
+
 namespace vexo {
 class Logger;
 }
@@ -15,16 +17,16 @@ namespace cofferix {
 
 class LockerMountRoots;
 
-// Shows a mounted locker, or one file in it, in the desktop's file manager: the
-// org.freedesktop.FileManager1 ShowFolders call for a folder (ShowItems would select it in its
-// hidden parent), ShowItems for a file. With no answer within the timeout, or a failed call, the
-// folder's URI goes to xdg-open, started detached; a failure to start it is logged and handed to
-// `showFailure`. A mount root, a cipher folder and anything inside a cipher folder are refused
-// (logged), also through symbolic links. Never waits for the file manager. GUI thread.
+// Shows a mounted locker, or one file in it, in the desktop's file manager: a folder is shown as
+// itself (selecting it would open its hidden parent), a file selected in its folder. When the
+// file manager cannot be started at all, that is logged and handed to `showFailure`. A mount
+// root, a cipher folder and anything inside a cipher folder are refused (logged), also through
+// symbolic links. Never waits for the file manager. GUI thread.
 class LockerFolderOpener final : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kAnswerTimeout = std::chrono::seconds(2);
+    static constexpr std::chrono::milliseconds kAnswerTimeout =
+        desktop::FileManager::kAnswerTimeout;
 
     LockerFolderOpener(QDBusConnection bus, std::shared_ptr<const LockerMountRoots> mountRoots,
                        std::function<void(const QString& message)> showFailure,
@@ -39,14 +41,10 @@ public:
 
 private:
     bool mayShow(const QString& path) const;
-    void askFileManager(const QString& method, const QString& path, const QString& folder);
-    void openWithXdgOpen(const QString& folder);
 
-    QDBusConnection m_bus;
     std::shared_ptr<const LockerMountRoots> m_mountRoots;
-    std::function<void(const QString& message)> m_showFailure;
     vexo::Logger& m_logger;
-    std::chrono::milliseconds m_answerTimeout;
+    desktop::FileManager m_files;
 };
 
 }  // namespace cofferix

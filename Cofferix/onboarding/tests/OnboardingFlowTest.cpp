@@ -14,7 +14,6 @@
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/ModalViewsCoordinatorProtocol.h"
 #include "shell/ScreenFactory.h"
-#include "shell/menus/FileRevealer.h"
 #include "shell/menus/HelpMenu.h"
 #include "storage/settings/DefaultsKey.h"
 #include "uikit/controls/LockerButton.h"
@@ -259,7 +258,7 @@ TEST(OnboardingFlow, TheQuickTourItemStartsWithoutTheIntro) {
         {},
         windows,
         h.settings,
-        std::make_shared<FileRevealer>(QDBusConnection::sessionBus()),
+        std::make_shared<desktop::FileManager>(QDBusConnection::sessionBus()),
         [] { return std::optional<std::filesystem::path>(); },
         {},
         {},

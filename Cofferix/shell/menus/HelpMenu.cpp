@@ -7,7 +7,6 @@
 #include "onboarding/OnboardingTooltipDismisser.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
-#include "shell/menus/FileRevealer.h"
 #include "storage/settings/PersistentStorage.h"
 #include "uikit/strings/Localization.h"
 
@@ -100,7 +99,7 @@ void HelpMenu::openWebPage(const QString& address) {
 
 void HelpMenu::exportCofferixLogAction() {
     if (const auto file = m_collaborators.logFileURL()) {
-        m_collaborators.revealer->reveal(QString::fromStdString(file->string()));
+        m_collaborators.revealer->showItem(QString::fromStdString(file->string()));
     }
 }
 

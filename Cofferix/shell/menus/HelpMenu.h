@@ -7,11 +7,11 @@
 #include <memory>
 #include <optional>
 
+#include "desktop/FileManager.h"
 #include "onboarding/OnboardingIntroFlow.h"
 
 namespace cofferix {
 
-class FileRevealer;
 class MainWindowAccessProviderProtocol;
 class PersistentStorage;
 
@@ -30,7 +30,7 @@ public:
         std::function<void()> showManualFeedback;
         std::shared_ptr<MainWindowAccessProviderProtocol> windows;
         std::shared_ptr<PersistentStorage> settings;
-        std::shared_ptr<FileRevealer> revealer;
+        std::shared_ptr<desktop::FileManager> revealer;
         std::function<std::optional<std::filesystem::path>()> logFileURL;
         // The deployment's support address and the bases of the support and product sites.
         QString supportEmail;

@@ -24,7 +24,6 @@
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "shell/ModalViewsCoordinatorProtocol.h"
 #include "shell/integrations/LogoutServicePort.h"
-#include "shell/menus/FileRevealer.h"
 #include "shell/updates/VexoUpdaterType.h"
 #include "storage/settings/PersistentStorage.h"
 #include "uikit/strings/Localization.h"
@@ -172,7 +171,7 @@ std::unique_ptr<Menu> Menu::makeApplicationMenu(std::function<bool()> userHasLoc
             {},
             windows,
             PersistentStorage::shared(),
-            std::make_shared<FileRevealer>(QDBusConnection::sessionBus()),
+            std::make_shared<desktop::FileManager>(QDBusConnection::sessionBus()),
             &vexo::Logger::logFileURL,
             config.supportEmail,
             config.supportBaseURL,

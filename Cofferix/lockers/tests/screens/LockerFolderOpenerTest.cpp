@@ -7,15 +7,15 @@
 #include <memory>
 
 #include "api/testing/RecordingDoubles.h"
+#include "desktop/testing/FileManagerDesktop.h"
 #include "lockers/screens/LockerFolderOpener.h"
-#include "lockers/testing/FileManagerDesktop.h"
 #include "shell/housekeeping/LockerMountRoots.h"
 #include "uikit/strings/Localization.h"
 
 namespace {
 
 using namespace cofferix;
-using lockerstest::FileManagerDesktop;
+using desktoptest::FileManagerDesktop;
 
 class FixedMountRoots final : public LockerMountRoots {
 public:
@@ -73,31 +73,14 @@ TEST_F(LockerFolderOpenerTest, ShowFoldersReachesTheFileManagerWithTheMountPoint
     EXPECT_TRUE(m_failures.isEmpty());
 }
 
+// The way to the file manager itself is the desktop layer's, tested there: this one only checks
+// that a revealed file's folder is what opens without one.
 TEST_F(LockerFolderOpenerTest, WithoutAFileManagerXdgOpenGetsTheFoldersURI) {
     auto subject = opener();
-    EXPECT_TRUE(subject->showFolder(mountPoint()));
-    ASSERT_TRUE(m_desktop.waitForXdgOpenRuns(1));
     EXPECT_TRUE(subject->revealFile(mountPoint() + QStringLiteral("/Brief über.txt")));
-    ASSERT_TRUE(m_desktop.waitForXdgOpenRuns(2));
-    EXPECT_EQ(m_desktop.xdgOpenRuns(), QStringList({mountPointURI(), mountPointURI()}));
+    ASSERT_TRUE(m_desktop.waitForXdgOpenRuns(1));
+    EXPECT_EQ(m_desktop.xdgOpenRuns(), QStringList({mountPointURI()}));
     EXPECT_TRUE(m_failures.isEmpty());
-}
-
-TEST_F(LockerFolderOpenerTest, AFailedOrUnansweredCallFallsBackToXdgOpen) {
-    for (const auto answer :
-         {FileManagerDesktop::Answer::withError, FileManagerDesktop::Answer::never}) {
-        FileManagerDesktop desktop;
-        ASSERT_TRUE(desktop.isReady());
-        ASSERT_TRUE(desktop.startFileManager(answer));
-        LockerFolderOpener subject(
-            desktop.bus(),
-            std::make_shared<FixedMountRoots>(std::vector<std::string>{root().toStdString()}), {},
-            m_log.logger(), nullptr, std::chrono::milliseconds(300));
-        EXPECT_TRUE(subject.showFolder(mountPoint()));
-        EXPECT_EQ(desktop.nextFileManagerCall(), ("ShowFolders " + mountPointURI()).toUtf8());
-        ASSERT_TRUE(desktop.waitForXdgOpenRuns(1)) << int(answer);
-        EXPECT_EQ(desktop.xdgOpenRuns(), QStringList{mountPointURI()});
-    }
 }
 
 TEST_F(LockerFolderOpenerTest, TheMountRootAndTheCipherFolderAreNeverShown) {

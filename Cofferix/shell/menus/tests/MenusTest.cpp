@@ -10,6 +10,7 @@
 
 #include "ShellFakes.h"
 #include "VexoLogger/Logger.h"
+#include "desktop/testing/FileManagerDesktop.h"
 #include "dispatch/testing/MainLoop.h"
 #include "foundation/AppDependencies.h"
 #include "onboarding/OnboardingTooltipDismisser.h"
@@ -19,7 +20,6 @@
 #include "shell/ModalViewsCoordinatorProtocol.h"
 #include "shell/ScreenFactory.h"
 #include "shell/integrations/LogoutServicePort.h"
-#include "shell/menus/FileRevealer.h"
 #include "shell/menus/Menu.h"
 #include "shell/updates/VexoUpdaterType.h"
 #include "storage/settings/PersistentStorage.h"
@@ -114,13 +114,13 @@ struct MenuHarness {
     // One entry per tour made: the pane it was made over, its starts and popover closes.
     std::vector<QWidget*> tourPanes;
     std::deque<int> tourStarts, tourCloses;
-    std::shared_ptr<FileRevealer> revealer;
+    std::shared_ptr<desktop::FileManager> revealer;
     std::unique_ptr<Menu> menu;
 
     explicit MenuHarness(QDBusConnection bus = QDBusConnection::sessionBus(),
                          QString supportBase = QStringLiteral("https://support.example.org"),
                          bool withTours = true)
-        : revealer(std::make_shared<FileRevealer>(bus)) {
+        : revealer(std::make_shared<desktop::FileManager>(bus)) {
         std::function<std::unique_ptr<OnboardingIntroFlow>(QWidget*)> tours;
         if (withTours) {
             tours = [this](QWidget* pane) {
@@ -494,108 +494,54 @@ TEST(EditMenu, WithAnotherWindowInFrontPasteKeepsItsAction) {
     EXPECT_EQ(becameKey, std::vector<MainWindow*>{front.window.data()});
 }
 
-// A private session bus for the file manager's stand-in.
+// A desktop of the test's own: a private session bus for the file manager's stand-in and a
+// recording xdg-open.
 class ActivityLog : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                        QStringLiteral("--print-address=1")});
-        ASSERT_TRUE(m_daemon.waitForReadyRead(10000)) << "no session bus";
-        m_address = QString::fromUtf8(m_daemon.readLine().trimmed());
-        m_bus = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(m_address, QStringLiteral("activityLog")));
-        ASSERT_TRUE(m_bus->isConnected());
+        ASSERT_TRUE(m_desktop.isReady());
         ASSERT_TRUE(m_log.isValid());
         m_logPath = m_log.filePath(QStringLiteral("Cofferix 2031-06-15 12-00-00-000.log"));
     }
-    void TearDown() override {
-        m_bus.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("activityLog"));
-        stopStandIn();
-        m_daemon.kill();
-        m_daemon.waitForFinished();
-    }
-    void startStandIn(bool failing = false) {
-        QStringList arguments = {QStringLiteral(FILE_MANAGER_STAND_IN), m_address};
-        if (failing) {
-            arguments << QStringLiteral("fail");
-        }
-        m_standIn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_standIn.start(QStringLiteral("/usr/bin/python3"), arguments);
-        // The line may come in more than one read.
-        ASSERT_TRUE(m_standIn.waitForStarted());
-        ASSERT_EQ(standInLine(), "ready");
-    }
-    void stopStandIn() {
-        if (m_standIn.state() == QProcess::NotRunning) {
-            return;
-        }
-        m_standIn.closeWriteChannel();
-        if (!m_standIn.waitForFinished(5000)) {
-            m_standIn.kill();
-            m_standIn.waitForFinished();
-        }
-    }
-    // The next line the stand-in prints.
-    QByteArray standInLine() {
-        EXPECT_TRUE(runMainUntil([&] { return m_standIn.canReadLine(); }));
-        return m_standIn.readLine().trimmed();
-    }
     std::unique_ptr<MenuHarness> harness() {
-        auto h = std::make_unique<MenuHarness>(*m_bus);
+        auto h = std::make_unique<MenuHarness>(m_desktop.bus());
         h->logFile = m_logPath.toStdString();
         return h;
     }
+    static QString uri(const QString& path) {
+        return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    }
 
+    desktoptest::FileManagerDesktop m_desktop;
     QTemporaryDir m_log;
     QString m_logPath;
-    QProcess m_standIn;
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-    std::unique_ptr<QDBusConnection> m_bus;
 };
 
 TEST_F(ActivityLog, ShowItemsReachesTheFileManagerWithTheLogFilesURI) {
-    startStandIn();
-    OpenedURLs folders(QStringLiteral("file"));
+    ASSERT_TRUE(m_desktop.startFileManager());
     auto h = harness();
     h->menu->helpMenu()->exportCofferixLogAction();
-    EXPECT_EQ(standInLine(),
-              "ShowItems " + QUrl::fromLocalFile(m_logPath).toString(QUrl::FullyEncoded).toUtf8());
-    EXPECT_TRUE(folders.urls.isEmpty());
+    EXPECT_EQ(m_desktop.nextFileManagerCall(), "ShowItems " + uri(m_logPath).toUtf8());
+    EXPECT_TRUE(m_desktop.xdgOpenRuns().isEmpty());
 }
 
 TEST_F(ActivityLog, WithoutAFileManagerTheFolderOpens) {
-    OpenedURLs folders(QStringLiteral("file"));
     auto h = harness();
     h->menu->helpMenu()->exportCofferixLogAction();
-    EXPECT_EQ(folders.urls, QList<QUrl>{QUrl::fromLocalFile(m_log.path())});
-}
-
-TEST_F(ActivityLog, AFailedCallOpensTheFolder) {
-    startStandIn(true);
-    OpenedURLs folders(QStringLiteral("file"));
-    auto h = harness();
-    h->menu->helpMenu()->exportCofferixLogAction();
-    EXPECT_TRUE(standInLine().startsWith("ShowItems "));
-    ASSERT_TRUE(runMainUntil([&] { return !folders.urls.isEmpty(); }));
-    EXPECT_EQ(folders.urls, QList<QUrl>{QUrl::fromLocalFile(m_log.path())});
+    ASSERT_TRUE(m_desktop.waitForXdgOpenRuns(1));
+    EXPECT_EQ(m_desktop.xdgOpenRuns(), QStringList{uri(m_log.path())});
 }
 
 TEST_F(ActivityLog, WithoutALogFileNothingHappens) {
-    startStandIn();
-    OpenedURLs folders(QStringLiteral("file"));
+    ASSERT_TRUE(m_desktop.startFileManager());
     auto h = harness();
     h->logFile.reset();
     h->menu->helpMenu()->exportCofferixLogAction();
     // A reveal made after it is the first the stand-in sees.
-    h->revealer->reveal(m_logPath);
-    EXPECT_TRUE(standInLine().startsWith("ShowItems "));
-    EXPECT_FALSE(m_standIn.canReadLine());
-    EXPECT_TRUE(folders.urls.isEmpty());
+    h->revealer->showItem(m_logPath);
+    EXPECT_TRUE(m_desktop.nextFileManagerCall().startsWith("ShowItems "));
+    EXPECT_FALSE(m_desktop.hasUnreadFileManagerCall());
+    EXPECT_TRUE(m_desktop.xdgOpenRuns().isEmpty());
 }
 
 }  // namespace

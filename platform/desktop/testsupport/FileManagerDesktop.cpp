@@ -1,11 +1,11 @@
-#include "lockers/testing/FileManagerDesktop.h"
+#include "desktop/testing/FileManagerDesktop.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QUuid>
 
-namespace lockerstest {
+namespace desktoptest {
 
 namespace {
 
@@ -61,7 +61,7 @@ FileManagerDesktop::~FileManagerDesktop() {
 }
 
 bool FileManagerDesktop::startFileManager(Answer answer) {
-    QStringList arguments = {QStringLiteral(LOCKERS_FILE_MANAGER_STAND_IN), m_address};
+    QStringList arguments = {QStringLiteral(FILE_MANAGER_STAND_IN), m_address};
     if (answer == Answer::withError) {
         arguments << QStringLiteral("fail");
     } else if (answer == Answer::never) {
@@ -98,4 +98,4 @@ void FileManagerDesktop::removeXdgOpen() {
     qputenv("PATH", QFile::encodeName(m_folder.filePath(QStringLiteral("empty"))));
 }
 
-}  // namespace lockerstest
+}  // namespace desktoptest

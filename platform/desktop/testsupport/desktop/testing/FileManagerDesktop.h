@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-namespace lockerstest {
+namespace desktoptest {
 
 // What a file manager sees of the application in a test: a private session bus (its own
 // dbus-daemon), on which a stand-in of org.freedesktop.FileManager1 may be started, and a
@@ -51,4 +51,4 @@ private:
     QProcess m_fileManager;
 };
 
-}  // namespace lockerstest
+}  // namespace desktoptest
