@@ -344,6 +344,11 @@ void ResetMasterPasswordViewModel::sendIdentity(const CofferixIdentity& identity
         saveAnswered(&error, kFinish);
         return;
     }
+    if (!m_collaborators.apiService) {
+        const CommonError missing = CommonError::unknown();
+        saveAnswered(&missing, kFinish);
+        return;
+    }
     QPointer<ResetMasterPasswordViewModel> self(this);
     m_collaborators.apiService->executeRequest(
         request, nullptr, [self, identity, secretKey, password, generation](RequestResult result) {
@@ -409,6 +414,11 @@ void ResetMasterPasswordViewModel::patchKeychain(const User::Keychain& previous,
         request = std::make_shared<const ApiRequestPatchUserKeychain>(previous.guid, encryptedKey);
     } catch (const CommonError& error) {
         saveAnswered(&error, kLegacyFinish);
+        return;
+    }
+    if (!m_collaborators.apiService) {
+        const CommonError missing = CommonError::unknown();
+        saveAnswered(&missing, kLegacyFinish);
         return;
     }
     QPointer<ResetMasterPasswordViewModel> self(this);
