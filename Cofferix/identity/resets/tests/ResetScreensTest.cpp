@@ -9,6 +9,7 @@
 #include "VexoLogger/Logger.h"
 #include "common/CommonError.h"
 #include "dispatch/testing/MainLoop.h"
+#include "foundation/AppDependencies.h"
 #include "identity/crypto/CryptoToolbox.h"
 #include "identity/resets/RecoveryKeyUnlockViewController.h"
 #include "identity/resets/ResetMasterPasswordFlowViewController.h"
@@ -19,6 +20,10 @@
 #include "identity/screens/RecoveryKeyViewController.h"
 #include "identity/unlock/SecretKeyDecryptionService.h"
 #include "identity/unlock/Unlockable.h"
+#include "shell/MainViewModel.h"
+#include "shell/MainWindow.h"
+#include "shell/ModalViewsCoordinatorProtocol.h"
+#include "shell/ScreenFactory.h"
 #include "shell/testsupport/ShellFakes.h"
 #include "storage/settings/DefaultsKey.h"
 #include "storage/settings/PersistentStorage.h"
@@ -76,9 +81,9 @@ public:
                         QByteArray::fromStdString(m_identity.identity().dump()));
         m_decryption = SecretKeyDecryptionService::create(
             {m_settings, m_toolbox, m_derivations, nullptr, {}, &vexo::appLogger()});
-        m_master = std::make_unique<ResetMasterPasswordViewModel>(ResetMasterPasswordCollaborators{
+        m_master = std::make_shared<ResetMasterPasswordViewModel>(ResetMasterPasswordCollaborators{
             nullptr, m_settings, m_decryption, nullptr, m_toolbox, m_derivations});
-        m_recovery = std::make_unique<ResetRecoveryKeyViewModel>(ResetRecoveryKeyCollaborators{
+        m_recovery = std::make_shared<ResetRecoveryKeyViewModel>(ResetRecoveryKeyCollaborators{
             nullptr, m_settings, m_unlock, m_toolbox, nullptr, m_derivations});
     }
     void TearDown() override {
@@ -133,8 +138,8 @@ public:
     std::shared_ptr<FakeUnlock> m_unlock = std::make_shared<FakeUnlock>();
     std::shared_ptr<cofferix::testing::RecordingDialogPresenter> m_dialogs =
         std::make_shared<cofferix::testing::RecordingDialogPresenter>();
-    std::unique_ptr<ResetMasterPasswordViewModel> m_master;
-    std::unique_ptr<ResetRecoveryKeyViewModel> m_recovery;
+    std::shared_ptr<ResetMasterPasswordViewModel> m_master;
+    std::shared_ptr<ResetRecoveryKeyViewModel> m_recovery;
 };
 
 }  // namespace
@@ -330,4 +335,59 @@ TEST_F(ResetScreens, TheRightPasswordShowsTheNewKeyOnTheTwinScreen) {
         QString(shown).remove(QLatin1Char(' ')),
         QString::fromUtf8(m_recovery->generatedRecoveryKey()->plainRecoveryKey.text().data(), 25));
     EXPECT_FALSE(window.progressView()->visible());
+}
+
+// The main window's openers and closers, as the unlock screen's forgot button and the
+// preferences call them.
+TEST_F(ResetScreens, TheMainWindowOpensAndClosesBothResets) {
+    auto account = std::make_shared<cofferix::testing::FakeAccountState>();
+    account->currentUser = account->keys = account->signedIn = account->verified = true;
+    MainViewModel viewModel(
+        {.accountState = account, .resetMasterPassword = m_master, .resetRecoveryKey = m_recovery});
+    ScreenFactory screens;
+    QPointer<MainWindow> window = new MainWindow(
+        viewModel, AppDependencies::shared().resolve<ModalViewsCoordinatorProtocol>(), screens);
+    const auto overlayNames = [&] {
+        QStringList names;
+        for (QWidget* overlay : window->overlays()) {
+            names << overlay->objectName();
+        }
+        return names;
+    };
+    ASSERT_EQ(overlayNames(), QStringList({"masterPasswordOverlay"}));
+
+    // Forgot password: the reset replaces the unlock screen; back on its first step returns.
+    viewModel.forgotPassword();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(overlayNames(), QStringList({"resetMasterPasswordOverlay"}));
+    EXPECT_EQ(m_master->resetMasterPasswordFlowType(), ResetMasterPasswordFlowType::modal);
+    EXPECT_TRUE(window->isPasswordScreenPresented());
+    m_master->didPressBackButton();
+    dispatch::testing::drainMainQueue();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(overlayNames(), QStringList({"masterPasswordOverlay"}));
+
+    // The separate window, closed at the flow's end.
+    viewModel.openResetMasterPasswordWindow();
+    EXPECT_EQ(m_master->resetMasterPasswordFlowType(), ResetMasterPasswordFlowType::separateWindow);
+    QPointer<QWidget> separate = window->resetMasterPasswordWindow();
+    ASSERT_TRUE(separate);
+    EXPECT_TRUE(separate->isVisible());
+    viewModel.resetMasterPasswordDidFinish(m_identity.pair.secretKey,
+                                           CXSecretBytes::fromText("brand new passw0rd"),
+                                           ResetMasterPasswordFlowType::separateWindow);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(separate.isNull());
+
+    // The recovery-key reset's window starts on the master password, and goes at the end.
+    viewModel.openResetRecoveryKey();
+    QPointer<QWidget> recovery = window->resetRecoveryKeyWindow();
+    ASSERT_TRUE(recovery);
+    EXPECT_TRUE(recovery->isVisible());
+    EXPECT_EQ(m_recovery->steps().size(), 2u);
+    viewModel.flowDidFinish();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(recovery.isNull());
+    EXPECT_TRUE(m_recovery->steps().empty());
+    delete window;
 }
