@@ -168,10 +168,10 @@ void ResetFixture::confirm() {
     await([&] { return !m_master->isSaving(); });
 }
 
-void ResetFixture::reachRecoveryPresentation() {
+void ResetFixture::reachRecoveryPresentation(const std::string& password) {
     m_recovery->setUpSteps();
     m_recovery->showNextStep();
-    m_recovery->unlock(secret(kPassword));
+    m_recovery->unlock(secret(password));
     await([&] { return m_recoveryObserver->calls.contains("show 1"); });
 }
 

@@ -96,7 +96,7 @@ public:
     // The confirmation confirmed, waited for until the save has been answered.
     void confirm();
     // The recovery-key reset opened and unlocked with the master password, on its second step.
-    void reachRecoveryPresentation();
+    void reachRecoveryPresentation(const std::string& password = kPassword);
 
     nlohmann::json storedAtService() const;
     nlohmann::json storedIdentity() const;
