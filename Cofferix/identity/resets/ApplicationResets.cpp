@@ -77,7 +77,8 @@ QWidget* makeResetMasterPasswordFlow(ResetMasterPasswordViewModel& viewModel,
 
 QWidget* makeResetMasterPasswordWindow(ResetMasterPasswordViewModel& viewModel,
                                        ClickBreadcrumb breadcrumb) {
-    return new ResetMasterPasswordWindow(viewModel, screenCollaborators(std::move(breadcrumb)));
+    return new ResetMasterPasswordWindow(viewModel, screenCollaborators(std::move(breadcrumb)),
+                                         PersistentStorage::shared());
 }
 
 QWidget* makeResetRecoveryKeyWindow(ResetRecoveryKeyViewModel& viewModel,

@@ -1,24 +1,31 @@
 #pragma once
 
+#include <memory>
+
 #include "identity/screens/ScreenCollaborators.h"
 #include "uikit/windows/Closable.h"
 #include "uikit/windows/WindowClosableWithESC.h"
 
 namespace cofferix {
 
+class PersistentStorage;
 class ResetMasterPasswordFlowViewController;
 class ResetMasterPasswordViewModel;
 
 // The master-password reset opened from the preferences, in a window of its own over a new flow
-// controller. Closing it (its close box too) takes the flow back to the recovery-key step with
-// empty texts and no key. Deleted when closed. GUI thread.
+// controller. Its size comes from the frame saved under "MainWindow" and goes back there when it
+// closes. Closing it (its close box too) takes the flow back to the recovery-key step with empty
+// texts and no key. Deleted when closed. GUI thread.
 class ResetMasterPasswordWindow final : public uikit::WindowClosableWithESC,
                                         public uikit::Closable {
     Q_OBJECT
 public:
     // `viewModel` outlives the window.
+    // `settings` null: no frame is restored or saved.
     ResetMasterPasswordWindow(ResetMasterPasswordViewModel& viewModel,
-                              ScreenCollaborators collaborators, QWidget* parent = nullptr);
+                              ScreenCollaborators collaborators,
+                              std::shared_ptr<PersistentStorage> settings = nullptr,
+                              QWidget* parent = nullptr);
 
     ResetMasterPasswordFlowViewController* flowViewController() const { return m_flow; }
 
@@ -27,6 +34,7 @@ protected:
 
 private:
     ResetMasterPasswordViewModel& m_viewModel;
+    std::shared_ptr<PersistentStorage> m_settings;
     ResetMasterPasswordFlowViewController* m_flow;
 };
 

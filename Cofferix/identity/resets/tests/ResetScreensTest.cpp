@@ -242,7 +242,7 @@ TEST_F(ResetScreens, AWrongKeyShowsItsAlertAndKeepsTheText) {
 TEST_F(ResetScreens, TheSeparateWindowHidesTheArrowsIgnoresEscapeAndItsCloseResetsTheTexts) {
     m_master->setResetMasterPasswordFlowType(ResetMasterPasswordFlowType::separateWindow);
     QPointer<ResetMasterPasswordWindow> window =
-        new ResetMasterPasswordWindow(*m_master, collaborators());
+        new ResetMasterPasswordWindow(*m_master, collaborators(), m_settings);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_TRUE(window->flowViewController()->navigationView()->isHidden());
@@ -272,6 +272,7 @@ TEST_F(ResetScreens, TheSeparateWindowHidesTheArrowsIgnoresEscapeAndItsCloseRese
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(m_master->resetMasterPasswordDTO().isEmpty());
 
+    window->resize(1000, 700);
     window->close();
     // Closing deletes the window.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -280,7 +281,10 @@ TEST_F(ResetScreens, TheSeparateWindowHidesTheArrowsIgnoresEscapeAndItsCloseRese
     EXPECT_TRUE(m_decryption->secretKey().empty());
     EXPECT_EQ(m_master->resetPasswordFlowStep(), ResetPasswordFlowStep::resetMasterPasswordScreen);
 
-    ResetMasterPasswordWindow again(*m_master, collaborators());
+    // The frame was saved under "MainWindow" and comes back with the next window.
+    EXPECT_TRUE(m_settings->get(defaultsKeys::mainWindowFrame).has_value());
+    ResetMasterPasswordWindow again(*m_master, collaborators(), m_settings);
+    EXPECT_EQ(again.size(), QSize(1000, 700));
     auto* first =
         dynamic_cast<RecoveryKeyUnlockViewController*>(again.flowViewController()->currentScreen());
     ASSERT_NE(first, nullptr);
