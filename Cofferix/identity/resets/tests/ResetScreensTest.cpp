@@ -346,8 +346,12 @@ TEST_F(ResetScreens, TheRightPasswordShowsTheNewKeyOnTheTwinScreen) {
 TEST_F(ResetScreens, TheMainWindowOpensAndClosesBothResets) {
     auto account = std::make_shared<cofferix::testing::FakeAccountState>();
     account->currentUser = account->keys = account->signedIn = account->verified = true;
-    MainViewModel viewModel(
-        {.accountState = account, .resetMasterPassword = m_master, .resetRecoveryKey = m_recovery});
+    QStringList events;
+    auto keyUnlock = std::make_shared<cofferix::testing::FakeKeyUnlock>(&events);
+    MainViewModel viewModel({.accountState = account,
+                             .keyUnlock = keyUnlock,
+                             .resetMasterPassword = m_master,
+                             .resetRecoveryKey = m_recovery});
     ScreenFactory screens;
     QPointer<MainWindow> window = new MainWindow(
         viewModel, AppDependencies::shared().resolve<ModalViewsCoordinatorProtocol>(), screens);
@@ -370,6 +374,16 @@ TEST_F(ResetScreens, TheMainWindowOpensAndClosesBothResets) {
     dispatch::testing::drainMainQueue();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(overlayNames(), QStringList({"masterPasswordOverlay"}));
+
+    // A finished modal reset unlocks with its key and leaves the main content.
+    viewModel.forgotPassword();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    viewModel.resetMasterPasswordDidFinish(m_identity.pair.secretKey,
+                                           CXSecretBytes::fromText("brand new passw0rd"),
+                                           ResetMasterPasswordFlowType::modal);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(overlayNames().isEmpty());
+    EXPECT_EQ(events, QStringList({"startStorageObserver", "handleKeyUnlock"}));
 
     // The separate window, closed at the flow's end.
     viewModel.openResetMasterPasswordWindow();
