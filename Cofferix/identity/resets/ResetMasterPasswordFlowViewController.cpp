@@ -35,7 +35,9 @@ ResetMasterPasswordFlowViewController::ResetMasterPasswordFlowViewController(
     m_progressView->setObjectName(QStringLiteral("progressView"));
     layOutFlow(*this, *m_navigationView, *m_navigationViewWithButtons, *m_contentView);
     m_progressView->setParent(this);
+    // Hidden at once: it must not fade out over the first screen.
     m_progressView->setVisible(false);
+    m_progressView->finishAnimation();
 
     m_viewModel.delegates().add(this);
     m_navigationViewWithButtons->setDelegate(&m_viewModel);

@@ -32,6 +32,7 @@ ResetRecoveryKeyWindow::ResetRecoveryKeyWindow(ResetRecoveryKeyViewModel& viewMo
     m_progressView->setObjectName(QStringLiteral("progressView"));
     m_progressView->setParent(m_container);
     m_progressView->setVisible(false);
+    m_progressView->finishAnimation();
     m_viewModel.delegates().add(this);
 }
 
