@@ -15,6 +15,7 @@
 #include "identity/unlock/IdentityKeyOpener.h"
 #include "identity/unlock/KeyDerivationQueue.h"
 #include "identity/unlock/SecretKeyDecryptionService.h"
+#include "identity/unlock/UnlockErrors.h"
 #include "storage/settings/DefaultsKey.h"
 #include "storage/settings/PersistentStorage.h"
 #include "storage/user/CurrentUser.h"
@@ -33,18 +34,6 @@ constexpr const char* kBackButton = "didPressBackButton()";
 bool sameBytes(const CXSecretBytes& a, const CXSecretBytes& b) {
     return a.size() == b.size() &&
            std::equal(a.bytes().begin(), a.bytes().end(), b.bytes().begin());
-}
-
-QString describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const CommonError& common) {
-        return common.errorDescription();
-    } catch (const std::exception& other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-        return CommonError::unknown().errorDescription();
-    }
 }
 
 }  // namespace
@@ -292,7 +281,7 @@ void ResetMasterPasswordViewModel::encryptThenSend(
                 self->m_saving = false;
                 self->broadcast([](auto& delegate) { delegate.hideProgress(); });
                 if (error) {
-                    self->logger().error(describe(error).toStdString(),
+                    self->logger().error(describeError(error).toStdString(),
                                          vexo::LogCall{.function = function});
                 }
                 return;

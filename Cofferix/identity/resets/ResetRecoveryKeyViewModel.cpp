@@ -13,6 +13,7 @@
 #include "identity/records/RecoveryKeyMaker.h"
 #include "identity/unlock/IdentityKeyOpener.h"
 #include "identity/unlock/KeyDerivationQueue.h"
+#include "identity/unlock/UnlockErrors.h"
 #include "identity/unlock/Unlockable.h"
 #include "rx/Scheduler.h"
 #include "storage/settings/DefaultsKey.h"
@@ -29,15 +30,7 @@ using Step = ResetRecoveryKeyFlowStep;
 constexpr const char* kGenerate = "generateUpdatedIdentity()";
 
 CommonError asCommonError(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const CommonError& common) {
-        return common;
-    } catch (const std::exception& other) {
-        return CommonError::custom(QString::fromUtf8(other.what()));
-    } catch (...) {
-        return CommonError::unknown();
-    }
+    return commonErrorOf(error).value_or(CommonError::custom(describeError(error)));
 }
 
 }  // namespace
