@@ -8,6 +8,8 @@
 #include "identity/keychain/KeychainService.h"
 #include "identity/records/IdentityServiceHandler.h"
 #include "identity/unlock/DecryptAndStoreUnlock.h"
+#include "rx/DisposeBag.h"
+#include "rx/Scheduler.h"
 #include "storage/settings/DefaultsKey.h"
 #include "storage/settings/SettingsFile.h"
 
@@ -123,6 +125,8 @@ void ResetFixture::makeViewModels(CXArgon2Cost resetCost) {
         {m_service, m_settings, m_cheap, m_derivations, track, nullptr, &m_log.logger()});
     m_recoveryDecryption = SecretKeyDecryptionService::create(
         {m_settings, m_cheap, m_derivations, nullptr, track, &m_log.logger()});
+    m_unlock = std::make_shared<DecryptAndStoreUnlock>(m_decryption,
+                                                       KeychainService::create(m_log.logger()));
     const auto resetToolbox =
         std::make_shared<const CryptoToolbox>(IdentityCryptoCore::library(), resetCost);
     m_master = std::make_unique<ResetMasterPasswordViewModel>(ResetMasterPasswordCollaborators{
@@ -130,10 +134,8 @@ void ResetFixture::makeViewModels(CXArgon2Cost resetCost) {
         std::make_shared<IdentityServiceHandler>(*resetToolbox), resetToolbox, m_derivations,
         [connected] { return *connected; }, [ready] { ++*ready; }, track, &m_log.logger()});
     m_recovery = std::make_unique<ResetRecoveryKeyViewModel>(ResetRecoveryKeyCollaborators{
-        m_service, m_settings,
-        std::make_shared<DecryptAndStoreUnlock>(m_decryption,
-                                                KeychainService::create(m_log.logger())),
-        resetToolbox, std::make_shared<const IdentityServiceHandler>(*resetToolbox), m_derivations,
+        m_service, m_settings, m_unlock, resetToolbox,
+        std::make_shared<const IdentityServiceHandler>(*resetToolbox), m_derivations,
         [ready] { ++*ready; }, track, &m_log.logger()});
     m_masterObserver = std::make_unique<MasterObserver>();
     m_recoveryObserver = std::make_unique<RecoveryObserver>();
@@ -204,12 +206,19 @@ nlohmann::json ResetFixture::requests(const std::string& method, const std::stri
 }
 
 std::optional<std::string> ResetFixture::unlockWith(const std::string& password) {
-    std::optional<DecryptionResult> outcome;
-    m_decryption->decryptKey(secret(password), ActionSelectedFrom::test,
-                             [&](DecryptionResult result) { outcome = std::move(result); });
-    await([&] { return outcome.has_value(); });
-    const auto* key = outcome ? std::get_if<CXSecretBytes>(&*outcome) : nullptr;
-    return key ? std::optional<std::string>(plain(*key)) : std::nullopt;
+    std::optional<std::string> key;
+    bool answered = false;
+    rx::DisposeBag bag;
+    bag.insert(m_unlock->unlock(secret(password), ActionSelectedFrom::test)
+                   .observeOn(rx::MainScheduler())
+                   .subscribe(
+                       [&](const CXSecretBytes& unlocked) {
+                           key = plain(unlocked);
+                           answered = true;
+                       },
+                       [&](rx::Error) { answered = true; }));
+    await([&] { return answered; });
+    return key;
 }
 
 }  // namespace resettest

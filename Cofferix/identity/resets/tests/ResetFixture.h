@@ -17,6 +17,7 @@
 #include "identity/resets/ResetRecoveryKeyViewModel.h"
 #include "identity/unlock/PrivateKeyDecryptionService.h"
 #include "identity/unlock/SecretKeyDecryptionService.h"
+#include "identity/unlock/Unlockable.h"
 #include "storage/settings/PersistentStorage.h"
 #include "unlock/testing/UnlockDoubles.h"
 
@@ -102,7 +103,7 @@ public:
     nlohmann::json storedIdentity() const;
     nlohmann::json storedKeychain() const;
     nlohmann::json requests(const std::string& method, const std::string& path) const;
-    // The stored user's key through the master-password decryption (the unlock's).
+    // The stored user's key through the unlock chain (decryption, then the key store).
     std::optional<std::string> unlockWith(const std::string& password);
 
     std::shared_ptr<const cofferix::CryptoToolbox> cheapToolbox() const { return m_cheap; }
@@ -123,6 +124,7 @@ public:
     std::int64_t m_since = 0;
     std::shared_ptr<cofferix::PrivateKeyDecryptionService> m_decryption;
     std::shared_ptr<cofferix::SecretKeyDecryptionService> m_recoveryDecryption;
+    std::shared_ptr<cofferix::Unlockable> m_unlock;
     std::unique_ptr<cofferix::ResetMasterPasswordViewModel> m_master;
     std::unique_ptr<cofferix::ResetRecoveryKeyViewModel> m_recovery;
     std::unique_ptr<MasterObserver> m_masterObserver;
