@@ -40,7 +40,9 @@ ResetRecoveryKeyMasterPasswordViewController::ResetRecoveryKeyMasterPasswordView
     m_rightSidePassView->setRightSidePasswordViewDelegate(this);
     auto* pane = new QHBoxLayout(m_resetRecoveryKeyViewContainer);
     pane->setContentsMargins(0, 0, 0, 0);
-    pane->addWidget(m_rightSidePassView);
+    // The pane as wide as on the unlock screen, in the middle of the window.
+    m_rightSidePassView->setMaximumWidth(600);
+    pane->addWidget(m_rightSidePassView, 0, Qt::AlignHCenter);
     auto* whole = new QHBoxLayout(this);
     whole->setContentsMargins(0, 0, 0, 0);
     whole->addWidget(m_unlockViewContainer);
