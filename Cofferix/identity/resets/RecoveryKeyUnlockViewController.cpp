@@ -49,6 +49,7 @@ RecoveryKeyUnlockViewController::RecoveryKeyUnlockViewController(
     ResetMasterPasswordViewModel& viewModel, ScreenCollaborators collaborators, QWidget* parent)
     : QWidget(parent),
       m_viewModel(viewModel),
+      m_viewModelAlive(&viewModel),
       m_collaborators(std::move(collaborators)),
       m_recoveryKeyTextFieldWidth(recoveryKeyTextFieldWidthFor(0)),
       m_titleLabel(new uikit::LockerLabel),
@@ -114,7 +115,9 @@ void RecoveryKeyUnlockViewController::willDisappear() {
         return;
     }
     m_leaving = true;
-    m_viewModel.delegates().remove(this);
+    if (m_viewModelAlive) {
+        m_viewModel.delegates().remove(this);
+    }
     m_recoveryKeyTextField->clear();
 }
 

@@ -63,6 +63,7 @@ private:
     void textChanged();
 
     ResetMasterPasswordViewModel& m_viewModel;
+    QPointer<QObject> m_viewModelAlive;
     ScreenCollaborators m_collaborators;
     bool m_leaving = false;
     int m_recoveryKeyTextFieldWidth;

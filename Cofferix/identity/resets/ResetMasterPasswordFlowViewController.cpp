@@ -23,6 +23,7 @@ ResetMasterPasswordFlowViewController::ResetMasterPasswordFlowViewController(
     ResetMasterPasswordViewModel& viewModel, ScreenCollaborators collaborators, QWidget* parent)
     : QWidget(parent),
       m_viewModel(viewModel),
+      m_viewModelAlive(&viewModel),
       m_collaborators(std::move(collaborators)),
       m_contentView(new QWidget),
       m_navigationView(new QWidget),
@@ -45,11 +46,13 @@ ResetMasterPasswordFlowViewController::ResetMasterPasswordFlowViewController(
 }
 
 ResetMasterPasswordFlowViewController::~ResetMasterPasswordFlowViewController() {
-    m_viewModel.delegates().remove(this);
     if (auto* step = dynamic_cast<FlowStepScreen*>(m_currentScreen.data())) {
         step->willDisappear();
     }
-    m_viewModel.leaveFlow();
+    if (m_viewModelAlive) {
+        m_viewModel.delegates().remove(this);
+        m_viewModel.leaveFlow();
+    }
 }
 
 void ResetMasterPasswordFlowViewController::showEvent(QShowEvent* event) {

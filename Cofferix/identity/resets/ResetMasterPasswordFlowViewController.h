@@ -51,6 +51,8 @@ private:
     void alert(const QString& title, const QString& subtitle);
 
     ResetMasterPasswordViewModel& m_viewModel;
+    // The application may end with the controller still there, after the view model went.
+    QPointer<QObject> m_viewModelAlive;
     ScreenCollaborators m_collaborators;
     QWidget* m_contentView;
     QWidget* m_navigationView;

@@ -17,6 +17,7 @@ ResetMasterPasswordWindow::ResetMasterPasswordWindow(ResetMasterPasswordViewMode
                                                      QWidget* parent)
     : uikit::WindowClosableWithESC(parent, Qt::Window),
       m_viewModel(viewModel),
+      m_viewModelAlive(&viewModel),
       m_settings(std::move(settings)),
       m_flow(new ResetMasterPasswordFlowViewController(viewModel, std::move(collaborators))) {
     loadResetScreenResources();
@@ -40,7 +41,9 @@ void ResetMasterPasswordWindow::closeEvent(QCloseEvent* event) {
     if (m_settings) {
         m_settings->set(defaultsKeys::mainWindowFrame, saveGeometry());
     }
-    m_viewModel.leaveFlow();
+    if (m_viewModelAlive) {
+        m_viewModel.leaveFlow();
+    }
 }
 
 }  // namespace cofferix

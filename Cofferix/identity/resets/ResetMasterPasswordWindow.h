@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <memory>
 
 #include "identity/screens/ScreenCollaborators.h"
@@ -34,6 +35,7 @@ protected:
 
 private:
     ResetMasterPasswordViewModel& m_viewModel;
+    QPointer<QObject> m_viewModelAlive;
     std::shared_ptr<PersistentStorage> m_settings;
     ResetMasterPasswordFlowViewController* m_flow;
 };

@@ -19,6 +19,7 @@ ResetRecoveryKeyMasterPasswordViewController::ResetRecoveryKeyMasterPasswordView
     ResetRecoveryKeyViewModel& viewModel, ScreenCollaborators collaborators, QWidget* parent)
     : QWidget(parent),
       m_viewModel(viewModel),
+      m_viewModelAlive(&viewModel),
       m_delegate(&viewModel),
       m_collaborators(std::move(collaborators)),
       m_unlockViewContainer(new QWidget(this)),
@@ -55,7 +56,7 @@ ResetRecoveryKeyMasterPasswordViewController::~ResetRecoveryKeyMasterPasswordVie
 }
 
 void ResetRecoveryKeyMasterPasswordViewController::willDisappear() {
-    if (!std::exchange(m_leaving, true)) {
+    if (!std::exchange(m_leaving, true) && m_viewModelAlive) {
         m_viewModel.delegates().remove(this);
     }
 }
@@ -80,7 +81,7 @@ void ResetRecoveryKeyMasterPasswordViewController::paintEvent(QPaintEvent*) {
 
 void ResetRecoveryKeyMasterPasswordViewController::unlockButtonPressed(
     const CXSecretBytes& password) {
-    if (m_delegate) {
+    if (m_viewModelAlive) {
         m_delegate->unlock(password);
     }
 }

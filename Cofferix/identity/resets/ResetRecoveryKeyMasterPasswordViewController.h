@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "identity/resets/ResetRecoveryKeyViewModel.h"
@@ -39,6 +40,7 @@ protected:
 
 private:
     ResetRecoveryKeyViewModel& m_viewModel;
+    QPointer<QObject> m_viewModelAlive;
     ResetMasterPasswordViewControllerDelegate* m_delegate;
     ScreenCollaborators m_collaborators;
     bool m_leaving = false;

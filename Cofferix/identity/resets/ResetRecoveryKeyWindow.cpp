@@ -18,6 +18,7 @@ ResetRecoveryKeyWindow::ResetRecoveryKeyWindow(ResetRecoveryKeyViewModel& viewMo
                                                ScreenCollaborators collaborators, QWidget* parent)
     : uikit::WindowClosableWithESC(parent, Qt::Window),
       m_viewModel(viewModel),
+      m_viewModelAlive(&viewModel),
       m_collaborators(std::move(collaborators)),
       m_container(new QWidget),
       m_progressView(new uikit::ProgressView(std::nullopt, false)) {
@@ -37,9 +38,11 @@ ResetRecoveryKeyWindow::ResetRecoveryKeyWindow(ResetRecoveryKeyViewModel& viewMo
 }
 
 ResetRecoveryKeyWindow::~ResetRecoveryKeyWindow() {
-    m_viewModel.delegates().remove(this);
     if (auto* step = dynamic_cast<FlowStepScreen*>(m_currentScreen.data())) {
         step->willDisappear();
+    }
+    if (m_viewModelAlive) {
+        m_viewModel.delegates().remove(this);
     }
 }
 
@@ -75,7 +78,7 @@ void ResetRecoveryKeyWindow::resizeEvent(QResizeEvent* event) {
 
 void ResetRecoveryKeyWindow::closeEvent(QCloseEvent* event) {
     uikit::WindowClosableWithESC::closeEvent(event);
-    if (event->isAccepted()) {
+    if (event->isAccepted() && m_viewModelAlive) {
         m_viewModel.abandonFlow();
     }
 }

@@ -40,6 +40,7 @@ protected:
 
 private:
     ResetRecoveryKeyViewModel& m_viewModel;
+    QPointer<QObject> m_viewModelAlive;
     ScreenCollaborators m_collaborators;
     QWidget* m_container;
     uikit::ProgressView* m_progressView;

@@ -8,7 +8,7 @@ namespace cofferix {
 
 ResetPasswordScreenModel::ResetPasswordScreenModel(ResetMasterPasswordViewModel& viewModel,
                                                    Entry entry)
-    : m_viewModel(viewModel), m_entry(entry) {}
+    : m_viewModel(viewModel), m_viewModelAlive(&viewModel), m_entry(entry) {}
 
 QString ResetPasswordScreenModel::titleKey() const {
     return m_entry == Entry::newPassword
@@ -45,7 +45,9 @@ void ResetPasswordScreenModel::attach(std::function<void(bool)> continueEnabled)
 }
 
 void ResetPasswordScreenModel::detach() {
-    m_viewModel.delegates().remove(this);
+    if (m_viewModelAlive) {
+        m_viewModel.delegates().remove(this);
+    }
     m_continueEnabled = nullptr;
 }
 
@@ -62,7 +64,7 @@ void ResetPasswordScreenModel::updateConfirmPasswordButton(bool enabled) {
 }
 
 ResetRecoveryKeyScreenModel::ResetRecoveryKeyScreenModel(ResetRecoveryKeyViewModel& viewModel)
-    : m_viewModel(viewModel) {}
+    : m_viewModel(viewModel), m_viewModelAlive(&viewModel) {}
 
 RecoveryKeyScreenDTO ResetRecoveryKeyScreenModel::texts() const {
     return {QStringLiteral("new_generated_recovery_key_title"),
@@ -83,6 +85,9 @@ void ResetRecoveryKeyScreenModel::continueAction() {
 
 void ResetRecoveryKeyScreenModel::leave() {
     m_observer = nullptr;
+    if (!m_viewModelAlive) {
+        return;
+    }
     m_viewModel.delegates().remove(this);
     if (!m_viewModel.isSaving()) {
         m_viewModel.dropHeldData();

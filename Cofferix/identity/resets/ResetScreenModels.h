@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include "identity/resets/ResetMasterPasswordViewModel.h"
 #include "identity/resets/ResetRecoveryKeyViewModel.h"
@@ -33,6 +34,7 @@ public:
 
 private:
     ResetMasterPasswordViewModel& m_viewModel;
+    QPointer<QObject> m_viewModelAlive;
     Entry m_entry;
     std::function<void(bool)> m_continueEnabled;
 };
@@ -64,6 +66,7 @@ private:
     void alert(const QString& title);
 
     ResetRecoveryKeyViewModel& m_viewModel;
+    QPointer<QObject> m_viewModelAlive;
     RecoveryKeyScreenObserver* m_observer = nullptr;
 };
 

@@ -409,3 +409,17 @@ TEST_F(ResetScreens, TheMainWindowOpensAndClosesBothResets) {
     EXPECT_TRUE(m_recovery->steps().empty());
     delete window;
 }
+
+// At the application's end the windows may outlive the view models.
+TEST_F(ResetScreens, ScreensThatOutliveTheirViewModelsGoQuietly) {
+    auto* separate = new ResetMasterPasswordWindow(*m_master, collaborators());
+    auto* recovery = new ResetRecoveryKeyWindow(*m_recovery, collaborators());
+    m_recovery->setUpSteps();
+    m_recovery->showNextStep();
+    separate->show();
+    recovery->show();
+    m_master.reset();
+    m_recovery.reset();
+    delete separate;
+    delete recovery;
+}
