@@ -116,7 +116,10 @@ void ResetFixture::seedKeychainOnly() {
                     QByteArray::fromStdString(m_keychain.record.dump()));
 }
 
-void ResetFixture::makeViewModels(CXArgon2Cost resetCost) {
+void ResetFixture::makeViewModels(CXArgon2Cost resetCost, std::shared_ptr<APIServiceProtocol> api) {
+    if (!api) {
+        api = m_service;
+    }
     auto events = m_events;
     auto track = [events](const TrackableEvent& event) { events->push_back(event); };
     auto ready = m_readyNotifications;
@@ -130,7 +133,7 @@ void ResetFixture::makeViewModels(CXArgon2Cost resetCost) {
     const auto resetToolbox =
         std::make_shared<const CryptoToolbox>(IdentityCryptoCore::library(), resetCost);
     m_master = std::make_unique<ResetMasterPasswordViewModel>(ResetMasterPasswordCollaborators{
-        m_service, m_settings, m_recoveryDecryption,
+        api, m_settings, m_recoveryDecryption,
         std::make_shared<IdentityServiceHandler>(*resetToolbox), resetToolbox, m_derivations,
         [connected] { return *connected; }, [ready] { ++*ready; }, track, &m_log.logger()});
     m_recovery = std::make_unique<ResetRecoveryKeyViewModel>(ResetRecoveryKeyCollaborators{

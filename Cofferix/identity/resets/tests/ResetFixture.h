@@ -85,7 +85,9 @@ public:
     // Seeds the identity (the default) or only the keychain record.
     void seedIdentity();
     void seedKeychainOnly();
-    void makeViewModels(CXArgon2Cost resetCost = unlocktest::kCheapCost);
+    // `api` in place of the client for the resets' saves.
+    void makeViewModels(CXArgon2Cost resetCost = unlocktest::kCheapCost,
+                        std::shared_ptr<cofferix::APIServiceProtocol> api = nullptr);
 
     // Runs the main loop until `done`, then lets what was posted meanwhile run.
     void await(const std::function<bool()>& done);

@@ -327,3 +327,45 @@ TEST_F(ResetMasterPassword, EndToEndAtTheRealCost) {
         keys["private_signature"].get<std::string>(), "test");
     EXPECT_EQ(plain(key), plain(m_identity.pair.secretKey));
 }
+
+// Holds each answer of the real client until the test lets it through.
+class HeldAnswers final : public APIServiceProtocol {
+public:
+    explicit HeldAnswers(std::shared_ptr<APIServiceProtocol> real) : m_real(std::move(real)) {}
+    std::shared_ptr<APIRequestCancallable> executeRequest(const ApiRequest& request,
+                                                          dispatch::Queue* queue,
+                                                          APICompletion completion,
+                                                          const RequestOptions& options) override {
+        return m_real->executeRequest(
+            request, queue,
+            [this, completion](RequestResult result) {
+                held.push_back([completion, result] { completion(result); });
+            },
+            options);
+    }
+    void checkUserSession(std::function<void(bool)> completion) override {
+        m_real->checkUserSession(std::move(completion));
+    }
+    std::vector<std::function<void()>> held;
+
+private:
+    std::shared_ptr<APIServiceProtocol> m_real;
+};
+
+// The service took the new encryption: the settings follow it, though the flow was left.
+TEST_F(ResetMasterPassword, ASaveAnsweredAfterTheFlowWasLeftStillStoresButFinishesNothing) {
+    const auto answers = std::make_shared<HeldAnswers>(m_service);
+    makeViewModels(unlocktest::kCheapCost, answers);
+    reachConfirmation();
+    m_master->finishResetMasterPassword();
+    await([&] { return !answers->held.empty(); });
+    m_master->leaveFlow();
+    answers->held.front()();
+    settle();
+    EXPECT_FALSE(m_master->isSaving());
+    const nlohmann::json atService = storedAtService()["identity"]["keys"][0];
+    EXPECT_EQ(storedIdentity()["keys"][0], atService);
+    EXPECT_NE(atService["encrypted_private_key"], m_identity.keys["encrypted_private_key"]);
+    EXPECT_TRUE(m_masterObserver->finishedKey.empty());
+    EXPECT_TRUE(m_recoveryDecryption->secretKey().empty());
+}

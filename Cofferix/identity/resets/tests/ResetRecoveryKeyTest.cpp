@@ -193,3 +193,19 @@ TEST_F(ResetRecoveryKey, EndToEndAtTheRealCost) {
                                                             CXArgon2Cost::moderate());
     EXPECT_TRUE(opensRecovery(storedAtService()["identity"]["keys"][0], newKey, real));
 }
+
+// The service took the new key: the settings follow it, though the window went meanwhile.
+TEST_F(ResetRecoveryKey, ASaveAnsweredAfterTheWindowClosedStillStoresButShowsNothing) {
+    reachRecoveryPresentation();
+    m_recoveryObserver->calls.clear();
+    m_recovery->uploadUpdatedIdentity(m_recovery->updatedIdentity());
+    m_recovery->abandonFlow();
+    await([&] { return !m_recovery->isSaving(); });
+    settle();
+    EXPECT_EQ(storedIdentity()["keys"][0], storedAtService()["identity"]["keys"][0]);
+    EXPECT_NE(storedIdentity()["keys"][0]["encrypted_recovery_key"],
+              m_identity.keys["encrypted_recovery_key"]);
+    EXPECT_FALSE(m_recoveryObserver->calls.contains("finished"));
+    EXPECT_TRUE(m_recovery->steps().empty());
+    EXPECT_TRUE(nothingHeld(*m_recovery));
+}
