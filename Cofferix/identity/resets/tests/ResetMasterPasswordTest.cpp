@@ -25,6 +25,13 @@ public:
         }
     }
 
+    // The stored user has only the legacy keychain record.
+    void becomeKeychainOnly() {
+        m_settings->set(defaultsKeys::currentUserIdentityData, std::nullopt);
+        seedKeychainOnly();
+        makeViewModels();
+    }
+
     // Whether `secretText` opens the key of an identity record through the core's check.
     bool opens(const nlohmann::json& keys, const std::string& secretText, const char* encrypted,
                const char* signature) {
@@ -252,18 +259,8 @@ TEST_F(ResetMasterPassword, LeavingTheFlowEmptiesItAndDropsALateUnlock) {
     EXPECT_TRUE(m_recoveryDecryption->secretKey().empty());
 }
 
-class ResetMasterPasswordKeychain : public ResetFixture {
-public:
-    void SetUp() override {
-        ResetFixture::SetUp();
-        if (!HasFatalFailure()) {
-            seedKeychainOnly();
-            makeViewModels();
-        }
-    }
-};
-
-TEST_F(ResetMasterPasswordKeychain, KeychainOnlyUserIsPatchedAndTheAnswerStored) {
+TEST_F(ResetMasterPassword, KeychainOnlyUserIsPatchedAndTheAnswerStored) {
+    becomeKeychainOnly();
     reachConfirmation();
     m_master->finishResetMasterPassword();
     ASSERT_TRUE(
@@ -281,7 +278,8 @@ TEST_F(ResetMasterPasswordKeychain, KeychainOnlyUserIsPatchedAndTheAnswerStored)
     EXPECT_EQ(nlohmann::json::parse(patches[0]["body"].get<std::string>()).size(), 1u);
 }
 
-TEST_F(ResetMasterPasswordKeychain, AGarbledPatchAnswerStillLeavesARecordTheNewPasswordOpens) {
+TEST_F(ResetMasterPassword, AGarbledPatchAnswerStillLeavesARecordTheNewPasswordOpens) {
+    becomeKeychainOnly();
     addFault({{"path", "/v1/users/keychains/" + m_guid},
               {"method", "PATCH"},
               {"status", 200},
@@ -300,7 +298,8 @@ TEST_F(ResetMasterPasswordKeychain, AGarbledPatchAnswerStillLeavesARecordTheNewP
     EXPECT_GE(m_log.count("The keychain answer is not the patched record"), 1u);
 }
 
-TEST_F(ResetMasterPasswordKeychain, ARefusedPatchStoresNothing) {
+TEST_F(ResetMasterPassword, ARefusedPatchStoresNothing) {
+    becomeKeychainOnly();
     addFault({{"path", "/v1/users/keychains/" + m_guid}, {"method", "PATCH"}, {"status", 404}});
     reachConfirmation();
     confirm();
