@@ -18,6 +18,7 @@
 #include "identity/creation/ApplicationCreateIdentity.h"
 #include "identity/creation/CreateIdentityViewModel.h"
 #include "identity/keychain/KeychainService.h"
+#include "identity/resets/ApplicationResets.h"
 #include "identity/unlock/MasterPasswordViewModel.h"
 #include "identity/unlock/PrivateKeyValidatorService.h"
 #include "identity/unlock/Unlockable.h"
@@ -170,8 +171,9 @@ void AppDelegate::didFinishLaunching() {
             resolver.resolve<PrivateKeyValidatorServiceProtocol>()),
         .osSystemService = resolver.resolve<OSSystemServiceProtocol>(),
         .logoutService = resolver.resolve<LogoutServicePort>(),
-        .masterPassword =
-            std::make_shared<MasterPasswordViewModel>(resolver.resolve<Unlockable>())});
+        .masterPassword = std::make_shared<MasterPasswordViewModel>(resolver.resolve<Unlockable>()),
+        .resetMasterPassword = makeApplicationResetMasterPasswordViewModel(),
+        .resetRecoveryKey = makeApplicationResetRecoveryKeyViewModel()});
     m_mainViewModel->delegates().add(this);
     m_signIn = std::make_unique<SignInSession>(
         *m_mainViewModel, resolver.resolve<LoginService>(), resolver.resolve<LogoutServicePort>(),
