@@ -9,7 +9,6 @@
 #include <QTest>
 #include <cstdlib>
 #include <functional>
-#include <set>
 
 #include "VexoLogger/Logger.h"
 #include "dispatch/testing/MainLoop.h"
@@ -21,6 +20,7 @@
 #include "identity/resets/ResetRecoveryKeyWindow.h"
 #include "identity/resets/ResetWindowPresentation.h"
 #include "storage/settings/PersistentStorage.h"
+#include "tools/testing/PictureChecks.h"
 #include "uikit/controls/LockerLabel.h"
 #include "uikit/progress/ProgressView.h"
 #include "uikit/textfields/LockerTextField.h"
@@ -31,14 +31,8 @@ namespace {
 
 // Bright pixels of `image` inside `area`, a rectangle in `window`'s points.
 int brightIn(const QImage& image, const QWidget& window, const QRect& area) {
-    const qreal ratio = image.width() / qreal(window.width());
-    int bright = 0;
-    for (int y = int(area.top() * ratio); y < int(area.bottom() * ratio); ++y) {
-        for (int x = int(area.left() * ratio); x < int(area.right() * ratio); ++x) {
-            bright += qGray(image.pixel(x, y)) > 160;
-        }
-    }
-    return bright;
+    return cofferixtest::brightPixels(
+        image, cofferixtest::scaledToPicture(area, image, window.width()), 160);
 }
 
 // The window's picture once `drawn` holds for it (the server has the last paints then), or the
@@ -55,13 +49,7 @@ QImage grabWhen(QWidget& window, const std::function<bool(const QImage&)>& drawn
     const QString output = QStringLiteral(SCREENSHOT_DIR);
     EXPECT_TRUE(QDir().mkpath(output));
     EXPECT_TRUE(image.save(output + QLatin1Char('/') + name));
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 4) {
-        for (int x = 0; x < image.width(); x += 4) {
-            colours.insert(image.pixel(x, y));
-        }
-    }
-    EXPECT_GT(colours.size(), 1u) << "the picture is one colour";
+    EXPECT_FALSE(cofferixtest::isOneColour(image)) << "the picture is one colour";
     return image;
 }
 
