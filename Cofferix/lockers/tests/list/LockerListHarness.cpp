@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <filesystem>
+#include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "cxinterface/CXIdentityCrypto.h"
@@ -69,6 +70,14 @@ void LockerListTest::SetUp() {
 void LockerListTest::TearDown() {
     if (scratch.empty()) {
         return;
+    }
+    if (HasFailure()) {
+        for (const std::string& line : log.lines()) {
+            std::cerr << "log: " << line << "\n";
+        }
+        for (const QString& failure : alerts->failures) {
+            std::cerr << "alert: " << failure.toStdString() << "\n";
+        }
     }
     if (handler) {
         for (const LockerPtr& locker : handler->userLockers()) {
