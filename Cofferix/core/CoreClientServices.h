@@ -26,3 +26,7 @@ template <>
 struct cofferix::ServiceName<cofferix::CXCoreQuotaService> {
     static constexpr std::string_view value = "CXCoreQuotaServiceProtocol";
 };
+template <>
+struct cofferix::ServiceName<cofferix::CXCoreDestroyService> {
+    static constexpr std::string_view value = "CXCoreDestroyServiceProtocol";
+};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ServiceName.h"
 #include "rx/Event.h"
 #include "rx/Observable.h"
 
@@ -14,3 +15,5 @@ public:
 };
 
 }  // namespace cofferix
+
+COFFERIX_SERVICE_NAME(cofferix, LockServiceProtocol);

@@ -49,14 +49,6 @@ public:
     virtual void clearPresentedLocker() {}
 };
 
-// Until the lockers area fills the port: no locker.
-class NoLockers final : public LockersPort {
-public:
-    QList<LockerStatus> userLockers() const override { return {}; }
-    std::optional<PresentedLocker> presentedLocker() const override { return std::nullopt; }
-    void unmountLockers() override {}
-};
-
 }  // namespace cofferix
 
 COFFERIX_SERVICE_NAME(cofferix, LockersPort);

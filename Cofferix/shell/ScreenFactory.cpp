@@ -115,6 +115,9 @@ QWidget* ScreenFactory::makeSplitView() {
 }
 
 QWidget* ScreenFactory::makeLeftSidebar() {
+    if (m_makeLeftSidebar) {
+        return m_makeLeftSidebar();
+    }
     auto* sidebar = new QWidget;
     sidebar->setObjectName(QStringLiteral("leftSidebar"));
     sidebar->setFixedWidth(240);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "signin/SigningViewController.h"
@@ -34,7 +35,9 @@ public:
     virtual QWidget* makeOrganizationInviteScreen();
     // The three panes; the left area comes from makeLeftSidebar().
     virtual QWidget* makeSplitView();
+    // The left area: what setLeftSidebar() makes, else an empty one.
     virtual QWidget* makeLeftSidebar();
+    void setLeftSidebar(std::function<QWidget*()> make) { m_makeLeftSidebar = std::move(make); }
 
     // Overlays.
     virtual QWidget* makeSpinnerOverlay();
@@ -56,6 +59,7 @@ public:
 protected:
     LoginViewModel* m_loginViewModel = nullptr;
     SigningViewController::Collaborators m_signInCollaborators;
+    std::function<QWidget*()> m_makeLeftSidebar;
 
     static QWidget* placeholder(const QString& objectName, const QString& buttonKey = {});
 };

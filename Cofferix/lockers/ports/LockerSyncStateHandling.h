@@ -10,8 +10,8 @@
 
 namespace cofferix {
 
-// What a locker uses of its sync state handler. Inert until the sync orchestration comes: no
-// event changes the state, so a locker is never syncing.
+// What a locker uses of its sync state handler. Until the sync orchestration comes no event
+// changes the state; only setState() does.
 class LockerSyncStateHandler {
 public:
     enum class Event { created = 0, started = 1, finished = 2, pending = 3 };
@@ -38,6 +38,13 @@ public:
     std::function<void()> onSyncStateChanged;
 
     void updateSyncState(Event, LockerType, ConfigVersion) {}
+    // The state the sync runs reached; the listeners are told.
+    void setState(std::optional<State> state) {
+        m_state = state;
+        if (onSyncStateChanged) {
+            onSyncStateChanged();
+        }
+    }
 
 private:
     std::string m_lockerId;

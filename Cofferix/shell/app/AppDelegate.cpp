@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDesktopServices>
 #include <QStyleFactory>
 #include <QTimer>
 #include <algorithm>
@@ -23,14 +24,17 @@
 #include "identity/unlock/PrivateKeyValidatorService.h"
 #include "identity/unlock/Unlockable.h"
 #include "identity/unlock/ValidatorKeyUnlock.h"
+#include "lockers/list/UserLockersHandler.h"
 #include "lockers/runtime/LockerFSProxy.h"
 #include "lockers/runtime/MountRoot.h"
+#include "lockers/screens/LockerListPane.h"
 #include "mounter/Mounter.h"
 #include "net/ReachabilityHandler.h"
 #include "remoteconfig/RemoteConfigClient.h"
 #include "rx/Scheduler.h"
 #include "shell/DialogPresenter.h"
 #include "shell/InactivityServiceProtocol.h"
+#include "shell/LockServiceProtocol.h"
 #include "shell/LockersPort.h"
 #include "shell/MainViewModel.h"
 #include "shell/MainWindow.h"
@@ -69,6 +73,55 @@ namespace {
 
 bool signedIn() {
     return storedSignIn(KeychainStringStore::shared(), PersistentStorage::shared())();
+}
+
+TraySyncState traySyncState(LockerSyncStateHandler::State state) {
+    using State = LockerSyncStateHandler::State;
+    switch (state) {
+        case State::offline:
+            return TraySyncState::offline();
+        case State::syncing:
+            return TraySyncState::syncing();
+        case State::failed:
+        case State::readOnlyMode:
+            return TraySyncState::failed(true);
+        default:
+            return TraySyncState::upToDate();
+    }
+}
+
+std::function<TraySyncState()> trayCloudLockersState(
+    const std::shared_ptr<UserLockersHandler>& lockers) {
+    if (!lockers) {
+        return {};
+    }
+    return [weak = std::weak_ptr<UserLockersHandler>(lockers)] {
+        const auto list = weak.lock();
+        return list ? traySyncState(list->cloudLockersSyncState()) : TraySyncState::upToDate();
+    };
+}
+
+// Each listener hears of every sync state change of a listed locker.
+std::function<void(std::function<void()>)> traySyncStateListeners(
+    const std::shared_ptr<UserLockersHandler>& lockers) {
+    if (!lockers) {
+        return {};
+    }
+    return [weak = std::weak_ptr<UserLockersHandler>(lockers)](std::function<void()> listener) {
+        if (const auto list = weak.lock()) {
+            QObject::connect(list.get(), &UserLockersHandler::lockerSyncStateChanged, list.get(),
+                             [listener = std::move(listener)](Locker*, int) { listener(); });
+        }
+    };
+}
+
+TrayUnlockOperation trayUnlock(const std::shared_ptr<Unlockable>& unlock) {
+    if (!unlock) {
+        return {};
+    }
+    return [unlock](const CXSecretBytes& password) {
+        return unlock->unlock(password, ActionSelectedFrom::systemTray);
+    };
 }
 
 }  // namespace
@@ -167,6 +220,7 @@ void AppDelegate::didFinishLaunching() {
                                                              KeychainStringStore::shared()),
         .inactivityService = resolver.resolve<InactivityServiceProtocol>(),
         .lockers = m_lockers,
+        .appLock = resolver.resolve<LockServiceProtocol>(),
         .keyUnlock = std::make_shared<ValidatorKeyUnlock>(
             resolver.resolve<PrivateKeyValidatorServiceProtocol>()),
         .osSystemService = resolver.resolve<OSSystemServiceProtocol>(),
@@ -178,6 +232,17 @@ void AppDelegate::didFinishLaunching() {
     m_signIn = std::make_unique<SignInSession>(
         *m_mainViewModel, resolver.resolve<LoginService>(), resolver.resolve<LogoutServicePort>(),
         resolver.resolve<UserAPIStateListenerServiceProtocol>());
+    if (const auto lockers = resolver.resolve<UserLockersHandler>()) {
+        m_screens.setLeftSidebar([this, lockers] {
+            return new LockerListPane(
+                lockers,
+                {[this] { m_mainViewModel->lockApplication(); },
+                 // Until the file manager's opener is wired: the folder's URL to the desktop.
+                 [](const QString& mountPoint) {
+                     QDesktopServices::openUrl(QUrl::fromLocalFile(mountPoint));
+                 }});
+        });
+    }
     m_screens.setSignIn(&m_signIn->loginViewModel(),
                         {resolver.resolve<DialogPresenter>(), &Tracker::trackEvent, {}});
     applicationCreateIdentityViewModel().delegates().add(this);
@@ -187,6 +252,7 @@ void AppDelegate::didFinishLaunching() {
     }
 
     auto windows = resolver.resolve<MainWindowAccessProviderProtocol>();
+    const auto lockerList = resolver.resolve<UserLockersHandler>();
     m_tray = std::make_unique<TrayBarApp>(
         *m_mainViewModel,
         TrayBarAppEnvironment{
@@ -199,8 +265,9 @@ void AppDelegate::didFinishLaunching() {
                 return keychain->secretKey().has_value();
             },
             // The account state is not stored at launch yet: no sign-out or lock to follow.
-            nullptr, resolver.resolve<DialogPresenter>(),
-            &CrashReportNotifier::leaveClickBreadcrumb});
+            nullptr, resolver.resolve<DialogPresenter>(), &CrashReportNotifier::leaveClickBreadcrumb,
+            trayCloudLockersState(lockerList), traySyncStateListeners(lockerList),
+            trayUnlock(resolver.resolve<Unlockable>())});
 
     // Before this run mounts anything.
     LaunchHousekeeping housekeeping({resolver.resolve<LockerMountRoots>(),

@@ -21,6 +21,8 @@
 #include "identity/keychain/KeychainService.h"
 #include "identity/unlock/PrivateKeyValidatorService.h"
 #include "identity/unlock/UnlockServices.h"
+#include "lockers/list/LockerListPorts.h"
+#include "lockers/list/UserLockersHandler.h"
 #include "lockers/runtime/MountRoot.h"
 #include "shell/LockersPort.h"
 #include "shell/MainWindowAccessProvider.h"
@@ -28,6 +30,7 @@
 #include "shell/QtDialogPresenter.h"
 #include "shell/ScreenFactory.h"
 #include "shell/app/CXCoreLogger.h"
+#include "shell/app/LockerListRegistration.h"
 #include "shell/app/ShareRecipientsDependencies.h"
 #include "shell/housekeeping/LockerMountRoots.h"
 #include "shell/inactivity/DBusSessionEvents.h"
@@ -95,8 +98,11 @@ std::vector<RegistrationRow> registrationTable() {
             return std::make_shared<MountRoot>(MountRoot::Settings::fromEnvironment(),
                                                vexo::appLogger());
         }),
-        entry<LockersPort>([](DependencySet&) { return std::make_shared<NoLockers>(); }),
-        entry<SyncActivity>([](DependencySet&) { return std::make_shared<NothingSyncs>(); }),
+        // The locker list's own views, told of the list once its row has made it.
+        entry<LockersPort>(
+            [](DependencySet&) { return std::make_shared<LockerListLockersPort>(); }),
+        entry<SyncActivity>(
+            [](DependencySet&) { return std::make_shared<LockerListSyncActivity>(); }),
         entry<SessionEvents>(
             [](DependencySet&) { return DBusSessionEvents::forThisSession(vexo::appLogger()); }),
         entry<InactivityServiceProtocol>([](DependencySet& set) {
@@ -135,6 +141,9 @@ std::vector<RegistrationRow> registrationTable() {
         {"CXCoreClientServices", &registerCoreClientServices},
         // The identities the core is given after each unlock.
         {"CXCoreIdentitySetup", &registerIdentitySetup},
+        entry<CXCoreDestroyService>([](DependencySet& set) {
+            return std::make_shared<CXCoreDestroyService>(set.require<CXCoreClientProtocol>());
+        }),
         // The one source of the unlocked secret key, which the option item waits on.
         {"PrivateKeyValidatorService",
          [](DependencySet& set) {
@@ -143,6 +152,8 @@ std::vector<RegistrationRow> registrationTable() {
          }},
         // The user record and its state (42 before it, 44 after it).
         {"UserServiceProtocol", &AccountStateModule::registerUserService},
+        {"ShareAnalyticsServiceProtocol", &registerShareAnalytics},
+        {"UserLockersServiceType", &registerUserLockersHandler},
         // The renewal of the vault token, for the API client and the core client.
         {"VaultTokenServiceProtocol",
          [](DependencySet& set) {
@@ -154,7 +165,7 @@ std::vector<RegistrationRow> registrationTable() {
                 set.require<KeychainServiceProtocol>();
             return std::make_shared<FileOpeningService>(FileOpeningService::Collaborators{
                 signedIn(), [keychain] { return keychain->secretKey().has_value(); },
-                std::make_shared<LockersNotOpened>(vexo::appLogger()),
+                std::make_shared<LockerListOpening>(set.require<UserLockersHandler>()),
                 std::make_shared<UserNeverReady>(), set.require<DialogPresenter>(),
                 &Tracker::trackEvent, &FileOpeningService::mountedLockerPoints, QDir::homePath(),
                 &vexo::appLogger()});
@@ -169,7 +180,8 @@ std::vector<RegistrationRow> registrationTable() {
         }),
         {"CloudKeysrepairServiceDependencyModule",
          [](DependencySet& set) { CloudKeysrepairServiceDependencyModule::registerServices(set); }},
-        {"Unlockable", &registerStandInUnlock},
+        {"Unlockable", &registerUnlockService},
+        {"LockServiceProtocol", &registerLockService},
         // The sign-in, and the sign-out behind the shell's logout port.
         {"LoginServiceProtocol", &registerSignInServices},
         {"ShareRecipientsDependencies", &ShareRecipientsDependencies::resolve},
@@ -196,19 +208,15 @@ const std::vector<std::string_view>& pendingRegistrations() {
         "FeedbackNetworkingServiceProtocol",
         "DropboxServiceProtocol",
         "RootFolderServiceProtocol",
-        "CXCoreDestroyServiceProtocol",
         "CXCoreSyncServiceProtocol",
         "CXCoreCreateLockerServiceProtocol",
         "CXCoreListFilesServiceProtocol",
         "CXCoreDeleteLockerServiceProtocol",
-        "ShareAnalyticsServiceProtocol",
         "FreshUserLockersCreateServiceProtocol",
-        "UserLockersServiceType",
         "CXCoreRenameLockerServiceProtocol",
         "LockersRemoteCheckServiceProtocol",
         "UpdateItemsCloudInformationProtocol",
         "CXCoreForceRevertFilesServiceProtocol",
-        "LockServiceProtocol",
         "CloudStorageProviding",
         "OrganizationInviteServiceProtocol",
         "ReadonlyItemServiceProtocol",
@@ -267,6 +275,7 @@ const std::vector<std::string_view>& portRegistrations() {
         "SyncActivity",
         "SessionEvents",
         "LockersPort",
+        "UserLockersHandlerProtocol",
         "FolderItemsStorageProtocol",
         "RootFolderServicePort",
         "KeyDerivationQueue",

@@ -21,14 +21,6 @@ signals:
     void syncingStopped();
 };
 
-// While no locker can sync.
-class NothingSyncs final : public SyncActivity {
-    Q_OBJECT
-public:
-    using SyncActivity::SyncActivity;
-    bool anySyncing() const override { return false; }
-};
-
 }  // namespace cofferix
 
 COFFERIX_SERVICE_NAME(cofferix, SyncActivity);

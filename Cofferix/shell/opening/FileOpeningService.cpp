@@ -260,9 +260,4 @@ std::vector<QString> FileOpeningService::mountedLockerPoints() {
     return points;
 }
 
-void LockersNotOpened::mountLockerAndMarkItAsPresented(const QUrl& locker, LockerType, int,
-                                                       std::function<void()>) {
-    m_logger.info("No locker list to open " + locker.toLocalFile().toStdString());
-}
-
 }  // namespace cofferix

@@ -41,19 +41,4 @@ public:
         const QUrl& container, const QList<QUrl>& items, LockerCopyCompletion completion) = 0;
 };
 
-// While the application has no locker list: each locker that would open is logged, once.
-class LockersNotOpened final : public LockerOpeningPort {
-public:
-    explicit LockersNotOpened(vexo::Logger& logger) : m_logger(logger) {}
-    void mountLockerAndMarkItAsPresented(const QUrl& locker, LockerType, int,
-                                         std::function<void()>) override;
-    std::shared_ptr<LockerFilesCopier> makeConversionCopier(const QUrl&, const QList<QUrl>&,
-                                                            LockerCopyCompletion) override {
-        return nullptr;
-    }
-
-private:
-    vexo::Logger& m_logger;
-};
-
 }  // namespace cofferix

@@ -66,8 +66,9 @@ TrayBarApp::TrayBarApp(MainViewModel& mainViewModel, TrayBarAppEnvironment envir
     : m_mainViewModel(mainViewModel),
       m_dialogs(std::move(environment.dialogs)),
       m_viewModel(std::make_unique<TrayBarViewModel>(
-          nullptr, std::shared_ptr<InactivityServiceProtocol>(mainViewModel.inactivityService(),
-                                                              [](InactivityServiceProtocol*) {}))),
+          environment.unlock,
+          std::shared_ptr<InactivityServiceProtocol>(mainViewModel.inactivityService(),
+                                                     [](InactivityServiceProtocol*) {}))),
       m_windowMode(std::make_unique<WindowMode>(environment.showMainWindow)) {
     m_viewModel->delegates().add(&m_mainViewModel);
     const auto signedIn = environment.signedIn;
@@ -81,6 +82,7 @@ TrayBarApp::TrayBarApp(MainViewModel& mainViewModel, TrayBarAppEnvironment envir
         return access;
     };
     collaborators.terminate = environment.terminate;
+    collaborators.cloudLockersState = environment.cloudLockersSyncState;
     collaborators.track = environment.track;
     collaborators.showWrongPasswordAlert = [this](const uikit::WrongPasswordAlertContent& alert,
                                                   std::function<void()> forgot) {
@@ -105,6 +107,8 @@ TrayBarApp::TrayBarApp(MainViewModel& mainViewModel, TrayBarAppEnvironment envir
     sources.hasSecretKey = hasSecretKey;
     sources.hasMainWindow = environment.hasMainWindow;
     sources.versionText = environment.versionText;
+    sources.cloudLockersSyncState = environment.cloudLockersSyncState;
+    sources.addSyncStateListener = environment.addSyncStateListener;
     addUserStateListeners(sources, environment.userState);
     m_helper = std::make_unique<TrayBarAppHelper>(m_viewModel.get(), m_controller.get(), sources);
     m_helper->setStatusItem(m_statusItem.get());

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "shell/tray/TrayBarAppHelper.h"
+#include "shell/tray/TrayBarViewModel.h"
 
 namespace cofferix {
 
@@ -27,6 +28,11 @@ struct TrayBarAppEnvironment {
     std::shared_ptr<DialogPresenter> dialogs;  // the popover's wrong-password alert
     // The crash reporter's click breadcrumbs (control title, screen name).
     std::function<void(const QString& control, const QString& screen)> leaveClickBreadcrumb;
+    // The combined state of the cloud lockers and where its changes are told.
+    std::function<TraySyncState()> cloudLockersSyncState;
+    std::function<void(std::function<void()>)> addSyncStateListener;
+    // The password row's unlock.
+    TrayUnlockOperation unlock;
 };
 
 // The tray of the running application: the view model, the popover and, when the desktop has a

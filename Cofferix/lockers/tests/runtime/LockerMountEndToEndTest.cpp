@@ -1,8 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -12,12 +10,14 @@
 #include "api/testing/RecordingDoubles.h"
 #include "dispatch/testing/MainLoop.h"
 #include "lockers/runtime/LockerFsCalls.h"
+#include "lockers/testing/BusyChild.h"
 #include "lockers/testing/RuntimeHarness.h"
 #include "mountwatch/MountInfo.h"
 
 namespace {
 
 using cofferix::LockerState;
+using lockerstest::BusyChild;
 namespace fs = std::filesystem;
 
 // Whatever a test left: every locker volume below the scratch folder is detached.
@@ -106,18 +106,8 @@ TEST_F(LockerMountEndToEnd, MountsReadsBackRefusesASoftUnmountWhileBusyAndEndsBy
     const int busy = ::open(file.c_str(), O_RDONLY);
     ASSERT_GE(busy, 0);
     // A child working inside the volume: its folder is there, it waits on a pipe we hold.
-    int input[2];
-    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-    posix_spawn_file_actions_addchdir_np(&actions, point.c_str());
-    char program[] = "/bin/cat";
-    char* argv[] = {program, nullptr};
-    pid_t child = -1;
-    ASSERT_EQ(::posix_spawn(&child, program, &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(input[0]);
+    BusyChild child;
+    ASSERT_TRUE(child.start(point));
     h.locker->unmount(false);
     ASSERT_TRUE(h.waitForStates(4));
     EXPECT_EQ(h.listener->states.back(), LockerState::mounted);
@@ -128,8 +118,7 @@ TEST_F(LockerMountEndToEnd, MountsReadsBackRefusesASoftUnmountWhileBusyAndEndsBy
     h.locker->unmount(true);
     ASSERT_TRUE(waitFor(LockerState::unmounted, std::chrono::seconds(5)));
     ::close(busy);
-    ::close(input[1]);
-    ::waitpid(child, nullptr, 0);
+    child.stop();
     EXPECT_TRUE(toldAsked);
     EXPECT_FALSE(fs::exists(point));
     EXPECT_EQ(h.completionCalls, 0);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "lockers/ports/LockerSyncStateHandling.h"
+#include "lockers/records/LockerType.h"
+
+namespace cofferix {
+
+// One sync state for all cloud lockers together: offline without network, else syncing when
+// one cloud locker syncs, else failed (no files) when one failed or is read-only, else synced.
+// Local lockers never count.
+LockerSyncStateHandler::State aggregateSyncState(
+    bool networkReachable,
+    const std::vector<std::pair<LockerType, std::optional<LockerSyncStateHandler::State>>>&
+        lockers);
+
+}  // namespace cofferix

@@ -1,0 +1,61 @@
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+
+#include "dispatch/testing/MainLoop.h"
+#include "lockers/screens/LockerListModel.h"
+#include "lockers/screens/LockerListPane.h"
+#include "lockers/tests/list/LockerListHarness.h"
+#include "lockers/tests/list/Uuids.h"
+#include "storage/settings/DefaultsKey.h"
+
+namespace lockerstest {
+namespace {
+
+using cofferix::LockerListModel;
+using cofferix::LockerListPane;
+using cofferix::LockerState;
+
+class LockerListPaneEndToEnd : public TwoLockersTest {};
+
+TEST_F(LockerListPaneEndToEnd, ListsTheLockersPresentsTheClickedOneAndOpensItsFolder) {
+    unlockWithAPresented();
+
+    int locks = 0;
+    std::vector<QString> opened;
+    LockerListPane pane(handler,
+                        {[&] { ++locks; }, [&](const QString& point) { opened.push_back(point); }});
+    pane.resize(240, 400);
+    pane.show();
+    const LockerListModel& model = pane.model();
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.index(0).data(LockerListModel::NameRole).toString(), "a");
+    EXPECT_EQ(model.index(1).data(LockerListModel::NameRole).toString(), "b");
+    EXPECT_TRUE(model.index(0).data(LockerListModel::IsPresentedRole).toBool());
+    EXPECT_TRUE(model.index(0).data(LockerListModel::IsMountedRole).toBool());
+    EXPECT_FALSE(model.index(1).data(LockerListModel::IsMountedRole).toBool());
+
+    // A click on the second row mounts it and unmounts the first.
+    QListView& list = pane.list();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                      list.visualRect(model.index(1)).center());
+    ASSERT_TRUE(waitFor(lockerB, LockerState::mounted));
+    ASSERT_TRUE(waitFor(lockerA, LockerState::unmounted));
+    EXPECT_TRUE(model.index(1).data(LockerListModel::IsPresentedRole).toBool());
+    EXPECT_TRUE(model.index(1).data(LockerListModel::IsMountedRole).toBool());
+
+    // Only a mounted row opens, with its mount point.
+    pane.openInFileManager(0);
+    pane.openInFileManager(1);
+    EXPECT_EQ(opened, (std::vector<QString>{lockerB->mountedPath()}));
+
+    settings->set(cofferix::defaultsKeys::removedAccessLockersId, QStringList{kUuidA});
+    EXPECT_TRUE(model.index(0).data(LockerListModel::IsAccessRemovedRole).toBool());
+    EXPECT_FALSE(model.index(1).data(LockerListModel::IsAccessRemovedRole).toBool());
+
+    QTest::mouseClick(pane.findChild<QPushButton*>(QStringLiteral("lockButton")), Qt::LeftButton);
+    EXPECT_EQ(locks, 1);
+}
+
+}  // namespace
+}  // namespace lockerstest

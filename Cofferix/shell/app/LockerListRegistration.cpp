@@ -1,0 +1,202 @@
+#include "shell/app/LockerListRegistration.h"
+
+#include <QDir>
+#include <thread>
+
+#include "VexoLogger/Logger.h"
+#include "account/user/UserState.h"
+#include "analytics/ShareAnalyticsService.h"
+#include "analytics/Tracker.h"
+#include "core/CoreClientServices.h"
+#include "foundation/DependencySet.h"
+#include "identity/cloudkeys/CloudKeysRetriever.h"
+#include "identity/keychain/KeychainService.h"
+#include "identity/unlock/PrivateKeyDecryptionService.h"
+#include "identity/unlock/PrivateKeyValidatorService.h"
+#include "items/ItemDecryptionHandler.h"
+#include "lockers/list/LockService.h"
+#include "lockers/list/LockerListPorts.h"
+#include "lockers/list/UnlockService.h"
+#include "lockers/list/UserLockersHandler.h"
+#include "lockers/ports/CloudLockersSyncStarting.h"
+#include "lockers/ports/FirstLockersStarting.h"
+#include "lockers/ports/LockerAlertPresenting.h"
+#include "lockers/runtime/LockerFsCalls.h"
+#include "lockers/runtime/MountRoot.h"
+#include "lockers/screens/FuseFailureFlow.h"
+#include "mountwatch/MountWatcher.h"
+#include "reachability/ReachabilityMonitor.h"
+#include "shell/DialogPresenter.h"
+#include "shell/MainWindowAccessProviderProtocol.h"
+#include "storage/keychain/KeychainStringStore.h"
+#include "storage/settings/DefaultsKey.h"
+#include "storage/settings/PersistentStorage.h"
+#include "storage/user/FolderItemsStorageProtocol.h"
+#include "storage/user/UserRecentLockerUrlsListStorageHandler.h"
+#include "uikit/strings/Localization.h"
+
+namespace cofferix {
+
+namespace {
+
+// The list's alerts over the application's dialogs: the mount failure over the main window, the
+// removed-access sheet only while the main window with its split view is the active window.
+class DialogLockerAlerts final : public LockerAlertPresenting {
+public:
+    DialogLockerAlerts(std::shared_ptr<DialogPresenter> dialogs,
+                       std::shared_ptr<MainWindowAccessProviderProtocol> windows)
+        : m_dialogs(std::move(dialogs)), m_windows(std::move(windows)) {}
+
+    void showMountFailure(const QString& message) override {
+        m_dialogs->showAlert(
+            {message, std::nullopt, uikit::localizedString(QStringLiteral("close")), std::nullopt},
+            [](DialogPresenter::AlertButton) {});
+    }
+
+    void showRemovedAccessAlert(std::function<void()> onRemove) override {
+        if (!m_windows->keyMainWindow() || !m_windows->splitViewController()) {
+            return;
+        }
+        m_dialogs->showAlert(uikit::RemoveInaccessibleLockerDTO(),
+                             [onRemove = std::move(onRemove)](DialogPresenter::AlertButton button) {
+                                 if (button == DialogPresenter::AlertButton::second && onRemove) {
+                                     onRemove();
+                                 }
+                             });
+    }
+
+private:
+    std::shared_ptr<DialogPresenter> m_dialogs;
+    std::shared_ptr<MainWindowAccessProviderProtocol> m_windows;
+};
+
+// What a locker asks of the list, without owning it (the list owns its lockers).
+class ListOverview final : public LockersOverview {
+public:
+    bool anyLockerIn(LockerState state) const override {
+        const auto list = handler.lock();
+        return list && list->anyLockerIn(state);
+    }
+    std::optional<std::string> presentedLockerUuid() const override {
+        const auto list = handler.lock();
+        return list ? list->presentedLockerUuid() : std::nullopt;
+    }
+    std::weak_ptr<UserLockersHandler> handler;
+};
+
+bool networkReachable() {
+    std::error_code error;
+    const auto monitor = reachability::ReachabilityMonitor::shared(error);
+    // Without a monitor nothing says the network is down.
+    if (!monitor || monitor->startNotifier()) {
+        return true;
+    }
+    return monitor->isReachable();
+}
+
+}  // namespace
+
+void registerShareAnalytics(DependencySet& set) {
+    const auto state = set.require<UserState>();
+    set.store<ShareAnalyticsServiceProtocol>(
+        ShareAnalyticsService::create(state->unlockLockerActionListenersPublisher.asObservable()));
+}
+
+void registerUserLockersHandler(DependencySet& set) {
+    const std::shared_ptr<PersistentStorage> settings = PersistentStorage::shared();
+    const auto folderItems = set.require<FolderItemsStorageProtocol>();
+    const auto items =
+        std::make_shared<ItemDecryptionHandler>(*settings, *folderItems, vexo::appLogger());
+    const auto decryptItem = [items](const api::LockerItem& item, const CXSecretBytes& key) {
+        return items->decryptItem(item, key);
+    };
+    const auto mountRoot =
+        std::dynamic_pointer_cast<const MountRoot>(set.require<LockerMountRoots>());
+    const auto overview = std::make_shared<ListOverview>();
+
+    LockerCollaborators lockers;
+    lockers.fs = LockerFsExports::shared();
+    lockers.mountRoot = mountRoot;
+    lockers.mountWatcher = std::make_shared<mountwatch::MountWatcher>();
+    lockers.folderItems = folderItems;
+    lockers.decryptItem = decryptItem;
+    lockers.lockers = overview;
+    lockers.fuseFailure = std::make_shared<FuseFailurePresenter>();
+    lockers.mounterFolder = mounterBesideProgram();
+    lockers.removedAccessLockerIds = [settings] {
+        std::vector<std::string> ids;
+        for (const QString& id : settings->get(defaultsKeys::removedAccessLockersId)) {
+            ids.push_back(id.toStdString());
+        }
+        return ids;
+    };
+    lockers.logger = &vexo::appLogger();
+
+    UserLockersHandler::Collaborators c;
+    c.makeLocker = [lockers](const QUrl& url, const std::optional<QString>& uuid, LockerType type) {
+        return Locker::create(url, uuid, type, lockers);
+    };
+    c.keyGate = set.require<SecretKeyGate>();
+    c.recentLockers =
+        std::make_shared<UserRecentLockerUrlsListStorageHandler>(settings, vexo::appLogger());
+    c.settings = settings;
+    c.folderItems = folderItems;
+    c.decryptItem = decryptItem;
+    c.shareAnalytics = set.resolve<ShareAnalyticsServiceProtocol>();
+    c.track = &Tracker::trackEvent;
+    c.alerts = std::make_shared<DialogLockerAlerts>(
+        set.require<DialogPresenter>(), set.require<MainWindowAccessProviderProtocol>());
+    c.defaultLockerURL = [] { return KeychainStringStore::shared().defaultLockerURL(); };
+    c.removeDefaultLockerURL = [] {
+        KeychainStringStore::shared().remove(KeychainValueKey::defaultLockerURL);
+    };
+    c.firstLockers = std::make_shared<NoFirstLockers>();
+    c.cloudSync = std::make_shared<CloudLockersNotSyncing>(vexo::appLogger());
+    c.isNetworkReachable = &networkReachable;
+    c.deleteFolder = [](const QUrl& folder) {
+        std::thread([path = folder.toLocalFile()] { QDir(path).removeRecursively(); }).detach();
+    };
+    c.fs = LockerFsExports::shared();
+    c.mountRoot = [mountRoot] {
+        return mountRoot ? mountRoot->path() : std::optional<std::string>();
+    };
+    c.mountTable = &mountwatch::MountInfo::readOwn;
+    c.logger = &vexo::appLogger();
+
+    const auto handler = UserLockersHandler::create(std::move(c));
+    overview->handler = handler;
+    set.store<UserLockersHandler>(handler);
+    set.store<UserLockersHandlerProtocol>(handler);
+    if (const auto port =
+            std::dynamic_pointer_cast<LockerListLockersPort>(set.resolve<LockersPort>())) {
+        port->attach(handler);
+    }
+    if (const auto activity =
+            std::dynamic_pointer_cast<LockerListSyncActivity>(set.resolve<SyncActivity>())) {
+        activity->attach(handler);
+    }
+}
+
+void registerUnlockService(DependencySet& set) {
+    set.store<Unlockable>(
+        std::make_shared<UnlockService>(set.require<PrivateKeyDecryptionServiceProtocol>(),
+                                        set.resolve<CloudKeysRetrieverProtocol>(),
+                                        set.require<KeychainServiceProtocol>(), vexo::appLogger()));
+}
+
+void registerLockService(DependencySet& set) {
+    const auto userState = set.resolve<UserState>();
+    const auto destroy = set.require<CXCoreDestroyService>();
+    const auto account = set.require<CXCoreAccountService>();
+    set.store<LockServiceProtocol>(std::make_shared<LockService>(LockService::Collaborators{
+        set.require<PrivateKeyValidatorServiceProtocol>(),
+        [userState] {
+            if (userState) {
+                userState->notifyLockLockerAction();
+            }
+        },
+        set.require<UserLockersHandler>(), [destroy] { return destroy->destroySession(); },
+        [account] { return account->createAccountSession(); }}));
+}
+
+}  // namespace cofferix
