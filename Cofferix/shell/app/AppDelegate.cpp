@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDesktopServices>
 #include <QStyleFactory>
 #include <QTimer>
 #include <algorithm>
@@ -27,6 +26,7 @@
 #include "lockers/list/UserLockersHandler.h"
 #include "lockers/runtime/LockerFSProxy.h"
 #include "lockers/runtime/MountRoot.h"
+#include "lockers/screens/LockerFolderOpener.h"
 #include "lockers/screens/LockerListPane.h"
 #include "mounter/Mounter.h"
 #include "net/ReachabilityHandler.h"
@@ -233,14 +233,21 @@ void AppDelegate::didFinishLaunching() {
         *m_mainViewModel, resolver.resolve<LoginService>(), resolver.resolve<LogoutServicePort>(),
         resolver.resolve<UserAPIStateListenerServiceProtocol>());
     if (const auto lockers = resolver.resolve<UserLockersHandler>()) {
-        m_screens.setLeftSidebar([this, lockers] {
+        auto opener = std::make_shared<LockerFolderOpener>(
+            QDBusConnection::sessionBus(), resolver.resolve<LockerMountRoots>(),
+            [dialogs = resolver.resolve<DialogPresenter>()](const QString& message) {
+                if (dialogs) {
+                    dialogs->showAlert(
+                        {message, std::nullopt, uikit::localizedString(QStringLiteral("close")),
+                         std::nullopt},
+                        [](DialogPresenter::AlertButton) {});
+                }
+            },
+            vexo::appLogger());
+        m_screens.setLeftSidebar([this, lockers, opener] {
             return new LockerListPane(
-                lockers,
-                {[this] { m_mainViewModel->lockApplication(); },
-                 // Until the file manager's opener is wired: the folder's URL to the desktop.
-                 [](const QString& mountPoint) {
-                     QDesktopServices::openUrl(QUrl::fromLocalFile(mountPoint));
-                 }});
+                lockers, {[this] { m_mainViewModel->lockApplication(); },
+                          [opener](const QString& mountPoint) { opener->showFolder(mountPoint); }});
         });
     }
     m_screens.setSignIn(&m_signIn->loginViewModel(),
@@ -265,9 +272,9 @@ void AppDelegate::didFinishLaunching() {
                 return keychain->secretKey().has_value();
             },
             // The account state is not stored at launch yet: no sign-out or lock to follow.
-            nullptr, resolver.resolve<DialogPresenter>(), &CrashReportNotifier::leaveClickBreadcrumb,
-            trayCloudLockersState(lockerList), traySyncStateListeners(lockerList),
-            trayUnlock(resolver.resolve<Unlockable>())});
+            nullptr, resolver.resolve<DialogPresenter>(),
+            &CrashReportNotifier::leaveClickBreadcrumb, trayCloudLockersState(lockerList),
+            traySyncStateListeners(lockerList), trayUnlock(resolver.resolve<Unlockable>())});
 
     // Before this run mounts anything.
     LaunchHousekeeping housekeeping({resolver.resolve<LockerMountRoots>(),
