@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "foundation/ServiceName.h"
 #include "uikit/style/LockerButtonDTO.h"
 
 namespace vexo {
@@ -89,3 +90,5 @@ private:
 };
 
 }  // namespace cofferix
+
+COFFERIX_SERVICE_NAME(cofferix, ModalNotification);
