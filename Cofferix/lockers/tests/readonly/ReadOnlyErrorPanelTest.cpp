@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QPointer>
 #include <QTest>
 
@@ -100,6 +101,34 @@ TEST_F(ReadOnlyErrorPanel, ShowsTheCountAndTheTitleOverTheMainController) {
     EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->filesView()->model().rowCount(), 1);
+}
+
+// The panel's picture: its background, the two plain buttons solid #4A4F57, the export's
+// gradient running from #7F7AEE at the top to #6864C5 at the bottom.
+TEST_F(ReadOnlyErrorPanel, ThePictureShowsTheBackgroundAndTheButtonsColours) {
+    const auto panel = open({file("a"), file("b")});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.data()));
+    const QImage picture = panel->grab().toImage();
+    EXPECT_EQ(QColor(picture.pixel(2, 2)).name(), QStringLiteral("#23262a"));
+
+    const auto colourIn = [&picture, &panel](QWidget* button, double height) {
+        const QPoint at = button->mapTo(panel.data(), QPoint(8, int(button->height() * height)));
+        return QColor(picture.pixel(at));
+    };
+    for (QWidget* plain : {static_cast<QWidget*>(panel->buttonsView()->cancelButton()),
+                           static_cast<QWidget*>(panel->buttonsView()->syncWithoutSave())}) {
+        EXPECT_EQ(colourIn(plain, 0.5).name(), QStringLiteral("#4a4f57"))
+            << plain->objectName().toStdString();
+    }
+    QWidget* exportButton = panel->buttonsView()->exportAndSync();
+    const QColor top = colourIn(exportButton, 0.3);
+    const QColor bottom = colourIn(exportButton, 0.7);
+    // Purple, and darker towards the bottom.
+    EXPECT_GT(top.blue(), top.green() + 60);
+    EXPECT_GT(top.red(), bottom.red());
+    EXPECT_GT(top.blue(), bottom.blue());
+    EXPECT_LE(top.red(), 0x7F);
+    EXPECT_GE(bottom.red(), 0x68);
 }
 
 TEST_F(ReadOnlyErrorPanel, WithoutAMainControllerNothingOpens) {
