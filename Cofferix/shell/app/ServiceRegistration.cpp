@@ -23,6 +23,9 @@
 #include "identity/unlock/UnlockServices.h"
 #include "lockers/list/LockerListPorts.h"
 #include "lockers/list/UserLockersHandler.h"
+#include "lockers/ports/ModalNotification.h"
+#include "lockers/readonly/ReadonlyFileOpenCoordinator.h"
+#include "lockers/readonly/ReadonlyItemService.h"
 #include "lockers/runtime/MountRoot.h"
 #include "shell/LockersPort.h"
 #include "shell/MainWindowAccessProvider.h"
@@ -182,6 +185,18 @@ std::vector<RegistrationRow> registrationTable() {
          [](DependencySet& set) { CloudKeysrepairServiceDependencyModule::registerServices(set); }},
         {"Unlockable", &registerUnlockService},
         {"LockServiceProtocol", &registerLockService},
+        // The view-only open alert over the notification centre's modal presenter, which stands
+        // behind its port until it lands.
+        entry<ReadonlyItemServiceProtocol>([](DependencySet&) {
+            return std::make_shared<ReadonlyItemService>(PersistentStorage::shared());
+        }),
+        entry<ModalNotification>([](DependencySet&) {
+            return std::make_shared<NoModalNotification>(vexo::appLogger());
+        }),
+        entry<ReadonlyFileOpenCoordinatorInterface>([](DependencySet& set) {
+            return std::make_shared<ReadonlyFileOpenCoordinator>(
+                set.require<ModalNotification>(), set.require<ReadonlyItemServiceProtocol>());
+        }),
         // The sign-in, and the sign-out behind the shell's logout port.
         {"LoginServiceProtocol", &registerSignInServices},
         {"ShareRecipientsDependencies", &ShareRecipientsDependencies::resolve},
@@ -219,8 +234,6 @@ const std::vector<std::string_view>& pendingRegistrations() {
         "CXCoreForceRevertFilesServiceProtocol",
         "CloudStorageProviding",
         "OrganizationInviteServiceProtocol",
-        "ReadonlyItemServiceProtocol",
-        "ReadonlyFileOpenCoordinatorInterface",
         "OpenfileShowInfoModalCoordinatorInterface",
         "NotifcationCenterConnectionServiceProtocol",
         "NotificationFilterServiceProtocol",
@@ -284,6 +297,7 @@ const std::vector<std::string_view>& portRegistrations() {
         "UserState",
         "OptionItemService",
         "OptionItemMigrationManaging",
+        "ModalNotification",
     };
     return ports;
 }
