@@ -31,6 +31,7 @@
 #include "shell/ScreenFactory.h"
 #include "shell/app/CXCoreLogger.h"
 #include "shell/app/LockerListRegistration.h"
+#include "shell/app/LockerSyncRegistration.h"
 #include "shell/app/ShareRecipientsDependencies.h"
 #include "shell/housekeeping/LockerMountRoots.h"
 #include "shell/inactivity/DBusSessionEvents.h"
@@ -150,6 +151,8 @@ std::vector<RegistrationRow> registrationTable() {
              registerPrivateKeyValidatorService(set, PersistentStorage::shared());
              registerOptionItemService(set, set.require<SecretKeyGate>());
          }},
+        // The user's cloud file lists, made by the unlock before the locker list reloads.
+        {"CloudFilesListHandlerFactory", &registerCloudFilesListHandlerFactory},
         // The user record and its state (42 before it, 44 after it).
         {"UserServiceProtocol", &AccountStateModule::registerUserService},
         {"ShareAnalyticsServiceProtocol", &registerShareAnalytics},
@@ -284,6 +287,7 @@ const std::vector<std::string_view>& portRegistrations() {
         "UserState",
         "OptionItemService",
         "OptionItemMigrationManaging",
+        "CloudFilesListHandlerFactory",
     };
     return ports;
 }

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "core/CXCoreClientProtocol.h"
+#include "cxinterface/CXIdentityCrypto.h"
 #include "dispatch/Queue.h"
 #include "foundation/DependencySet.h"
+#include "identity/unlock/PerUserStoreFactories.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "shell/app/ServiceRegistration.h"
 #include "shell/inactivity/SessionEvents.h"
@@ -177,6 +179,16 @@ TEST(RegistrationTest, AskingTwiceGivesTheSameObject) {
               set.require<MainWindowAccessProviderProtocol>());
     EXPECT_EQ(set.require<SessionEvents>(), set.require<SessionEvents>());
     EXPECT_EQ(set.require<CXCoreClientProtocol>(), set.require<CXCoreClientProtocol>());
+}
+
+TEST(RegistrationTest, TheUnlockFindsTheFactoryOfTheCloudFileLists) {
+    const auto factory = registered().resolve<CloudFilesListHandlerFactory>();
+    ASSERT_NE(factory, nullptr);
+    auto pair = CXIdentityCrypto::generateEd25519KeyPair();
+    ASSERT_TRUE(pair.ok());
+    EXPECT_NE(
+        factory->makeCloudFilesListHandler(QStringLiteral("1"), std::move(pair).value().secretKey),
+        nullptr);
 }
 
 TEST(RegistrationTest, TheCoreClientRunsItsCallsOnTheCoreQueue) {
