@@ -14,6 +14,11 @@
 #include "uikit/controls/LockerLabel.h"
 #include "uikit/strings/Localization.h"
 
+// The icon lies in this static library's own resources, which nothing else pulls in.
+static void initOffloadedAlertResources() {
+    Q_INIT_RESOURCE(offloaded);
+}
+
 namespace cofferix {
 namespace {
 
@@ -59,6 +64,7 @@ OffloadedFileOpenAlertViewController::OffloadedFileOpenAlertViewController(
     column->setContentsMargins(24, 24, 24, 20);
     column->setSpacing(12);
 
+    initOffloadedAlertResources();
     iconImageView = new QLabel(this);
     iconImageView->setObjectName(QStringLiteral("iconImageView"));
     iconImageView->setPixmap(

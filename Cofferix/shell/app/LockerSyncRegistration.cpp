@@ -1,9 +1,12 @@
 #include "shell/app/LockerSyncRegistration.h"
 
 #include "VexoLogger/Logger.h"
+#include "analytics/Tracker.h"
 #include "foundation/DependencySet.h"
 #include "identity/unlock/PerUserStoreFactories.h"
+#include "lockers/screens/OffloadedFileOpenHandler.h"
 #include "lockers/sync/CloudFilesListHandler.h"
+#include "shell/ModalViewsCoordinatorProtocol.h"
 #include "storage/settings/PersistentStorage.h"
 #include "storage/user/SecretKeyGate.h"
 
@@ -32,6 +35,16 @@ private:
 
 void registerCloudFilesListHandlerFactory(DependencySet& set) {
     set.store<CloudFilesListHandlerFactory>(std::make_shared<SetCloudFilesListHandlerFactory>(set));
+}
+
+std::shared_ptr<OffloadedFileOpenHandler> makeOffloadedFileOpenHandler(const DependencySet& set) {
+    const auto sheets = set.require<ModalViewsCoordinatorProtocol>();
+    OffloadedFileOpenHandler::Collaborators c;
+    c.settings = PersistentStorage::shared();
+    c.presentSheet = [sheets](QDialog* sheet) { sheets->presentAsSheet(sheet); };
+    c.track = &Tracker::trackEvent;
+    c.logger = &vexo::appLogger();
+    return std::make_shared<OffloadedFileOpenHandler>(std::move(c));
 }
 
 }  // namespace cofferix
