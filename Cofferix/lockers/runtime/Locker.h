@@ -204,6 +204,7 @@ private:
     void startSync(const std::vector<CXCoreSyncFileResult>& filesToRevert,
                    std::function<void(bool)> completion);
     const std::shared_ptr<LockerSyncRunning>& syncRunner();
+    void syncFailed(const rx::Error& error);
     void syncCancelled();
 
     LockerCollaborators m_collaborators;

@@ -115,6 +115,16 @@ void Locker::startSync(const std::vector<CXCoreSyncFileResult>& filesToRevert,
             completion(success);
         }
     };
+    const auto fail = [weak, done, ended](const rx::Error& error) {
+        if (*ended) {
+            return;
+        }
+        *ended = true;
+        if (const auto self = weak.lock()) {
+            self->syncFailed(error);
+        }
+        done(false);
+    };
     const rx::Disposable run =
         runner
             ->sync(onloaded, offloaded, filesToRevert,
@@ -142,23 +152,11 @@ void Locker::startSync(const std::vector<CXCoreSyncFileResult>& filesToRevert,
                     }
                     done(!result.error);
                 },
-                [weak, done, ended](rx::Error error) {
-                    if (*ended) {
-                        return;
-                    }
-                    *ended = true;
-                    if (const auto self = weak.lock()) {
-                        self->logDebug("Error from LockerSyncRunner.sync: " + logText(error));
-                        // The pin states may not have been set: the requests stay for the next
-                        // run.
-                        self->notifyFileListChanged(
-                            CXCoreSyncResult(false,
-                                             CXCoreError::executionError(
-                                                 {CXCoreErrorType::unknown, describe(error)}),
-                                             {}),
-                            {}, {});
-                    }
-                    done(false);
+                [fail](rx::Error error) { fail(error); },
+                // A runner that ends without its result failed all the same.
+                [fail] {
+                    fail(std::make_exception_ptr(
+                        CXCoreError::unknownError(QStringLiteral("no sync result"))));
                 });
     // A forced unmount replaces the bag: the run's delivery ends, the state is told the run is
     // over and the lists stay.
@@ -174,6 +172,15 @@ void Locker::startSync(const std::vector<CXCoreSyncFileResult>& filesToRevert,
             }
         });
     }).disposed(m_syncDisposeBag);
+}
+
+void Locker::syncFailed(const rx::Error& error) {
+    logDebug("Error from LockerSyncRunner.sync: " + logText(error));
+    // The pin states may not have been set: the requests stay for the next run.
+    notifyFileListChanged(
+        CXCoreSyncResult(
+            false, CXCoreError::executionError({CXCoreErrorType::unknown, describe(error)}), {}),
+        {}, {});
 }
 
 void Locker::syncCancelled() {

@@ -205,6 +205,19 @@ TEST_F(LockerSyncRuns, AStreamErrorIsStoredAsAFailedResult) {
     EXPECT_TRUE(stored.files.empty());
 }
 
+TEST_F(LockerSyncRuns, ARunEndedWithoutAResultFailsAndKeepsTheLists) {
+    const auto lists = h.makeLists();
+    lists->setOffloadedFileList({entry("a")});
+    const auto locker = h.makeLocker(kX);
+    run(locker);
+    h.runner->endEmpty();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.completions == 1; }));
+    EXPECT_EQ(h.outcomes, std::vector<bool>{false});
+    EXPECT_EQ(ids(lists->offloadedFileList()), std::vector<QString>{"a"});
+    EXPECT_EQ(h.events, (std::vector<Event>{Event::started, Event::finished}));
+    EXPECT_EQ(h.results->updates.size(), 1u);
+}
+
 TEST_F(LockerSyncRuns, ProgressReachesTheListenersOnTheMainThread) {
     const auto locker = h.makeLocker(kX);
     const auto listener = std::make_shared<CountingListener>();

@@ -50,6 +50,10 @@ void RecordingRunner::fail(const std::exception_ptr& error) {
     runs.back()->observer->onError(error);
 }
 
+void RecordingRunner::endEmpty() {
+    runs.back()->observer->onCompleted();
+}
+
 SyncHarness::SyncHarness()
     : settings(std::make_shared<PersistentStorage>(SettingsFile(folder.path(), log.logger()),
                                                    log.logger())),

@@ -50,6 +50,8 @@ public:
     // Ends the last run with the result, or with an error of the stream.
     void deliver(const cofferix::CXCoreSyncResult& result);
     void fail(const std::exception_ptr& error);
+    // Ends the last run without a result.
+    void endEmpty();
 
     std::vector<std::shared_ptr<RecordedRun>> runs;
 };
