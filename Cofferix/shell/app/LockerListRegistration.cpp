@@ -1,6 +1,7 @@
 #include "shell/app/LockerListRegistration.h"
 
 #include <QDir>
+#include <algorithm>
 #include <thread>
 
 #include "VexoLogger/Logger.h"
@@ -21,6 +22,7 @@
 #include "lockers/ports/CloudLockersSyncStarting.h"
 #include "lockers/ports/FirstLockersStarting.h"
 #include "lockers/ports/LockerAlertPresenting.h"
+#include "lockers/records/LockerFilesOperationsCounter.h"
 #include "lockers/runtime/LockerFsCalls.h"
 #include "lockers/runtime/MountRoot.h"
 #include "lockers/screens/FuseFailureFlow.h"
@@ -131,6 +133,16 @@ void registerUserLockersHandler(DependencySet& set) {
         return ids;
     };
     lockers.logger = &vexo::appLogger();
+    // The sync runs; the runner and the results store come with the sync orchestration.
+    lockers.operationsCounter = std::make_shared<LockerFilesOperationsCounter>();
+    lockers.cloudFiles = [settings] { return settings->cloudFilesListHandler(); };
+    lockers.isListed = [overview](const Locker& locker) {
+        const auto list = overview->handler.lock();
+        return list && std::any_of(list->userLockers().begin(), list->userLockers().end(),
+                                   [&](const auto& listed) { return listed.get() == &locker; });
+    };
+    lockers.track = &Tracker::trackEvent;
+    lockers.trackSyncCompletion = &Tracker::trackSyncCompletion;
 
     UserLockersHandler::Collaborators c;
     c.makeLocker = [lockers](const QUrl& url, const std::optional<QString>& uuid, LockerType type) {

@@ -34,6 +34,7 @@
 #include "shell/ScreenFactory.h"
 #include "shell/app/CXCoreLogger.h"
 #include "shell/app/LockerListRegistration.h"
+#include "shell/app/LockerSyncRegistration.h"
 #include "shell/app/ShareRecipientsDependencies.h"
 #include "shell/housekeeping/LockerMountRoots.h"
 #include "shell/inactivity/DBusSessionEvents.h"
@@ -153,6 +154,8 @@ std::vector<RegistrationRow> registrationTable() {
              registerPrivateKeyValidatorService(set, PersistentStorage::shared());
              registerOptionItemService(set, set.require<SecretKeyGate>());
          }},
+        // The user's cloud file lists, made by the unlock before the locker list reloads.
+        {"CloudFilesListHandlerFactory", &registerCloudFilesListHandlerFactory},
         // The user record and its state (42 before it, 44 after it).
         {"UserServiceProtocol", &AccountStateModule::registerUserService},
         {"ShareAnalyticsServiceProtocol", &registerShareAnalytics},
@@ -297,6 +300,7 @@ const std::vector<std::string_view>& portRegistrations() {
         "UserState",
         "OptionItemService",
         "OptionItemMigrationManaging",
+        "CloudFilesListHandlerFactory",
         "ModalNotification",
     };
     return ports;
