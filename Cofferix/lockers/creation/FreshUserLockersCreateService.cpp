@@ -124,11 +124,16 @@ void FreshUserLockersCreateService::createIntroLocker(rx::Observer<LockerURLPara
         std::make_shared<IntroFilesCopy>(files, [locker, observer](const QList<QUrl>&) {
             std::weak_ptr<Locker> weakLocker = locker;
             locker->onLockerUnmounted = [weakLocker, observer](bool) {
-                if (const auto unmounted = weakLocker.lock()) {
-                    unmounted->onLockerUnmounted = nullptr;
-                    observer.onNext({unmounted->containerURL(), unmounted->uuid()});
-                    observer.onCompleted();
+                const auto unmounted = weakLocker.lock();
+                if (!unmounted) {
+                    return;
                 }
+                // Clearing the closure ends this very call's captures: keep what it needs.
+                const rx::Observer<LockerURLParameters> out = observer;
+                const LockerURLParameters parameters{unmounted->containerURL(), unmounted->uuid()};
+                unmounted->onLockerUnmounted = nullptr;
+                out.onNext(parameters);
+                out.onCompleted();
             };
             // Hold the locker until the unmount has been told.
             dispatch::main().async([locker] { locker->unmount(true); });
