@@ -217,7 +217,7 @@ CreateLockerViewModel::Outcome CreateLockerViewModel::performLockerCreation(
     if (m_collaborators.track) {
         m_collaborators.track(TrackableEvent{.category = categoryOf(m_selectedLockerType),
                                              .action = EventAction::createLockerIntent,
-                                             .label = caseName(m_source),
+                                             .label = rawValue(m_source),
                                              .value = 0});
     }
     if (m_collaborators.mountLockerAndMarkItAsPresented) {
@@ -305,7 +305,7 @@ void CreateLockerViewModel::succeeded(Locker& locker) {
     if (m_collaborators.track) {
         m_collaborators.track(TrackableEvent{.category = categoryOf(locker.type()),
                                              .action = EventAction::createLockerSuccess,
-                                             .label = caseName(m_source),
+                                             .label = rawValue(m_source),
                                              .value = 0});
     }
     emit dismissRequested();

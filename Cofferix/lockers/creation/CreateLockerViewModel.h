@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/analytics/EventLabels.h"
 #include "common/analytics/TrackableEvent.h"
-#include "lockers/creation/LockerCreationSource.h"
 #include "lockers/records/LockerType.h"
 #include "mountwatch/MountInfo.h"
 
