@@ -167,6 +167,9 @@ CreateLockerViewModel::Outcome CreateLockerViewModel::createButtonAction(const Q
     if (const Outcome checked = checkName(name); checked != Outcome::started) {
         return checked;
     }
+    if (m_selectedLockerType == LockerType::cloud && !m_collaborators.cloudDirectory) {
+        return Outcome::ignored;
+    }
     if (name.isEmpty()) {
         name = nextFreeFileURL(defaultLockerDirectoryUrl().toLocalFile() +
                                QStringLiteral("/Cofferix") + kLockerExtension)
