@@ -11,9 +11,14 @@
 
 #include "core/ports/CloudLockersListReconcilerPort.h"
 #include "lockers/creation/CreateLockerViewModel.h"
+#include "lockers/list/UserLockersHandler.h"
 #include "lockers/ports/CloudDirectoryProvider.h"
 #include "rx/Event.h"
 #include "rx/Observable.h"
+
+namespace lockerstest {
+class MemoryFolderItems;
+}
 
 namespace creationtest {
 
@@ -53,5 +58,13 @@ public:
 private:
     QString m_path;
 };
+
+// Lockers made with `base`, whose creation in the core is what the core's call leaves behind:
+// the locker's item, found by the next fetch of `items`. Each creation is recorded in `created`;
+// one that `fails` says so fails as the core's call would.
+cofferix::UserLockersHandler::MakeLocker lockersCreatedInCore(
+    cofferix::LockerCollaborators base, std::shared_ptr<lockerstest::MemoryFolderItems> items,
+    std::vector<cofferix::LockerCreateProperties>* created,
+    std::function<bool(const cofferix::LockerCreateProperties&)> fails = {});
 
 }  // namespace creationtest

@@ -9,6 +9,7 @@
 #include "lockers/creation/FreshUserLockersCreateService.h"
 #include "lockers/creation/WelcomeFiles.h"
 #include "lockers/ports/CloudDirectoryProvider.h"
+#include "lockers/tests/creation/CreationDoubles.h"
 #include "lockers/tests/list/LockerListHarness.h"
 #include "storage/settings/DefaultsKey.h"
 
@@ -36,25 +37,10 @@ protected:
         service = std::make_shared<FreshUserLockersCreateService>(
             FreshUserLockersCreateService::welcomeFiles(), std::move(c));
         adjust = [this](UserLockersHandler::Collaborators& list) {
-            LockerCollaborators lockers = lockerCollaborators;
-            // What the core's creation leaves: the locker's item, found by the next fetch.
-            lockers.createLocker = [this](LockerCreateProperties properties) {
-                created.push_back(properties);
-                if (!properties.isRemote && failLocalCreation) {
-                    return rx::Observable<CXLockerCreateRes>::error(
-                        std::make_exception_ptr(std::runtime_error("no local locker today")));
-                }
-                api::LockerItem item;
-                item.id = properties.itemId.toStdString();
-                item.type = "folder";
-                items->onFetch.push_back(item);
-                return rx::Observable<CXLockerCreateRes>::just(
-                    CXLockerCreateRes(std::nullopt, std::nullopt));
-            };
-            list.makeLocker = [lockers](const QUrl& url, const std::optional<QString>& uuid,
-                                        LockerType type) {
-                return Locker::create(url, uuid, type, lockers);
-            };
+            list.makeLocker = creationtest::lockersCreatedInCore(
+                lockerCollaborators, items, &created, [this](const LockerCreateProperties& p) {
+                    return !p.isRemote && failLocalCreation;
+                });
             makeLocker = list.makeLocker;
             list.firstLockers = service;
         };
