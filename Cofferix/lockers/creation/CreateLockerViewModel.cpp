@@ -8,6 +8,7 @@
 #include "VexoLogger/Logger.h"
 #include "common/files/FileLocation.h"
 #include "core/ports/CloudLockersListReconcilerPort.h"
+#include "lockers/list/UserLockersHandler.h"
 #include "lockers/ports/CloudDirectoryProvider.h"
 #include "lockers/records/LockerFolderRules.h"
 #include "lockers/runtime/Locker.h"
@@ -325,6 +326,27 @@ void CreateLockerViewModel::log(const std::string& line, const char* function) c
     if (m_collaborators.logger) {
         m_collaborators.logger->info(line, vexo::LogCall{.function = function});
     }
+}
+
+void bindToList(CreateLockerViewModel::Collaborators& collaborators,
+                std::weak_ptr<UserLockersHandler> list) {
+    collaborators.mountLockerAndMarkItAsPresented =
+        [list](const QUrl& url, const std::optional<QString>& uuid, LockerType type, int retryCount,
+               CreateLockerViewModel::OnSuccess onSuccess) {
+            if (const auto handler = list.lock()) {
+                handler->mountLockerAndMarkItAsPresented(url, uuid, type, retryCount,
+                                                         std::move(onSuccess));
+            }
+        };
+    collaborators.listedLockerFolders = [list] {
+        std::vector<QUrl> folders;
+        if (const auto handler = list.lock()) {
+            for (const auto& locker : handler->userLockers()) {
+                folders.push_back(locker->containerURL());
+            }
+        }
+        return folders;
+    };
 }
 
 }  // namespace cofferix

@@ -25,6 +25,7 @@ namespace cofferix {
 class CloudDirectoryProvider;
 class CloudLockersListReconcilerPort;
 class Locker;
+class UserLockersHandler;
 
 // The create-locker panel's state and steps, without widgets: the type, the parent folder of a
 // local locker and its menu, the name checks, the new locker's folder and identifier, and the
@@ -137,5 +138,10 @@ private:
     QUrl m_localLockerDirectoryUrl;
     bool m_createEnabled = true;
 };
+
+// Points the panel at the locker list, held weakly: its mountLockerAndMarkItAsPresented and its
+// lockers' folders.
+void bindToList(CreateLockerViewModel::Collaborators& collaborators,
+                std::weak_ptr<UserLockersHandler> list);
 
 }  // namespace cofferix

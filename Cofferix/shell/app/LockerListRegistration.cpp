@@ -255,27 +255,11 @@ std::function<void(LockerCreationSource)> createLockerPanelOpener(DependencySet&
         c.home = QDir::homePath();
         c.currentUserId = &currentUserId;
         c.cloudDirectory = std::make_shared<HomeCloudDirectoryProvider>(QDir::homePath());
-        c.mountLockerAndMarkItAsPresented =
-            [list](const QUrl& url, const std::optional<QString>& uuid, LockerType type,
-                   int retryCount, CreateLockerViewModel::OnSuccess onSuccess) {
-                if (const auto handler = list.lock()) {
-                    handler->mountLockerAndMarkItAsPresented(url, uuid, type, retryCount,
-                                                             std::move(onSuccess));
-                }
-            };
+        bindToList(c, list);
         c.reconciler = reconciler;
         c.track = &Tracker::trackEvent;
         c.hasForbiddenFileNameCharacters = &hasForbiddenFileNameCharacters;
         c.startsOrEndsWithSpaceOrDot = &uikit::startsOrEndsWithSpaceOrDot;
-        c.listedLockerFolders = [list] {
-            std::vector<QUrl> folders;
-            if (const auto handler = list.lock()) {
-                for (const auto& locker : handler->userLockers()) {
-                    folders.push_back(locker->containerURL());
-                }
-            }
-            return folders;
-        };
         c.mountRoot = [mountRoot] {
             return mountRoot ? mountRoot->path() : std::optional<std::string>();
         };

@@ -120,14 +120,7 @@ TEST_F(CreateLockerEndToEnd, ACloudLockerIsCreatedAtTheServiceAndMounted) {
     c.home = home;
     c.currentUserId = [] { return std::optional<std::int64_t>(42); };
     c.cloudDirectory = std::make_shared<HomeCloudDirectoryProvider>(home);
-    std::weak_ptr<UserLockersHandler> list = handler;
-    c.mountLockerAndMarkItAsPresented = [list](const QUrl& url, const std::optional<QString>& uuid,
-                                               LockerType type, int retryCount,
-                                               CreateLockerViewModel::OnSuccess onSuccess) {
-        if (const auto h = list.lock()) {
-            h->mountLockerAndMarkItAsPresented(url, uuid, type, retryCount, std::move(onSuccess));
-        }
-    };
+    bindToList(c, handler);
     c.reconciler = std::make_shared<creationtest::CountingReconciler>();
     c.track = [this](const TrackableEvent& event) { events.push_back(event); };
     c.hasForbiddenFileNameCharacters = &cofferix::hasForbiddenFileNameCharacters;

@@ -41,25 +41,10 @@ protected:
         c.home = home;
         c.currentUserId = [] { return std::optional<std::int64_t>(42); };
         c.cloudDirectory = std::make_shared<HomeCloudDirectoryProvider>(home);
-        std::weak_ptr<UserLockersHandler> list = handler;
-        c.mountLockerAndMarkItAsPresented =
-            [list](const QUrl& url, const std::optional<QString>& uuid, LockerType type,
-                   int retryCount, CreateLockerViewModel::OnSuccess onSuccess) {
-                if (const auto h = list.lock()) {
-                    h->mountLockerAndMarkItAsPresented(url, uuid, type, retryCount,
-                                                       std::move(onSuccess));
-                }
-            };
+        bindToList(c, handler);
         c.track = [this](const TrackableEvent& event) { events.push_back(event); };
         c.hasForbiddenFileNameCharacters = &cofferix::hasForbiddenFileNameCharacters;
         c.startsOrEndsWithSpaceOrDot = &uikit::startsOrEndsWithSpaceOrDot;
-        c.listedLockerFolders = [this] {
-            std::vector<QUrl> folders;
-            for (const LockerPtr& locker : handler->userLockers()) {
-                folders.push_back(locker->containerURL());
-            }
-            return folders;
-        };
         c.mountRoot = [this] { return mountRoot->path(); };
         c.mountTable = &mountwatch::MountInfo::readOwn;
         c.logger = &log.logger();
