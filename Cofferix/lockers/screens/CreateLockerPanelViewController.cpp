@@ -31,6 +31,13 @@ QString imagePath(const QString& name) {
     return QStringLiteral(":/lockers/creation/") + name + QStringLiteral(".svg");
 }
 
+void fill(QWidget* widget, const QColor& color) {
+    QPalette colors = widget->palette();
+    colors.setColor(QPalette::Window, color);
+    widget->setPalette(colors);
+    widget->setAutoFillBackground(true);
+}
+
 // One half of the type switch: the outer corners rounded, the inner ones square.
 uikit::LockerButtonDTO segmentStyle(bool selected, bool leftHalf) {
     uikit::LockerButtonDTO style = selected ? uikit::LockerButtonDTO::segmentSelected()
@@ -53,11 +60,13 @@ CreateLockerPanelViewController::CreateLockerPanelViewController(
     static const bool registered = (registerCreationImages(), true);
     (void)registered;
     setObjectName(QStringLiteral("createLockerPanel"));
-    setAutoFillBackground(true);
+    fill(this, uikit::Palette::panelBackground());
+    setMinimumWidth(420);
 
     auto* layout = new QVBoxLayout(this);
     m_topcontainerView = new QWidget(this);
     m_topcontainerView->setObjectName(QStringLiteral("topcontainerView"));
+    fill(m_topcontainerView, uikit::Palette::modalBackground());
     auto* top = new QVBoxLayout(m_topcontainerView);
     m_lockerImage = new QLabel(m_topcontainerView);
     m_lockerImage->setObjectName(QStringLiteral("lockerImage"));
@@ -87,7 +96,7 @@ CreateLockerPanelViewController::CreateLockerPanelViewController(
     m_separatorView = new QWidget(this);
     m_separatorView->setObjectName(QStringLiteral("separatorView"));
     m_separatorView->setFixedHeight(1);
-    m_separatorView->setAutoFillBackground(true);
+    fill(m_separatorView, uikit::Palette::white10());
     layout->addWidget(m_separatorView);
 
     m_nameLabel = new uikit::LockerLabel(this);
@@ -168,6 +177,8 @@ void CreateLockerPanelViewController::applyTypeState() {
     shapeTypeSwitch();
     m_cloudButton->setProperty("selectedSegment", cloud);
     m_localButton->setProperty("selectedSegment", !cloud);
+    // The location row comes and goes: the sheet follows its content.
+    adjustSize();
 }
 
 void CreateLockerPanelViewController::shapeTypeSwitch() {
@@ -178,10 +189,6 @@ void CreateLockerPanelViewController::shapeTypeSwitch() {
     m_localButton->configure(
         localizedString(QStringLiteral("segmented_control_local_locker_title")),
         segmentStyle(!cloud, false));
-}
-
-void CreateLockerPanelViewController::resizeEvent(QResizeEvent* event) {
-    uikit::ViewControllerClosableWithESC::resizeEvent(event);
 }
 
 void CreateLockerPanelViewController::rebuildLocationMenu() {

@@ -39,9 +39,6 @@ public:
     void locationSelected(int index);
     void createButtonAction();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void applyTypeState();
     void rebuildLocationMenu();
