@@ -8,34 +8,44 @@
 #include "account/user/UserState.h"
 #include "analytics/ShareAnalyticsService.h"
 #include "analytics/Tracker.h"
+#include "core/CXCoreSessionServices.h"
 #include "core/CoreClientServices.h"
+#include "core/ports/CloudLockersListReconcilerPort.h"
 #include "foundation/DependencySet.h"
 #include "identity/cloudkeys/CloudKeysRetriever.h"
 #include "identity/keychain/KeychainService.h"
 #include "identity/unlock/PrivateKeyDecryptionService.h"
 #include "identity/unlock/PrivateKeyValidatorService.h"
 #include "items/ItemDecryptionHandler.h"
+#include "lockers/creation/FreshUserLockersCreateService.h"
+#include "lockers/creation/WelcomeFiles.h"
 #include "lockers/list/LockService.h"
 #include "lockers/list/LockerListPorts.h"
 #include "lockers/list/UnlockService.h"
 #include "lockers/list/UserLockersHandler.h"
+#include "lockers/ports/CloudDirectoryProvider.h"
 #include "lockers/ports/CloudLockersSyncStarting.h"
 #include "lockers/ports/FirstLockersStarting.h"
 #include "lockers/ports/LockerAlertPresenting.h"
 #include "lockers/records/LockerFilesOperationsCounter.h"
 #include "lockers/runtime/LockerFsCalls.h"
 #include "lockers/runtime/MountRoot.h"
+#include "lockers/screens/CreateLockerPanelViewController.h"
 #include "lockers/screens/FuseFailureFlow.h"
 #include "mountwatch/MountWatcher.h"
 #include "reachability/ReachabilityMonitor.h"
 #include "shell/DialogPresenter.h"
+#include "shell/KitBridges.h"
+#include "shell/MainWindow.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "storage/keychain/KeychainStringStore.h"
 #include "storage/settings/DefaultsKey.h"
 #include "storage/settings/PersistentStorage.h"
+#include "storage/user/CurrentUser.h"
 #include "storage/user/FolderItemsStorageProtocol.h"
 #include "storage/user/UserRecentLockerUrlsListStorageHandler.h"
 #include "uikit/strings/Localization.h"
+#include "uikit/text/ItemNames.h"
 
 namespace cofferix {
 
@@ -86,6 +96,11 @@ public:
     std::weak_ptr<UserLockersHandler> handler;
 };
 
+std::optional<std::int64_t> currentUserId() {
+    const std::optional<User> user = currentUser(*PersistentStorage::shared());
+    return user ? std::optional<std::int64_t>(user->id) : std::nullopt;
+}
+
 bool networkReachable() {
     std::error_code error;
     const auto monitor = reachability::ReachabilityMonitor::shared(error);
@@ -102,6 +117,19 @@ void registerShareAnalytics(DependencySet& set) {
     const auto state = set.require<UserState>();
     set.store<ShareAnalyticsServiceProtocol>(
         ShareAnalyticsService::create(state->unlockLockerActionListenersPublisher.asObservable()));
+}
+
+void registerFreshUserLockersCreateService(DependencySet& set) {
+    FreshUserLockersCreateService::Collaborators c;
+    c.home = QDir::homePath();
+    c.currentUserId = &currentUserId;
+    c.cloudDirectory = std::make_shared<HomeCloudDirectoryProvider>(QDir::homePath());
+    c.privateKeyValidatorService = set.require<SecretKeyGate>();
+    c.resource = &welcomeFileResource;
+    c.track = &Tracker::trackEvent;
+    c.logger = &vexo::appLogger();
+    set.store<FreshUserLockersCreateService>(std::make_shared<FreshUserLockersCreateService>(
+        FreshUserLockersCreateService::welcomeFiles(), std::move(c)));
 }
 
 void registerUserLockersHandler(DependencySet& set) {
@@ -143,6 +171,12 @@ void registerUserLockersHandler(DependencySet& set) {
     };
     lockers.track = &Tracker::trackEvent;
     lockers.trackSyncCompletion = &Tracker::trackSyncCompletion;
+    // A locker whose folder does not exist yet is made in the core first.
+    const auto creation =
+        std::make_shared<CXCoreCreateLockerService>(set.require<CXCoreClientProtocol>());
+    lockers.createLocker = [creation](LockerCreateProperties properties) {
+        return creation->createLocker(std::move(properties));
+    };
 
     UserLockersHandler::Collaborators c;
     c.makeLocker = [lockers](const QUrl& url, const std::optional<QString>& uuid, LockerType type) {
@@ -162,7 +196,13 @@ void registerUserLockersHandler(DependencySet& set) {
     c.removeDefaultLockerURL = [] {
         KeychainStringStore::shared().remove(KeychainValueKey::defaultLockerURL);
     };
-    c.firstLockers = std::make_shared<NoFirstLockers>();
+    const auto firstLockers = set.resolve<FreshUserLockersCreateService>();
+    const UserLockersHandler::MakeLocker makeLocker = c.makeLocker;
+    if (firstLockers) {
+        c.firstLockers = firstLockers;
+    } else {
+        c.firstLockers = std::make_shared<NoFirstLockers>();
+    }
     c.cloudSync = std::make_shared<CloudLockersNotSyncing>(vexo::appLogger());
     c.isNetworkReachable = &networkReachable;
     c.deleteFolder = [](const QUrl& folder) {
@@ -177,6 +217,9 @@ void registerUserLockersHandler(DependencySet& set) {
 
     const auto handler = UserLockersHandler::create(std::move(c));
     overview->handler = handler;
+    if (firstLockers) {
+        firstLockers->attach(handler, makeLocker);
+    }
     set.store<UserLockersHandler>(handler);
     set.store<UserLockersHandlerProtocol>(handler);
     if (const auto port =
@@ -209,6 +252,33 @@ void registerLockService(DependencySet& set) {
         },
         set.require<UserLockersHandler>(), [destroy] { return destroy->destroySession(); },
         [account] { return account->createAccountSession(); }}));
+}
+
+std::function<void(LockerCreationSource)> createLockerPanelOpener(DependencySet& set) {
+    const std::weak_ptr<UserLockersHandler> list = set.require<UserLockersHandler>();
+    const auto dialogs = set.require<DialogPresenter>();
+    const auto windows = set.require<MainWindowAccessProviderProtocol>();
+    const auto mountRoot =
+        std::dynamic_pointer_cast<const MountRoot>(set.require<LockerMountRoots>());
+    const auto reconciler =
+        std::make_shared<UnregisteredCloudLockersListReconciler>(vexo::appLogger());
+    return [list, dialogs, windows, mountRoot, reconciler](LockerCreationSource source) {
+        CreateLockerViewModel::Collaborators c;
+        c.home = QDir::homePath();
+        c.currentUserId = &currentUserId;
+        c.cloudDirectory = std::make_shared<HomeCloudDirectoryProvider>(QDir::homePath());
+        bindToList(c, list);
+        c.reconciler = reconciler;
+        c.track = &Tracker::trackEvent;
+        c.hasForbiddenFileNameCharacters = &hasForbiddenFileNameCharacters;
+        c.startsOrEndsWithSpaceOrDot = &uikit::startsOrEndsWithSpaceOrDot;
+        c.mountRoot = [mountRoot] {
+            return mountRoot ? mountRoot->path() : std::optional<std::string>();
+        };
+        c.mountTable = &mountwatch::MountInfo::readOwn;
+        c.logger = &vexo::appLogger();
+        presentCreateLockerPanel(windows->firstMainWindow(), source, std::move(c), dialogs);
+    };
 }
 
 }  // namespace cofferix

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+
+#include "common/analytics/EventLabels.h"
+
 namespace cofferix {
 
 class DependencySet;
@@ -8,6 +12,9 @@ class DependencySet;
 
 // The shared lockers' count, reported once per unlock. Needs "UserState".
 void registerShareAnalytics(DependencySet& set);
+// The first lockers of a new user under "FreshUserLockersCreateServiceProtocol"; the locker list
+// attaches itself to it. Needs the key gate.
+void registerFreshUserLockersCreateService(DependencySet& set);
 // The user's locker list under "UserLockersServiceType" and as the unlock's
 // "UserLockersHandlerProtocol", behind the lockers port and the sync activity stored before it.
 // Needs the key gate, the folder items, the dialogs, the main-window access and the mount root.
@@ -18,5 +25,9 @@ void registerUnlockService(DependencySet& set);
 // The lock under "LockServiceProtocol". Needs the validator, the locker list and the core's
 // session services.
 void registerLockService(DependencySet& set);
+
+// What "New Locker..." does: opens the create-locker panel over the main window with `source`.
+// Needs the locker list, the dialogs, the main-window access and the core client.
+std::function<void(LockerCreationSource)> createLockerPanelOpener(DependencySet& set);
 
 }  // namespace cofferix

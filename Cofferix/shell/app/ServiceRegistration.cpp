@@ -159,6 +159,7 @@ std::vector<RegistrationRow> registrationTable() {
         // The user record and its state (42 before it, 44 after it).
         {"UserServiceProtocol", &AccountStateModule::registerUserService},
         {"ShareAnalyticsServiceProtocol", &registerShareAnalytics},
+        {"FreshUserLockersCreateServiceProtocol", &registerFreshUserLockersCreateService},
         {"UserLockersServiceType", &registerUserLockersHandler},
         // The renewal of the vault token, for the API client and the core client.
         {"VaultTokenServiceProtocol",
@@ -230,7 +231,6 @@ const std::vector<std::string_view>& pendingRegistrations() {
         "CXCoreCreateLockerServiceProtocol",
         "CXCoreListFilesServiceProtocol",
         "CXCoreDeleteLockerServiceProtocol",
-        "FreshUserLockersCreateServiceProtocol",
         "CXCoreRenameLockerServiceProtocol",
         "LockersRemoteCheckServiceProtocol",
         "UpdateItemsCloudInformationProtocol",
