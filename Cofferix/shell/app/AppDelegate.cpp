@@ -43,6 +43,7 @@
 #include "shell/MainWindowCoordinator.h"
 #include "shell/SignInSession.h"
 #include "shell/StoredAccountState.h"
+#include "shell/app/LockerListRegistration.h"
 #include "shell/app/TerminationController.h"
 #include "shell/housekeeping/LaunchHousekeeping.h"
 #include "shell/housekeeping/LockerMountRoots.h"
@@ -244,10 +245,13 @@ void AppDelegate::didFinishLaunching() {
                 }
             },
             vexo::appLogger());
-        m_screens.setLeftSidebar([this, lockers, opener] {
+        const auto createLocker = createLockerPanelOpener(resolver);
+        m_screens.setLeftSidebar([this, lockers, opener, createLocker] {
             return new LockerListPane(
-                lockers, {[this] { m_mainViewModel->lockApplication(); },
-                          [opener](const QString& mountPoint) { opener->showFolder(mountPoint); }});
+                lockers,
+                {[this] { m_mainViewModel->lockApplication(); },
+                 [opener](const QString& mountPoint) { opener->showFolder(mountPoint); },
+                 [createLocker] { createLocker(LockerCreationSource::createFromLeftSidebar); }});
         });
     }
     m_screens.setSignIn(&m_signIn->loginViewModel(),

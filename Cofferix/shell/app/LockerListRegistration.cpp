@@ -11,6 +11,7 @@
 #include "core/CXCoreSessionServices.h"
 #include "core/CoreClientServices.h"
 #include "core/ports/CloudLockersListReconcilerPort.h"
+#include "foundation/DependencyResolver.h"
 #include "foundation/DependencySet.h"
 #include "identity/cloudkeys/CloudKeysRetriever.h"
 #include "identity/keychain/KeychainService.h"
@@ -254,15 +255,18 @@ void registerLockService(DependencySet& set) {
         [account] { return account->createAccountSession(); }}));
 }
 
-std::function<void(LockerCreationSource)> createLockerPanelOpener(DependencySet& set) {
-    const std::weak_ptr<UserLockersHandler> list = set.require<UserLockersHandler>();
-    const auto dialogs = set.require<DialogPresenter>();
-    const auto windows = set.require<MainWindowAccessProviderProtocol>();
+std::function<void(LockerCreationSource)> createLockerPanelOpener(DependencyResolver& resolver) {
+    const std::weak_ptr<UserLockersHandler> list = resolver.resolve<UserLockersHandler>();
+    const auto dialogs = resolver.resolve<DialogPresenter>();
+    const auto windows = resolver.resolve<MainWindowAccessProviderProtocol>();
     const auto mountRoot =
-        std::dynamic_pointer_cast<const MountRoot>(set.require<LockerMountRoots>());
+        std::dynamic_pointer_cast<const MountRoot>(resolver.resolve<LockerMountRoots>());
     const auto reconciler =
         std::make_shared<UnregisteredCloudLockersListReconciler>(vexo::appLogger());
     return [list, dialogs, windows, mountRoot, reconciler](LockerCreationSource source) {
+        if (list.expired() || !windows || !windows->firstMainWindow()) {
+            return;
+        }
         CreateLockerViewModel::Collaborators c;
         c.home = QDir::homePath();
         c.currentUserId = &currentUserId;

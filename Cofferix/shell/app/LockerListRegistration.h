@@ -6,6 +6,7 @@
 
 namespace cofferix {
 
+class DependencyResolver;
 class DependencySet;
 
 // The locker list's rows of the registration. Each needs what its row's predecessors stored.
@@ -27,7 +28,8 @@ void registerUnlockService(DependencySet& set);
 void registerLockService(DependencySet& set);
 
 // What "New Locker..." does: opens the create-locker panel over the main window with `source`.
-// Needs the locker list, the dialogs, the main-window access and the core client.
-std::function<void(LockerCreationSource)> createLockerPanelOpener(DependencySet& set);
+// Resolves the locker list, the dialogs, the main-window access and the mount root once; does
+// nothing while the list or the main window is missing.
+std::function<void(LockerCreationSource)> createLockerPanelOpener(DependencyResolver& resolver);
 
 }  // namespace cofferix
