@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 #include "fuse/Server.h"
 #include "fuse/StaleMounts.h"
@@ -164,10 +167,34 @@ int32_t doMount(argContainer& args, std::span<uint8_t> key, const std::string& f
     nodeOpts.NegativeTimeout = timeout;
     nodefs::FileSystemConnector connector(pathFs.Root(), &nodeOpts);
     fuse::MountOptions mountOpts = mountOptions(args);
+    // Registered before the mount exists: a signal that comes while it is being made waits
+    // for the outcome and takes the new mount away too, instead of leaving it behind.
+    struct Made {
+        std::mutex mu;
+        std::condition_variable cv;
+        bool done = false;
+        fuse::Server* server = nullptr;
+    };
+    auto made = std::make_shared<Made>();
+    const uint64_t live = process::LiveMounts::add(args.mountpoint, [made] {
+        std::unique_lock lock(made->mu);
+        made->cv.wait(lock, [&] { return made->done; });
+        if (made->server == nullptr)
+            return;
+        if (std::error_code ec = made->server->Unmount())
+            tlog::warnLog.Printf("unmount: srv.Unmount returned {}", ec.message());
+    });
     std::string serverErr;
     std::unique_ptr<fuse::Server> server =
         fuse::Server::NewServer(&connector, args.mountpoint, &mountOpts, fsBundlePath, serverErr);
+    {
+        std::lock_guard lock(made->mu);
+        made->server = server.get();
+        made->done = true;
+    }
+    made->cv.notify_all();
     if (!server) {
+        process::LiveMounts::remove(live);
         tlog::fatalLog.Printf("fuse.NewServer failed: {}", trimSpace(serverErr));
         tlog::infoLog.Printf(
             "Maybe FUSE is not available: check that /dev/fuse exists, or run "
@@ -180,10 +207,6 @@ int32_t doMount(argContainer& args, std::span<uint8_t> key, const std::string& f
     tlog::debugLog.Printf("{}Filesystem mounted and ready.{}", tlog::ColorGreen, tlog::ColorReset);
     process::setOpenFileLimit();
     fuse::Server& srv = *server;
-    const uint64_t live = process::LiveMounts::add(args.mountpoint, [&srv] {
-        if (std::error_code ec = srv.Unmount())
-            tlog::warnLog.Printf("unmount: srv.Unmount returned {}", ec.message());
-    });
     ::malloc_trim(0);
     std::unique_ptr<process::IdleMonitor> idle;
     if (args.idle > 0 && !args.reverse) {
@@ -237,6 +260,10 @@ int32_t mountEntry(const std::string& cipherdir, const std::string& mountpoint,
     args.volIconLocation = volIconLocation;
     args.volumeName = volumeName;
     args.cloudLocker = cloudLocker;
+    args.uring = true;
+    args.writeback = false;
+    if (const char* list = std::getenv(kVolumeOptionsVariable))
+        applyVolumeOptions(args, list);
     initDir(args.cipherdir);
     return doMount(args, key, fsBundlePath);
 }

@@ -50,6 +50,10 @@ struct argContainer {
     bool cloudLocker = false;
     bool dev = false, nodev = false, suid = false, nosuid = false;
     bool exec = false, noexec = false, rw = false, ro = false;
+    // Requests over the kernel's per-CPU io_uring queues where it offers them.
+    bool uring = false;
+    // The kernel's writeback cache: small writes gathered in its page cache.
+    bool writeback = false;
     std::string mountpoint;
     std::string volIconLocation;
     std::string volumeName;
@@ -83,6 +87,11 @@ int32_t checkMountPoint(const argContainer& args);
 
 // The mount options handed to the server for these arguments.
 fuse::MountOptions mountOptions(const argContainer& args);
+// Name of the environment variable whose comma-separated words ("uring", "nouring",
+// "writeback", "nowriteback") override how a mount talks to the kernel.
+inline constexpr const char* kVolumeOptionsVariable = "COFFERIX_VOLUME_OPTIONS";
+// Applies such a list to `args`; an unknown word is logged and ignored.
+void applyVolumeOptions(argContainer& args, const std::string& list);
 // The mount's name: its file-system type is "fuse." followed by it.
 std::string mountName(const argContainer& args);
 

@@ -24,12 +24,12 @@ std::string argContainer::String() const
         "main.argContainer{{fusedebug:{}, openssl:{}, plaintextnames:{}, nosyslog:{}, "
         "longnames:{}, allow_other:{}, reverse:{}, aessiv:{}, nonempty:{}, raw64:{}, "
         "noprealloc:{}, hkdf:{}, serialize_reads:{}, forcedecode:{}, sharedstorage:{}, "
-        "cloudLocker:{}, ro:{}, mountpoint:{}, volIconLocation:{}, volumeName:{}, cipherdir:{}, "
-        "ko:{}, ctlsock:{}, fsname:{}, exclude:{}, excludeWildcard:{}, excludeFrom:{}, "
+        "cloudLocker:{}, ro:{}, uring:{}, writeback:{}, mountpoint:{}, volIconLocation:{}, "
+        "volumeName:{}, cipherdir:{}, ko:{}, ctlsock:{}, fsname:{}, exclude:{}, excludeWildcard:{}, excludeFrom:{}, "
         "config:{}, notifypid:{}, idle:{}}}",
         fusedebug, openssl, plaintextnames, nosyslog, longnames, allow_other, reverse, aessiv,
         nonempty, raw64, noprealloc, hkdf, serialize_reads, forcedecode, sharedstorage,
-        cloudLocker, ro, tlog::Quote(mountpoint), tlog::Quote(volIconLocation),
+        cloudLocker, ro, uring, writeback, tlog::Quote(mountpoint), tlog::Quote(volIconLocation),
         tlog::Quote(volumeName), tlog::Quote(cipherdir), tlog::Quote(ko), tlog::Quote(ctlsock),
         tlog::Quote(fsname), exclude.String(), excludeWildcard.String(), excludeFrom.String(),
         tlog::Quote(config), notifypid, idle);
@@ -104,6 +104,29 @@ int32_t checkMountPoint(const argContainer& args)
     return kMountOk;
 }
 
+void applyVolumeOptions(argContainer& args, const std::string& list)
+{
+    std::size_t pos = 0;
+    while (pos <= list.size()) {
+        std::size_t comma = list.find(',', pos);
+        if (comma == std::string::npos)
+            comma = list.size();
+        const std::string word = list.substr(pos, comma - pos);
+        pos = comma + 1;
+        if (word.empty())
+            continue;
+        const bool off = word.starts_with("no");
+        const std::string name = off ? word.substr(2) : word;
+        if (name == "uring")
+            args.uring = !off;
+        else if (name == "writeback")
+            args.writeback = !off;
+        else
+            tlog::warnLog.Printf("{}: unknown word {} ignored", kVolumeOptionsVariable,
+                                 tlog::Quote(word));
+    }
+}
+
 std::string mountName(const argContainer& args) {
     return args.reverse ? "lockerfs-reverse" : "lockerfs";
 }
@@ -118,6 +141,9 @@ fuse::MountOptions mountOptions(const argContainer& args)
     // connector clears them where the kernel says so, saving a security.capability query
     // before every write.
     opts.HandleKillPriv = true;
+    opts.IoUring = args.uring;
+    // Other writers of the cipher folder would not be seen past the kernel's cached size.
+    opts.WritebackCache = args.writeback && !args.sharedstorage && !args.ro && !args.reverse;
     if (args.allow_other) {
         tlog::infoLog.Printf("{}The option \"-allow_other\" is set. Make sure the file "
                              "permissions protect your data from unwanted access.{}",

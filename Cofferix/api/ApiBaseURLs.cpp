@@ -3,13 +3,16 @@
 #include <QUrl>
 #include <cstdlib>
 
+#include "foundation/DeploymentConfig.h"
+
 namespace cofferix {
 
 namespace {
 
-QString environment(const char* name) {
+// The variable when it is set and not empty, else the deployment's value.
+QString environment(const char* name, const QString& configured) {
     const char* value = std::getenv(name);
-    return value ? QString::fromUtf8(value) : QString();
+    return value && *value ? QString::fromUtf8(value) : configured;
 }
 
 }  // namespace
@@ -24,12 +27,14 @@ QString httpsOrigin(const QString& text) {
 }
 
 const QString& apiBaseURL() {
-    static const QString url = httpsOrigin(environment("COFFERIX_API_URL"));
+    static const QString url =
+        httpsOrigin(environment("COFFERIX_API_URL", DeploymentConfig::current().accountBaseURL));
     return url;
 }
 
 const QString& cloudStorageBaseURL() {
-    static const QString url = httpsOrigin(environment("COFFERIX_CLOUD_STORAGE_URL"));
+    static const QString url = httpsOrigin(
+        environment("COFFERIX_CLOUD_STORAGE_URL", DeploymentConfig::current().cloudStorageBaseURL));
     return url;
 }
 
@@ -38,7 +43,8 @@ const QString& vaultsApiURL() {
 }
 
 const QString& caBundlePath() {
-    static const QString path = environment("COFFERIX_CA_BUNDLE");
+    static const QString path =
+        environment("COFFERIX_CA_BUNDLE", DeploymentConfig::current().caBundle);
     return path;
 }
 

@@ -29,6 +29,12 @@ MainViewModel::MainViewModel(MainViewModelCollaborators collaborators, QObject* 
     if (m_collaborators.masterPassword) {
         m_collaborators.masterPassword->delegates().add(this);
     }
+    if (m_collaborators.resetMasterPassword) {
+        m_collaborators.resetMasterPassword->delegates().add(this);
+    }
+    if (m_collaborators.resetRecoveryKey) {
+        m_collaborators.resetRecoveryKey->delegates().add(this);
+    }
 }
 
 MainViewModel::~MainViewModel() {
@@ -193,8 +199,62 @@ void MainViewModel::didUnlock(const CXSecretBytes& secretKey, const CXSecretByte
 }
 
 void MainViewModel::forgotPassword() {
+    showModalReset();
+}
+
+void MainViewModel::showModalReset() {
+    ResetMasterPasswordViewModel* reset = m_collaborators.resetMasterPassword.get();
+    if (reset) {
+        reset->setResetMasterPasswordFlowType(ResetMasterPasswordFlowType::modal);
+    }
     m_delegates.invoke(
-        [](MainViewModelDelegate& delegate) { delegate.showResetMasterPassword(nullptr); });
+        [reset](MainViewModelDelegate& delegate) { delegate.showResetMasterPassword(reset); });
+}
+
+void MainViewModel::openResetMasterPasswordWindow() {
+    ResetMasterPasswordViewModel* reset = m_collaborators.resetMasterPassword.get();
+    if (!reset) {
+        return;
+    }
+    reset->setResetMasterPasswordFlowType(ResetMasterPasswordFlowType::separateWindow);
+    m_delegates.invoke([reset](MainViewModelDelegate& delegate) {
+        delegate.showResetMasterPasswordWindow(reset);
+    });
+}
+
+void MainViewModel::openResetRecoveryKey() {
+    ResetRecoveryKeyViewModel* reset = m_collaborators.resetRecoveryKey.get();
+    if (!reset) {
+        return;
+    }
+    m_delegates.invoke(
+        [reset](MainViewModelDelegate& delegate) { delegate.showResetRecoveryKey(reset); });
+}
+
+void MainViewModel::resetMasterPasswordDidCancel() {
+    QPointer<MainViewModel> self(this);
+    dispatch::main().async([self] {
+        if (self) {
+            MasterPasswordViewModel* unlock = self->m_collaborators.masterPassword.get();
+            self->m_delegates.invoke([unlock](MainViewModelDelegate& delegate) {
+                delegate.closeResetMasterPassword(unlock);
+            });
+        }
+    });
+}
+
+void MainViewModel::resetMasterPasswordDidFinish(const CXSecretBytes& secretKey,
+                                                 const CXSecretBytes& password,
+                                                 ResetMasterPasswordFlowType type) {
+    unlocked(secretKey, password);
+    const bool separate = type == ResetMasterPasswordFlowType::separateWindow;
+    m_delegates.invoke(
+        [separate](MainViewModelDelegate& delegate) { delegate.didResetMasterPassword(separate); });
+}
+
+void MainViewModel::flowDidFinish() {
+    m_delegates.invoke(
+        [](MainViewModelDelegate& delegate) { delegate.didFinishRecoveryKeyReset(true); });
 }
 
 void MainViewModel::unlockAnimationDidFinish() {
@@ -217,10 +277,9 @@ void MainViewModel::trayDidUnlock(const CXSecretBytes& secretKey, const CXSecret
     unlocked(secretKey, password);
 }
 
-// As from the unlock screen; the reset flow's view model comes with that flow.
+// As from the unlock screen.
 void MainViewModel::trayDidRequestMasterPasswordReset() {
-    m_delegates.invoke(
-        [](MainViewModelDelegate& delegate) { delegate.showResetMasterPassword(nullptr); });
+    showModalReset();
 }
 
 void MainViewModel::loggedOut() {

@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "foundation/MulticastDelegate.h"
+#include "identity/resets/ResetMasterPasswordViewModel.h"
+#include "identity/resets/ResetRecoveryKeyViewModel.h"
 #include "identity/unlock/MasterPasswordViewModel.h"
 #include "rx/DisposeBag.h"
 #include "shell/AccountStatePort.h"
@@ -37,18 +39,22 @@ struct MainViewModelCollaborators {
     std::shared_ptr<OSSystemServiceProtocol> osSystemService;
     std::shared_ptr<LogoutServicePort> logoutService;
     std::shared_ptr<MasterPasswordViewModel> masterPassword;
+    std::shared_ptr<ResetMasterPasswordViewModel> resetMasterPassword;
+    std::shared_ptr<ResetRecoveryKeyViewModel> resetRecoveryKey;
 };
 
 // The application's top-level view model: chooses the main window's screen and relays the events
 // of its child view models and services to its delegates. Each public event method is called by
 // the child view model or service that reports the event. GUI thread, except
 // readOperationCallback. The lock request of the inactivity and screen-lock services, the
-// master-password screen's delegate, and the listener of the tray's requests and unlocks (all but
-// the failure, which the popover shows).
+// master-password screen's delegate, the listener of the tray's requests and unlocks (all but
+// the failure, which the popover shows), and of the two resets' ends.
 class MainViewModel : public QObject,
                       public AppLockingProcessDelegate,
                       public MasterPasswordViewModelDelegate,
-                      public TrayBarViewModelDelegate {
+                      public TrayBarViewModelDelegate,
+                      public ResetMasterPasswordViewModelDelegate,
+                      public ResetRecoveryKeyViewModelDelegate {
     Q_OBJECT
 public:
     explicit MainViewModel(MainViewModelCollaborators collaborators, QObject* parent = nullptr);
@@ -63,6 +69,12 @@ public:
     }
     MasterPasswordViewModel* masterPasswordViewModel() const {
         return m_collaborators.masterPassword.get();
+    }
+    ResetMasterPasswordViewModel* resetMasterPasswordViewModel() const {
+        return m_collaborators.resetMasterPassword.get();
+    }
+    ResetRecoveryKeyViewModel* resetRecoveryKeyViewModel() const {
+        return m_collaborators.resetRecoveryKey.get();
     }
 
     // Calls `completion` with whether the feature configuration arrived; without a feature
@@ -93,6 +105,15 @@ public:
     void trayDidRequestSignIn() override;
     void trayDidUnlock(const CXSecretBytes& secretKey, const CXSecretBytes& password) override;
     void trayDidRequestMasterPasswordReset() override;
+    // The resets' openers: the master-password reset in its own window (the preferences'), the
+    // recovery-key reset's window.
+    void openResetMasterPasswordWindow();
+    void openResetRecoveryKey();
+    // The resets' ends.
+    void resetMasterPasswordDidCancel() override;
+    void resetMasterPasswordDidFinish(const CXSecretBytes& secretKey, const CXSecretBytes& password,
+                                      ResetMasterPasswordFlowType type) override;
+    void flowDidFinish() override;
     // The logout service finished a logout.
     void loggedOut();
     // The locker list changed a locker's mount or sync state.
@@ -108,6 +129,7 @@ public:
 
 private:
     void setState(MainViewModelState state);
+    void showModalReset();
     void publishActivitySink();
 
     MainViewModelCollaborators m_collaborators;

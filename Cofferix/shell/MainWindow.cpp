@@ -14,6 +14,8 @@
 #include "analytics/Tracker.h"
 #include "common/analytics/EventLabels.h"
 #include "dispatch/MainQueue.h"
+#include "identity/resets/ResetRecoveryKeyViewModel.h"
+#include "identity/resets/ResetWindowPresentation.h"
 #include "shell/InactivityServiceProtocol.h"
 #include "shell/LockerHotkeysHandler.h"
 #include "shell/LockersPort.h"
@@ -338,6 +340,66 @@ void MainWindow::presentUnlockScreen(const UnlockScreenChoice& choice) {
     }
 }
 
+void MainWindow::showResetMasterPassword(ResetMasterPasswordViewModel* viewModel) {
+    if (!viewModel || !centralWidget()) {
+        return;
+    }
+    // The reset takes the unlock screen's place.
+    removeOverlays(QLatin1String(kMasterPasswordOverlay));
+    removeOverlays(QLatin1String(kResetMasterPasswordOverlay));
+    hideToolbar();
+    QWidget* overlay = m_screens.makeResetMasterPasswordOverlay(*viewModel);
+    overlay->setObjectName(QLatin1String(kResetMasterPasswordOverlay));
+    addOverlay(overlay);
+}
+
+void MainWindow::closeResetMasterPassword(MasterPasswordViewModel*) {
+    removeOverlays(QLatin1String(kResetMasterPasswordOverlay));
+    presentMasterPassword();
+}
+
+void MainWindow::didResetMasterPassword(bool inSeparateWindow) {
+    if (inSeparateWindow) {
+        if (m_resetMasterPasswordWindow) {
+            m_resetMasterPasswordWindow->close();
+        }
+        return;
+    }
+    removeOverlays(QLatin1String(kResetMasterPasswordOverlay));
+    showToolbar();
+}
+
+void MainWindow::showResetMasterPasswordWindow(ResetMasterPasswordViewModel* viewModel) {
+    if (!viewModel) {
+        return;
+    }
+    if (m_resetMasterPasswordWindow) {
+        m_resetMasterPasswordWindow->close();
+    }
+    m_resetMasterPasswordWindow = m_screens.makeResetMasterPasswordWindow(*viewModel);
+    ResetWindowPresentation::present(*m_resetMasterPasswordWindow, this);
+}
+
+void MainWindow::showResetRecoveryKey(ResetRecoveryKeyViewModel* viewModel) {
+    if (!viewModel) {
+        return;
+    }
+    // A new window replaces an earlier one, whose close abandons its flow first.
+    if (m_resetRecoveryKeyWindow) {
+        m_resetRecoveryKeyWindow->close();
+    }
+    m_resetRecoveryKeyWindow = m_screens.makeResetRecoveryKeyWindow(*viewModel);
+    viewModel->setUpSteps();
+    viewModel->showNextStep();
+    ResetWindowPresentation::present(*m_resetRecoveryKeyWindow, this);
+}
+
+void MainWindow::didFinishRecoveryKeyReset(bool) {
+    if (m_resetRecoveryKeyWindow) {
+        m_resetRecoveryKeyWindow->close();
+    }
+}
+
 void MainWindow::didLogOut() {
     enableMainContentItems(true);
     resetToInitialState();
@@ -432,7 +494,6 @@ void MainWindow::selectionChanged(int) {
     // Moving the browser to an ancestor needs the browser's main controller, which the main
     // screen assembly brings; until then the content is never the split view's browser.
 }
-
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (LockersPort* lockers = m_viewModel.lockers()) {

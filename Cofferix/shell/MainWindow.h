@@ -71,6 +71,16 @@ public:
     void didCompleteUnlock() override;
     void presentUnlockScreen(const UnlockScreenChoice& choice) override;
     void didLogOut() override;
+    // The resets' openers and closers.
+    void showResetMasterPassword(ResetMasterPasswordViewModel* viewModel) override;
+    void closeResetMasterPassword(MasterPasswordViewModel* viewModel) override;
+    void didResetMasterPassword(bool inSeparateWindow) override;
+    void showResetMasterPasswordWindow(ResetMasterPasswordViewModel* viewModel) override;
+    void showResetRecoveryKey(ResetRecoveryKeyViewModel* viewModel) override;
+    void didFinishRecoveryKeyReset(bool) override;
+
+    QWidget* resetMasterPasswordWindow() const { return m_resetMasterPasswordWindow; }
+    QWidget* resetRecoveryKeyWindow() const { return m_resetRecoveryKeyWindow; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -99,6 +109,8 @@ private:
     QPointer<QMenu> m_titleMenu;
     std::optional<QUrl> m_titleURL;
     QPointer<QWidget> m_splitView;
+    QPointer<QWidget> m_resetMasterPasswordWindow;
+    QPointer<QWidget> m_resetRecoveryKeyWindow;
     bool m_beingDestroyed = false;
 };
 

@@ -6,6 +6,7 @@
 #include "forceupdate/ForceUpdateViewController.h"
 #include "foundation/AppDependencies.h"
 #include "identity/creation/ApplicationCreateIdentity.h"
+#include "identity/resets/ApplicationResets.h"
 #include "identity/unlock/UserLockersHandlerProtocol.h"
 #include "identity/unlock/screen/MasterPasswordViewController.h"
 #include "shell/DialogPresenter.h"
@@ -86,6 +87,20 @@ QWidget* ScreenFactory::makeMasterPasswordOverlay(MasterPasswordViewModel* viewM
         *viewModel, {dependencyResolver().resolve<DialogPresenter>(),
                      dependencyResolver().resolveIfRegistered<UserLockersHandlerProtocol>(),
                      &Tracker::trackEvent, &CrashReportNotifier::leaveClickBreadcrumb});
+}
+
+QWidget* ScreenFactory::makeResetMasterPasswordOverlay(ResetMasterPasswordViewModel& viewModel) {
+    return makeResetMasterPasswordFlow(viewModel, &CrashReportNotifier::leaveClickBreadcrumb);
+}
+
+QWidget* ScreenFactory::makeResetMasterPasswordWindow(ResetMasterPasswordViewModel& viewModel) {
+    return cofferix::makeResetMasterPasswordWindow(viewModel,
+                                                   &CrashReportNotifier::leaveClickBreadcrumb);
+}
+
+QWidget* ScreenFactory::makeResetRecoveryKeyWindow(ResetRecoveryKeyViewModel& viewModel) {
+    return cofferix::makeResetRecoveryKeyWindow(viewModel,
+                                                &CrashReportNotifier::leaveClickBreadcrumb);
 }
 
 QWidget* ScreenFactory::makeSplitView() {

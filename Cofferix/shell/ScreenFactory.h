@@ -13,6 +13,8 @@ namespace cofferix {
 class ForceUpdateViewController;
 class LoginViewModel;
 class MasterPasswordViewModel;
+class ResetMasterPasswordViewModel;
+class ResetRecoveryKeyViewModel;
 
 // Makes every content screen and overlay of the main window, one function per state or overlay.
 // Until a screen's own area exists it answers a placeholder call-to-action screen titled
@@ -42,6 +44,14 @@ public:
     // The unlock screen over the main view model's view model, which outlives it; a placeholder
     // without one.
     virtual QWidget* makeMasterPasswordOverlay(MasterPasswordViewModel* viewModel);
+
+    // The master-password reset in the main window in place of the unlock screen, over the view
+    // model, which outlives it.
+    virtual QWidget* makeResetMasterPasswordOverlay(ResetMasterPasswordViewModel& viewModel);
+
+    // Windows of their own, deleted when closed; their view models outlive them.
+    virtual QWidget* makeResetMasterPasswordWindow(ResetMasterPasswordViewModel& viewModel);
+    virtual QWidget* makeResetRecoveryKeyWindow(ResetRecoveryKeyViewModel& viewModel);
 
     // The forced-update screen, with its own view model.
     virtual ForceUpdateViewController* makeForceUpdateScreen();

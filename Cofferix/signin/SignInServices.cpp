@@ -24,6 +24,21 @@
 
 namespace cofferix {
 
+std::function<void()> forgetPrivateData(
+    std::shared_ptr<PrivateKeyValidatorServiceProtocol> validator,
+    std::shared_ptr<PersistentStorage> settings) {
+    return [validator = std::move(validator), settings = std::move(settings)] {
+        if (validator) {
+            validator->removeCachedPrivateData();
+            validator->removeUnlockRequests();
+            return;
+        }
+        settings->setUserSettings(nullptr);
+        settings->setSyncMetadataStorage(nullptr);
+        settings->setCloudFilesListHandler(nullptr);
+    };
+}
+
 void registerSignInServices(DependencySet& set) {
     const auto api = set.resolve<APIServiceProtocol>();
     const auto core = set.resolve<CXCoreClientProtocol>();
@@ -56,18 +71,8 @@ void registerSignInServices(DependencySet& set) {
     const std::shared_ptr<LogoutServicePort> logout =
         LogoutService::create(LogoutService::Collaborators{
             .apiService = api,
-            // The unlocked key and the per-user stores go, and waiting key requests are dropped.
             .forgetPrivateData =
-                [validator = set.resolve<PrivateKeyValidatorServiceProtocol>(), settings] {
-                    if (validator) {
-                        validator->removeCachedPrivateData();
-                        validator->removeUnlockRequests();
-                        return;
-                    }
-                    settings->setUserSettings(nullptr);
-                    settings->setSyncMetadataStorage(nullptr);
-                    settings->setCloudFilesListHandler(nullptr);
-                },
+                forgetPrivateData(set.resolve<PrivateKeyValidatorServiceProtocol>(), settings),
             .persistentStorage = settings,
             .keychain = &KeychainStringStore::shared(),
             .folderItemsStorage = set.resolve<FolderItemsStorageProtocol>(),

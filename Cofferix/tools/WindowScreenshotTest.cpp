@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "tools/testing/PictureChecks.h"
+
 namespace {
 
 // The mean colour of rows [top, top + count).
@@ -52,24 +54,10 @@ TEST(WindowScreenshot, TheSignedOutScreenRendersOnTheDarkGradient) {
     expectNear(meanOfRows(image, 0, 4), QColor(30, 32, 36), "top rows");
     expectNear(meanOfRows(image, image.height() - 4, 4), QColor(51, 56, 61), "bottom rows");
 
-    int bright = 0;
     const QRect centre(image.width() / 4, image.height() / 4, image.width() / 2,
                        image.height() / 2);
-    for (int y = centre.top(); y <= centre.bottom(); ++y) {
-        for (int x = centre.left(); x <= centre.right(); ++x) {
-            bright += qGray(image.pixel(x, y)) > 180;
-        }
-    }
-    EXPECT_GT(bright, 50) << "the title's text";
-
-    const QRgb first = image.pixel(0, 0);
-    bool oneColour = true;
-    for (int y = 0; y < image.height() && oneColour; y += 8) {
-        for (int x = 0; x < image.width() && oneColour; x += 8) {
-            oneColour = image.pixel(x, y) == first;
-        }
-    }
-    EXPECT_FALSE(oneColour);
+    EXPECT_GT(cofferixtest::brightPixels(image, centre, 180), 50) << "the title's text";
+    EXPECT_FALSE(cofferixtest::isOneColour(image, 8));
 }
 
 struct ConfigCase {

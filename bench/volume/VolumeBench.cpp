@@ -1,15 +1,21 @@
-// A mounted locker against a plain folder on the same disk, in interleaved rounds: each round
-// runs every workload on both, and each figure is the plain folder's time over the locker's
-// (1.0 = as fast as plain). Runs as root: it drops the page cache between phases. It also
-// checks that what fsync and sync returned for is in the cipher folder.
+// Mounted lockers against a plain folder on the same disk, in interleaved rounds: each round
+// runs every workload on the plain folder and on one locker per mode (how the volume talks to
+// the kernel: reading the device or io_uring queues, the writeback cache off or on), and each
+// figure is the plain folder's time over the locker's (1.0 = as fast as plain). Runs as root:
+// it drops the page cache between phases, and turns on the kernel's io_uring switch while the
+// io_uring lockers mount. It also checks that what fsync and sync returned for is in the
+// cipher folder.
 //
-//   cofferix_volume_bench [--rounds N] [--quick] [--only NAME[,NAME...]] [SCRATCH_FOLDER]
+//   cofferix_volume_bench [--rounds N] [--quick] [--only NAME[,NAME...]]
+//                         [--modes MODE[,MODE...]] [SCRATCH_FOLDER]
 //
+// MODE: readloop, io_uring, readloop+wb, io_uring+wb (default: all four).
 // SCRATCH_FOLDER (default /var/tmp/cofferix-volume-bench) must be on a disk, not tmpfs.
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -21,6 +27,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -306,9 +313,68 @@ private:
 
 struct Measure {
     std::string name;
-    std::string target;                 // printed as the aim
-    std::vector<double> plain, locker;  // seconds per round
-    bool absolute = false;              // per-call latency: print times, not only the ratio
+    std::string target;                                 // printed as the aim
+    std::vector<double> plain;                          // seconds per round
+    std::map<std::string, std::vector<double>> locker;  // by mode
+    bool absolute = false;  // per-call latency: print times, not only the ratio
+};
+
+// How a locker talks to the kernel, as the mount's volume options say it.
+struct Mode {
+    std::string name;
+    std::string options;  // COFFERIX_VOLUME_OPTIONS
+    bool uring;
+};
+
+const std::vector<Mode>& allModes() {
+    static const std::vector<Mode> modes = {
+        {"readloop", "nouring,nowriteback", false},
+        {"io_uring", "uring,nowriteback", true},
+        {"readloop+wb", "nouring,writeback", false},
+        {"io_uring+wb", "uring,writeback", true},
+    };
+    return modes;
+}
+
+constexpr const char* kUringSwitch = "/sys/module/fuse/parameters/enable_uring";
+
+// Taken by every holder of the switch on this machine (the tests' io_uring runs too), so that
+// each finds and puts back the value from before any of them.
+constexpr const char* kUringSwitchLock = "/tmp/cofferix-fuse-uring.lock";
+
+// The kernel's machine-wide io_uring switch on while the lockers mount (it is read at INIT),
+// back as it was afterwards.
+class UringSwitch {
+public:
+    UringSwitch() : m_lock(::open(kUringSwitchLock, O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+        if (m_lock >= 0) {
+            while (::flock(m_lock, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+        std::ifstream in(kUringSwitch);
+        m_present = static_cast<bool>(std::getline(in, m_old));
+        if (m_present) {
+            std::ofstream out(kUringSwitch);
+            out << "Y\n";
+        }
+    }
+    ~UringSwitch() {
+        if (m_present) {
+            std::ofstream out(kUringSwitch);
+            out << m_old << "\n";
+        }
+        if (m_lock >= 0) {
+            ::close(m_lock);
+        }
+    }
+    UringSwitch(const UringSwitch&) = delete;
+    UringSwitch& operator=(const UringSwitch&) = delete;
+    bool present() const { return m_present; }
+
+private:
+    int m_lock;
+    bool m_present = false;
+    std::string m_old;
 };
 
 double median(std::vector<double> v) {
@@ -318,8 +384,10 @@ double median(std::vector<double> v) {
 
 class Locker {
 public:
-    Locker(std::string cipher, std::string mnt)
+    Locker(std::string cipher, std::string mnt, const std::string& options)
         : m_cipher(std::move(cipher)), m_mnt(std::move(mnt)) {
+        // Read by the mount before it is up.
+        ::setenv("COFFERIX_VOLUME_OPTIONS", options.c_str(), 1);
         std::vector<uint8_t> key(32);
         if (::getrandom(key.data(), key.size(), 0) != 32)
             die("getrandom");
@@ -334,6 +402,7 @@ public:
                 Clock::now() > deadline)
                 fail("the locker did not mount");
         }
+        ::unsetenv("COFFERIX_VOLUME_OPTIONS");
     }
     ~Locker() {
         for (int i = 0;
@@ -360,6 +429,7 @@ int main(int argc, char** argv) {
     int rounds = 7;
     bool quick = false;
     std::set<std::string> only;
+    std::vector<Mode> modes;
     std::string base = "/var/tmp/cofferix-volume-bench";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -371,11 +441,24 @@ int main(int argc, char** argv) {
             std::stringstream list(argv[++i]);
             for (std::string n; std::getline(list, n, ',');)
                 only.insert(n);
+        } else if (a == "--modes" && i + 1 < argc) {
+            std::stringstream list(argv[++i]);
+            for (std::string n; std::getline(list, n, ',');) {
+                bool known = false;
+                for (const Mode& m : allModes())
+                    if (m.name == n) {
+                        modes.push_back(m);
+                        known = true;
+                    }
+                if (!known)
+                    fail("unknown mode " + n);
+            }
         } else if (!a.empty() && a[0] != '-') {
             base = fs::absolute(a).string();
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--rounds N] [--quick] [--only NAME,...] [SCRATCH_FOLDER]\n",
+                         "usage: %s [--rounds N] [--quick] [--only NAME,...] [--modes MODE,...] "
+                         "[SCRATCH_FOLDER]\n",
                          argv[0]);
             return 2;
         }
@@ -393,13 +476,11 @@ int main(int argc, char** argv) {
             rounds = 3;
     }
 
+    if (modes.empty())
+        modes = allModes();
     fs::remove_all(base);
     const std::string plain = base + "/plain";
-    const std::string cipher = base + "/cipher";
-    const std::string mnt = base + "/mnt";
     fs::create_directories(plain);
-    fs::create_directories(cipher);
-    fs::create_directories(mnt);
     struct statfs sf {};
     if (::statfs(base.c_str(), &sf) == 0 && sf.f_type == 0x01021994 /* tmpfs */)
         fail(base + " is on tmpfs; give a folder on a disk");
@@ -415,8 +496,34 @@ int main(int argc, char** argv) {
     for (auto& c : chunk)
         c = static_cast<char>(rng());
 
+    // One side per mode, and the plain folder; every round visits them all.
+    struct Side {
+        std::string mode;  // empty: the plain folder
+        std::string root, cipher;
+        std::unique_ptr<Locker> locker;
+    };
+    std::vector<Side> sides;
+    sides.push_back({"", plain, "", nullptr});
     const long threadsBefore = statusField("Threads:");
-    Locker locker(cipher, mnt);
+    bool uringOffered = false;
+    {
+        UringSwitch uring;
+        uringOffered = uring.present();
+        for (const Mode& m : modes) {
+            if (m.uring && !uringOffered) {
+                std::fprintf(stderr, "mode %s left out: this kernel has no %s\n", m.name.c_str(),
+                             kUringSwitch);
+                continue;
+            }
+            Side side{m.name, base + "/mnt-" + m.name, base + "/cipher-" + m.name, nullptr};
+            fs::create_directories(side.root);
+            fs::create_directories(side.cipher);
+            side.locker = std::make_unique<Locker>(side.cipher, side.root, m.options);
+            sides.push_back(std::move(side));
+        }
+    }
+    if (sides.size() < 2)
+        fail("no locker mode to measure");
     ThreadSampler sampler;
     std::vector<Measure> measures;
     auto measure = [&](const std::string& name, const std::string& target,
@@ -432,15 +539,16 @@ int main(int argc, char** argv) {
     const auto want = [&](const std::string& name) { return only.empty() || only.count(name) > 0; };
 
     for (int round = 0; round < rounds; ++round) {
-        // Alternate which side goes first, so that neither always meets a warmer machine.
-        const bool lockerFirst = round % 2 == 1;
-        for (int side = 0; side < 2; ++side) {
-            const bool isLocker = (side == 0) == lockerFirst;
-            const std::string root = isLocker ? mnt : plain;
+        // Rotate which side goes first, so that none always meets a warmer machine.
+        for (size_t turn = 0; turn < sides.size(); ++turn) {
+            const Side& here = sides[(turn + static_cast<size_t>(round)) % sides.size()];
+            const bool isLocker = !here.mode.empty();
+            const std::string& root = here.root;
+            const std::string& cipher = here.cipher;
             auto add = [&](const std::string& name, const std::string& target, double t,
                            bool absolute = false) {
                 if (Measure* m = measure(name, target, absolute))
-                    (isLocker ? m->locker : m->plain).push_back(t);
+                    (isLocker ? m->locker[here.mode] : m->plain).push_back(t);
             };
             const std::string big = root + "/big";
             const bool needBig =
@@ -549,6 +657,7 @@ int main(int argc, char** argv) {
     if (only.empty() || only.count("memory")) {
         ::malloc_trim(0);
         rssStart = statusField("VmRSS:");
+        const std::string mnt = sides[1].root;
         makeEmptyFiles(mnt + "/memory", 10000);
         walkTree(mnt + "/memory");
         rssFull = statusField("VmRSS:");
@@ -562,24 +671,30 @@ int main(int argc, char** argv) {
     ::getloadavg(load, 3);
     std::printf("\n%d rounds; load average %.2f %.2f %.2f; %u cores\n\n", rounds, load[0], load[1],
                 load[2], std::thread::hardware_concurrency());
-    std::printf("%-10s %8s %8s %8s   %-22s %12s %12s\n", "measure", "ratio", "min", "max", "aim",
-                "plain", "locker");
+    std::printf("%-10s %-12s %8s %8s %8s   %-22s %12s %12s\n", "measure", "mode", "ratio", "min",
+                "max", "aim", "plain", "locker");
+    const auto fmtTime = [&](double t) {
+        char b[32];
+        if (t < 1e-3)
+            std::snprintf(b, sizeof b, "%.1f us", t * 1e6);
+        else
+            std::snprintf(b, sizeof b, "%.3f s", t);
+        return std::string(b);
+    };
     for (const auto& m : measures) {
-        std::vector<double> ratios;
-        for (size_t i = 0; i < std::min(m.plain.size(), m.locker.size()); ++i)
-            ratios.push_back(m.plain[i] / m.locker[i]);
-        std::sort(ratios.begin(), ratios.end());
-        const auto fmtTime = [&](double t) {
-            char b[32];
-            if (t < 1e-3)
-                std::snprintf(b, sizeof b, "%.1f us", t * 1e6);
-            else
-                std::snprintf(b, sizeof b, "%.3f s", t);
-            return std::string(b);
-        };
-        std::printf("%-10s %8.3f %8.3f %8.3f   %-22s %12s %12s\n", m.name.c_str(), median(ratios),
-                    ratios.front(), ratios.back(), m.target.c_str(),
-                    fmtTime(median(m.plain)).c_str(), fmtTime(median(m.locker)).c_str());
+        for (size_t i = 1; i < sides.size(); ++i) {
+            const auto it = m.locker.find(sides[i].mode);
+            if (it == m.locker.end())
+                continue;
+            std::vector<double> ratios;
+            for (size_t r = 0; r < std::min(m.plain.size(), it->second.size()); ++r)
+                ratios.push_back(m.plain[r] / it->second[r]);
+            std::sort(ratios.begin(), ratios.end());
+            std::printf("%-10s %-12s %8.3f %8.3f %8.3f   %-22s %12s %12s\n",
+                        i == 1 ? m.name.c_str() : "", sides[i].mode.c_str(), median(ratios),
+                        ratios.front(), ratios.back(), m.target.c_str(),
+                        fmtTime(median(m.plain)).c_str(), fmtTime(median(it->second)).c_str());
+        }
     }
     std::printf(
         "\nthis machine: a wake-up round trip between two threads %.1f us (median), a system "

@@ -42,7 +42,8 @@ constexpr int kDeathSignal = SIGUSR1;
 constexpr int kGuardianFd = 3;
 constexpr size_t kMaxGuarded = 64;
 
-using Table = std::array<unsigned, kMaxGuarded>;  // 0 marks a free slot; no allocation
+// 0 marks a free slot; no allocation.
+using Table = std::array<unsigned, kMaxGuarded>;
 
 // Async-signal-safe: adds `connection` once; false when the table is full.
 bool putIn(Table& table, unsigned connection) {
@@ -67,6 +68,75 @@ void takeOut(Table& table, unsigned connection) {
             g = 0;
         }
     }
+}
+
+// The guardian's own table: each connection with the abort file the mounting process opened
+// for it, or -1 when it could not. Connection numbers are used again by later mounts, so the
+// descriptor, which stays with its connection, is what the guardian aborts through.
+struct Guarded {
+    unsigned connection = 0;
+    int abortFd = -1;
+};
+using GuardedTable = std::array<Guarded, kMaxGuarded>;
+
+void remember(GuardedTable& table, unsigned connection, int abortFd) {
+    Guarded* free = nullptr;
+    for (Guarded& g : table) {
+        if (g.connection == connection) {
+            if (abortFd >= 0) {
+                if (g.abortFd >= 0) {
+                    ::close(g.abortFd);
+                }
+                g.abortFd = abortFd;
+            }
+            return;
+        }
+        if (g.connection == 0 && free == nullptr) {
+            free = &g;
+        }
+    }
+    if (free == nullptr) {
+        if (abortFd >= 0) {
+            ::close(abortFd);
+        }
+        return;
+    }
+    free->connection = connection;
+    free->abortFd = abortFd;
+}
+
+void forget(GuardedTable& table, unsigned connection) {
+    for (Guarded& g : table) {
+        if (g.connection == connection) {
+            if (g.abortFd >= 0) {
+                ::close(g.abortFd);
+            }
+            g = Guarded{};
+        }
+    }
+}
+
+// One command and the descriptor that came with it (-1 for none); the byte count or -1.
+ssize_t receiveCommand(int sock, Command& c, int& fd) {
+    fd = -1;
+    iovec iov{&c, sizeof c};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    const ssize_t n = ::recvmsg(sock, &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    if (n < 0) {
+        return n;
+    }
+    for (cmsghdr* h = CMSG_FIRSTHDR(&msg); h != nullptr; h = CMSG_NXTHDR(&msg, h)) {
+        if (h->cmsg_level == SOL_SOCKET && h->cmsg_type == SCM_RIGHTS &&
+            h->cmsg_len == CMSG_LEN(sizeof(int))) {
+            std::memcpy(&fd, CMSG_DATA(h), sizeof fd);
+        }
+    }
+    return n;
 }
 
 void closeAllBut(int keep) {
@@ -118,7 +188,7 @@ void closeAllBut(int keep) {
         (void)::send(kGuardianFd, &armed, 1, MSG_NOSIGNAL);
     }
 
-    Table guarded{};
+    GuardedTable guarded{};
     bool ended = !alive;
     while (!ended) {
         pollfd p[2] = {{kGuardianFd, POLLIN, 0}, {deathFd, POLLIN, 0}};
@@ -130,7 +200,8 @@ void closeAllBut(int keep) {
         // mount must still find that mount's connection in the table.
         for (;;) {
             Command c{};
-            const ssize_t n = ::recv(kGuardianFd, &c, sizeof c, MSG_DONTWAIT);
+            int fd = -1;
+            const ssize_t n = receiveCommand(kGuardianFd, c, fd);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
@@ -138,22 +209,35 @@ void closeAllBut(int keep) {
                 break;
             }
             if (n != static_cast<ssize_t>(sizeof c)) {
+                if (fd >= 0) {
+                    ::close(fd);
+                }
                 ended = true;  // the parent closed its end (or sent garbage): it is going away
                 break;
             }
             if (c.op == kRemember && c.connection != 0) {
-                (void)putIn(guarded, c.connection);
-            } else if (c.op == kForget && c.connection != 0) {
-                takeOut(guarded, c.connection);
+                remember(guarded, c.connection, fd);
+            } else {
+                if (fd >= 0) {
+                    ::close(fd);
+                }
+                if (c.op == kForget && c.connection != 0) {
+                    forget(guarded, c.connection);
+                }
             }
         }
         if (p[1].revents != 0) {
             break;  // the thread that forked us is gone: the process is dying
         }
     }
-    for (unsigned g : guarded) {
-        if (g != 0) {
-            (void)WriteAbortFile(g);
+    for (const Guarded& g : guarded) {
+        if (g.connection == 0) {
+            continue;
+        }
+        if (g.abortFd >= 0) {
+            (void)!::write(g.abortFd, "1", 1);
+        } else {
+            (void)WriteAbortFile(g.connection);
         }
     }
     ::_exit(0);
@@ -198,9 +282,30 @@ State& state() {
     return *s;
 }
 
+// A remember carries the connection's abort file, opened here while the mount is ours for
+// certain; the guardian could only open it later, when the number may be another mount's.
 bool sendCommand(int sock, uint32_t op, unsigned connection) {
-    const Command c{op, connection};
-    return ::send(sock, &c, sizeof c, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof c);
+    Command c{op, connection};
+    const int fd = op == kRemember ? OpenAbortFile(connection) : -1;
+    iovec iov{&c, sizeof c};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    if (fd >= 0) {
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        cmsghdr* h = CMSG_FIRSTHDR(&msg);
+        h->cmsg_level = SOL_SOCKET;
+        h->cmsg_type = SCM_RIGHTS;
+        h->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(h), &fd, sizeof fd);
+    }
+    const bool sent = ::sendmsg(sock, &msg, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof c);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return sent;
 }
 
 // Runs for the rest of the process: the guardian's death signal fires when this thread ends.
@@ -237,8 +342,8 @@ void guardianThread(int parentEnd, int childEnd) {
     }
     s.cv.notify_all();
     if (!armed) {
-        Log("cannot start the connection guardian: {}", pid < 0 ? std::strerror(forkError)
-                                                                : "it did not answer");
+        Log("cannot start the connection guardian: {}",
+            pid < 0 ? std::strerror(forkError) : "it did not answer");
         ::close(parentEnd);
         if (pid > 0) {
             ::kill(pid, SIGKILL);

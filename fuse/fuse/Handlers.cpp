@@ -1,9 +1,11 @@
 #include "fuse/Handlers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "fuse/Log.h"
+#include "fuse/RingQueues.h"
 #include "fuse/Server.h"
 
 namespace fuse {
@@ -12,7 +14,11 @@ namespace {
 // A buffer for the reply data of a request that names its size: never above what the
 // negotiated limits let the kernel ask for, whatever the request says.
 std::span<std::byte> outBuffer(Server& s, Request& r, size_t size) {
-    s.allocOut(r, std::min(size, s.MaxReplySize()));
+    size = std::min(size, s.MaxReplySize());
+    if (r.replyArea.size() >= size) {
+        return r.replyArea.first(size);  // made in place: no copy into the reply
+    }
+    s.allocOut(r, size);
     return r.bufferPoolOutputBuf.span();
 }
 
@@ -56,6 +62,9 @@ void doInit(Server& s, Request& r) {
     if (o.HandleKillPriv && in.Minor >= 33) {
         want |= CAP_HANDLE_KILLPRIV_V2;
     }
+    if (o.WritebackCache) {
+        want |= CAP_WRITEBACK_CACHE;
+    }
     const uint32_t granted = in.Flags & want;
     s.storeKernelSettings(in, granted);
 
@@ -79,6 +88,21 @@ void doInit(Server& s, Request& r) {
     }
     if (out.Minor > in.Minor) {
         out.Minor = in.Minor;
+    }
+    // The second flag word follows the first record, from kernels that send it.
+    uint32_t flags2 = 0;
+    if ((in.Flags & CAP_INIT_EXT) != 0 && r.arg.size() >= sizeof flags2) {
+        std::memcpy(&flags2, r.arg.data(), sizeof flags2);
+    }
+    if (o.IoUring && (flags2 & CAP2_OVER_IO_URING) != 0 && out.Minor > 22 &&
+        RingQueues::Available()) {
+        out.Flags |= CAP_INIT_EXT;
+        out.Flags2 = CAP2_OVER_IO_URING;
+        // The kernel refuses entries smaller than its own largest request, whose page count
+        // stays at its default when the reply names none.
+        const size_t maxPages = out.MaxPages != 0 ? out.MaxPages : kDefaultMaxPages;
+        const size_t pages = maxPages * BufferPool::PageSize();
+        s.acceptRing(std::max({size_t{8192}, static_cast<size_t>(out.MaxWrite), pages}));
     }
     s.setProtocolMinor(out.Minor);
     if (out.Minor <= 22) {

@@ -280,6 +280,7 @@ void Request::clear() {
     startTime = {};
     handler = nullptr;
     minor = kOurMinorVersion;
+    replyArea = {};
 }
 
 }  // namespace fuse

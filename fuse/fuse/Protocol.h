@@ -23,6 +23,8 @@ inline constexpr uint64_t kPollNodeId = ~uint64_t{0};
 // (no CAP_MAX_PAGES) send at most kClassicMaxWrite.
 inline constexpr int kMaxKernelWrite = 1 << 20;
 inline constexpr int kClassicMaxWrite = 131072;
+// Pages per request the kernel keeps when the reply names no page count (no CAP_MAX_PAGES).
+inline constexpr uint32_t kDefaultMaxPages = 32;
 // Name in the root kept for a polling helper file of the server; never created.
 inline constexpr std::string_view kPollName = ".cofferix-poll-file";
 static_assert(kPollName.size() == 19);
@@ -97,7 +99,12 @@ inline constexpr uint32_t CAP_READDIRPLUS = 0x2000;
 inline constexpr uint32_t CAP_PARALLEL_DIROPS = 0x40000;
 inline constexpr uint32_t CAP_MAX_PAGES = 0x400000;
 inline constexpr uint32_t CAP_EXPLICIT_INVAL_DATA = 0x2000000;
+inline constexpr uint32_t CAP_WRITEBACK_CACHE = 0x10000;
 inline constexpr uint32_t CAP_HANDLE_KILLPRIV_V2 = 0x10000000;
+// The second flag word follows the first in the INIT request and reply.
+inline constexpr uint32_t CAP_INIT_EXT = 0x40000000;
+// Second-word bits.
+inline constexpr uint32_t CAP2_OVER_IO_URING = 0x200;  // bit 41 of the 64-bit word
 
 // WRITE flag (with CAP_HANDLE_KILLPRIV_V2): the writer may not keep set-ID bits.
 inline constexpr uint32_t WRITE_KILL_SUIDGID = 0x4;
@@ -414,7 +421,8 @@ struct InitOut {
     uint32_t TimeGran;
     uint16_t MaxPages;
     uint16_t Padding;
-    uint32_t Unused[8];
+    uint32_t Flags2;  // read by the kernel only with CAP_INIT_EXT in Flags
+    uint32_t Unused[7];
 };
 static_assert(sizeof(InitOut) == 64);
 inline constexpr uint32_t kInitOutSentSize = 24;

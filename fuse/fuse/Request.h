@@ -78,6 +78,9 @@ struct Request {
 
     std::unique_ptr<Buffer> bufferPoolInputBuf;
     Buffer bufferPoolOutputBuf;
+    // Where the reply's data goes when it can be made in place (a ring entry's payload, free
+    // because the request brought none); empty otherwise.
+    std::span<std::byte> replyArea;
 
     alignas(8) std::byte outBuf[kOutBufSize];
     alignas(8) std::byte smallInputBuf[kSmallInputSize];

@@ -18,6 +18,7 @@
 #include "fuse/Log.h"
 #include "fuse/Mount.h"
 #include "fuse/Request.h"
+#include "fuse/RingQueues.h"
 #include "fuse/StaleMounts.h"
 
 namespace fuse {
@@ -160,6 +161,7 @@ Server::~Server() {
     }
     Stop();
     joinLoops();
+    m_ring.reset();
     {
         std::lock_guard lock(m_writeMu);
         if (m_mountFd >= 0) {
@@ -384,11 +386,26 @@ bool Server::loopsRunning() const {
 }
 
 void Server::Serve() {
+    if (m_ringPayload > 0) {
+        m_ring = std::make_unique<RingQueues>(*this, m_mountFd, m_ringPayload, m_wakeFd);
+        m_ringServing = m_ring->Start();
+        if (m_ringServing && m_opts.Debug) {
+            Log("serving over io_uring, {} queues", m_ring->Queues());
+        }
+    } else if (m_opts.Debug) {
+        Log("serving by reading the device");
+    }
+    // The device stays read for what never goes over a ring (FORGET, INTERRUPT), and for
+    // everything when the kernel switched the rings off.
     ++m_loops;
     readLoop();
     {
         std::unique_lock lock(m_loopsMu);
         m_loopsCv.wait(lock, [this] { return m_loops.load() == 0; });
+    }
+    if (m_ring) {
+        Stop();  // queue threads still waiting end now
+        m_ring->Join();
     }
     ForgetOwnConnection(m_connection.exchange(0));
     // Every loop finishes its request before it ends, so no reply can reach a reused
@@ -452,6 +469,45 @@ void Server::handleRequest(Request* req) {
     if (m_opts.SingleThreaded) {
         single = std::unique_lock(m_requestProcessingMu);
     }
+    serveRequest(*req);
+    const Status wst = write(*req);
+    if (!wst.Ok()) {
+        Log("writer: Write/Writev failed, err: {}. opcode: {}", wst.String(),
+            OperationName(req->inHeader().Opcode));
+    }
+    returnRequest(req);
+}
+
+void Server::serveRingRequest(std::span<std::byte> input, std::span<std::byte> replyArea,
+                              RingReply reply, void* ctx) {
+    std::unique_lock<std::mutex> single;
+    if (m_opts.SingleThreaded) {
+        single = std::unique_lock(m_requestProcessingMu);
+    }
+    Request* req;
+    {
+        std::lock_guard lock(m_reqMu);
+        req = takeRequest();
+        req->inputBuf = input;
+        req->replyArea = replyArea;
+        req->inflightIndex = m_reqInflight.size();
+        m_reqInflight.push_back(req);
+    }
+    if (m_latencies != nullptr) {
+        req->startTime = std::chrono::steady_clock::now();
+    }
+    serveRequest(*req);
+    std::span<const std::byte> header;
+    if (prepareReply(*req, header)) {
+        const auto& h = *reinterpret_cast<const OutHeader*>(header.data());
+        reply(ctx, header.subspan(sizeof(OutHeader)), req->flatData, h.Status);
+        replySent(*req);
+    }
+    returnRequest(req);
+}
+
+void Server::serveRequest(Request& request) {
+    Request* req = &request;
     req->parse(m_protocolMinor);
     if (req->handler == nullptr && req->status.Ok()) {
         req->status = ENOSYS;
@@ -485,12 +541,6 @@ void Server::handleRequest(Request* req) {
             dispatch(*req);
         }
     }
-    const Status wst = write(*req);
-    if (!wst.Ok()) {
-        Log("writer: Write/Writev failed, err: {}. opcode: {}", wst.String(),
-            OperationName(h.Opcode));
-    }
-    returnRequest(req);
 }
 
 void Server::dispatch(Request& req) {
@@ -508,16 +558,15 @@ void Server::dispatch(Request& req) {
     }
 }
 
-Status Server::write(Request& req) {
+bool Server::prepareReply(Request& req, std::span<const std::byte>& header) {
     const uint32_t op = req.inHeader().Opcode;
     if (op == OP_FORGET || op == OP_BATCH_FORGET || op == OP_NOTIFY_REPLY) {
-        return OK;
+        return false;
     }
     if (op == OP_INTERRUPT && req.status.Ok()) {
-        return OK;
+        return false;
     }
-    std::span<const std::byte> header =
-        req.serializeHeader(req.fdData ? req.fdData->Size() : req.flatData.size());
+    header = req.serializeHeader(req.fdData ? req.fdData->Size() : req.flatData.size());
     if (m_opts.Debug) {
         LogLine(req.OutputDebug());
     }
@@ -528,6 +577,20 @@ Status Server::write(Request& req) {
         req.status = st;
         header = req.serializeHeader(req.flatData.size());
     }
+    return true;
+}
+
+void Server::replySent(Request& req) {
+    if (req.readResult.HasValue()) {
+        req.readResult.Done();
+    }
+}
+
+Status Server::write(Request& req) {
+    std::span<const std::byte> header;
+    if (!prepareReply(req, header)) {
+        return OK;
+    }
     ssize_t n;
     iovec iov[2] = {{const_cast<std::byte*>(header.data()), header.size()},
                     {const_cast<std::byte*>(req.flatData.data()), req.flatData.size()}};
@@ -536,9 +599,7 @@ Status Server::write(Request& req) {
         n = writev(m_mountFd, iov, parts);
     } while (n < 0 && errno == EINTR);
     const int err = n < 0 ? errno : 0;
-    if (req.readResult.HasValue()) {
-        req.readResult.Done();
-    }
+    replySent(req);
     return Status(err);
 }
 

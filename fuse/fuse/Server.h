@@ -21,6 +21,7 @@
 namespace fuse {
 
 struct Request;
+class RingQueues;
 
 // Handling times per opcode name; optional.
 class LatencyMap {
@@ -78,6 +79,20 @@ public:
     // The minor version agreed with the kernel: the record layouts of every later request.
     [[nodiscard]] uint32_t ProtocolMinor() const { return m_protocolMinor; }
     [[nodiscard]] bool loopsRunning() const;
+    // INIT accepted the io_uring transport with entries of `payloadSize` bytes of payload.
+    void acceptRing(size_t payloadSize) { m_ringPayload = payloadSize; }
+    // Whether requests are served over io_uring queues (known once Serve has started).
+    [[nodiscard]] bool UsesIoUring() const { return m_ringServing.load(); }
+
+    // One request that arrived over a ring queue: `input` is laid out as on the device and
+    // stays valid until the call returns; `reply` gets the reply's output record, its
+    // trailing data and its status (0 or a negative errno), unless the request takes no reply.
+    // `replyArea`, when not empty, is where the reply will be copied to; data may be made
+    // there directly (then `data` points into it).
+    using RingReply = void (*)(void* ctx, std::span<const std::byte> record,
+                               std::span<const std::byte> data, int32_t status);
+    void serveRingRequest(std::span<std::byte> input, std::span<std::byte> replyArea,
+                          RingReply reply, void* ctx);
 
 private:
     Server(RawFileSystem* fs, MountOptions opts);
@@ -86,6 +101,12 @@ private:
     // epollFd: the calling loop's own wait set; without one (the handshake) it polls.
     Status readRequest(Request*& out, int epollFd = -1);
     void handleRequest(Request* req);
+    // Parse, reserved names and the handler: everything up to the reply.
+    void serveRequest(Request& req);
+    // The reply header with its output record, once descriptor-backed data is read; false
+    // for requests that take no reply.
+    bool prepareReply(Request& req, std::span<const std::byte>& header);
+    void replySent(Request& req);
     // Runs the request's handler; an exception becomes the request's error status.
     void dispatch(Request& req);
     Status write(Request& req);
@@ -140,6 +161,10 @@ private:
     std::mutex m_threadsMu;
     std::vector<std::thread> m_threads;
     int m_maxLoops = 1;
+
+    size_t m_ringPayload = 0;  // 0: the kernel was not told yes to io_uring
+    std::unique_ptr<RingQueues> m_ring;
+    std::atomic<bool> m_ringServing{false};
 };
 
 // Whether a server of this process serves the (absolute) mount point.

@@ -66,10 +66,14 @@ void abortPath(unsigned connection, char (&buf)[64]) {
 
 }  // namespace
 
-bool WriteAbortFile(unsigned connection) {
+int OpenAbortFile(unsigned connection) {
     char path[64];
     abortPath(connection, path);
-    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    return ::open(path, O_WRONLY | O_CLOEXEC);
+}
+
+bool WriteAbortFile(unsigned connection) {
+    const int fd = OpenAbortFile(connection);
     if (fd < 0) {
         return false;
     }

@@ -21,6 +21,10 @@ std::vector<MountInfoEntry> ReadMountInfo(const std::string& path = "/proc/self/
 bool AbortConnection(unsigned connection);
 // Async-signal-safe: writes the connection's abort file (open and write only), nothing more.
 bool WriteAbortFile(unsigned connection);
+// The connection's abort file opened for writing, or -1. The descriptor stays with that very
+// connection: once its mount has gone, writing to it aborts nothing, even when a new mount has
+// taken the same connection number.
+int OpenAbortFile(unsigned connection);
 
 // A mount of file-system type "fuse.<name>" left at `mountPoint` by a process that was killed
 // or crashed is aborted and lazily detached, so that a new mount can take its place.

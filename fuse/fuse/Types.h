@@ -151,6 +151,13 @@ struct MountOptions {
     // owner changes when the request says so; the kernel then stops asking for
     // security.capability before every write.
     bool HandleKillPriv = false;
+    // The kernel keeps written data in its page cache and sends it in large page-aligned
+    // writes later (at the latest on close, fsync or sync). The file system must then open
+    // files readable even for write-only opens and never apply O_APPEND itself.
+    bool WritebackCache = false;
+    // Requests are served over per-CPU io_uring queues where the kernel offers it (the fuse
+    // module's enable_uring), otherwise by reading the device.
+    bool IoUring = false;
 };
 
 // Real uid and gid of the running process.

@@ -82,6 +82,9 @@ public:
     std::string Description;
     uint32_t FuseFlags = 0;  // fuse::FOPEN_* bits for the open reply
     uint32_t OpenFlags = 0;  // open flags of the request that produced the file
+    // The attributes of a file just created, as its creator read them: the entry of the
+    // create reply then costs no second look at the file.
+    std::optional<fuse::Attr> CreatedAttr;
 
     fuse::Status Allocate(uint64_t off, uint64_t size, uint32_t mode) override;
     fuse::Status Chmod(uint32_t perms) override;

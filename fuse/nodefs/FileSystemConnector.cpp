@@ -182,8 +182,12 @@ void FileSystemConnector::forgetLocked(uint64_t nodeId, uint64_t nlookup) {
 }
 
 void FileSystemConnector::childLookup(fuse::EntryOut& out, const std::shared_ptr<Inode>& child,
-                                      const fuse::Context& ctx) {
-    (void)child->node()->GetAttr(out.Attr, nullptr, ctx);
+                                      const fuse::Context& ctx, const fuse::Attr* known) {
+    if (known != nullptr) {
+        out.Attr = *known;
+    } else {
+        (void)child->node()->GetAttr(out.Attr, nullptr, ctx);
+    }
     child->mount()->fillEntry(out);
     auto [id, gen] = lookupUpdate(child);
     out.NodeId = id;
@@ -295,10 +299,15 @@ Status FileSystemConnector::Create(Cancel c, const fuse::CreateIn& in, std::stri
     if (!child) {
         return EIO;
     }
-    // Registered first, so that the entry's attributes come from the new handle itself
-    // rather than from a second walk down the path.
+    // The entry's attributes are those the file system read while creating the file, or
+    // else those of the new handle (registered first), never a second walk down the path.
+    std::optional<fuse::Attr> created;
+    for (auto* wf = dynamic_cast<WithFlags*>(file.get()); wf != nullptr && !created;
+         wf = dynamic_cast<WithFlags*>(wf->file.get())) {
+        created = wf->CreatedAttr;
+    }
     auto [h, rec] = registerFileHandle(child.get(), nullptr, std::move(file), in.Flags);
-    childLookup(out.EntryOut, child, ctx);
+    childLookup(out.EntryOut, child, ctx, created ? &*created : nullptr);
     out.OpenOut.OpenFlags = rec ? rec->FuseFlags : 0;
     out.OpenOut.Fh = h;
     return fuse::OK;

@@ -92,8 +92,9 @@ private:
     bool forget(uint64_t nodeId, uint64_t nlookup);  // true: time to give memory back
     void forgetLocked(uint64_t nodeId, uint64_t nlookup);
     std::pair<uint64_t, uint64_t> lookupUpdate(const std::shared_ptr<Inode>& inode);
+    // `known`: the child's attributes when the caller has them already.
     void childLookup(fuse::EntryOut& out, const std::shared_ptr<Inode>& child,
-                     const fuse::Context& ctx);
+                     const fuse::Context& ctx, const fuse::Attr* known = nullptr);
     fuse::Status internalLookup(fuse::Attr& out, Inode* parent, std::string_view name,
                                 const fuse::Context& ctx, std::shared_ptr<Inode>& child);
     std::shared_ptr<OpenedFile> getOpenedFile(uint64_t fh);

@@ -160,6 +160,37 @@ protected:
         ASSERT_TRUE(ready) << "the child did not come to wait on its own mount";
     }
 
+    // Forks a child that mounts at "a" a plain folder and serves it, waiting on nothing of its
+    // own mount. The child's guardian pid comes back through the pipe.
+    void startServingChild(pid_t& childGuardian) {
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
+        const std::string mnt = point("a");
+        const std::string backing = m_dir + "/backing";
+        m_child = ::fork();
+        ASSERT_GE(m_child, 0);
+        if (m_child == 0) {
+            ::close(report[0]);
+            fusetest::LoopbackFileSystem plain(backing);
+            fusetest::ScopedMount mount(&plain, mnt);
+            const pid_t guardian = fuse::GuardianPid();
+            if (!mount.mounted() ||
+                ::write(report[1], &guardian, sizeof guardian) != sizeof guardian) {
+                ::_exit(2);
+            }
+            for (;;) {
+                ::pause();
+            }
+        }
+        ::close(report[1]);
+        pollfd p{report[0], POLLIN, 0};
+        const bool ready =
+            ::poll(&p, 1, 30000) == 1 && ::read(report[0], &childGuardian, sizeof childGuardian) ==
+                                             static_cast<ssize_t>(sizeof childGuardian);
+        ::close(report[0]);
+        ASSERT_TRUE(ready) << "the child did not mount";
+    }
+
     // Kills the child and waits, within a generous bound, for it to end; its status or -1.
     int killChild() {
         if (::kill(m_child, SIGKILL) != 0) {
@@ -213,6 +244,44 @@ TEST_F(ConnectionGuardian, AGuardianThatFellBehindStillAbortsTheNewestMount) {
     EXPECT_TRUE(mountAGoneOrAborted());
 }
 
+// A dead process's guardian that runs late must not abort a newer mount that took the same
+// connection number: it aborts through the abort file opened while the old mount was alive.
+TEST_F(ConnectionGuardian, ALateGuardianLeavesANewMountOfTheSameNumberAlone) {
+    std::ofstream(m_dir + "/backing/f") << "new";
+    pid_t guardian = 0;
+    ASSERT_NO_FATAL_FAILURE(startServingChild(guardian));
+    ASSERT_GT(guardian, 0);
+    unsigned old = 0;
+    for (const fuse::MountInfoEntry& e : fuse::ReadMountInfo()) {
+        old = e.mountPoint == point("a") ? e.connection : old;
+    }
+    ASSERT_NE(old, 0u);
+    ASSERT_EQ(::kill(guardian, SIGSTOP), 0);
+    m_stalled = guardian;
+    // Nothing of the child waits on its mount, so it ends without its guardian.
+    ASSERT_EQ(::kill(m_child, SIGKILL), 0);
+    const int status = fusetest::ReapChild(m_child, std::chrono::seconds(30));
+    ASSERT_NE(status, -1);
+
+    // The next mount takes the place (and, most often, the number) of the one left behind.
+    m_mountA = std::make_unique<fusetest::ScopedMount>(m_fs.get(), point("a"));
+    ASSERT_TRUE(m_mountA->mounted()) << m_mountA->error();
+    unsigned fresh = 0;
+    for (const fuse::MountInfoEntry& e : fuse::ReadMountInfo()) {
+        fresh = e.mountPoint == point("a") ? e.connection : fresh;
+    }
+    RecordProperty("same_number", fresh == old ? "yes" : "no");
+    ASSERT_EQ(::kill(guardian, SIGCONT), 0);
+    m_stalled = -1;
+    // The resumed guardian sees its process's death and aborts what it holds, then ends.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (::kill(guardian, 0) == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_NE(::kill(guardian, 0), 0) << "the guardian did not end";
+    EXPECT_EQ(readFile(point("a") + "/f"), "new");
+}
+
 TEST_F(ConnectionGuardian, NormalUnmountAbortsNothing) {
     std::ofstream(m_dir + "/backing/f") << "kept";
     m_mountA = std::make_unique<fusetest::ScopedMount>(m_fs.get(), point("a"));
@@ -222,15 +291,29 @@ TEST_F(ConnectionGuardian, NormalUnmountAbortsNothing) {
     const pid_t guardian = fuse::GuardianPid();
     ASSERT_NE(guardian, 0);
 
-    // The guardian holds its command socket and its death-signal descriptor, nothing else: no
-    // /dev/fuse that would keep a mount alive.
+    // The guardian holds its command socket, its death-signal descriptor and the abort file of
+    // each mount, nothing else: no /dev/fuse that would keep a mount alive. It takes the abort
+    // files in when it next runs.
+    std::set<std::string> expected{"socket", "anon_inode:[signalfd]"};
+    for (const fuse::MountInfoEntry& e : fuse::ReadMountInfo()) {
+        if (e.mountPoint == point("a") || e.mountPoint == point("b")) {
+            expected.insert("/sys/fs/fuse/connections/" + std::to_string(e.connection) + "/abort");
+        }
+    }
+    ASSERT_EQ(expected.size(), 4u);
     const std::string fdDir = "/proc/" + std::to_string(guardian) + "/fd";
     std::set<std::string> held;
-    for (const auto& entry : fs::directory_iterator(fdDir)) {
-        const std::string target = fs::read_symlink(entry.path()).string();
-        held.insert(target.rfind("socket:", 0) == 0 ? "socket" : target);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (held != expected && std::chrono::steady_clock::now() < until) {
+        held.clear();
+        for (const auto& entry : fs::directory_iterator(fdDir)) {
+            std::error_code ec;
+            const std::string target = fs::read_symlink(entry.path(), ec).string();
+            held.insert(target.rfind("socket:", 0) == 0 ? "socket" : target);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_EQ(held, (std::set<std::string>{"socket", "anon_inode:[signalfd]"}));
+    EXPECT_EQ(held, expected);
 
     m_mountA.reset();
     EXPECT_EQ(readFile(point("b") + "/f"), "kept");  // the other mount is still served

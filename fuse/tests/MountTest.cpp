@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <ostream>
 #include <set>
@@ -791,3 +793,132 @@ TEST(MountInfo, ReadsMountPointsTypesAndConnections) {
 }
 
 }  // namespace
+
+namespace {
+
+// Requests per opcode name, as the server counts them.
+class OpCounter : public fuse::LatencyMap {
+public:
+    void Add(const std::string& name, std::chrono::nanoseconds) override {
+        std::lock_guard lock(m_mu);
+        ++m_counts[name];
+    }
+    // The count of `name` since the last call, and a fresh start for every opcode.
+    int take(const std::string& name) {
+        std::lock_guard lock(m_mu);
+        const int n = m_counts[name];
+        m_counts.clear();
+        return n;
+    }
+
+private:
+    std::mutex m_mu;
+    std::map<std::string, int> m_counts;
+};
+
+}  // namespace
+
+// With the kernel clearing privileges itself, it asks for security.capability before the
+// first write of a file only, not before every write.
+TEST_F(MountTest, WritesAskForCapabilitiesOnceWhenTheKernelClearsPrivileges) {
+    OpCounter counter;
+    fusetest::ScopedMount::Settings s;
+    s.node.EntryTimeout = std::chrono::seconds(1);
+    s.node.AttrTimeout = std::chrono::seconds(1);
+    s.mount.HandleKillPriv = true;
+    s.latencies = &counter;
+    mount(&s);
+    const int fd = ::open(mnt("f").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    counter.take("");
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(::write(fd, "abc", 3), 3);
+    }
+    EXPECT_LE(counter.take("GETXATTR"), 1);
+    ::close(fd);
+    m_mount.reset();  // the server counts until it is gone
+}
+
+// With the kernel's writeback cache, an fsync puts what was written into the folder beneath
+// before it returns, every time.
+TEST_F(MountTest, FsyncOfAWritebackCachedFileWritesTheDataThrough) {
+    fusetest::ScopedMount::Settings s;
+    s.mount.WritebackCache = true;
+    s.mount.IoUring = true;  // where the kernel offers it
+    mount(&s);
+    const int fd = ::open(mnt("f").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    std::string expected;
+    for (const char* piece : {"abc", "defg"}) {
+        ASSERT_EQ(::write(fd, piece, std::strlen(piece)), static_cast<ssize_t>(std::strlen(piece)));
+        expected += piece;
+        EXPECT_EQ(::fsync(fd), 0);
+        EXPECT_EQ(readFile(backing("f")), expected);
+    }
+    ::close(fd);
+    m_mount.reset();
+}
+
+namespace {
+
+// Names the thread that answered the last look at "probe".
+class ThreadRecordingFileSystem : public fusetest::LoopbackFileSystem {
+public:
+    using LoopbackFileSystem::LoopbackFileSystem;
+    fuse::Status GetAttr(const std::string& path, fuse::Attr& out,
+                         const fuse::Context& ctx) override {
+        if (path == "probe") {
+            char name[16] = {};
+            pthread_getname_np(pthread_self(), name, sizeof name);
+            std::lock_guard lock(m_mu);
+            m_thread = name;
+        }
+        return LoopbackFileSystem::GetAttr(path, out, ctx);
+    }
+    std::string thread() {
+        std::lock_guard lock(m_mu);
+        return m_thread;
+    }
+
+private:
+    std::mutex m_mu;
+    std::string m_thread;
+};
+
+std::string uringSwitch() {
+    std::ifstream param("/sys/module/fuse/parameters/enable_uring");
+    std::string on;
+    std::getline(param, on);
+    return on;
+}
+
+class RingTransport : public MountTest, public testing::WithParamInterface<int> {};
+
+}  // namespace
+
+// Where the kernel offers FUSE over io_uring, requests are answered on the ring queues
+// whatever the largest write (with or without the page count in the INIT reply); elsewhere by
+// reading the device. (The switch is machine-wide: a run that sees it change checks nothing.)
+TEST_P(RingTransport, RequestsAreAnsweredOnTheRingsExactlyWhenTheKernelOffersThem) {
+    const std::string before = uringSwitch();
+    ThreadRecordingFileSystem fs(m_backing);
+    writeFile(backing("probe"), "x");
+    fusetest::ScopedMount::Settings s;
+    s.mount.MaxWrite = GetParam();
+    s.mount.IoUring = true;
+    s.node.AttrTimeout = std::chrono::seconds(0);
+    std::string thread;
+    {
+        fusetest::ScopedMount mount(&fs, m_mnt, s);
+        ASSERT_TRUE(mount.mounted()) << mount.error();
+        EXPECT_EQ(readFile(mnt("probe")), "x");
+        thread = fs.thread();
+    }
+    if (uringSwitch() != before) {
+        GTEST_SKIP() << "the io_uring switch changed during the test";
+    }
+    EXPECT_EQ(thread == "cx-fuse-ring", before == "Y") << thread;
+}
+
+INSTANTIATE_TEST_SUITE_P(MaxWrite, RingTransport, testing::Values(65536, fuse::kMaxKernelWrite),
+                         [](const auto& info) { return std::to_string(info.param); });

@@ -17,6 +17,7 @@ ScopedMount::ScopedMount(pathfs::FileSystem* fs, const std::string& mountPoint)
           s.mount.Options = {"max_read=" + std::to_string(fuse::kMaxKernelWrite)};
           s.mount.FsName = "fusetest";
           s.mount.Name = "fusetest";
+          s.mount.IoUring = true;  // where the kernel offers it
           return s;
       }()) {}
 
@@ -29,6 +30,7 @@ ScopedMount::ScopedMount(pathfs::FileSystem* fs, const std::string& mountPoint,
     if (!m_server) {
         return;
     }
+    m_server->SetLatencyMap(settings.latencies);
     m_serveThread = std::thread([s = m_server.get(), ended = m_serveEnded] {
         s->Serve();
         ended->store(true);

@@ -19,6 +19,7 @@ public:
         fuse::MountOptions mount;
         nodefs::Options node;
         pathfs::PathNodeFsOptions path;
+        fuse::LatencyMap* latencies = nullptr;  // set before the first request is served
     };
 
     // Mounts `fs` at `mountPoint`; on failure `error()` says why and mounted() is false.

@@ -26,6 +26,8 @@ folder; state in <state>/emulator.sqlite. Endpoints so far:
                                             notifications, cdn (each with /_emulator/<name>)
   GET|POST /signin, GET /vexoaccount-*/, /download/linux/, POST /_emulator/site/accounts
                                             the product's web site: sign-in pages (site.py)
+  GET|POST /upgrade/, POST /_emulator/plans/purchase
+                                            the upgrade page and its purchase (plans.py)
   *    /test/echo[/...]                     the request as received (method, headers, body)
   *    /test/status/<code>[/...][?body=][?location=]
                                             answers that status (a 3xx with a Location)

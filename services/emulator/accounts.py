@@ -462,6 +462,25 @@ def create_account(app, email):
     return app.state.transaction(work)
 
 
+def set_services(app, number, entries):
+    """Replaces the account's services by `entries` (each laid over the default service, as
+    the seeding takes them); False when there is no such account."""
+    now = time.time()
+
+    def work(execute):
+        if _one(execute, "SELECT 1 FROM accounts WHERE number = ?", (number,)) is None:
+            return False
+        execute("UPDATE accounts SET services = ?, updated_at = ? WHERE number = ?",
+                (json.dumps(entries), _date(now), number))
+        return True
+    return app.state.transaction(work)
+
+
+def service_date(seconds):
+    """A point in time in the account service's date form."""
+    return _date(seconds)
+
+
 def complete(app, attempt, number):
     """Hands the open attempt to the account: its exchange token (single use, 10 minutes)."""
     exchange = secrets.token_urlsafe(24)

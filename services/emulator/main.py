@@ -7,7 +7,8 @@ import sys
 import threading
 
 from . import (accounts, cdn, cloudstorage, containers, control, identities, kvstorage,  # noqa: F401
-               legacy, notifications, organizations, shares, site, testing, vaults)  # (endpoints register)
+               legacy, notifications, organizations, plans, shares, site, testing,
+               vaults)  # (endpoints register)
 from . import analytics, crashreports, marketing, remoteconfig, updates  # noqa: F401
 from . import tls
 from .app import App, router

@@ -118,9 +118,7 @@ def signin(app, request):
             _set_password(app, number, password)
         success = pages["signup_success"]
     else:
-        number = accounts.account_number(app, email) if email else None
-        if number is not None and not _password_matches(app, number, password):
-            number = None
+        number = signed_in_account(app, email, password)
         success = pages["login_success"]
     if number is None:
         return _redirect(pages["failure"])
@@ -187,3 +185,22 @@ def set_web_password(app, request):
         raise HttpError(404, "no such account")
     _set_password(app, number, password)
     return Response(204)
+
+
+def signed_in_account(app, email, password):
+    """The number of the account with this e-mail address and web password, or None: how the
+    site's other pages (the upgrade page's purchase form) sign a visitor in."""
+    number = accounts.account_number(app, email) if email else None
+    if number is None or not _password_matches(app, number, password):
+        return None
+    return number
+
+
+def form_fields(request):
+    """The fields of a posted form (at most 16 KiB of UTF-8), last value of each name."""
+    return _form(request)
+
+
+def page(title, body, status=200):
+    """An HTML page of the site; `body` is markup the caller has escaped."""
+    return _page(title, body, status)

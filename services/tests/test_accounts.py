@@ -74,10 +74,15 @@ class RenewTest(unittest.TestCase):
                 self.assertEqual(answer["errors"]["code"], code)
 
     def test_log_masks_the_renew_token_but_shows_an_empty_one(self):
+        # The emulator is shared with the whole test run: only the entries of this test count.
         account = new_account()
-        renew(account["renew_token"])
-        renew("")
-        bodies = [json.loads(r["body"]) for r in logged("/v1/users/tokens/renew")[-2:]]
+        marker = uuid.uuid4().hex
+        for renew_token in (account["renew_token"], ""):
+            request("POST", "/v1/users/tokens/renew",
+                    ["Content-Type: application/json", f"X-Test-Marker: {marker}"],
+                    json.dumps({"renew_token": renew_token}).encode())
+        bodies = [json.loads(r["body"]) for r in logged("/v1/users/tokens/renew")
+                  if marker in json.dumps(r["headers"])]
         self.assertEqual(bodies, [{"renew_token": "***"}, {"renew_token": ""}])
 
 
@@ -178,7 +183,8 @@ class SignInTest(unittest.TestCase):
                                                                 account["user_id"]))
         status, answer = self._exchange(attempt, verifier, exchange)
         self.assertEqual((status, answer["errors"]["code"]), (400, 1103))
-        logged_query = logged("/v1/users/oauth/token")[-1]["query"]
+        logged_query = [r["query"] for r in logged("/v1/users/oauth/token")
+                        if attempt in r["query"]][-1]
         self.assertNotIn(exchange, logged_query)
         self.assertIn("verifier=***", logged_query)
 

@@ -161,22 +161,31 @@ class SignInPageTest(unittest.TestCase):
         self.assertIn("text/html", head)
 
 
+def browse(url, email, password):
+    """Runs the test browser on the page with xdg-open a recorder: its exit status, what it
+    opened and the steps it logged."""
+    with tempfile.TemporaryDirectory() as folder:
+        opened, log = os.path.join(folder, "opened"), os.path.join(folder, "log")
+        recorder = os.path.join(folder, "xdg-open")
+        with open(recorder, "w") as f:
+            f.write(f'#!/bin/sh\nprintf "%s" "$1" > "{opened}"\n')
+        os.chmod(recorder, 0o755)
+        env = dict(os.environ, PATH=folder + os.pathsep + os.environ["PATH"],
+                   COFFERIX_TEST_BROWSER_CA=INFO["ca"], COFFERIX_TEST_BROWSER_EMAIL=email,
+                   COFFERIX_TEST_BROWSER_PASSWORD=password, COFFERIX_TEST_BROWSER_LOG=log)
+        run = subprocess.run([BROWSER, url], env=env, capture_output=True, timeout=60)
+        texts = []
+        for path in (opened, log):
+            with open(path) if os.path.exists(path) else open(os.devnull) as f:
+                texts.append(f.read())
+        return run.returncode, texts[0], texts[1]
+
+
 class TestBrowserTest(unittest.TestCase):
     """The test browser completes a page and hands the callback to xdg-open (a recorder here)."""
 
     def browse(self, url, email, password):
-        with tempfile.TemporaryDirectory() as folder:
-            opened = os.path.join(folder, "opened")
-            recorder = os.path.join(folder, "xdg-open")
-            with open(recorder, "w") as f:
-                f.write(f'#!/bin/sh\nprintf "%s" "$1" > "{opened}"\n')
-            os.chmod(recorder, 0o755)
-            env = dict(os.environ, PATH=folder + os.pathsep + os.environ["PATH"],
-                       COFFERIX_TEST_BROWSER_CA=INFO["ca"], COFFERIX_TEST_BROWSER_EMAIL=email,
-                       COFFERIX_TEST_BROWSER_PASSWORD=password)
-            run = subprocess.run([BROWSER, url], env=env, capture_output=True, timeout=60)
-            with open(opened) if os.path.exists(opened) else open(os.devnull) as f:
-                return run.returncode, f.read()
+        return browse(url, email, password)[:2]
 
     def test_login_and_signup_open_the_callback(self):
         account, email = seeded_account("pw")

@@ -40,7 +40,12 @@ CXSecretBytes recoveryKeyText(const CXSecretBytes& rawText) {
 
 RecoveryKey makeRecoveryKey(const CryptoToolbox& toolbox, const CXSecretBytes& secretKey,
                             std::string_view salt) {
+    // About one draw in four million keeps fewer than 25 characters: draw again rather than
+    // hand out a shorter, weaker key.
     CXSecretBytes plain = recoveryKeyText(toolbox.randomBytesBase64(kRandomByteCount));
+    while (plain.size() < kRecoveryKeyLength) {
+        plain = recoveryKeyText(toolbox.randomBytesBase64(kRandomByteCount));
+    }
     const CXSecretBytes key = toolbox.derivePasswordKey(plain, salt, CXBase64Variant::standard);
     std::string encrypted = toolbox.encryptXChaCha20Base64(secretKey.bytes(), key);
     return RecoveryKey{std::move(encrypted), std::move(plain), kRandomByteCount};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <regex>
 #include <string>
 
@@ -16,14 +17,36 @@ std::string textOf(std::string_view raw) {
     return std::string(recoveryKeyText(CXSecretBytes::fromText(raw)).text());
 }
 
-TEST(RecoveryKeyText, RandomInputsGiveTwentyFiveCharactersOfTheSet) {
+TEST(RecoveryKeyText, RandomInputsGiveCharactersOfTheSetOnly) {
     const cofferix::CryptoToolbox toolbox(cofferix::IdentityCryptoCore::library(),
                                           identitytest::kCheapCost);
-    const std::regex set("[A-HJ-NP-Z2-9]{25}");
+    const std::regex set("[A-HJ-NP-Z2-9]{1,25}");
     for (int i = 0; i < 500; ++i) {
         const auto text = recoveryKeyText(toolbox.randomBytesBase64(32));
         EXPECT_TRUE(std::regex_match(std::string(text.text()), set)) << i;
     }
+}
+
+// Bytes of 0xFF are all "/" in Base64: a draw that leaves no character at all.
+class ShortDrawFirst final : public identitytest::ForwardingCrypto {
+public:
+    CXSecretBytes randomBytes(std::size_t count) const override {
+        ++draws;
+        return draws == 1 ? CXSecretBytes(std::vector<std::uint8_t>(count, 0xFF))
+                          : ForwardingCrypto::randomBytes(count);
+    }
+    mutable int draws = 0;
+};
+
+TEST(RecoveryKeyText, ADrawThatKeepsTooFewCharactersIsDrawnAgain) {
+    const auto crypto = std::make_shared<ShortDrawFirst>();
+    const cofferix::CryptoToolbox toolbox(crypto, identitytest::kCheapCost);
+    const auto pair = toolbox.generateSigningKeyPair();
+    const auto key = cofferix::makeRecoveryKey(
+        toolbox, pair.secretKey, toolbox.encodeBase64(std::vector<std::uint8_t>(16, 1)));
+    EXPECT_EQ(crypto->draws, 2);
+    EXPECT_TRUE(std::regex_match(std::string(key.plainRecoveryKey.text()),
+                                 std::regex("[A-HJ-NP-Z2-9]{25}")));
 }
 
 TEST(RecoveryKeyText, KeepsOnlyAAndLOfTheConfusableCharacters) {

@@ -35,6 +35,8 @@ public:
     virtual void decryptSecretKey(const CXSecretBytes& recoveryKey, Completion completion) = 0;
     // The key the last successful decryption gave; empty before one. Main queue.
     virtual const CXSecretBytes& secretKey() const = 0;
+    // Wipes that key: its flow has saved it or was left. Main queue.
+    virtual void clearSecretKey() = 0;
 };
 
 // Decrypts the stored user's secret key with the recovery key, for the master-password reset:
@@ -60,6 +62,7 @@ public:
     // The legacy keychain record's recovery key; called by decryptSecretKey.
     void decryptLegacySecretKey(const CXSecretBytes& recoveryKey, Completion completion);
     const CXSecretBytes& secretKey() const override { return m_secretKey; }
+    void clearSecretKey() override { m_secretKey = CXSecretBytes(); }
 
 private:
     explicit SecretKeyDecryptionService(Collaborators collaborators);

@@ -163,6 +163,7 @@ void UserLockersHandler::endByForce(const LockerPtr& locker) {
     unlisten(locker);
     m_waitingForMount.erase(locker.get());
     m_waitingForUnmount.erase(locker.get());
+    m_mountsInFlight.erase(locker.get());
     std::erase_if(m_endingByForce,
                   [](const std::weak_ptr<Locker>& weak) { return weak.expired(); });
     m_endingByForce.push_back(locker);
@@ -643,6 +644,10 @@ void UserLockersHandler::requestKeyAndMount(const LockerPtr& locker, OnSuccess o
                 return;
             }
             self->m_mountsInFlight.erase(locker.get());
+            // A locker forgotten while the key was awaited (a lock) is not mounted again.
+            if (std::ranges::find(self->m_userLockers, locker) == self->m_userLockers.end()) {
+                return;
+            }
             if (locker->state() != MountState::unmounted) {
                 // It moved while the key was awaited.
                 self->mountPresented(locker, 0, onSuccess, previous);

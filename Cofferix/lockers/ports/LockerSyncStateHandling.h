@@ -36,8 +36,15 @@ public:
     bool isSyncing() const { return m_state == State::syncing; }
 
     std::function<void()> onSyncStateChanged;
+    // Told of every event, for the sync orchestration that derives the state from them.
+    std::function<void(Event, LockerType, ConfigVersion)> onEvent;
 
-    void updateSyncState(Event, LockerType, ConfigVersion) {}
+    void updateSyncState(Event event, LockerType type, ConfigVersion version) {
+        if (onEvent) {
+            onEvent(event, type, version);
+        }
+    }
+    void setLastKnownProgress(int percentage) { m_lastKnownProgress = percentage; }
     // The state the sync runs reached; the listeners are told.
     void setState(std::optional<State> state) {
         m_state = state;

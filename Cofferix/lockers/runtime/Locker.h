@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "api/records/LockerItem.h"
+#include "common/analytics/TrackableEvent.h"
+#include "core/CXCoreSyncResult.h"
 #include "core/CoreInterfacePort.h"
 #include "core/CoreRequests.h"
 #include "cxinterface/CXSecretBytes.h"
 #include "dispatch/Clock.h"
 #include "identity/crypto/CryptoToolbox.h"
+#include "lockers/ports/LockerSyncRunning.h"
 #include "lockers/ports/LockerSyncStateHandling.h"
 #include "lockers/records/ConfigVersion.h"
 #include "lockers/records/LockerType.h"
@@ -38,9 +41,11 @@ class Logger;
 
 namespace cofferix {
 
+class CloudFilesListHandler;
 class FolderItemsStorageProtocol;
 class FuseFailurePresenting;
 class LockerChangeReactions;
+class LockerFilesOperationsCounter;
 class LockersOverview;
 class MountRoot;
 class RealmHelper;
@@ -84,6 +89,19 @@ struct LockerCollaborators {
     std::shared_ptr<LockerChangeReactions> changes;
     // How long after the last change of a cloud locker its sync is asked for.
     dispatch::Duration changeSyncDelay = std::chrono::seconds(5);
+
+    // The sync runs. The user's running file operations per locker; none: never busy.
+    std::shared_ptr<LockerFilesOperationsCounter> operationsCounter;
+    // The user's cloud file lists and sync results store; none before the key is unlocked.
+    std::function<std::shared_ptr<CloudFilesListHandler>()> cloudFiles;
+    std::function<std::shared_ptr<LockerSyncResultsStoring>()> syncResults;
+    LockerSyncRunnerFactory makeSyncRunner;
+    // Whether the user's list still holds the locker; empty: it does.
+    std::function<bool(const Locker&)> isListed;
+    std::function<void(const TrackableEvent&)> track;
+    std::function<void(const CXCoreSyncResult&)> trackSyncCompletion;
+    // How long a sync waits while file operations run in the locker.
+    dispatch::Duration busySyncRetryDelay = std::chrono::seconds(5);
 };
 
 // The one runtime object of one locker folder: where it lives and is mounted, and its mount
@@ -151,8 +169,22 @@ public:
     // The locker folder was moved to `newURL` or removed, outside the application.
     void handleFolderMoved(const QUrl& newURL);
     void handleFolderDeleted();
-    // A sync run; completes with false while the sync runs are not here.
-    void sync(const std::vector<QString>& filesToRevert, std::function<void(bool)> completion);
+    // A sync run, once no file operation runs in the locker: the pending cloud file lists of
+    // this locker go to the runner, `started` and `finished` to the sync state, the result to the
+    // results store and the listeners. The completion gets whether the run had no error; it is not
+    // called when a forced unmount cancels the run.
+    void sync(const std::vector<CXCoreSyncFileResult>& filesToRevert,
+              std::function<void(bool)> completion);
+    // After a delivered result: the lists, the store, the state and the listeners.
+    void notifyFileListChanged(const CXCoreSyncResult& result,
+                               const std::vector<CloudFileModel>& onloadedFiles,
+                               const std::vector<CloudFileModel>& offloadedFiles);
+    // Drops the entries handed to the run from the user's lists; later ones stay.
+    void updateCloudFileLists(const std::vector<CloudFileModel>& onloadedFiles,
+                              const std::vector<CloudFileModel>& offloadedFiles);
+    // The runner's progress, which the run moves to the main thread: kept as the last known one
+    // and told the listeners.
+    void syncProgressChanged(int percentage);
 
     // "/.<index><name>" below the root: the first candidate that no locker of this run has
     // taken, that the mount table does not list and at which nothing exists. The taken list
@@ -191,6 +223,12 @@ private:
     std::string mountRootPath() const;
     void log(const std::string& line) const;
     void logError(const std::string& line) const;
+    void logDebug(const std::string& line) const;
+    void startSync(const std::vector<CXCoreSyncFileResult>& filesToRevert,
+                   std::function<void(bool)> completion);
+    const std::shared_ptr<LockerSyncRunning>& syncRunner();
+    void syncFailed(const rx::Error& error);
+    void syncCancelled();
 
     LockerCollaborators m_collaborators;
     QUrl m_containerURL;
@@ -206,6 +244,7 @@ private:
     std::vector<std::weak_ptr<LockerStateListener>> m_stateListeners;
     rx::DisposeBag m_disposeBag;
     rx::DisposeBag m_syncDisposeBag;
+    std::shared_ptr<LockerSyncRunning> m_syncRunner;
     // The attempt in flight, from the mount call's start until its result is handled.
     std::shared_ptr<MountAttempt> m_attempt;
     std::uint64_t m_generation = 0;

@@ -43,6 +43,8 @@ LockerListPane::LockerListPane(std::shared_ptr<UserLockersHandler> handler, Acti
       m_actions(std::move(actions)),
       m_model(new LockerListModel(std::move(handler), this)),
       m_list(new QListView(this)),
+      m_newLocker(
+          new QPushButton(uikit::localizedString(QStringLiteral("lockers_pane_new_locker")), this)),
       m_lock(new QPushButton(uikit::localizedString(QStringLiteral("lockers_pane_lock")), this)) {
     setObjectName(QStringLiteral("leftSidebar"));
     setFixedWidth(240);
@@ -55,16 +57,24 @@ LockerListPane::LockerListPane(std::shared_ptr<UserLockersHandler> handler, Acti
     m_list->setWordWrap(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_newLocker->setObjectName(QStringLiteral("newLockerButton"));
+    m_newLocker->setVisible(static_cast<bool>(m_actions.newLocker));
     m_lock->setObjectName(QStringLiteral("lockButton"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(m_list, 1);
+    layout->addWidget(m_newLocker);
     layout->addWidget(m_lock);
     connect(m_list, &QListView::clicked, this,
             [this](const QModelIndex& index) { m_model->activate(index.row()); });
     connect(m_list, &QListView::activated, this,
             [this](const QModelIndex& index) { m_model->activate(index.row()); });
     connect(m_list, &QWidget::customContextMenuRequested, this, &LockerListPane::showRowMenu);
+    connect(m_newLocker, &QPushButton::clicked, this, [this] {
+        if (m_actions.newLocker) {
+            m_actions.newLocker();
+        }
+    });
     connect(m_lock, &QPushButton::clicked, this, [this] {
         if (m_actions.lock) {
             m_actions.lock();

@@ -15,7 +15,8 @@ class UserLockersHandler;
 
 // The left area of the main window's split view: the user's lockers in list order (the
 // presented one in bold, removed-access ones greyed), a click presents one; a mounted row's menu
-// opens its folder in the file manager; "Lock" locks the application.
+// opens its folder in the file manager; "New Locker…" opens the create-locker panel; "Lock" locks
+// the application.
 class LockerListPane final : public QWidget {
     Q_OBJECT
 public:
@@ -24,6 +25,8 @@ public:
         std::function<void()> lock;
         // Shows the mounted locker's folder in the file manager.
         std::function<void(const QString& mountPoint)> openInFileManager;
+        // Opens the create-locker panel; without it the pane offers none.
+        std::function<void()> newLocker;
     };
 
     LockerListPane(std::shared_ptr<UserLockersHandler> handler, Actions actions,
@@ -41,6 +44,7 @@ private:
     Actions m_actions;
     LockerListModel* m_model;
     QListView* m_list;
+    QPushButton* m_newLocker;
     QPushButton* m_lock;
 };
 

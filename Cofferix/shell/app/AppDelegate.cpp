@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDesktopServices>
 #include <QStyleFactory>
 #include <QTimer>
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "identity/creation/ApplicationCreateIdentity.h"
 #include "identity/creation/CreateIdentityViewModel.h"
 #include "identity/keychain/KeychainService.h"
+#include "identity/resets/ApplicationResets.h"
 #include "identity/unlock/MasterPasswordViewModel.h"
 #include "identity/unlock/PrivateKeyValidatorService.h"
 #include "identity/unlock/Unlockable.h"
@@ -26,6 +26,7 @@
 #include "lockers/list/UserLockersHandler.h"
 #include "lockers/runtime/LockerFSProxy.h"
 #include "lockers/runtime/MountRoot.h"
+#include "lockers/screens/LockerFolderOpener.h"
 #include "lockers/screens/LockerListPane.h"
 #include "mounter/Mounter.h"
 #include "net/ReachabilityHandler.h"
@@ -42,6 +43,7 @@
 #include "shell/MainWindowCoordinator.h"
 #include "shell/SignInSession.h"
 #include "shell/StoredAccountState.h"
+#include "shell/app/LockerListRegistration.h"
 #include "shell/app/TerminationController.h"
 #include "shell/housekeeping/LaunchHousekeeping.h"
 #include "shell/housekeeping/LockerMountRoots.h"
@@ -50,6 +52,7 @@
 #include "shell/inactivity/SignedIn.h"
 #include "shell/integrations/AppConfiguration.h"
 #include "shell/integrations/ApplicationFolders.h"
+#include "shell/integrations/CrashReporter.h"
 #include "shell/integrations/Integration.h"
 #include "shell/integrations/LogoutServicePort.h"
 #include "shell/integrations/QASettingsMenuCoordinator.h"
@@ -223,21 +226,32 @@ void AppDelegate::didFinishLaunching() {
             resolver.resolve<PrivateKeyValidatorServiceProtocol>()),
         .osSystemService = resolver.resolve<OSSystemServiceProtocol>(),
         .logoutService = resolver.resolve<LogoutServicePort>(),
-        .masterPassword =
-            std::make_shared<MasterPasswordViewModel>(resolver.resolve<Unlockable>())});
+        .masterPassword = std::make_shared<MasterPasswordViewModel>(resolver.resolve<Unlockable>()),
+        .resetMasterPassword = makeApplicationResetMasterPasswordViewModel(),
+        .resetRecoveryKey = makeApplicationResetRecoveryKeyViewModel()});
     m_mainViewModel->delegates().add(this);
     m_signIn = std::make_unique<SignInSession>(
         *m_mainViewModel, resolver.resolve<LoginService>(), resolver.resolve<LogoutServicePort>(),
         resolver.resolve<UserAPIStateListenerServiceProtocol>());
     if (const auto lockers = resolver.resolve<UserLockersHandler>()) {
-        m_screens.setLeftSidebar([this, lockers] {
+        auto opener = std::make_shared<LockerFolderOpener>(
+            QDBusConnection::sessionBus(), resolver.resolve<LockerMountRoots>(),
+            [dialogs = resolver.resolve<DialogPresenter>()](const QString& message) {
+                if (dialogs) {
+                    dialogs->showAlert(
+                        {message, std::nullopt, uikit::localizedString(QStringLiteral("close")),
+                         std::nullopt},
+                        [](DialogPresenter::AlertButton) {});
+                }
+            },
+            vexo::appLogger());
+        const auto createLocker = createLockerPanelOpener(resolver);
+        m_screens.setLeftSidebar([this, lockers, opener, createLocker] {
             return new LockerListPane(
                 lockers,
                 {[this] { m_mainViewModel->lockApplication(); },
-                 // Until the file manager's opener is wired: the folder's URL to the desktop.
-                 [](const QString& mountPoint) {
-                     QDesktopServices::openUrl(QUrl::fromLocalFile(mountPoint));
-                 }});
+                 [opener](const QString& mountPoint) { opener->showFolder(mountPoint); },
+                 [createLocker] { createLocker(LockerCreationSource::createFromLeftSidebar); }});
         });
     }
     m_screens.setSignIn(&m_signIn->loginViewModel(),
@@ -262,7 +276,8 @@ void AppDelegate::didFinishLaunching() {
                 return keychain->secretKey().has_value();
             },
             // The account state is not stored at launch yet: no sign-out or lock to follow.
-            nullptr, resolver.resolve<DialogPresenter>(), trayCloudLockersState(lockerList),
+            nullptr, resolver.resolve<DialogPresenter>(),
+            &CrashReportNotifier::leaveClickBreadcrumb, trayCloudLockersState(lockerList),
             traySyncStateListeners(lockerList), trayUnlock(resolver.resolve<Unlockable>())});
 
     // Before this run mounts anything.
@@ -277,7 +292,7 @@ void AppDelegate::didFinishLaunching() {
     housekeeping.removeTokensOfUnknownUser();
     // Every main window takes its menu bar from it.
     m_menu = Menu::makeApplicationMenu(
-        [this] { return m_lockers && !m_lockers->userLockers().isEmpty(); });
+        [this] { return m_lockers && !m_lockers->userLockers().isEmpty(); }, &signedIn);
     Menu::setMainMenu(m_menu.get());
     // The updater among the integrations asks the flags: they start once the services have and
     // the feature document has arrived or failed (the repository logs a failure and keeps its

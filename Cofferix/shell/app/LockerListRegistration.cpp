@@ -1,13 +1,17 @@
 #include "shell/app/LockerListRegistration.h"
 
 #include <QDir>
+#include <algorithm>
 #include <thread>
 
 #include "VexoLogger/Logger.h"
 #include "account/user/UserState.h"
 #include "analytics/ShareAnalyticsService.h"
 #include "analytics/Tracker.h"
+#include "core/CXCoreSessionServices.h"
 #include "core/CoreClientServices.h"
+#include "core/ports/CloudLockersListReconcilerPort.h"
+#include "foundation/DependencyResolver.h"
 #include "foundation/DependencySet.h"
 #include "identity/cloudkeys/CloudKeysRetriever.h"
 #include "identity/keychain/KeychainService.h"
@@ -15,27 +19,36 @@
 #include "identity/unlock/PrivateKeyValidatorService.h"
 #include "items/ItemDecryptionHandler.h"
 #include "lockers/changes/LockerChangeServices.h"
+#include "lockers/creation/FreshUserLockersCreateService.h"
+#include "lockers/creation/WelcomeFiles.h"
 #include "lockers/list/LockService.h"
 #include "lockers/list/LockerListPorts.h"
 #include "lockers/list/UnlockService.h"
 #include "lockers/list/UserLockersHandler.h"
+#include "lockers/ports/CloudDirectoryProvider.h"
 #include "lockers/ports/CloudLockersSyncStarting.h"
 #include "lockers/ports/FirstLockersStarting.h"
 #include "lockers/ports/LockerAlertPresenting.h"
+#include "lockers/records/LockerFilesOperationsCounter.h"
 #include "lockers/runtime/LockerFsCalls.h"
 #include "lockers/runtime/MountRoot.h"
+#include "lockers/screens/CreateLockerPanelViewController.h"
 #include "lockers/screens/FuseFailureFlow.h"
 #include "mountwatch/MountWatcher.h"
 #include "reachability/ReachabilityMonitor.h"
 #include "shell/DialogPresenter.h"
+#include "shell/KitBridges.h"
+#include "shell/MainWindow.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "shell/app/LockerChangesRegistration.h"
 #include "storage/keychain/KeychainStringStore.h"
 #include "storage/settings/DefaultsKey.h"
 #include "storage/settings/PersistentStorage.h"
+#include "storage/user/CurrentUser.h"
 #include "storage/user/FolderItemsStorageProtocol.h"
 #include "storage/user/UserRecentLockerUrlsListStorageHandler.h"
 #include "uikit/strings/Localization.h"
+#include "uikit/text/ItemNames.h"
 
 namespace cofferix {
 
@@ -86,6 +99,11 @@ public:
     std::weak_ptr<UserLockersHandler> handler;
 };
 
+std::optional<std::int64_t> currentUserId() {
+    const std::optional<User> user = currentUser(*PersistentStorage::shared());
+    return user ? std::optional<std::int64_t>(user->id) : std::nullopt;
+}
+
 bool networkReachable() {
     std::error_code error;
     const auto monitor = reachability::ReachabilityMonitor::shared(error);
@@ -102,6 +120,19 @@ void registerShareAnalytics(DependencySet& set) {
     const auto state = set.require<UserState>();
     set.store<ShareAnalyticsServiceProtocol>(
         ShareAnalyticsService::create(state->unlockLockerActionListenersPublisher.asObservable()));
+}
+
+void registerFreshUserLockersCreateService(DependencySet& set) {
+    FreshUserLockersCreateService::Collaborators c;
+    c.home = QDir::homePath();
+    c.currentUserId = &currentUserId;
+    c.cloudDirectory = std::make_shared<HomeCloudDirectoryProvider>(QDir::homePath());
+    c.privateKeyValidatorService = set.require<SecretKeyGate>();
+    c.resource = &welcomeFileResource;
+    c.track = &Tracker::trackEvent;
+    c.logger = &vexo::appLogger();
+    set.store<FreshUserLockersCreateService>(std::make_shared<FreshUserLockersCreateService>(
+        FreshUserLockersCreateService::welcomeFiles(), std::move(c)));
 }
 
 void registerUserLockersHandler(DependencySet& set) {
@@ -135,6 +166,22 @@ void registerUserLockersHandler(DependencySet& set) {
     lockers.logger = &vexo::appLogger();
     const std::shared_ptr<LockerChangeServices> changes = makeLockerChangeServices(set);
     lockers.changes = changes;
+    // The sync runs; the runner and the results store come with the sync orchestration.
+    lockers.operationsCounter = std::make_shared<LockerFilesOperationsCounter>();
+    lockers.cloudFiles = [settings] { return settings->cloudFilesListHandler(); };
+    lockers.isListed = [overview](const Locker& locker) {
+        const auto list = overview->handler.lock();
+        return list && std::any_of(list->userLockers().begin(), list->userLockers().end(),
+                                   [&](const auto& listed) { return listed.get() == &locker; });
+    };
+    lockers.track = &Tracker::trackEvent;
+    lockers.trackSyncCompletion = &Tracker::trackSyncCompletion;
+    // A locker whose folder does not exist yet is made in the core first.
+    const auto creation =
+        std::make_shared<CXCoreCreateLockerService>(set.require<CXCoreClientProtocol>());
+    lockers.createLocker = [creation](LockerCreateProperties properties) {
+        return creation->createLocker(std::move(properties));
+    };
 
     UserLockersHandler::Collaborators c;
     c.makeLocker = [lockers](const QUrl& url, const std::optional<QString>& uuid, LockerType type) {
@@ -154,7 +201,13 @@ void registerUserLockersHandler(DependencySet& set) {
     c.removeDefaultLockerURL = [] {
         KeychainStringStore::shared().remove(KeychainValueKey::defaultLockerURL);
     };
-    c.firstLockers = std::make_shared<NoFirstLockers>();
+    const auto firstLockers = set.resolve<FreshUserLockersCreateService>();
+    const UserLockersHandler::MakeLocker makeLocker = c.makeLocker;
+    if (firstLockers) {
+        c.firstLockers = firstLockers;
+    } else {
+        c.firstLockers = std::make_shared<NoFirstLockers>();
+    }
     c.cloudSync = std::make_shared<CloudLockersNotSyncing>(vexo::appLogger());
     c.isNetworkReachable = &networkReachable;
     c.deleteFolder = [](const QUrl& folder) {
@@ -170,6 +223,9 @@ void registerUserLockersHandler(DependencySet& set) {
     const auto handler = UserLockersHandler::create(std::move(c));
     overview->handler = handler;
     changes->attach(handler);
+    if (firstLockers) {
+        firstLockers->attach(handler, makeLocker);
+    }
     set.store<UserLockersHandler>(handler);
     set.store<UserLockersHandlerProtocol>(handler);
     if (const auto port =
@@ -202,6 +258,36 @@ void registerLockService(DependencySet& set) {
         },
         set.require<UserLockersHandler>(), [destroy] { return destroy->destroySession(); },
         [account] { return account->createAccountSession(); }}));
+}
+
+std::function<void(LockerCreationSource)> createLockerPanelOpener(DependencyResolver& resolver) {
+    const std::weak_ptr<UserLockersHandler> list = resolver.resolve<UserLockersHandler>();
+    const auto dialogs = resolver.resolve<DialogPresenter>();
+    const auto windows = resolver.resolve<MainWindowAccessProviderProtocol>();
+    const auto mountRoot =
+        std::dynamic_pointer_cast<const MountRoot>(resolver.resolve<LockerMountRoots>());
+    const auto reconciler =
+        std::make_shared<UnregisteredCloudLockersListReconciler>(vexo::appLogger());
+    return [list, dialogs, windows, mountRoot, reconciler](LockerCreationSource source) {
+        if (list.expired() || !windows || !windows->firstMainWindow()) {
+            return;
+        }
+        CreateLockerViewModel::Collaborators c;
+        c.home = QDir::homePath();
+        c.currentUserId = &currentUserId;
+        c.cloudDirectory = std::make_shared<HomeCloudDirectoryProvider>(QDir::homePath());
+        bindToList(c, list);
+        c.reconciler = reconciler;
+        c.track = &Tracker::trackEvent;
+        c.hasForbiddenFileNameCharacters = &hasForbiddenFileNameCharacters;
+        c.startsOrEndsWithSpaceOrDot = &uikit::startsOrEndsWithSpaceOrDot;
+        c.mountRoot = [mountRoot] {
+            return mountRoot ? mountRoot->path() : std::optional<std::string>();
+        };
+        c.mountTable = &mountwatch::MountInfo::readOwn;
+        c.logger = &vexo::appLogger();
+        presentCreateLockerPanel(windows->firstMainWindow(), source, std::move(c), dialogs);
+    };
 }
 
 }  // namespace cofferix

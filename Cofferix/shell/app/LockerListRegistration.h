@@ -1,13 +1,21 @@
 #pragma once
 
+#include <functional>
+
+#include "common/analytics/EventLabels.h"
+
 namespace cofferix {
 
+class DependencyResolver;
 class DependencySet;
 
 // The locker list's rows of the registration. Each needs what its row's predecessors stored.
 
 // The shared lockers' count, reported once per unlock. Needs "UserState".
 void registerShareAnalytics(DependencySet& set);
+// The first lockers of a new user under "FreshUserLockersCreateServiceProtocol"; the locker list
+// attaches itself to it. Needs the key gate.
+void registerFreshUserLockersCreateService(DependencySet& set);
 // The user's locker list under "UserLockersServiceType" and as the unlock's
 // "UserLockersHandlerProtocol", behind the lockers port and the sync activity stored before it.
 // Needs the key gate, the folder items, the dialogs, the main-window access and the mount root.
@@ -18,5 +26,10 @@ void registerUnlockService(DependencySet& set);
 // The lock under "LockServiceProtocol". Needs the validator, the locker list and the core's
 // session services.
 void registerLockService(DependencySet& set);
+
+// What "New Locker..." does: opens the create-locker panel over the main window with `source`.
+// Resolves the locker list, the dialogs, the main-window access and the mount root once; does
+// nothing while the list or the main window is missing.
+std::function<void(LockerCreationSource)> createLockerPanelOpener(DependencyResolver& resolver);
 
 }  // namespace cofferix

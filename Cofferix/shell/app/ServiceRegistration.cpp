@@ -23,6 +23,9 @@
 #include "identity/unlock/UnlockServices.h"
 #include "lockers/list/LockerListPorts.h"
 #include "lockers/list/UserLockersHandler.h"
+#include "lockers/ports/ModalNotification.h"
+#include "lockers/readonly/ReadonlyFileOpenCoordinator.h"
+#include "lockers/readonly/ReadonlyItemService.h"
 #include "lockers/runtime/MountRoot.h"
 #include "shell/LockersPort.h"
 #include "shell/MainWindowAccessProvider.h"
@@ -32,6 +35,7 @@
 #include "shell/app/CXCoreLogger.h"
 #include "shell/app/LockerChangesRegistration.h"
 #include "shell/app/LockerListRegistration.h"
+#include "shell/app/LockerSyncRegistration.h"
 #include "shell/app/ShareRecipientsDependencies.h"
 #include "shell/housekeeping/LockerMountRoots.h"
 #include "shell/inactivity/DBusSessionEvents.h"
@@ -151,10 +155,13 @@ std::vector<RegistrationRow> registrationTable() {
              registerPrivateKeyValidatorService(set, PersistentStorage::shared());
              registerOptionItemService(set, set.require<SecretKeyGate>());
          }},
+        // The user's cloud file lists, made by the unlock before the locker list reloads.
+        {"CloudFilesListHandlerFactory", &registerCloudFilesListHandlerFactory},
         // The user record and its state (42 before it, 44 after it).
         {"UserServiceProtocol", &AccountStateModule::registerUserService},
         {"CXCoreDeleteLockerServiceProtocol", &registerDeleteLockerService},
         {"ShareAnalyticsServiceProtocol", &registerShareAnalytics},
+        {"FreshUserLockersCreateServiceProtocol", &registerFreshUserLockersCreateService},
         {"UserLockersServiceType", &registerUserLockersHandler},
         // The rename flow over the list, which the core's rename hands its chain to.
         {"CXCoreRenameLockerServiceProtocol", &registerRenameLockerService},
@@ -186,6 +193,18 @@ std::vector<RegistrationRow> registrationTable() {
          [](DependencySet& set) { CloudKeysrepairServiceDependencyModule::registerServices(set); }},
         {"Unlockable", &registerUnlockService},
         {"LockServiceProtocol", &registerLockService},
+        // The view-only open alert over the notification centre's modal presenter, which stands
+        // behind its port until it lands.
+        entry<ReadonlyItemServiceProtocol>([](DependencySet&) {
+            return std::make_shared<ReadonlyItemService>(PersistentStorage::shared());
+        }),
+        entry<ModalNotification>([](DependencySet&) {
+            return std::make_shared<NoModalNotification>(vexo::appLogger());
+        }),
+        entry<ReadonlyFileOpenCoordinatorInterface>([](DependencySet& set) {
+            return std::make_shared<ReadonlyFileOpenCoordinator>(
+                set.require<ModalNotification>(), set.require<ReadonlyItemServiceProtocol>());
+        }),
         // The sign-in, and the sign-out behind the shell's logout port.
         {"LoginServiceProtocol", &registerSignInServices},
         {"ShareRecipientsDependencies", &ShareRecipientsDependencies::resolve},
@@ -215,14 +234,11 @@ const std::vector<std::string_view>& pendingRegistrations() {
         "CXCoreSyncServiceProtocol",
         "CXCoreCreateLockerServiceProtocol",
         "CXCoreListFilesServiceProtocol",
-        "FreshUserLockersCreateServiceProtocol",
         "LockersRemoteCheckServiceProtocol",
         "UpdateItemsCloudInformationProtocol",
         "CXCoreForceRevertFilesServiceProtocol",
         "CloudStorageProviding",
         "OrganizationInviteServiceProtocol",
-        "ReadonlyItemServiceProtocol",
-        "ReadonlyFileOpenCoordinatorInterface",
         "OpenfileShowInfoModalCoordinatorInterface",
         "NotifcationCenterConnectionServiceProtocol",
         "NotificationFilterServiceProtocol",
@@ -286,6 +302,8 @@ const std::vector<std::string_view>& portRegistrations() {
         "UserState",
         "OptionItemService",
         "OptionItemMigrationManaging",
+        "CloudFilesListHandlerFactory",
+        "ModalNotification",
     };
     return ports;
 }

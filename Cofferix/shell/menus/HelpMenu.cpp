@@ -4,9 +4,9 @@
 #include <QPointer>
 #include <QUrl>
 
+#include "onboarding/OnboardingTooltipDismisser.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
-#include "shell/menus/FileRevealer.h"
 #include "storage/settings/PersistentStorage.h"
 #include "uikit/strings/Localization.h"
 
@@ -19,14 +19,7 @@ HelpMenu::HelpMenu(Collaborators collaborators, QWidget* parent)
     buildItems();
 }
 
-HelpMenu::~HelpMenu() {
-    onboardingDismissAction() = nullptr;
-}
-
-std::function<void()>& HelpMenu::onboardingDismissAction() {
-    static std::function<void()> action;
-    return action;
-}
+HelpMenu::~HelpMenu() = default;
 
 bool HelpMenu::isQuickTourAvailable() const {
     return m_collaborators.makeOnboardingFlow && m_collaborators.hasSecretKey() &&
@@ -71,12 +64,12 @@ void HelpMenu::quickTourItemAction() {
         m_onboardingFlow->closePopover();
     }
     m_onboardingFlow = m_collaborators.makeOnboardingFlow(window->splitView());
-    onboardingDismissAction() = [menu = QPointer<HelpMenu>(this)] {
+    OnboardingTooltipDismisser::set([menu = QPointer<HelpMenu>(this)] {
         if (menu && menu->m_onboardingFlow) {
             menu->m_onboardingFlow->closePopover();
         }
-    };
-    m_onboardingFlow->start();
+    });
+    m_onboardingFlow->start(false);
 }
 
 void HelpMenu::helpCenterItemAction() {
@@ -106,7 +99,7 @@ void HelpMenu::openWebPage(const QString& address) {
 
 void HelpMenu::exportCofferixLogAction() {
     if (const auto file = m_collaborators.logFileURL()) {
-        m_collaborators.revealer->reveal(QString::fromStdString(file->string()));
+        m_collaborators.revealer->showItem(QString::fromStdString(file->string()));
     }
 }
 

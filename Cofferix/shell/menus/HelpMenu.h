@@ -7,19 +7,13 @@
 #include <memory>
 #include <optional>
 
+#include "desktop/FileManager.h"
+#include "onboarding/OnboardingIntroFlow.h"
+
 namespace cofferix {
 
-class FileRevealer;
 class MainWindowAccessProviderProtocol;
 class PersistentStorage;
-
-// The onboarding tour over the main window's split pane.
-class OnboardingIntroFlow {
-public:
-    virtual ~OnboardingIntroFlow() = default;
-    virtual void start() = 0;
-    virtual void closePopover() = 0;
-};
 
 // The Help menu: support mail, quick tour, FAQ, feedback, terms, privacy and the activity log.
 // Its ten entries are built again every time it is about to open. GUI thread.
@@ -36,7 +30,7 @@ public:
         std::function<void()> showManualFeedback;
         std::shared_ptr<MainWindowAccessProviderProtocol> windows;
         std::shared_ptr<PersistentStorage> settings;
-        std::shared_ptr<FileRevealer> revealer;
+        std::shared_ptr<desktop::FileManager> revealer;
         std::function<std::optional<std::filesystem::path>()> logFileURL;
         // The deployment's support address and the bases of the support and product sites.
         QString supportEmail;
@@ -57,9 +51,6 @@ public:
     void termsOfServiceItemAction();
     void privacyPolicyItemAction();
     void exportCofferixLogAction();
-
-    // The one action other screens call to close the tour's popover; does nothing without one.
-    static std::function<void()>& onboardingDismissAction();
 
 private:
     void openWebPage(const QString& address);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDateTime>
+#include <QDialog>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,10 +18,12 @@
 #include "foundation/AppDependencies.h"
 #include "foundation/DeploymentConfig.h"
 #include "identity/keychain/KeychainService.h"
+#include "onboarding/OnboardingScreens.h"
 #include "shell/DialogPresenter.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
-#include "shell/menus/FileRevealer.h"
+#include "shell/ModalViewsCoordinatorProtocol.h"
+#include "shell/integrations/LogoutServicePort.h"
 #include "shell/updates/VexoUpdaterType.h"
 #include "storage/settings/PersistentStorage.h"
 #include "uikit/strings/Localization.h"
@@ -85,6 +88,12 @@ Menu::Menu(Collaborators collaborators)
     m_preferences->setEnabled(static_cast<bool>(m_collaborators.showPreferences));
     connect(m_preferences, &QAction::triggered, this, &Menu::showPreferences);
     m_applicationMenu->addSeparator();
+    m_logOut = addItem(*m_applicationMenu, uikit::localizedString(QStringLiteral("log_out_item")),
+                       QStringLiteral("logOutMenuItem"));
+    connect(m_logOut, &QAction::triggered, this, &Menu::logOutAction);
+    // Whether someone is signed in changes without the menu hearing of it: asked on each opening.
+    connect(m_applicationMenu.get(), &QMenu::aboutToShow, this, &Menu::updateLogOutItem);
+    updateLogOutItem();
     connect(addItem(*m_applicationMenu, QStringLiteral("Quit Cofferix"),
                     QStringLiteral("quitMenuItem"), QKeySequence(QStringLiteral("Ctrl+Q"))),
             &QAction::triggered, this, &Menu::quitAction);
@@ -124,7 +133,8 @@ Menu::~Menu() {
     }
 }
 
-std::unique_ptr<Menu> Menu::makeApplicationMenu(std::function<bool()> userHasLockers) {
+std::unique_ptr<Menu> Menu::makeApplicationMenu(std::function<bool()> userHasLockers,
+                                                std::function<bool()> signedIn) {
     DependencyResolver& set = dependencyResolver();
     const auto windows = set.resolve<MainWindowAccessProviderProtocol>();
     const auto keychain = set.resolve<KeychainServiceProtocol>();
@@ -132,6 +142,15 @@ std::unique_ptr<Menu> Menu::makeApplicationMenu(std::function<bool()> userHasLoc
     // Until the migration area exists no migration ever runs, and until the browser exists no
     // locker is shown read-only.
     const auto noMigration = [] { return false; };
+    const auto onboardingScreens = std::make_shared<OnboardingScreens>(
+        [sheets = set.resolve<ModalViewsCoordinatorProtocol>()](QDialog* sheet, QWidget* over) {
+            if (sheets) {
+                sheets->presentAsSheet(sheet, over);
+            } else {
+                delete sheet;
+            }
+        },
+        &Tracker::trackEvent);
     return std::make_unique<Menu>(Collaborators{
         set.resolve<VexoUpdaterType>(),
         set.resolve<DialogPresenter>(),
@@ -143,16 +162,23 @@ std::unique_ptr<Menu> Menu::makeApplicationMenu(std::function<bool()> userHasLoc
             [keychain] { return keychain && keychain->secretKey().has_value(); },
             std::move(userHasLockers),
             noMigration,
-            {},
+            [onboardingScreens](QWidget* splitPane) {
+                return std::make_unique<OnboardingIntroFlow>(
+                    splitPane,
+                    OnboardingIntroFlow::Collaborators{
+                        PersistentStorage::shared(), {}, onboardingScreens, &Tracker::trackEvent});
+            },
             {},
             windows,
             PersistentStorage::shared(),
-            std::make_shared<FileRevealer>(QDBusConnection::sessionBus()),
+            std::make_shared<desktop::FileManager>(QDBusConnection::sessionBus()),
             &vexo::Logger::logFileURL,
             config.supportEmail,
             config.supportBaseURL,
             config.websiteBaseURL},
-        EditMenu::Collaborators{windows, [](MainWindow&) { return false; }, noMigration}});
+        EditMenu::Collaborators{windows, [](MainWindow&) { return false; }, noMigration},
+        set.resolve<LogoutServicePort>(),
+        std::move(signedIn)});
 }
 
 Menu* Menu::mainMenu() {
@@ -213,6 +239,19 @@ void Menu::checkForUpdates() {
 void Menu::showPreferences() {
     if (m_collaborators.showPreferences) {
         m_collaborators.showPreferences();
+    }
+}
+
+void Menu::updateLogOutItem() {
+    m_logOut->setEnabled(m_collaborators.logoutService && m_collaborators.signedIn &&
+                         m_collaborators.signedIn());
+}
+
+void Menu::logOutAction() {
+    // A shortcut or a stale menu can trigger it after the sign-out already happened.
+    updateLogOutItem();
+    if (m_logOut->isEnabled()) {
+        m_collaborators.logoutService->logout(ActionSelectedFrom::mainApp);
     }
 }
 

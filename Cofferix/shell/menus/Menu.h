@@ -19,6 +19,7 @@ class QMenuBar;
 namespace cofferix {
 
 class DialogPresenter;
+class LogoutServicePort;
 class MainWindow;
 class VexoUpdaterType;
 
@@ -38,14 +39,18 @@ public:
         std::function<void(TerminationOrigin)> terminate;
         HelpMenu::Collaborators help;
         EditMenu::Collaborators edit;
+        // The sign-out of the Log out item, offered while `signedIn` answers true.
+        std::shared_ptr<LogoutServicePort> logoutService;
+        std::function<bool()> signedIn;
     };
 
     explicit Menu(Collaborators collaborators);
     ~Menu() override;
 
     // The application's menu over the registered services; `userHasLockers` answers whether the
-    // user has at least one locker.
-    static std::unique_ptr<Menu> makeApplicationMenu(std::function<bool()> userHasLockers);
+    // user has at least one locker, `signedIn` whether a user is signed in.
+    static std::unique_ptr<Menu> makeApplicationMenu(std::function<bool()> userHasLockers,
+                                                     std::function<bool()> signedIn);
     // The menu every main window takes its bar from; none before launch made it.
     static Menu* mainMenu();
     static void setMainMenu(Menu* menu);
@@ -57,6 +62,7 @@ public:
     QMenu* viewMenu() const { return m_viewMenu.get(); }
     QMenu* goMenu() const { return m_goMenu.get(); }
     QAction* preferencesMenuItem() const { return m_preferences; }
+    QAction* logOutMenuItem() const { return m_logOut; }
     // The Edit menu's entry in the bar.
     QAction* editItem() const;
     EditMenu* editMenu() const { return m_editMenu.get(); }
@@ -72,6 +78,8 @@ public:
     void aboutPanelAction();
     void checkForUpdates();
     void showPreferences();
+    // Signs the user out, as asked from the application itself.
+    void logOutAction();
     void quitAction();
 
 signals:
@@ -80,6 +88,7 @@ signals:
 
 private:
     void activeWindowChanged();
+    void updateLogOutItem();
 
     Collaborators m_collaborators;
     std::unique_ptr<QMenu> m_applicationMenu;
@@ -90,6 +99,7 @@ private:
     std::unique_ptr<QMenu> m_windowMenu;
     std::unique_ptr<HelpMenu> m_helpMenu;
     QAction* m_preferences = nullptr;
+    QAction* m_logOut = nullptr;
 };
 
 }  // namespace cofferix

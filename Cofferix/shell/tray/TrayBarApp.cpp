@@ -99,7 +99,8 @@ TrayBarApp::TrayBarApp(MainViewModel& mainViewModel, TrayBarAppEnvironment envir
             m_popover.get());
     };
     m_controller = std::make_unique<TrayBarPopoverController>(std::move(collaborators));
-    m_popover = std::make_unique<TrayPopoverWindow>(*m_controller);
+    m_popover =
+        std::make_unique<TrayPopoverWindow>(*m_controller, environment.leaveClickBreadcrumb);
     m_statusItem = QtStatusItem::makeIfAvailable();
 
     TraySources sources;

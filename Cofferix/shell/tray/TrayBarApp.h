@@ -26,6 +26,8 @@ struct TrayBarAppEnvironment {
     std::function<bool()> hasSecretKey;        // the unlocked secret key is in the keychain
     std::shared_ptr<UserState> userState;      // its sign-out and lock listeners
     std::shared_ptr<DialogPresenter> dialogs;  // the popover's wrong-password alert
+    // The crash reporter's click breadcrumbs (control title, screen name).
+    std::function<void(const QString& control, const QString& screen)> leaveClickBreadcrumb;
     // The combined state of the cloud lockers and where its changes are told.
     std::function<TraySyncState()> cloudLockersSyncState;
     std::function<void(std::function<void()>)> addSyncStateListener;

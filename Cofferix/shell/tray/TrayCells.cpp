@@ -4,10 +4,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "lockers/screens/MasterPasswordFieldCell.h"
 #include "shell/tray/TrayRows.h"
 #include "uikit/controls/LockerLabel.h"
 #include "uikit/style/LockerLabelDTO.h"
 #include "uikit/style/Palette.h"
+#include "uikit/textfields/CapsLockObserver.h"
 
 namespace cofferix {
 
@@ -28,7 +30,8 @@ void TrayBarTextCell::configure(const uikit::CellPresentable& record) {
     if (!text) {
         return;
     }
-    m_titleLabel->configure(trayBarTextItemTitle(text->type), uikit::LockerLabelDTO::regular14White());
+    m_titleLabel->configure(trayBarTextItemTitle(text->type),
+                            uikit::LockerLabelDTO::regular14White());
     m_onClick = text->onClick;
     m_highlighted = false;
     update();
@@ -69,15 +72,19 @@ void TraySeparatorCell::paintEvent(QPaintEvent*) {
     painter.fillRect(QRect(0, height() / 2, width(), 1), uikit::Palette::white15());
 }
 
-void registerTrayCells(uikit::CellListDataSource& dataSource) {
+void registerTrayCells(uikit::CellListDataSource& dataSource,
+                       TrayClickBreadcrumb leaveClickBreadcrumb) {
     dataSource.registerCell(QStringLiteral("TrayBarTextCell"),
                             [](QWidget* parent) { return new TrayBarTextCell(parent); });
     dataSource.registerCell(QStringLiteral("TraySeparatorCell"),
                             [](QWidget* parent) { return new TraySeparatorCell(parent); });
-    for (const QString& pending :
-         {QStringLiteral("SyncStateCell"), QStringLiteral("MasterPasswordFieldCell")}) {
-        dataSource.registerCell(pending, [](QWidget* parent) { return new QWidget(parent); });
-    }
+    dataSource.registerCell(QStringLiteral("MasterPasswordFieldCell"),
+                            [breadcrumb = std::move(leaveClickBreadcrumb)](QWidget* parent) {
+                                return new MasterPasswordFieldCell(
+                                    uikit::CapsLockObserver::shared(), breadcrumb, parent);
+                            });
+    dataSource.registerCell(QStringLiteral("SyncStateCell"),
+                            [](QWidget* parent) { return new QWidget(parent); });
 }
 
 }  // namespace cofferix

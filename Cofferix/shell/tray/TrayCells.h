@@ -44,8 +44,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// Leaves a click breadcrumb: the control's title and the screen's name.
+using TrayClickBreadcrumb = std::function<void(const QString& control, const QString& screen)>;
+
 // The popover's rows, keyed by reuse identifier. Rows whose cells live in other areas are
 // empty rows of their record's height until those cells are there.
-void registerTrayCells(uikit::CellListDataSource& dataSource);
+void registerTrayCells(uikit::CellListDataSource& dataSource,
+                       TrayClickBreadcrumb leaveClickBreadcrumb = {});
 
 }  // namespace cofferix

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "identity/unlock/MasterPasswordCellDTO.h"
 #include "shell/tray/TrayState.h"
 #include "uikit/lists/CellPresentable.h"
 
@@ -21,17 +22,6 @@ struct SyncStateCellDTO {
 
     qreal rowHeight() const { return height; }
     QString cellIdentifier() const { return QStringLiteral("SyncStateCell"); }
-};
-
-// The master-password row. The record never holds the password: its cell uses password echo,
-// hands the typed text to onButtonClick only, clears its field as soon as the button ran, and
-// never logs it.
-struct MasterPasswordCellDTO {
-    std::function<void(const CXSecretBytes& password)> onButtonClick;
-    qreal height = 32;
-
-    qreal rowHeight() const { return height; }
-    QString cellIdentifier() const { return QStringLiteral("MasterPasswordFieldCell"); }
 };
 
 struct TraySeparatorCellDTO {

@@ -1,11 +1,11 @@
 #include "shell/tray/TrayWidgets.h"
 
 #include <QCursor>
-#include <algorithm>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "shell/tray/TrayBarPopoverController.h"
 #include "shell/tray/TrayCells.h"
@@ -63,7 +63,8 @@ void QtStatusItem::setActivationHandler(std::function<void()> onActivated) {
     m_onActivated = std::move(onActivated);
 }
 
-TrayPopoverWindow::TrayPopoverWindow(TrayBarPopoverController& controller, QWidget* parent)
+TrayPopoverWindow::TrayPopoverWindow(TrayBarPopoverController& controller,
+                                     TrayClickBreadcrumb leaveClickBreadcrumb, QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint),
       m_controller(controller),
       m_rows(new QWidget(this)),
@@ -80,7 +81,7 @@ TrayPopoverWindow::TrayPopoverWindow(TrayBarPopoverController& controller, QWidg
     layout->addWidget(m_rows);
     m_rowsLayout->setContentsMargins(0, int(trayPopoverTopMargin), 0, int(trayPopoverBottomMargin));
     m_rowsLayout->setSpacing(0);
-    registerTrayCells(m_dataSource);
+    registerTrayCells(m_dataSource, std::move(leaveClickBreadcrumb));
     m_controller.onRowsChanged = [this] { rebuildRows(); };
     m_background = background;
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "shell/tray/TrayCells.h"
 #include "shell/tray/TrayPorts.h"
 #include "uikit/lists/CellListDataSource.h"
 
@@ -45,7 +46,10 @@ private:
 class TrayPopoverWindow : public QWidget, public TrayPopoverPort {
     Q_OBJECT
 public:
-    explicit TrayPopoverWindow(TrayBarPopoverController& controller, QWidget* parent = nullptr);
+    // `leaveClickBreadcrumb` is told of the clicks on the rows' buttons; it may be empty.
+    explicit TrayPopoverWindow(TrayBarPopoverController& controller,
+                               TrayClickBreadcrumb leaveClickBreadcrumb = {},
+                               QWidget* parent = nullptr);
 
     // A click on the icon first closes the popup as a click outside; the icon's activation that
     // follows at once must then leave it closed instead of opening it again.

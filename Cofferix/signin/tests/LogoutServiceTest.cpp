@@ -1,8 +1,13 @@
 #include "ShellFakes.h"
 #include "SigninHarness.h"
 #include "account/user/UserState.h"
+#include "dispatch/MainQueue.h"
 #include "dispatch/testing/MainLoop.h"
+#include "foundation/DependencySet.h"
+#include "identity/keychain/KeychainService.h"
+#include "identity/unlock/PrivateKeyValidatorService.h"
 #include "signin/LogoutService.h"
+#include "signin/SignInServices.h"
 #include "storage/keychain/KeychainStringStore.h"
 #include "storage/settings/PersistentStorage.h"
 #include "uikit/strings/Localization.h"
@@ -168,6 +173,28 @@ TEST_F(SignOut, LogoutListenersRunAtEverySignOutAndStayRegistered) {
     EXPECT_EQ(m_userState->userLogoutListeners.size(), 1u);
     EXPECT_EQ(m_delegate.calls, 2);
     EXPECT_TRUE(PersistentStorage::shared()->get(defaultsKeys::allowChoosingOldLocker));
+}
+
+// The registration's step over the real validator: a request waiting for the next unlock is
+// dropped, never answered with the next user's key.
+TEST_F(SignOut, WaitingKeyRequestsAreNeverAnswered) {
+    DependencySet set;
+    const auto validator =
+        PrivateKeyValidatorService::create({KeychainService::create(m_log.logger()),
+                                            PersistentStorage::shared(), &set, &m_log.logger()});
+    int answers = 0;
+    validator->requestSecretKey(dispatch::main(), [&](const CXSecretBytes&) { ++answers; });
+    dispatch::testing::drainMainQueue();
+    ASSERT_EQ(validator->waitingRequests(), 1u);
+    const auto logout = LogoutService::create(LogoutService::Collaborators{
+        .forgetPrivateData = forgetPrivateData(validator, PersistentStorage::shared()),
+        .persistentStorage = PersistentStorage::shared(),
+        .keychain = &store(),
+        .logger = &m_log.logger()});
+    logout->logout(ActionSelectedFrom::mainApp);
+    dispatch::testing::drainMainQueue();
+    EXPECT_EQ(validator->waitingRequests(), 0u);
+    EXPECT_EQ(answers, 0);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include "tools/testing/PictureChecks.h"
+
 namespace {
 
 // The log-in button's gradient lies between these two colours.
@@ -37,14 +39,7 @@ TEST(SigninScreenshot, FreshHomeShowsTheSignInScreenWithItsButtons) {
     const QImage image(shot);
     ASSERT_FALSE(image.isNull());
 
-    const QRgb first = image.pixel(0, 0);
-    bool oneColour = true;
-    for (int y = 0; y < image.height() && oneColour; y += 4) {
-        for (int x = 0; x < image.width() && oneColour; x += 4) {
-            oneColour = image.pixel(x, y) == first;
-        }
-    }
-    ASSERT_FALSE(oneColour) << "the picture is one colour";
+    ASSERT_FALSE(cofferixtest::isOneColour(image)) << "the picture is one colour";
 
     // The button row: the rows the log-in button's colour fills.
     int top = -1, bottom = -1;
@@ -60,13 +55,9 @@ TEST(SigninScreenshot, FreshHomeShowsTheSignInScreenWithItsButtons) {
     }
     ASSERT_GE(top, 0) << "no log-in button";
     EXPECT_GT(top, image.height() / 3);
-    int bright = 0;
-    for (int y = top; y <= bottom; ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            bright += qGray(image.pixel(x, y)) > 200;
-        }
-    }
-    EXPECT_GT(bright, 20) << "the button row holds no bright text";
+    const QRect buttonRow(0, top, image.width(), bottom - top + 1);
+    EXPECT_GT(cofferixtest::brightPixels(image, buttonRow, 200), 20)
+        << "the button row holds no bright text";
 }
 
 }  // namespace

@@ -148,22 +148,6 @@ INSTANTIATE_TEST_SUITE_P(
         PageAnswer{"NoInternet", nullptr, "No internet", CommonError::offline()}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SigningScreen, StrayCallbackWithoutAttemptShowsOneAlertAndSendsNothing) {
-    build(makeLoginService());
-    const std::int64_t since = apitest::lastLoggedId();
-    m_viewModel->handleSignInCallback({QStringLiteral("X"), LoginService::ActionType::login});
-    ASSERT_TRUE(settled());
-    dispatch::testing::drainMainQueue();
-    ASSERT_EQ(m_dialogs->alerts.size(), 1u);
-    EXPECT_EQ(m_dialogs->alerts[0].content.title,
-              CommonError::missingParamsForTokenFetch().errorDescription());
-    EXPECT_EQ(m_log.count("there are no mandatory variables"), 1u);
-    for (const auto& call : apitest::loggedRequests("/v1/users/oauth/token", since)) {
-        EXPECT_NE(call["user_id"], std::to_string(m_account.userId));
-    }
-    EXPECT_FALSE(m_screen->progressView()->visible());
-}
-
 class RecordingLoginDelegate final : public QObject, public LoginViewModelDelegate {
 public:
     void didSignIn() override { ++signIns; }

@@ -84,6 +84,8 @@ inline constexpr DefaultsKey<std::optional<bool>> showOpenReadonlyConfirmation{
 // The service environment a tester chose with the QA switch: "production" or "staging".
 inline constexpr DefaultsKey<std::optional<QString>> cofferixAppEnvironment{
     StoredKey::cofferixAppEnvironment};
+// The saved frame of the windows named "MainWindow" (the separate master-password reset's).
+inline constexpr DefaultsKey<std::optional<QByteArray>> mainWindowFrame{StoredKey::mainWindowFrame};
 }  // namespace defaultsKeys
 
 }  // namespace cofferix

@@ -43,6 +43,7 @@ constexpr std::array<const char*, storedKeyCount> keyStrings = {
     "removedAccessLockersId",
     "showOpenReadonlyConfirmation",
     "cofferixAppEnvironment",
+    "MainWindow",
 };
 
 }  // namespace

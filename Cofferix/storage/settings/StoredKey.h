@@ -45,9 +45,10 @@ enum class StoredKey : std::uint8_t {
     removedAccessLockersId,
     showOpenReadonlyConfirmation,
     cofferixAppEnvironment,
+    mainWindowFrame,
 };
 
-inline constexpr int storedKeyCount = 37;
+inline constexpr int storedKeyCount = 38;
 
 // The text under which the key's value is stored.
 QString storedKeyString(StoredKey key);

@@ -141,6 +141,7 @@ TEST_F(SettingsTest, AFreshInstallationReadsTheAbsentValueOfEveryKey) {
         {StoredKey::removedAccessLockersId, read(removedAccessLockersId), "[]"},
         {StoredKey::showOpenReadonlyConfirmation, read(showOpenReadonlyConfirmation), "nothing"},
         {StoredKey::cofferixAppEnvironment, read(cofferixAppEnvironment), "nothing"},
+        {StoredKey::mainWindowFrame, read(mainWindowFrame), "nothing"},
     };
     ASSERT_EQ(table.size(), static_cast<std::size_t>(storedKeyCount));
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <array>
 #include <chrono>
 #include <span>
@@ -33,8 +35,9 @@ class FS;
 
 // Wraps an opened cipher file into the encrypted file handle. The handle takes the
 // descriptor; on failure it closes it and answers the status.
-using FileFactory = std::function<fuse::Status(syscallcompat::UniqueFd fd, FS& fs,
-                                               std::shared_ptr<nodefs::File>& out)>;
+// `st` is the descriptor's status, read once by the caller.
+using FileFactory = std::function<fuse::Status(syscallcompat::UniqueFd fd, const struct stat& st,
+                                               FS& fs, std::shared_ptr<nodefs::File>& out)>;
 
 // The file system of one mounted locker as the path layer sees it: every plain relative path
 // is answered on the cipher directory with descriptor-relative calls that never follow a
@@ -104,6 +107,9 @@ public:
 
     [[nodiscard]] const Args& args() const { return m_args; }
     [[nodiscard]] const contentenc::ContentEnc& contentEnc() const { return m_contentEnc; }
+    // The plain attributes of a cipher regular file of the given status: plain size, forced
+    // owner.
+    [[nodiscard]] fuse::Attr regularFileAttr(const struct stat& st) const;
 
     // Set by the idle monitor's checks: compare-and-swap from 1 to 0.
     std::atomic<uint32_t> AccessedSinceLastCheck{0};
@@ -139,9 +145,10 @@ private:
                                    uint32_t origFlags, std::shared_lock<std::shared_mutex>& hold,
                                    std::shared_ptr<nodefs::File>& file);
     // Hands an opened cipher file to the handle factory; a requested O_TRUNC is applied
-    // through the handle.
-    fuse::Status wrapOpened(syscallcompat::UniqueFd fd, uint32_t flags,
-                            std::shared_ptr<nodefs::File>& file);
+    // through the handle. `created`: the file's status right after its creation, which the
+    // create reply's entry is made from.
+    fuse::Status wrapOpened(syscallcompat::UniqueFd fd, const struct stat& st, uint32_t flags,
+                            std::shared_ptr<nodefs::File>& file, bool created = false);
     const fuse::Context* ownerContext(const fuse::Context& ctx) const;
 
     std::string encryptXattrName(const std::string& name) const;

@@ -65,6 +65,17 @@ fuse::StatfsOut StatfsFromStatvfs(const struct statvfs& st) {
     return out;
 }
 
+fuse::Attr FS::regularFileAttr(const struct stat& st) const {
+    fuse::Attr a;
+    a.FromStat(st);
+    a.Size = m_contentEnc.CipherSizeToPlainSize(static_cast<uint64_t>(st.st_size));
+    if (m_args.ForceOwner) {
+        a.Uid = m_args.ForceOwner->Uid;
+        a.Gid = m_args.ForceOwner->Gid;
+    }
+    return a;
+}
+
 fuse::Status FS::GetAttr(const std::string& path, fuse::Attr& out, const fuse::Context&) {
     tlog::debugLog.Printf("FS.GetAttr({})", tlog::Quote(path));
     BackingDir bd;
@@ -75,11 +86,13 @@ fuse::Status FS::GetAttr(const std::string& path, fuse::Attr& out, const fuse::C
     if (int err = sc::Fstatat(bd.dirfd.get(), bd.cName, &st, AT_SYMLINK_NOFOLLOW); err != 0) {
         return err;
     }
+    if (S_ISREG(st.st_mode)) {
+        out = regularFileAttr(st);
+        return fuse::OK;
+    }
     fuse::Attr a;
     a.FromStat(st);
-    if (S_ISREG(st.st_mode)) {
-        a.Size = m_contentEnc.CipherSizeToPlainSize(static_cast<uint64_t>(st.st_size));
-    } else if (S_ISLNK(st.st_mode)) {
+    if (S_ISLNK(st.st_mode)) {
         a.Size = 0;
         auto stored = sc::Readlinkat(bd.dirfd.get(), bd.cName);
         if (stored.ok()) {
@@ -97,10 +110,16 @@ fuse::Status FS::GetAttr(const std::string& path, fuse::Attr& out, const fuse::C
     return fuse::OK;
 }
 
-fuse::Status FS::wrapOpened(sc::UniqueFd fd, uint32_t flags, std::shared_ptr<nodefs::File>& file) {
+// The status of a freshly opened descriptor, read once for the handle (and the create reply).
+static int statOpened(const sc::UniqueFd& fd, struct stat& st) {
+    return ::fstat(fd.get(), &st) != 0 ? errno : 0;
+}
+
+fuse::Status FS::wrapOpened(sc::UniqueFd fd, const struct stat& st, uint32_t flags,
+                            std::shared_ptr<nodefs::File>& file, bool created) {
     std::shared_ptr<nodefs::File> f;
-    if (auto st = m_newFile(std::move(fd), *this, f); !st.Ok()) {
-        return st;
+    if (auto s = m_newFile(std::move(fd), st, *this, f); !s.Ok()) {
+        return s;
     }
     // O_TRUNC is kept off the cipher file: the handle truncates under its content lock.
     if ((flags & O_TRUNC) != 0 && (flags & O_ACCMODE) != O_RDONLY) {
@@ -111,7 +130,11 @@ fuse::Status FS::wrapOpened(sc::UniqueFd fd, uint32_t flags, std::shared_ptr<nod
     }
     // Writes reach the cipher file before they return, so a close has nothing to hand on:
     // the kernel is told to skip the FLUSH round trip.
-    file = std::make_shared<nodefs::WithFlags>(std::move(f), "", fuse::FOPEN_NOFLUSH, flags);
+    auto wf = std::make_shared<nodefs::WithFlags>(std::move(f), "", fuse::FOPEN_NOFLUSH, flags);
+    if (created) {
+        wf->CreatedAttr = regularFileAttr(st);
+    }
+    file = std::move(wf);
     return fuse::OK;
 }
 
@@ -125,7 +148,11 @@ fuse::Status FS::Open(const std::string& path, uint32_t flags, std::shared_ptr<n
     const int newFlags = mangleOpenFlags(flags);
     auto fd = sc::OpenatRegular(bd.dirfd.get(), bd.cName, newFlags);
     if (fd.ok()) {
-        return wrapOpened(std::move(fd.value), flags, file);
+        struct stat st {};
+        if (int err = statOpened(fd.value, st); err != 0) {
+            return err;
+        }
+        return wrapOpened(std::move(fd.value), st, flags, file);
     }
     if (fd.err == EMFILE) {
         tlog::warnLog.Printf("Open {}: too many open files. Current \"ulimit -n\": {}",
@@ -149,8 +176,8 @@ fuse::Status FS::openWriteOnlyFile(int dirfd, const std::string& cName, int newF
         return woFd.err;
     }
     struct stat st {};
-    if (::fstat(woFd.value.get(), &st) != 0) {
-        return errno;
+    if (int err = statOpened(woFd.value, st); err != 0) {
+        return err;
     }
     const mode_t perms = st.st_mode & 07777;
     if ((perms & 0400) != 0) {
@@ -176,7 +203,8 @@ fuse::Status FS::openWriteOnlyFile(int dirfd, const std::string& cName, int newF
             result = rwFd.ok() ? fuse::Status(fuse::OK) : fuse::Status(rwFd.err);
             if (rwFd.ok()) {
                 exclusive.unlock();
-                result = wrapOpened(std::move(rwFd.value), origFlags, file);
+                // Same inode as the write-only descriptor, whose mode is back as it was.
+                result = wrapOpened(std::move(rwFd.value), st, origFlags, file);
             }
         }
     }
@@ -185,15 +213,15 @@ fuse::Status FS::openWriteOnlyFile(int dirfd, const std::string& cName, int newF
 }
 
 // The process umask may have removed bits the caller asked for; the kernel has already
-// applied the caller's own umask, so the requested mode is the one to keep.
-static int fixCreatedMode(int fd, mode_t mode) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+// applied the caller's own umask, so the requested mode is the one to keep. `st` follows.
+static int fixCreatedMode(int fd, mode_t mode, struct stat& st) {
+    if ((st.st_mode & 07777) == (mode & 07777)) {
+        return 0;
+    }
+    if (::fchmod(fd, mode & 07777) != 0) {
         return errno;
     }
-    if ((st.st_mode & 07777) != (mode & 07777) && ::fchmod(fd, mode & 07777) != 0) {
-        return errno;
-    }
+    st.st_mode = (st.st_mode & ~07777) | (mode & 07777);
     return 0;
 }
 
@@ -217,11 +245,15 @@ fuse::Status FS::Create(const std::string& path, uint32_t flags, uint32_t mode,
         }
         return st;
     }
-    if (int err = fixCreatedMode(fd.get(), mode); err != 0) {
+    struct stat created {};
+    if (int err = statOpened(fd, created); err != 0) {
+        return err;
+    }
+    if (int err = fixCreatedMode(fd.get(), mode, created); err != 0) {
         tlog::warnLog.Printf("Create {}: setting mode {:#o} failed: {}", tlog::Quote(bd.cName),
                              mode, std::strerror(err));
     }
-    return wrapOpened(std::move(fd), flags & ~O_TRUNC, file);
+    return wrapOpened(std::move(fd), created, flags & ~O_TRUNC, file, true);
 }
 
 fuse::Status FS::Chmod(const std::string& path, uint32_t mode, const fuse::Context&) {

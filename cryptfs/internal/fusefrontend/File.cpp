@@ -79,14 +79,9 @@ int pwriteFull2(int fd, ByteView a, ByteView b, uint64_t off)
 
 }  // namespace
 
-fuse::Status File::NewFile(syscallcompat::UniqueFd fd, FS& fs, std::shared_ptr<nodefs::File>& out)
+fuse::Status File::NewFile(syscallcompat::UniqueFd fd, const struct stat& st, FS& fs,
+                           std::shared_ptr<nodefs::File>& out)
 {
-    struct stat st{};
-    if (::fstat(fd.get(), &st) != 0) {
-        const int err = errno;
-        tlog::warnLog.Printf("NewFile: Fstat on fd {} failed: {}", fd.get(), std::strerror(err));
-        return err;
-    }
     const auto qIno = openfiletable::QIno::FromStat(st);
     out = std::make_shared<File>(std::move(fd), fs, qIno, openfiletable::Register(qIno));
     return fuse::OK;

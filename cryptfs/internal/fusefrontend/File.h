@@ -31,8 +31,9 @@ class FS;
 // Lock order: the handle's descriptor lock, then the entry's content lock, then its ID lock.
 class File : public nodefs::DefaultFile {
 public:
-    // Wraps an opened cipher file (the front end's file factory). Takes the descriptor.
-    static fuse::Status NewFile(syscallcompat::UniqueFd fd, FS& fs,
+    // Wraps an opened cipher file of status `st` (the front end's file factory). Takes the
+    // descriptor.
+    static fuse::Status NewFile(syscallcompat::UniqueFd fd, const struct stat& st, FS& fs,
                                 std::shared_ptr<nodefs::File>& out);
 
     File(syscallcompat::UniqueFd fd, FS& fs, openfiletable::QIno qIno,

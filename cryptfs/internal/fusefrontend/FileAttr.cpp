@@ -171,12 +171,7 @@ fuse::Status File::GetAttr(fuse::Attr& out)
     struct stat st{};
     if (::fstat(m_fd.get(), &st) != 0)
         return errno;
-    out.FromStat(st);
-    out.Size = m_contentEnc.CipherSizeToPlainSize(out.Size);
-    if (const auto& owner = m_fs.args().ForceOwner) {
-        out.Uid = owner->Uid;
-        out.Gid = owner->Gid;
-    }
+    out = m_fs.regularFileAttr(st);
     return fuse::OK;
 }
 

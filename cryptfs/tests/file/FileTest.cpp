@@ -280,7 +280,9 @@ TEST_F(FileHandle, ShrinkThatCannotWriteTheNewLastBlockLeavesTheFileWhole)
     ASSERT_EQ(::write(memfd, cipher.data(), cipher.size()), static_cast<ssize_t>(cipher.size()));
     ASSERT_EQ(::fcntl(memfd, F_ADD_SEALS, F_SEAL_WRITE), 0);
     std::shared_ptr<nodefs::File> sealed;
-    ASSERT_EQ(File::NewFile(cryptfs::syscallcompat::UniqueFd(memfd), m_locker.fs(), sealed), fuse::OK);
+    struct stat st{};
+    ASSERT_EQ(::fstat(memfd, &st), 0);
+    ASSERT_EQ(File::NewFile(cryptfs::syscallcompat::UniqueFd(memfd), st, m_locker.fs(), sealed), fuse::OK);
     EXPECT_NE(sealed->Truncate(5000), fuse::OK);
     EXPECT_EQ(readAll(*sealed, 10000), data);
     sealed->Release();

@@ -178,6 +178,14 @@ TEST_F(EncryptedFs, CreatedEntriesKeepTheRequestedModeUnderAProcessUmask) {
     struct stat st {};
     ASSERT_EQ(::stat(m_locker.cipherAbs("d").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 02775u);
+    // The create reply's entry comes with the handle, as the cipher file now stands.
+    auto* wf = dynamic_cast<nodefs::WithFlags*>(f.get());
+    ASSERT_NE(wf, nullptr);
+    ASSERT_TRUE(wf->CreatedAttr.has_value());
+    ASSERT_EQ(::stat(m_locker.cipherAbs("f").c_str(), &st), 0);
+    EXPECT_EQ(wf->CreatedAttr->Mode, static_cast<uint32_t>(S_IFREG | 0666));
+    EXPECT_EQ(wf->CreatedAttr->Ino, st.st_ino);
+    EXPECT_EQ(wf->CreatedAttr->Size, 0u);
 }
 
 TEST_F(EncryptedFs, GetAttrReportsPlainSizes) {
@@ -616,7 +624,8 @@ TEST_F(EncryptedFs, OpenWithTruncateTruncatesThroughTheHandle) {
     int truncates = 0;
     int cipherFlags = -1;
     Locker locker(
-        [&](syscallcompat::UniqueFd fd, fusefrontend::FS&, std::shared_ptr<nodefs::File>& out) {
+        [&](syscallcompat::UniqueFd fd, const struct stat&, fusefrontend::FS&,
+            std::shared_ptr<nodefs::File>& out) {
             cipherFlags = ::fcntl(fd.get(), F_GETFL);
             struct Counting : CipherFdFile {
                 Counting(syscallcompat::UniqueFd fd, int& n)

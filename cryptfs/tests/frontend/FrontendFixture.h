@@ -38,7 +38,8 @@ private:
 };
 
 inline fusefrontend::FileFactory CipherFdFileFactory() {
-    return [](syscallcompat::UniqueFd fd, fusefrontend::FS&, std::shared_ptr<nodefs::File>& out) {
+    return [](syscallcompat::UniqueFd fd, const struct stat&, fusefrontend::FS&,
+              std::shared_ptr<nodefs::File>& out) {
         out = std::make_shared<CipherFdFile>(std::move(fd));
         return fuse::Status(fuse::OK);
     };

@@ -96,4 +96,35 @@ TEST(MountOptions, ReadOnlyAndExtraOptionsInOrder)
                                                        "nodev", "noatime", "sync"}));
 }
 
+// The words that say how a mount talks to the kernel; the last word for a setting wins.
+struct VolumeOptionsCase {
+    const char* list;
+    bool uring;
+    bool writeback;
+};
+
+class VolumeOptions : public testing::TestWithParam<VolumeOptionsCase> {};
+
+TEST_P(VolumeOptions, SetTheTransportAndTheCache)
+{
+    cryptfs::argContainer args;
+    args.cipherdir = "/c";
+    args.uring = true;
+    cryptfs::applyVolumeOptions(args, GetParam().list);
+    EXPECT_EQ(args.uring, GetParam().uring);
+    EXPECT_EQ(args.writeback, GetParam().writeback);
+    auto opts = cryptfs::mountOptions(args);
+    EXPECT_EQ(opts.IoUring, GetParam().uring);
+    EXPECT_EQ(opts.WritebackCache, GetParam().writeback);
+    args.sharedstorage = true;
+    EXPECT_FALSE(cryptfs::mountOptions(args).WritebackCache);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, VolumeOptions,
+                         testing::Values(VolumeOptionsCase{"", true, false},
+                                         VolumeOptionsCase{"nouring", false, false},
+                                         VolumeOptionsCase{"writeback", true, true},
+                                         VolumeOptionsCase{"nouring,writeback,", false, true},
+                                         VolumeOptionsCase{"writeback,bogus,nowriteback", true, false}));
+
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <stdexcept>
 #include <utility>
@@ -335,9 +337,14 @@ INSTANTIATE_TEST_SUITE_P(
                     BadArgs{"EmptyKey", "cipher", "mnt", 1, 0, 12}),
     [](const auto& info) { return info.param.name; });
 
-// SIGTERM while two lockers are mounted: both are unmounted and the process ends with 15.
-TEST(Signals, TerminationUnmountsEveryLockerAndExitsWith15)
+// SIGTERM while two lockers are mounted, or while they are still being mounted: both are
+// taken away and the process ends with 15. A locker whose mount is under way when the signal
+// comes must not stay behind the ended process.
+class Signals : public testing::TestWithParam<bool> {};
+
+TEST_P(Signals, TerminationUnmountsEveryLockerAndExitsWith15)
 {
+    const bool whileMounting = GetParam();
     ScratchDir dir;
     const std::string m1 = dir / "m1", m2 = dir / "m2";
     std::vector<std::string> args = {LOCKERFS_MOUNT_BIN, dir / "c1", m1, dir / "c2", m2};
@@ -361,11 +368,15 @@ TEST(Signals, TerminationUnmountsEveryLockerAndExitsWith15)
                     ::umount2(m.c_str(), MNT_DETACH);
         }
     } reap{pid, m1, m2};
+    const auto ready = [&] {
+        return whileMounting ? isMounted(m1) || isMounted(m2) : isMounted(m1) && isMounted(m2);
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!(isMounted(m1) && isMounted(m2)) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(isMounted(m1) && isMounted(m2));
-    writeFile(m1 + "/f", "data");
+    while (!ready() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(ready());
+    if (!whileMounting)
+        writeFile(m1 + "/f", "data");
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -376,4 +387,65 @@ TEST(Signals, TerminationUnmountsEveryLockerAndExitsWith15)
     EXPECT_FALSE(isMounted(m2));
 }
 
+INSTANTIATE_TEST_SUITE_P(Moments, Signals, testing::Values(false, true), [](const auto& info) {
+    return std::string(info.param ? "WhileMounting" : "OnceMounted");
+});
+
 }  // namespace
+
+namespace {
+
+// Threads of this process by name.
+int threadsNamed(const std::string& name)
+{
+    int n = 0;
+    for (const auto& t : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(t.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name)
+            ++n;
+    }
+    return n;
+}
+
+std::string uringSwitch()
+{
+    std::ifstream param("/sys/module/fuse/parameters/enable_uring");
+    std::string on;
+    std::getline(param, on);
+    return on;
+}
+
+}  // namespace
+
+// Where the kernel offers FUSE over io_uring, a locker is served by one ring queue per
+// possible CPU; elsewhere by reading the device, with no queue threads at all. (The switch
+// is machine-wide: a run that sees it change meanwhile checks nothing.)
+TEST(RingQueues, ServeALockerExactlyWhenTheKernelOffersThem)
+{
+    const std::string before = uringSwitch();
+    ScratchDir dir;
+    const int earlier = threadsNamed("cx-fuse-ring");  // helpers a previous mount started
+    int queues = 0;
+    {
+        ScopedMount m(dir / "cipher", dir / "mnt", randomKey());
+        writeFile(m / "f", "x");
+        queues = threadsNamed("cx-fuse-ring") - earlier;
+    }
+    if (uringSwitch() != before)
+        GTEST_SKIP() << "the io_uring switch changed during the test";
+    if (before != "Y") {
+        EXPECT_EQ(queues, 0);
+        return;
+    }
+    int possible = 0;
+    std::ifstream cpus("/sys/devices/system/cpu/possible");
+    std::string list;
+    std::getline(cpus, list);
+    std::stringstream parts(list);
+    for (std::string part; std::getline(parts, part, ',');) {
+        const size_t dash = part.find('-');
+        possible += dash == std::string::npos ? 1 : std::stoi(part.substr(dash + 1)) - std::stoi(part) + 1;
+    }
+    EXPECT_GE(queues, possible);  // helper threads started from a queue inherit its name
+}

@@ -67,6 +67,8 @@ public:
             [&] { return !m_screen->recoveryKeyLabel()->text().isEmpty(); }));
         // The overlay's fade-out would still take the clicks.
         m_screen->progressView()->finishAnimation();
+        // The key's texts resized the boxes: clicks aim where the layout puts them now.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         return *m_screen;
     }
 

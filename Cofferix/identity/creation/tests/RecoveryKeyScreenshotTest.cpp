@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
-#include <set>
 
 #include "CreationFixture.h"
 #include "ShellFakes.h"
@@ -19,6 +18,7 @@
 #include "shell/MainWindow.h"
 #include "shell/ModalViewsCoordinatorProtocol.h"
 #include "shell/ScreenFactory.h"
+#include "tools/testing/PictureChecks.h"
 #include "uikit/controls/FocusAwareLabel.h"
 #include "uikit/progress/ProgressView.h"
 
@@ -73,14 +73,8 @@ TEST_F(RecoveryKeyScreenshot, TheKeyRowHoldsBrightTextOnTheGradient) {
     const QRect row(screen->recoveryKeyLabel()->mapTo(window.data(), QPoint(0, 0)),
                     screen->recoveryKeyLabel()->size());
     const auto brightInRow = [&](const QImage& image) {
-        const qreal ratio = image.width() / qreal(window->width());
-        int bright = 0;
-        for (int y = int(row.top() * ratio); y < int(row.bottom() * ratio); ++y) {
-            for (int x = int(row.left() * ratio); x < int(row.right() * ratio); ++x) {
-                bright += qGray(image.pixel(x, y)) > 120;
-            }
-        }
-        return bright;
+        return cofferixtest::brightPixels(
+            image, cofferixtest::scaledToPicture(row, image, window->width()), 120);
     };
     // The server has the last paints once the key's row shows; the bound fails the test.
     QImage image;
@@ -95,13 +89,7 @@ TEST_F(RecoveryKeyScreenshot, TheKeyRowHoldsBrightTextOnTheGradient) {
     ASSERT_TRUE(QDir().mkpath(folder));
     EXPECT_TRUE(image.save(folder + QStringLiteral("/recovery-key-screen.png")));
 
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 4) {
-        for (int x = 0; x < image.width(); x += 4) {
-            colours.insert(image.pixel(x, y));
-        }
-    }
-    EXPECT_GT(colours.size(), 1u) << "the picture is one colour";
+    EXPECT_FALSE(cofferixtest::isOneColour(image)) << "the picture is one colour";
     EXPECT_TRUE(drawn) << "the key's row holds no bright text";
     delete window;
 }

@@ -10,6 +10,7 @@
 #include "foundation/AppDependencies.h"
 #include "identity/unlock/MasterPasswordViewModel.h"
 #include "identity/unlock/Unlockable.h"
+#include "identity/unlock/UserLockersHandlerProtocol.h"
 #include "identity/unlock/screen/LeftSidePasswordView.h"
 #include "identity/unlock/screen/MasterPasswordViewController.h"
 #include "rx/PublishSubject.h"
@@ -284,6 +285,12 @@ TEST(MasterPasswordScreenInTheWindow, TheUnlockReachesTheMainViewModelAndTheScre
 
     screen->rightSidePassView()->passwordField()->setText(QStringLiteral("right"));
     screen->rightSidePassView()->unlockButtonAction();
+    ASSERT_TRUE(dispatch::testing::runMainUntil(
+        [&] { return events.contains(QStringLiteral("handleKeyUnlock")); }));
+    // What the validator does after the hand-over: the user's locker list, here without lockers,
+    // is rebuilt, and its empty answer lets the screen go.
+    AppDependencies::shared().resolve<UserLockersHandlerProtocol>()->reload(
+        QStringLiteral("1"), CXSecretBytes::fromText("key"));
     ASSERT_TRUE(
         dispatch::testing::runMainUntil([&] { return !window->isPasswordScreenPresented(); }));
     EXPECT_TRUE(events.contains(QStringLiteral("handleKeyUnlock")));

@@ -15,6 +15,7 @@
 #include "storage/settings/DefaultsKey.h"
 #include "storage/settings/PersistentStorage.h"
 #include "storage/settings/SettingsFile.h"
+#include "tools/testing/PictureChecks.h"
 
 namespace unlocktest {
 namespace {
@@ -89,22 +90,10 @@ TEST(UnlockScreenshot, TheWindowShowsTheMasterPasswordScreenOfAUserWithKeys) {
 
     const QImage image(folder + QStringLiteral("/unlock-screen.png"));
     ASSERT_FALSE(image.isNull());
-    const QRgb first = image.pixel(0, 0);
-    bool oneColour = true;
-    for (int y = 0; y < image.height() && oneColour; y += 4) {
-        for (int x = 0; x < image.width() && oneColour; x += 4) {
-            oneColour = image.pixel(x, y) == first;
-        }
-    }
-    EXPECT_FALSE(oneColour);
+    EXPECT_FALSE(cofferixtest::isOneColour(image));
     // The password pane is the right half: its title and subtitle are bright text.
-    int bright = 0;
-    for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y) {
-        for (int x = image.width() / 2; x < image.width(); ++x) {
-            bright += qGray(image.pixel(x, y)) > 180;
-        }
-    }
-    EXPECT_GT(bright, 100) << "no text on the password pane";
+    const QRect pane(image.width() / 2, image.height() / 4, image.width() / 2, image.height() / 2);
+    EXPECT_GT(cofferixtest::brightPixels(image, pane, 180), 100) << "no text on the password pane";
 }
 
 }  // namespace

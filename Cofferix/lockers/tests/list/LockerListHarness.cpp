@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <filesystem>
+#include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "cxinterface/CXIdentityCrypto.h"
@@ -26,15 +27,17 @@ namespace fs = std::filesystem;
 namespace {
 
 // A volume key and the item's value for `uuid`, as the item cache would give after decryption.
-std::string itemValueFor(const std::string& uuid) {
-    return nlohmann::json{{"item_id", uuid},
-                          {"keys",
-                           {{"container_encryption_secret_key", "ZW5j"},
-                            {"container_signing_secret_key", "c2ln"},
-                            {"volume_key", QByteArray(32, 'k').toBase64().toStdString()}}},
-                          {"crypto_version", 1},
-                          {"config_version", "3.0.0"}}
-        .dump();
+std::string itemValueFor(const std::string& uuid, const std::string& configVersion) {
+    nlohmann::json value{{"item_id", uuid},
+                         {"keys",
+                          {{"container_encryption_secret_key", "ZW5j"},
+                           {"container_signing_secret_key", "c2ln"},
+                           {"volume_key", QByteArray(32, 'k').toBase64().toStdString()}}},
+                         {"crypto_version", 1}};
+    if (!configVersion.empty()) {
+        value["config_version"] = configVersion;
+    }
+    return value.dump();
 }
 
 }  // namespace
@@ -69,6 +72,14 @@ void LockerListTest::SetUp() {
 void LockerListTest::TearDown() {
     if (scratch.empty()) {
         return;
+    }
+    if (HasFailure()) {
+        for (const std::string& line : log.lines()) {
+            std::cerr << "log: " << line << "\n";
+        }
+        for (const QString& failure : alerts->failures) {
+            std::cerr << "alert: " << failure.toStdString() << "\n";
+        }
     }
     if (handler) {
         for (const LockerPtr& locker : handler->userLockers()) {
@@ -124,7 +135,8 @@ void LockerListTest::makeHandler(const QString& root) {
         if (const auto failing = failingItems.find(item.id); failing != failingItems.end()) {
             std::rethrow_exception(failing->second);
         }
-        return itemValueFor(item.id);
+        const auto version = configVersions.find(item.id);
+        return itemValueFor(item.id, version == configVersions.end() ? "3.0.0" : version->second);
     };
     lockers.mounterFolder = COFFERIX_TEST_MOUNTER_DIR;
     lockers.logger = &log.logger();

@@ -64,6 +64,9 @@ protected:
     std::vector<cofferix::TrackableEvent> events;
     // Items whose opening fails with the error, by uuid.
     std::map<std::string, std::exception_ptr> failingItems;
+    // The configuration version each item's value names, by uuid; "3.0.0" when not given, none
+    // when the text is empty.
+    std::map<std::string, std::string> configVersions;
     std::optional<QUrl> defaultLocker;
     int defaultRemovals = 0;
     bool networkUp = true;

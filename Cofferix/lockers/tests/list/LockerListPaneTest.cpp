@@ -55,6 +55,19 @@ TEST_F(LockerListPaneEndToEnd, ListsTheLockersPresentsTheClickedOneAndOpensItsFo
 
     QTest::mouseClick(pane.findChild<QPushButton*>(QStringLiteral("lockButton")), Qt::LeftButton);
     EXPECT_EQ(locks, 1);
+    // Without a way to make lockers the pane offers none.
+    EXPECT_FALSE(pane.findChild<QPushButton*>(QStringLiteral("newLockerButton"))->isVisible());
+}
+
+TEST_F(LockerListPaneEndToEnd, NewLockerOpensTheCreatePanel) {
+    int panels = 0;
+    LockerListPane pane(handler, {{}, {}, [&] { ++panels; }});
+    pane.show();
+    auto* button = pane.findChild<QPushButton*>(QStringLiteral("newLockerButton"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(panels, 1);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QFileInfo>
 #include <stdexcept>
 
 #include "common/CommonError.h"
@@ -148,6 +149,11 @@ TEST_F(PresentingLockers, ARemovedAccessOneShowsTheAlertAndKeepsThePresentedLock
     EXPECT_EQ(handler->currentlyPresentedLocker(), lockerA);
     EXPECT_EQ(lockerB->state(), LockerState::unmounted);
     EXPECT_EQ(successes, 0);
+    // The alert's remove button forgets it and deletes its folder.
+    ASSERT_TRUE(alerts->remove);
+    alerts->remove();
+    EXPECT_EQ(listedNames(), (std::vector<QString>{"a.locker"}));
+    EXPECT_FALSE(QFileInfo::exists(b.toLocalFile()));
 }
 
 struct FailureRow {

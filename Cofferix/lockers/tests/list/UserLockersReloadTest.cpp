@@ -1,5 +1,6 @@
 #include <QDir>
 
+#include "common/CommonError.h"
 #include "dispatch/testing/MainLoop.h"
 #include "lockers/testing/LockerFolders.h"
 #include "lockers/tests/list/LockerListHarness.h"
@@ -76,6 +77,29 @@ TEST_F(UserLockersReload, SkipsAStoredFolderThatIsNoLockerAndKeepsTheRest) {
     EXPECT_EQ(logged("Failed to decrypt user recents: "), 1u);
     ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return storedRecents().size() == 2; }));
     EXPECT_EQ(storedRecents(), (std::vector<QUrl>{a, c}));
+}
+
+TEST_F(UserLockersReload, TakesEachLockersConfigurationVersionFromItsFolderItem) {
+    const QUrl a = makeLockerFolder(QStringLiteral("a.locker"), kUuidA);
+    const QUrl b = makeLockerFolder(QStringLiteral("b.locker"), kUuidB);
+    const QUrl c = makeLockerFolder(QStringLiteral("c.locker"), kUuidC);
+    storeRecents({a, b, c});
+    configVersions[kUuidA.toStdString()] = "2.0.0";
+    configVersions[kUuidB.toStdString()] = "";
+    failingItems[kUuidC.toStdString()] =
+        std::make_exception_ptr(cofferix::CommonError::decryptKeyFailed());
+    makeHandler();
+    reload();
+    for (const LockerPtr& locker : handler->userLockers()) {
+        locker->setConfigVersion(cofferix::ConfigVersion::v1);
+    }
+    gate->unlock(key);
+    dispatch::testing::drainMainQueue();
+    ASSERT_EQ(handler->userLockers().size(), 3u);
+    EXPECT_EQ(handler->userLockers()[0]->configVersion(), cofferix::ConfigVersion::v2);
+    // No version in the value, or a value that does not open: the current one.
+    EXPECT_EQ(handler->userLockers()[1]->configVersion(), cofferix::ConfigVersion::v3);
+    EXPECT_EQ(handler->userLockers()[2]->configVersion(), cofferix::ConfigVersion::v3);
 }
 
 struct EmptyListCase {

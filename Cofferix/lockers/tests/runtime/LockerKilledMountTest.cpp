@@ -120,7 +120,15 @@ TEST(LockerKilledMount, AfterTheHousekeepingANewLockerOfTheFolderMountsAndNoFold
     h.locker->unmount(true);
     EXPECT_TRUE(dispatch::testing::runMainUntil(
         [&] { return h.locker->state() == LockerState::unmounted; }, std::chrono::seconds(10)));
-    EXPECT_TRUE(fs::is_empty(root));
+    std::string left;
+    for (const auto& entry : fs::directory_iterator(root)) {
+        left += entry.path().filename().string() + " ";
+    }
+    std::string logged;
+    for (const std::string& line : log.lines()) {
+        logged += line + "\n";
+    }
+    EXPECT_EQ(left, "") << logged;
 
     for (const mountwatch::MountEntry& entry : mountwatch::MountInfo::readOwn()) {
         if (entry.mountPoint.starts_with(base + "/")) {

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <future>
 #include <string>
 
 #include "core/CXCoreClientProtocol.h"
+#include "cxinterface/CXIdentityCrypto.h"
 #include "dispatch/Queue.h"
 #include "foundation/DependencySet.h"
+#include "identity/unlock/PerUserStoreFactories.h"
+#include "lockers/runtime/Locker.h"
+#include "lockers/screens/OffloadedFileOpenHandler.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
+#include "shell/app/LockerSyncRegistration.h"
 #include "shell/app/ServiceRegistration.h"
 #include "shell/inactivity/SessionEvents.h"
 
@@ -177,6 +184,30 @@ TEST(RegistrationTest, AskingTwiceGivesTheSameObject) {
               set.require<MainWindowAccessProviderProtocol>());
     EXPECT_EQ(set.require<SessionEvents>(), set.require<SessionEvents>());
     EXPECT_EQ(set.require<CXCoreClientProtocol>(), set.require<CXCoreClientProtocol>());
+}
+
+TEST(RegistrationTest, TheUnlockFindsTheFactoryOfTheCloudFileLists) {
+    const auto factory = registered().resolve<CloudFilesListHandlerFactory>();
+    ASSERT_NE(factory, nullptr);
+    auto pair = CXIdentityCrypto::generateEd25519KeyPair();
+    ASSERT_TRUE(pair.ok());
+    EXPECT_NE(
+        factory->makeCloudFilesListHandler(QStringLiteral("1"), std::move(pair).value().secretKey),
+        nullptr);
+}
+
+TEST(RegistrationTest, WithoutAMainWindowTheOffloadedFilesSheetIsNotShown) {
+    const auto handler = makeOffloadedFileOpenHandler(registered());
+    QTemporaryDir folder;
+    const auto locker = Locker::create(QUrl::fromLocalFile(folder.path()),
+                                       QStringLiteral("0c8f3a52-7b2e-4d3c-9a1f-1234567890ab"),
+                                       LockerType::cloud, {});
+    handler->openOffloadedFiles({{QStringLiteral("n1"), QUrl::fromLocalFile("/x/a.txt"), true}},
+                                locker);
+    // The sheet went at once.
+    for (const QWidget* widget : QApplication::allWidgets()) {
+        EXPECT_NE(widget->objectName(), QStringLiteral("offloadedFileOpenAlert"));
+    }
 }
 
 TEST(RegistrationTest, TheCoreClientRunsItsCallsOnTheCoreQueue) {

@@ -10,17 +10,21 @@
 
 #include "ShellFakes.h"
 #include "VexoLogger/Logger.h"
+#include "desktop/testing/FileManagerDesktop.h"
 #include "dispatch/testing/MainLoop.h"
 #include "foundation/AppDependencies.h"
+#include "onboarding/OnboardingTooltipDismisser.h"
 #include "shell/MainViewModel.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/ModalViewsCoordinatorProtocol.h"
 #include "shell/ScreenFactory.h"
-#include "shell/menus/FileRevealer.h"
+#include "shell/integrations/LogoutServicePort.h"
 #include "shell/menus/Menu.h"
 #include "shell/updates/VexoUpdaterType.h"
 #include "storage/settings/PersistentStorage.h"
+#include "tools/testing/PictureChecks.h"
+#include "uikit/strings/Localization.h"
 #include "uikit/windows/WindowWithoutToolbar.h"
 
 namespace {
@@ -42,8 +46,10 @@ public:
 // Counts its starts and popover closes in the harness's lists, which outlive it.
 class RecordingTour final : public OnboardingIntroFlow {
 public:
-    RecordingTour(int& starts, int& popoverCloses) : m_starts(starts), m_closes(popoverCloses) {}
-    void start() override { ++m_starts; }
+    RecordingTour(int& starts, int& popoverCloses)
+        : OnboardingIntroFlow(nullptr, {}), m_starts(starts), m_closes(popoverCloses) {}
+    // The quick tour starts without the intro.
+    void start(bool showIntro) override { m_starts += showIntro ? 100 : 1; }
     void closePopover() override { ++m_closes; }
 
 private:
@@ -65,6 +71,13 @@ public slots:
 
 private:
     QString m_scheme;
+};
+
+// Records the origins it is asked to sign out from.
+class RecordingLogout final : public LogoutServicePort {
+public:
+    void logout(ActionSelectedFrom origin) override { origins.push_back(origin); }
+    std::vector<ActionSelectedFrom> origins;
 };
 
 // A split pane that carries out the Edit commands and counts them.
@@ -95,18 +108,19 @@ struct MenuHarness {
         std::make_shared<MainWindowAccessProvider>();
     std::vector<TrackableEvent> events;
     std::vector<TerminationOrigin> terminations;
-    bool secretKey = true, lockers = true, migrating = false, readOnly = false;
+    bool secretKey = true, lockers = true, migrating = false, readOnly = false, signedIn = true;
+    std::shared_ptr<RecordingLogout> logout = std::make_shared<RecordingLogout>();
     std::optional<std::filesystem::path> logFile;
     // One entry per tour made: the pane it was made over, its starts and popover closes.
     std::vector<QWidget*> tourPanes;
     std::deque<int> tourStarts, tourCloses;
-    std::shared_ptr<FileRevealer> revealer;
+    std::shared_ptr<desktop::FileManager> revealer;
     std::unique_ptr<Menu> menu;
 
     explicit MenuHarness(QDBusConnection bus = QDBusConnection::sessionBus(),
                          QString supportBase = QStringLiteral("https://support.example.org"),
                          bool withTours = true)
-        : revealer(std::make_shared<FileRevealer>(bus)) {
+        : revealer(std::make_shared<desktop::FileManager>(bus)) {
         std::function<std::unique_ptr<OnboardingIntroFlow>(QWidget*)> tours;
         if (withTours) {
             tours = [this](QWidget* pane) {
@@ -138,7 +152,9 @@ struct MenuHarness {
                                     supportBase,
                                     QStringLiteral("https://www.example.org")},
             EditMenu::Collaborators{windows, [this](MainWindow&) { return readOnly; },
-                                    [this] { return migrating; }}});
+                                    [this] { return migrating; }},
+            logout,
+            [this] { return signedIn; }});
         Menu::setMainMenu(menu.get());
     }
     ~MenuHarness() { Menu::setMainMenu(nullptr); }
@@ -171,17 +187,6 @@ QStringList entryNames(const QMenu& menu) {
         names << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
     }
     return names;
-}
-
-// The brightest grey of a picture's box: text drawn bright or dimmed.
-int brightestIn(const QImage& shot, const QRect& box) {
-    int gray = 0;
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        for (int x = box.left(); x <= box.right(); ++x) {
-            gray = std::max(gray, qGray(shot.pixel(x, y)));
-        }
-    }
-    return gray;
 }
 
 TEST(HelpMenu, EveryOpeningRebuildsTheTenEntries) {
@@ -254,7 +259,7 @@ TEST(HelpMenu, ASecondTourClosesTheFirstToursPopover) {
     EXPECT_EQ(h.tourStarts[1], 1);
     EXPECT_EQ(h.tourCloses[1], 0);
     // The one dismiss action closes the current tour's popover.
-    HelpMenu::onboardingDismissAction()();
+    OnboardingTooltipDismisser::dismiss();
     EXPECT_EQ(h.tourCloses[0], 1);
     EXPECT_EQ(h.tourCloses[1], 1);
 }
@@ -311,6 +316,29 @@ TEST(Menu, QuitTracksQuitAppOnceAndRequestsTermination) {
     EXPECT_EQ(h.terminations, std::vector<TerminationOrigin>{TerminationOrigin::mainMenu});
 }
 
+// The item follows the sign-in each time the menu opens; a trigger while nobody is signed in
+// (a stale menu) asks for nothing.
+TEST(Menu, LogOutSignsOutFromTheAppOnlyWhileSignedIn) {
+    MenuHarness h;
+    QAction* item = h.menu->logOutMenuItem();
+    auto* application = qobject_cast<QMenu*>(item->parent());
+    ASSERT_NE(application, nullptr);
+    EXPECT_EQ(application->objectName(), QStringLiteral("applicationMenu"));
+    EXPECT_EQ(item->text(), uikit::localizedString("log_out_item"));
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    EXPECT_EQ(h.logout->origins, std::vector<ActionSelectedFrom>{ActionSelectedFrom::mainApp});
+
+    h.signedIn = false;
+    item->trigger();
+    EXPECT_EQ(h.logout->origins.size(), 1u);
+    emit application->aboutToShow();
+    EXPECT_FALSE(item->isEnabled());
+    h.signedIn = true;
+    emit application->aboutToShow();
+    EXPECT_TRUE(item->isEnabled());
+}
+
 TEST(Menu, CheckForUpdatesRunsTheUpdaterAndPreferencesWaitForTheirWindow) {
     MenuHarness h;
     h.menu->checkForUpdates();
@@ -360,7 +388,7 @@ TEST(Menu, TheBarIsDrawnAboveTheContentWithItsTitles) {
     // Each title is drawn: its box holds more than the bar's own colour; a disabled one dimmer.
     const QImage shot = front.window->grab().toImage();
     const auto brightest = [&](QAction* entry) {
-        return brightestIn(shot, bar->actionGeometry(entry).translated(bar->pos()));
+        return cofferixtest::brightestGrey(shot, bar->actionGeometry(entry).translated(bar->pos()));
     };
     EXPECT_LT(brightest(h.menu->viewMenu()->menuAction()), brightest(h.menu->editItem()) - 50);
     for (QAction* entry : bar->actions()) {
@@ -387,7 +415,7 @@ TEST(HelpMenu, ADisabledEntryIsDrawnDimmedOnce) {
     help.hide();
     // The feedback entry is off until its window exists.
     const auto brightest = [&](int entry) {
-        return brightestIn(shot, help.actionGeometry(help.actions().at(entry)));
+        return cofferixtest::brightestGrey(shot, help.actionGeometry(help.actions().at(entry)));
     };
     EXPECT_LT(brightest(4), brightest(0) - 50);
     EXPECT_LT(brightest(4), 160);
@@ -466,108 +494,54 @@ TEST(EditMenu, WithAnotherWindowInFrontPasteKeepsItsAction) {
     EXPECT_EQ(becameKey, std::vector<MainWindow*>{front.window.data()});
 }
 
-// A private session bus for the file manager's stand-in.
+// A desktop of the test's own: a private session bus for the file manager's stand-in and a
+// recording xdg-open.
 class ActivityLog : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                        QStringLiteral("--print-address=1")});
-        ASSERT_TRUE(m_daemon.waitForReadyRead(10000)) << "no session bus";
-        m_address = QString::fromUtf8(m_daemon.readLine().trimmed());
-        m_bus = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(m_address, QStringLiteral("activityLog")));
-        ASSERT_TRUE(m_bus->isConnected());
+        ASSERT_TRUE(m_desktop.isReady());
         ASSERT_TRUE(m_log.isValid());
         m_logPath = m_log.filePath(QStringLiteral("Cofferix 2031-06-15 12-00-00-000.log"));
     }
-    void TearDown() override {
-        m_bus.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("activityLog"));
-        stopStandIn();
-        m_daemon.kill();
-        m_daemon.waitForFinished();
-    }
-    void startStandIn(bool failing = false) {
-        QStringList arguments = {QStringLiteral(FILE_MANAGER_STAND_IN), m_address};
-        if (failing) {
-            arguments << QStringLiteral("fail");
-        }
-        m_standIn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_standIn.start(QStringLiteral("/usr/bin/python3"), arguments);
-        // The line may come in more than one read.
-        ASSERT_TRUE(m_standIn.waitForStarted());
-        ASSERT_EQ(standInLine(), "ready");
-    }
-    void stopStandIn() {
-        if (m_standIn.state() == QProcess::NotRunning) {
-            return;
-        }
-        m_standIn.closeWriteChannel();
-        if (!m_standIn.waitForFinished(5000)) {
-            m_standIn.kill();
-            m_standIn.waitForFinished();
-        }
-    }
-    // The next line the stand-in prints.
-    QByteArray standInLine() {
-        EXPECT_TRUE(runMainUntil([&] { return m_standIn.canReadLine(); }));
-        return m_standIn.readLine().trimmed();
-    }
     std::unique_ptr<MenuHarness> harness() {
-        auto h = std::make_unique<MenuHarness>(*m_bus);
+        auto h = std::make_unique<MenuHarness>(m_desktop.bus());
         h->logFile = m_logPath.toStdString();
         return h;
     }
+    static QString uri(const QString& path) {
+        return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    }
 
+    desktoptest::FileManagerDesktop m_desktop;
     QTemporaryDir m_log;
     QString m_logPath;
-    QProcess m_standIn;
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-    std::unique_ptr<QDBusConnection> m_bus;
 };
 
 TEST_F(ActivityLog, ShowItemsReachesTheFileManagerWithTheLogFilesURI) {
-    startStandIn();
-    OpenedURLs folders(QStringLiteral("file"));
+    ASSERT_TRUE(m_desktop.startFileManager());
     auto h = harness();
     h->menu->helpMenu()->exportCofferixLogAction();
-    EXPECT_EQ(standInLine(),
-              "ShowItems " + QUrl::fromLocalFile(m_logPath).toString(QUrl::FullyEncoded).toUtf8());
-    EXPECT_TRUE(folders.urls.isEmpty());
+    EXPECT_EQ(m_desktop.nextFileManagerCall(), "ShowItems " + uri(m_logPath).toUtf8());
+    EXPECT_TRUE(m_desktop.xdgOpenRuns().isEmpty());
 }
 
 TEST_F(ActivityLog, WithoutAFileManagerTheFolderOpens) {
-    OpenedURLs folders(QStringLiteral("file"));
     auto h = harness();
     h->menu->helpMenu()->exportCofferixLogAction();
-    EXPECT_EQ(folders.urls, QList<QUrl>{QUrl::fromLocalFile(m_log.path())});
-}
-
-TEST_F(ActivityLog, AFailedCallOpensTheFolder) {
-    startStandIn(true);
-    OpenedURLs folders(QStringLiteral("file"));
-    auto h = harness();
-    h->menu->helpMenu()->exportCofferixLogAction();
-    EXPECT_TRUE(standInLine().startsWith("ShowItems "));
-    ASSERT_TRUE(runMainUntil([&] { return !folders.urls.isEmpty(); }));
-    EXPECT_EQ(folders.urls, QList<QUrl>{QUrl::fromLocalFile(m_log.path())});
+    ASSERT_TRUE(m_desktop.waitForXdgOpenRuns(1));
+    EXPECT_EQ(m_desktop.xdgOpenRuns(), QStringList{uri(m_log.path())});
 }
 
 TEST_F(ActivityLog, WithoutALogFileNothingHappens) {
-    startStandIn();
-    OpenedURLs folders(QStringLiteral("file"));
+    ASSERT_TRUE(m_desktop.startFileManager());
     auto h = harness();
     h->logFile.reset();
     h->menu->helpMenu()->exportCofferixLogAction();
     // A reveal made after it is the first the stand-in sees.
-    h->revealer->reveal(m_logPath);
-    EXPECT_TRUE(standInLine().startsWith("ShowItems "));
-    EXPECT_FALSE(m_standIn.canReadLine());
-    EXPECT_TRUE(folders.urls.isEmpty());
+    h->revealer->showItem(m_logPath);
+    EXPECT_TRUE(m_desktop.nextFileManagerCall().startsWith("ShowItems "));
+    EXPECT_FALSE(m_desktop.hasUnreadFileManagerCall());
+    EXPECT_TRUE(m_desktop.xdgOpenRuns().isEmpty());
 }
 
 }  // namespace

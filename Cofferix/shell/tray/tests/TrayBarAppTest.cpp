@@ -10,6 +10,7 @@
 #include "common/CommonError.h"
 #include "cxinterface/CXSecretBytes.h"
 #include "dispatch/testing/MainLoop.h"
+#include "lockers/screens/MasterPasswordFieldCell.h"
 #include "shell/MainViewModel.h"
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/ModalViewsCoordinator.h"
@@ -21,6 +22,7 @@
 #include "uikit/alerts/AlertViewController.h"
 #include "uikit/controls/LockerButton.h"
 #include "uikit/strings/Localization.h"
+#include "uikit/textfields/LockerSecureTextField.h"
 
 namespace {
 
@@ -95,6 +97,7 @@ struct AssembledTray {
     std::shared_ptr<UserState> userState =
         std::make_shared<UserState>(nullptr, nullptr, nullptr, keychain, vexo::appLogger());
     std::unique_ptr<TrayBarApp> app;
+    QStringList breadcrumbs;
 
     explicit AssembledTray(std::shared_ptr<DialogPresenter> presenter)
         : dialogs(std::move(presenter)) {
@@ -108,6 +111,9 @@ struct AssembledTray {
         };
         environment.userState = userState;
         environment.dialogs = dialogs;
+        environment.leaveClickBreadcrumb = [this](const QString& control, const QString& screen) {
+            breadcrumbs << control + " in " + screen;
+        };
         app = std::make_unique<TrayBarApp>(mainViewModel, environment);
         app->setUp();
     }
@@ -158,6 +164,45 @@ TEST(TrayBarApp, SignedInAndLockedAWrongPasswordShowsTheAlertAtEveryOpeningOnly)
     tray.app->helper().togglePopover();
     tray.submitPassword();
     EXPECT_EQ(dialogs->alerts.size(), 3u);
+}
+
+TEST(TrayBarApp, ThePasswordRowTakesTheTypedPasswordToTheUnlockAndEmptiesItself) {
+    auto dialogs = std::make_shared<cofferix::testing::RecordingDialogPresenter>();
+    AssembledTray tray(dialogs);
+    tray.app->helper().togglePopover();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tray.app->popover()));
+    // The rows are made anew as the popover's state changes; the old ones go later.
+    const auto shownCell = [&]() -> MasterPasswordFieldCell* {
+        for (auto* cell :
+             tray.app->popover().rowsView()->findChildren<MasterPasswordFieldCell*>()) {
+            if (cell->isVisible()) {
+                return cell;
+            }
+        }
+        return nullptr;
+    };
+    MasterPasswordFieldCell* cell = shownCell();
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->height(), 32);
+
+    cell->passwordTextField()->setFocus();
+    QTest::keyClicks(cell->passwordTextField(), QStringLiteral("wrong"));
+    QTest::mouseClick(cell->unlockButton(), Qt::LeftButton);
+    EXPECT_TRUE(cell->passwordTextField()->text().isEmpty());
+    dispatch::testing::drainMainQueue();
+    EXPECT_EQ(dialogs->alerts.size(), 1u) << "the unlock answered";
+    EXPECT_EQ(tray.breadcrumbs, QStringList{cell->unlockButton()->text() + " in " +
+                                            MasterPasswordFieldCell::trayPopover()});
+
+    // Return in the field unlocks too.
+    cell = shownCell();
+    ASSERT_NE(cell, nullptr);
+    cell->passwordTextField()->setFocus();
+    QTest::keyClicks(cell->passwordTextField(), QStringLiteral("again"));
+    QTest::keyClick(cell->passwordTextField(), Qt::Key_Return);
+    EXPECT_TRUE(cell->passwordTextField()->text().isEmpty());
+    dispatch::testing::drainMainQueue();
+    EXPECT_EQ(dialogs->alerts.size(), 2u);
 }
 
 TEST(TrayBarApp, TheRowsFollowTheSignInAndTheKeychainIsAskedOnlyWhenSignedIn) {

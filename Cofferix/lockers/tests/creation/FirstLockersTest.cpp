@@ -1,0 +1,181 @@
+// A new user's first lockers over the real locker list, real mounts and the real welcome files;
+// the core's creation is the item appearing in the cache, as after the real core's call.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "dispatch/testing/MainLoop.h"
+#include "lockers/creation/FreshUserLockersCreateService.h"
+#include "lockers/creation/WelcomeFiles.h"
+#include "lockers/ports/CloudDirectoryProvider.h"
+#include "lockers/tests/creation/CreationDoubles.h"
+#include "lockers/tests/list/LockerListHarness.h"
+#include "storage/settings/DefaultsKey.h"
+
+namespace {
+
+using namespace cofferix;
+using lockerstest::LockerListTest;
+
+class FirstLockers : public LockerListTest {
+protected:
+    void SetUp() override {
+        LockerListTest::SetUp();
+        if (scratch.empty()) {
+            return;
+        }
+        home = QString::fromStdString(scratch);
+        FreshUserLockersCreateService::Collaborators c;
+        c.home = home;
+        c.currentUserId = [] { return std::optional<std::int64_t>(7); };
+        c.cloudDirectory = std::make_shared<HomeCloudDirectoryProvider>(home);
+        c.privateKeyValidatorService = gate;
+        c.resource = &welcomeFileResource;
+        c.track = [this](const TrackableEvent& event) { events.push_back(event); };
+        c.logger = &log.logger();
+        service = std::make_shared<FreshUserLockersCreateService>(
+            FreshUserLockersCreateService::welcomeFiles(), std::move(c));
+        adjust = [this](UserLockersHandler::Collaborators& list) {
+            list.makeLocker = creationtest::lockersCreatedInCore(
+                lockerCollaborators, items, &created, [this](const LockerCreateProperties& p) {
+                    return !p.isRemote && failLocalCreation;
+                });
+            makeLocker = list.makeLocker;
+            list.firstLockers = service;
+        };
+        settings->set(defaultsKeys::showOnboarding, true);
+    }
+
+    void start() {
+        makeHandler();
+        service->attach(handler, makeLocker);
+        gate->unlock(key);
+        reload();
+    }
+
+    std::size_t successEvents() const {
+        return std::count_if(events.begin(), events.end(), [](const TrackableEvent& event) {
+            return event.action == EventAction::createLockerSuccess;
+        });
+    }
+
+    LockerPtr listed(const QString& name) const {
+        for (const LockerPtr& locker : handler->userLockers()) {
+            if (locker->containerURL().fileName() == name) {
+                return locker;
+            }
+        }
+        return nullptr;
+    }
+
+    static QByteArray read(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QString home;
+    std::shared_ptr<FreshUserLockersCreateService> service;
+    UserLockersHandler::MakeLocker makeLocker;
+    std::vector<LockerCreateProperties> created;
+    bool failLocalCreation = false;
+};
+
+TEST_F(FirstLockers, PersonalInTheCloudFolderAndIntroWithTheWelcomeFiles) {
+    if (scratch.empty()) {
+        return;
+    }
+    start();
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return successEvents() == 1; },
+                                                std::chrono::seconds(30)));
+
+    const LockerPtr intro = listed(QStringLiteral("Intro.locker"));
+    const LockerPtr personal = listed(QStringLiteral("Personal.locker"));
+    ASSERT_TRUE(intro && personal);
+    EXPECT_EQ(intro->containerURL().toLocalFile(), home + QStringLiteral("/Cofferix/Intro.locker"));
+    EXPECT_EQ(personal->containerURL().toLocalFile(), home + QStringLiteral("/Cofferix/.cloud/7/") +
+                                                          personal->uuid() +
+                                                          QStringLiteral("/Personal.locker"));
+    EXPECT_EQ(personal->type(), LockerType::cloud);
+    ASSERT_EQ(created.size(), 2u);
+    EXPECT_EQ(std::count_if(created.begin(), created.end(),
+                            [](const LockerCreateProperties& p) { return p.isRemote; }),
+              1);
+    EXPECT_EQ(events.back().category, EventCategory::cloudFileManagement);
+    EXPECT_EQ(events.back().label, QStringLiteral("createFromOnboarding"));
+
+    // Both were presented and mounted; Intro, the last one, is mounted now.
+    EXPECT_EQ(handler->currentlyPresentedLocker(), intro);
+    ASSERT_TRUE(waitFor(intro, LockerState::mounted));
+    const QByteArray guide = read(intro->mountedPath() + QStringLiteral("/Guide.pdf"));
+    const QByteArray welcome = read(intro->mountedPath() + QStringLiteral("/Welcome.mp4"));
+    EXPECT_TRUE(guide.startsWith("%PDF-"));
+    EXPECT_EQ(guide, read(QStringLiteral(":/welcome/Guide.pdf")));
+    EXPECT_EQ(welcome, read(QStringLiteral(":/welcome/Welcome.mp4")));
+    EXPECT_LT(welcome.size(), 1 << 20);
+    EXPECT_EQ(welcome.mid(4, 4), QByteArray("ftyp"));
+
+    dispatch::testing::drainMainQueue();
+    EXPECT_EQ(successEvents(), 1u);
+}
+
+TEST_F(FirstLockers, AnExistingIntroLockerGivesTheNextNumber) {
+    if (scratch.empty()) {
+        return;
+    }
+    QDir().mkpath(home + QStringLiteral("/Cofferix/Intro.locker"));
+    start();
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return successEvents() == 1; },
+                                                std::chrono::seconds(30)));
+    EXPECT_TRUE(listed(QStringLiteral("Intro 1.locker")));
+    EXPECT_FALSE(listed(QStringLiteral("Intro.locker")));
+}
+
+TEST_F(FirstLockers, WithoutOnboardingNothingIsCreated) {
+    if (scratch.empty()) {
+        return;
+    }
+    settings->set(defaultsKeys::showOnboarding, false);
+    bool emptyCalled = false;
+    makeHandler();
+    service->attach(handler, makeLocker);
+    handler->setOnEmptyLockersListAfterReload([&] { emptyCalled = true; });
+    gate->unlock(key);
+    reload();
+    dispatch::testing::drainMainQueue();
+    EXPECT_TRUE(emptyCalled);
+    EXPECT_TRUE(created.empty());
+    EXPECT_TRUE(handler->userLockers().empty());
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/Cofferix")));
+}
+
+TEST_F(FirstLockers, AFailedIntroMountEndsTheFlowWithTheLoggedLine) {
+    if (scratch.empty()) {
+        return;
+    }
+    failLocalCreation = true;
+    start();
+    ASSERT_TRUE(dispatch::testing::runMainUntil(
+        [&] {
+            for (const std::string& line : log.lines()) {
+                if (line.find("Failed to create personal locker URL with error: ") !=
+                    std::string::npos) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        std::chrono::seconds(30)));
+    EXPECT_EQ(successEvents(), 0u);
+}
+
+TEST(WelcomeFiles, GuideThenWelcomeFromTheResources) {
+    const auto files = FreshUserLockersCreateService::welcomeFiles();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(welcomeFileResource(files[0]), QStringLiteral(":/welcome/Guide.pdf"));
+    EXPECT_EQ(welcomeFileResource(files[1]), QStringLiteral(":/welcome/Welcome.mp4"));
+    EXPECT_FALSE(welcomeFileResource(
+        {QStringLiteral("Missing"), FreshUserLockersCreateService::File::FileType::pdf}));
+}
+
+}  // namespace

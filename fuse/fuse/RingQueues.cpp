@@ -1,0 +1,321 @@
+#include "fuse/RingQueues.h"
+
+#include <liburing.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/uio.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+#include "fuse/Log.h"
+#include "fuse/Protocol.h"
+#include "fuse/Request.h"
+#include "fuse/Server.h"
+
+namespace fuse {
+namespace {
+
+// Ring commands of the FUSE device.
+constexpr uint32_t kCmdRegister = 1;
+constexpr uint32_t kCmdCommitAndFetch = 2;
+
+// The header buffer of an entry: the request (or reply) header, the operation's fixed
+// argument, then the entry record.
+constexpr size_t kInOutOffset = 0;
+constexpr size_t kOpInOffset = 128;
+constexpr size_t kOpInSize = 128;
+constexpr size_t kCommitIdOffset = 264;
+constexpr size_t kPayloadSizeOffset = 272;
+constexpr size_t kHeaderSize = 288;
+
+// Entries per queue: one is answered while the kernel fills the other.
+constexpr int kEntriesPerQueue = 2;
+constexpr uint64_t kWakeTag = ~uint64_t{0};
+
+// The 24-byte command request in the submission entry's command area.
+struct CommandRequest {
+    uint64_t flags;
+    uint64_t commitId;
+    uint16_t qid;
+    uint8_t padding[6];
+};
+static_assert(sizeof(CommandRequest) == 24);
+
+template <typename T>
+T load(const std::byte* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename T>
+void store(std::byte* p, T v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// A cleared 128-byte submission entry; null only when the ring is full even after submitting.
+io_uring_sqe* freshEntry(io_uring& ring) {
+    io_uring_sqe* sqe = io_uring_get_sqe(&ring);
+    if (sqe == nullptr) {
+        io_uring_submit(&ring);
+        sqe = io_uring_get_sqe(&ring);
+    }
+    if (sqe != nullptr) {
+        std::memset(static_cast<void*>(sqe), 0, 2 * sizeof(io_uring_sqe));
+    }
+    return sqe;
+}
+
+bool makeRing(io_uring& ring, unsigned depth) {
+    io_uring_params p{};
+    p.flags = IORING_SETUP_SQE128 | IORING_SETUP_COOP_TASKRUN;
+    int rc = io_uring_queue_init_params(depth, &ring, &p);
+    if (rc == -EINVAL) {
+        p = io_uring_params{};
+        p.flags = IORING_SETUP_SQE128;
+        rc = io_uring_queue_init_params(depth, &ring, &p);
+    }
+    return rc == 0;
+}
+
+}  // namespace
+
+struct RingQueues::Queue {
+    struct Entry {
+        std::unique_ptr<std::byte[]> mem;  // header buffer, then the payload right after it
+        iovec iov[2]{};
+    };
+    int cpu = 0;
+    io_uring ring{};
+    bool ringMade = false;
+    std::vector<Entry> entries;
+
+    ~Queue() {
+        if (ringMade) {
+            io_uring_queue_exit(&ring);
+        }
+    }
+};
+
+bool RingQueues::Available() {
+    io_uring ring{};
+    if (!makeRing(ring, 2)) {
+        return false;
+    }
+    io_uring_queue_exit(&ring);
+    return true;
+}
+
+std::vector<int> PossibleCpus(const char* path) {
+    std::vector<int> cpus;
+    std::ifstream in(path);
+    std::string text;
+    if (std::getline(in, text)) {
+        std::stringstream list(text);
+        for (std::string part; std::getline(list, part, ',');) {
+            const size_t dash = part.find('-');
+            const int first = std::atoi(part.c_str());
+            const int last = dash == std::string::npos ? first : std::atoi(part.c_str() + dash + 1);
+            for (int c = first; c <= last && c >= 0 && last - first < 65536; ++c) {
+                cpus.push_back(c);
+            }
+        }
+    }
+    if (cpus.empty()) {
+        for (unsigned c = 0; c < std::max(1u, std::thread::hardware_concurrency()); ++c) {
+            cpus.push_back(static_cast<int>(c));
+        }
+    }
+    return cpus;
+}
+
+RingQueues::RingQueues(Server& server, int deviceFd, size_t payloadSize, int wakeFd)
+    : m_server(server), m_deviceFd(deviceFd), m_payloadSize(payloadSize), m_wakeFd(wakeFd) {}
+
+RingQueues::~RingQueues() {
+    Join();
+}
+
+void RingQueues::Join() {
+    for (auto& t : m_threads) {
+        if (t.joinable()) {
+            t.join();
+        }
+    }
+    m_threads.clear();
+}
+
+bool RingQueues::Start() {
+    for (int cpu : PossibleCpus()) {
+        auto q = std::make_unique<Queue>();
+        q->cpu = cpu;
+        q->ringMade = makeRing(q->ring, 2 * kEntriesPerQueue + 2);
+        if (!q->ringMade) {
+            break;
+        }
+        for (int i = 0; i < kEntriesPerQueue; ++i) {
+            Queue::Entry e;
+            e.mem = std::make_unique_for_overwrite<std::byte[]>(kHeaderSize + m_payloadSize);
+            std::memset(e.mem.get(), 0, kHeaderSize);
+            e.iov[0] = {e.mem.get(), kHeaderSize};
+            e.iov[1] = {e.mem.get() + kHeaderSize, m_payloadSize};
+            q->entries.push_back(std::move(e));
+        }
+        m_queues.push_back(std::move(q));
+    }
+    if (m_queues.size() != PossibleCpus().size() || m_queues.empty()) {
+        // The kernel waits for every queue; a registration it refuses makes it use the device.
+        Log("io_uring queues could not be made; serving by reading the device");
+        if (!m_queues.empty() && m_queues.front()->ringMade) {
+            io_uring& ring = m_queues.front()->ring;
+            io_uring_sqe* sqe = freshEntry(ring);
+            if (sqe == nullptr) {
+                m_queues.clear();
+                return false;
+            }
+            sqe->opcode = IORING_OP_URING_CMD;
+            sqe->fd = m_deviceFd;
+            sqe->cmd_op = kCmdRegister;
+            CommandRequest cmd{};
+            cmd.qid = 0xFFFF;  // no such queue
+            std::memcpy(sqe->cmd, &cmd, sizeof cmd);
+            io_uring_submit_and_wait(&ring, 1);
+        }
+        m_queues.clear();
+        return false;
+    }
+    for (auto& q : m_queues) {
+        m_threads.emplace_back([this, q = q.get()] { run(*q); });
+    }
+    return true;
+}
+
+void RingQueues::run(Queue& q) {
+    pthread_setname_np(pthread_self(), "cx-fuse-ring");
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(q.cpu, &set);
+    (void)pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+
+    const uint16_t qid = static_cast<uint16_t>(q.cpu);
+    auto submitCommand = [&](size_t index, uint32_t op, uint64_t commitId) {
+        io_uring_sqe* sqe = freshEntry(q.ring);
+        if (sqe == nullptr) {
+            return false;
+        }
+        sqe->opcode = IORING_OP_URING_CMD;
+        sqe->fd = m_deviceFd;
+        sqe->cmd_op = op;
+        sqe->addr = reinterpret_cast<uint64_t>(q.entries[index].iov);
+        sqe->len = 2;
+        sqe->user_data = index;
+        CommandRequest cmd{};
+        cmd.commitId = commitId;
+        cmd.qid = qid;
+        std::memcpy(sqe->cmd, &cmd, sizeof cmd);
+        return true;
+    };
+    if (io_uring_sqe* sqe = freshEntry(q.ring)) {
+        io_uring_prep_poll_add(sqe, m_wakeFd, POLLIN);
+        sqe->user_data = kWakeTag;
+    }
+    for (size_t i = 0; i < q.entries.size(); ++i) {
+        (void)submitCommand(i, kCmdRegister, 0);
+    }
+    io_uring_submit(&q.ring);
+
+    for (;;) {
+        io_uring_cqe* cqe = nullptr;
+        const int rc = io_uring_wait_cqe(&q.ring, &cqe);
+        if (rc == -EINTR) {
+            continue;
+        }
+        if (rc < 0) {
+            Log("io_uring queue {}: waiting failed: {}", q.cpu, std::strerror(-rc));
+            return;
+        }
+        const uint64_t tag = cqe->user_data;
+        const int res = cqe->res;
+        io_uring_cqe_seen(&q.ring, cqe);
+        if (tag == kWakeTag) {
+            return;
+        }
+        if (res < 0) {
+            // The connection ended (unmount, abort) or the kernel took the queue back.
+            if (res != -ENOTCONN && res != -ECANCELED && res != -ENODEV &&
+                !m_failureLogged.exchange(true)) {
+                Log("io_uring queue {}: command failed: {}", q.cpu, std::strerror(-res));
+            }
+            return;
+        }
+        const size_t index = static_cast<size_t>(tag);
+        std::byte* mem = q.entries[index].mem.get();
+        const uint64_t commitId = load<uint64_t>(mem + kCommitIdOffset);
+        size_t payload = load<uint32_t>(mem + kPayloadSizeOffset);
+        payload = std::min(payload, m_payloadSize);
+
+        // Header, fixed argument and payload laid end to end, as the device delivers them.
+        const InHeader hdr = load<InHeader>(mem + kInOutOffset);
+        size_t fixed = 0;
+        if (const OpHandler* h = GetHandler(hdr.Opcode)) {
+            const uint32_t size = h->InputSizeFor(m_server.ProtocolMinor());
+            fixed =
+                size > sizeof(InHeader) ? std::min<size_t>(size - sizeof(InHeader), kOpInSize) : 0;
+        }
+        std::memmove(mem + kHeaderSize - fixed, mem + kOpInOffset, fixed);
+        std::byte* start = mem + kHeaderSize - fixed - sizeof(InHeader);
+        std::memcpy(start, &hdr, sizeof hdr);
+
+        struct Reply {
+            std::byte* payload;
+            size_t capacity;
+            size_t size = 0;
+            int32_t status = 0;
+        } reply{mem + kHeaderSize, m_payloadSize};
+        // A request that brought no payload leaves the payload free for its reply's data.
+        const std::span<std::byte> replyArea =
+            payload == 0 ? std::span<std::byte>(mem + kHeaderSize, m_payloadSize)
+                         : std::span<std::byte>();
+        m_server.serveRingRequest(
+            std::span<std::byte>(start, sizeof(InHeader) + fixed + payload), replyArea,
+            [](void* ctx, std::span<const std::byte> record, std::span<const std::byte> data,
+               int32_t status) {
+                auto& r = *static_cast<Reply*>(ctx);
+                r.status = status;
+                if (record.size() + data.size() > r.capacity) {
+                    r.status = -EIO;
+                    return;
+                }
+                // Data made in place may overlap where it belongs: it moves first.
+                if (!data.empty() && data.data() != r.payload + record.size()) {
+                    std::memmove(r.payload + record.size(), data.data(), data.size());
+                }
+                std::memcpy(r.payload, record.data(), record.size());
+                r.size = record.size() + data.size();
+            },
+            &reply);
+        size_t replyPayload = reply.status == 0 ? reply.size : 0;
+        const int32_t replyStatus = reply.status;
+        OutHeader out{};
+        out.Length = static_cast<uint32_t>(sizeof(OutHeader) + replyPayload);
+        out.Status = replyStatus;
+        out.Unique = commitId;
+        std::memcpy(mem + kInOutOffset, &out, sizeof out);
+        store<uint32_t>(mem + kPayloadSizeOffset, static_cast<uint32_t>(replyPayload));
+        if (!submitCommand(index, kCmdCommitAndFetch, commitId)) {
+            Log("io_uring queue {}: no room to answer", q.cpu);
+            return;
+        }
+        io_uring_submit(&q.ring);
+    }
+}
+
+}  // namespace fuse
