@@ -90,4 +90,12 @@ void LockerListModel::activate(int row) {
                                              3);
 }
 
+std::shared_ptr<Locker> LockerListModel::lockerAt(int row) const {
+    const auto handler = m_handler.lock();
+    if (!handler || row < 0 || row >= int(handler->userLockers().size())) {
+        return nullptr;
+    }
+    return handler->userLockers()[std::size_t(row)];
+}
+
 }  // namespace cofferix

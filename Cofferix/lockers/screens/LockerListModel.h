@@ -6,6 +6,7 @@
 
 namespace cofferix {
 
+class Locker;
 class UserLockersHandler;
 
 // The user's lockers as rows, in list order, for the left sidebar: the folder's name without
@@ -33,6 +34,8 @@ public:
 
     // Presents the row's locker (mounting it, 3 retries); a removed-access one shows its alert.
     void activate(int row);
+    // The row's locker, or none past the list.
+    std::shared_ptr<Locker> lockerAt(int row) const;
 
 private:
     void refresh();

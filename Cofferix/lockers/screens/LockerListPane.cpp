@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "lockers/screens/LockerListModel.h"
 #include "uikit/strings/Localization.h"
@@ -34,6 +35,34 @@ protected:
         }
     }
 };
+
+// The row menu: what the row and the pane can do, in the order the menu shows it.
+struct RowEntry {
+    QString title;
+    void (LockerListPane::*run)(int) const;
+};
+
+std::vector<RowEntry> rowEntries(const LockerListModel& model, int row,
+                                 const LockerListPane::Actions& actions) {
+    std::vector<RowEntry> entries;
+    if (!model.lockerAt(row)) {
+        return entries;
+    }
+    if (model.index(row).data(LockerListModel::IsMountedRole).toBool()) {
+        entries.push_back(
+            {uikit::localizedString(QStringLiteral("lockers_pane_open_in_file_manager")),
+             &LockerListPane::openInFileManager});
+    }
+    if (actions.rename) {
+        entries.push_back({uikit::localizedString(QStringLiteral("lockers_pane_rename")),
+                           &LockerListPane::rename});
+    }
+    if (actions.remove) {
+        entries.push_back({uikit::localizedString(QStringLiteral("lockers_pane_delete")),
+                           &LockerListPane::remove});
+    }
+    return entries;
+}
 
 }  // namespace
 
@@ -91,15 +120,40 @@ void LockerListPane::openInFileManager(int row) const {
     }
 }
 
+void LockerListPane::rename(int row) const {
+    if (const auto locker = m_model->lockerAt(row); locker && m_actions.rename) {
+        m_actions.rename(locker);
+    }
+}
+
+void LockerListPane::remove(int row) const {
+    if (const auto locker = m_model->lockerAt(row); locker && m_actions.remove) {
+        m_actions.remove(locker);
+    }
+}
+
+QStringList LockerListPane::rowMenuEntries(int row) const {
+    QStringList titles;
+    for (const RowEntry& entry : rowEntries(*m_model, row, m_actions)) {
+        titles << entry.title;
+    }
+    return titles;
+}
+
 void LockerListPane::showRowMenu(const QPoint& at) {
     const QModelIndex index = m_list->indexAt(at);
-    if (!index.isValid() || !index.data(LockerListModel::IsMountedRole).toBool()) {
+    if (!index.isValid()) {
+        return;
+    }
+    const int row = index.row();
+    const std::vector<RowEntry> entries = rowEntries(*m_model, row, m_actions);
+    if (entries.empty()) {
         return;
     }
     QMenu menu(this);
-    const int row = index.row();
-    menu.addAction(uikit::localizedString(QStringLiteral("lockers_pane_open_in_file_manager")),
-                   this, [this, row] { openInFileManager(row); });
+    for (const RowEntry& entry : entries) {
+        menu.addAction(entry.title, this, [this, row, run = entry.run] { (this->*run)(row); });
+    }
     menu.exec(m_list->viewport()->mapToGlobal(at));
 }
 

@@ -43,6 +43,7 @@
 #include "shell/MainWindowCoordinator.h"
 #include "shell/SignInSession.h"
 #include "shell/StoredAccountState.h"
+#include "shell/app/LockerChangesRegistration.h"
 #include "shell/app/LockerListRegistration.h"
 #include "shell/app/TerminationController.h"
 #include "shell/housekeeping/LaunchHousekeeping.h"
@@ -246,12 +247,15 @@ void AppDelegate::didFinishLaunching() {
             },
             vexo::appLogger());
         const auto createLocker = createLockerPanelOpener(resolver);
-        m_screens.setLeftSidebar([this, lockers, opener, createLocker] {
+        const auto renameLocker = lockerRenameOpener(resolver);
+        const auto deleteLocker = lockerDeletionOpener(resolver);
+        m_screens.setLeftSidebar([this, lockers, opener, createLocker, renameLocker, deleteLocker] {
             return new LockerListPane(
                 lockers,
                 {[this] { m_mainViewModel->lockApplication(); },
                  [opener](const QString& mountPoint) { opener->showFolder(mountPoint); },
-                 [createLocker] { createLocker(LockerCreationSource::createFromLeftSidebar); }});
+                 [createLocker] { createLocker(LockerCreationSource::createFromLeftSidebar); },
+                 renameLocker, deleteLocker});
         });
     }
     m_screens.setSignIn(&m_signIn->loginViewModel(),

@@ -8,6 +8,7 @@
 #include "lockers/tests/list/LockerListHarness.h"
 #include "lockers/tests/list/Uuids.h"
 #include "storage/settings/DefaultsKey.h"
+#include "uikit/strings/Localization.h"
 
 namespace lockerstest {
 namespace {
@@ -57,6 +58,29 @@ TEST_F(LockerListPaneEndToEnd, ListsTheLockersPresentsTheClickedOneAndOpensItsFo
     EXPECT_EQ(locks, 1);
     // Without a way to make lockers the pane offers none.
     EXPECT_FALSE(pane.findChild<QPushButton*>(QStringLiteral("newLockerButton"))->isVisible());
+}
+
+TEST_F(LockerListPaneEndToEnd, ARowsMenuRenamesOrDeletesItsLockerAndOpensOnlyAMountedOne) {
+    ASSERT_TRUE(uikit::StringTable::main().addFromFile(QStringLiteral(COFFERIX_APP_STRINGS)));
+    unlockWithAPresented();
+    std::vector<std::shared_ptr<cofferix::Locker>> renamed, removed;
+    LockerListPane pane(handler, {{},
+                                  [](const QString&) {},
+                                  {},
+                                  [&](const auto& locker) { renamed.push_back(locker); },
+                                  [&](const auto& locker) { removed.push_back(locker); }});
+    EXPECT_EQ(pane.rowMenuEntries(0), (QStringList{"Open in file manager", "Rename…", "Delete…"}));
+    EXPECT_EQ(pane.rowMenuEntries(1), (QStringList{"Rename…", "Delete…"}));
+    EXPECT_TRUE(pane.rowMenuEntries(2).isEmpty());
+    pane.rename(1);
+    pane.remove(0);
+    pane.remove(5);
+    EXPECT_EQ(renamed, (std::vector<std::shared_ptr<cofferix::Locker>>{lockerB}));
+    EXPECT_EQ(removed, (std::vector<std::shared_ptr<cofferix::Locker>>{lockerA}));
+
+    // Without the two actions a row offers neither.
+    LockerListPane bare(handler, {});
+    EXPECT_EQ(bare.rowMenuEntries(1), QStringList{});
 }
 
 TEST_F(LockerListPaneEndToEnd, NewLockerOpensTheCreatePanel) {
