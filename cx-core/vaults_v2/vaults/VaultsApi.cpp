@@ -173,14 +173,12 @@ VaultsPagedItems VaultsApi::fetchPagedItems(const std::shared_ptr<Account>& acco
         input.type = types;
         input.with_secrets = withSecrets;
         input.page = page;
-        auto response =
+        const auto response =
             send(RequestType::Get, payload::make_get_items_payload(identity, input).body);
         auto body = cxjson::parseResponse(response.body, true);
-        // Parsed: the text goes, and the items move out of the page, none copied.
-        response.body.reset();
         const auto answered = cxjson::getValue<std::uint32_t>(body, keys::kPageKey);
         const auto pages = cxjson::getValue<std::uint32_t>(body, keys::kPagesKey);
-        auto pageItems = cxjson::takeArray(body, keys::kItemsKey);
+        auto pageItems = cxjson::getArray(body, keys::kItemsKey);
         if (answered < page) {
             // Asking for the answered page + 1 would fetch the same pages again, for ever.
             throwInvalidListing(
