@@ -322,13 +322,11 @@ VaultsV2Pair VaultsApi::resolveVaultsV2Pair(const std::shared_ptr<Account>& acco
         return pair;
     }
     try {
-        auto plain = zitem::get_decrypted_folder_item_value(identity, toJson(pair.lockerData.item),
-                                                            toJson(*treeItem));
+        const auto plain = zitem::get_decrypted_folder_item_value(
+            identity, toJson(pair.lockerData.item), toJson(*treeItem));
         const auto document = nlohmann::json::parse(
             reinterpret_cast<const char*>(plain.data()),
             reinterpret_cast<const char*>(plain.data()) + plain.size(), nullptr, true, false);
-        // The document holds the whole tree now; its text need not stay while the nodes are read.
-        std::vector<std::byte>().swap(plain);
         VaultsTree tree;
         from_json(document, tree);
         pair.treeItem = *treeItem;
