@@ -4,6 +4,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <limits>
 #include <string_view>
 #include <system_error>
@@ -197,6 +198,30 @@ FinalizationResult encryptFile(const Key& key, std::span<const std::byte> iv,
         failFile(Direction::encryption, "write", output);
     }
     unfinished.done();
+    return result;
+}
+
+template <typename Key>
+EncryptionResult encryptFilePrefix(const Key& key, std::span<const std::byte> iv,
+                                   const std::filesystem::path& input, std::size_t maxBytes) {
+    std::ifstream in(input, std::ios::binary);
+    if (!in.is_open()) {
+        failFile(Direction::encryption, "open for reading", input);
+    }
+    // Room made once: a growing buffer would leave copies of the plaintext behind.
+    std::vector<std::byte> plain;
+    plain.reserve(maxBytes);
+    while (in.good() && plain.size() < maxBytes) {
+        const std::size_t offset = plain.size();
+        plain.resize(offset + std::min(kChunkSize, maxBytes - offset));
+        plain.resize(offset + readChunk(in, std::span(plain).subspan(offset)));
+    }
+    if (in.bad()) {
+        OPENSSL_cleanse(plain.data(), plain.size());
+        failFile(Direction::encryption, "read", input);
+    }
+    EncryptionResult result = encryptWhole(key, iv, plain);
+    OPENSSL_cleanse(plain.data(), plain.size());
     return result;
 }
 
@@ -409,6 +434,10 @@ FinalizationResult encrypt256(const Aes256Key& key, std::span<const std::byte> i
                               const std::filesystem::path& input,
                               const std::filesystem::path& output) {
     return encryptFile(key, iv, input, output);
+}
+EncryptionResult encrypt256(const Aes256Key& key, std::span<const std::byte> iv,
+                            const std::filesystem::path& input, std::size_t maxBytes) {
+    return encryptFilePrefix(key, iv, input, maxBytes);
 }
 Sha1Digest decrypt128(const Aes128Key& key, std::span<const std::byte> iv, const Tag& tag,
                       const std::filesystem::path& input, const std::filesystem::path& output) {

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "cxcrypto/BaseKey.h"
 #include "cxcrypto/CryptoException.h"
@@ -83,6 +84,32 @@ std::string toBase64(std::span<const std::byte> bytes, Base64Variant variant) {
 
 std::string toBase64(std::string_view text) {
     return toBase64(std::as_bytes(std::span(text.data(), text.size())));
+}
+
+std::size_t base64Length(std::size_t size) noexcept {
+    return (size + 2) / 3 * 4;
+}
+
+void toBase64InPlace(std::span<char> room, std::size_t size) {
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    if (room.size() != base64Length(size)) {
+        throw std::invalid_argument("Base64 room does not fit the bytes");
+    }
+    const auto byteAt = [&](std::size_t i) {
+        return i < size ? static_cast<unsigned char>(room[i]) : 0u;
+    };
+    // From the last group back: group g reads bytes [3g, 3g + 3) and writes [4g, 4g + 4), which
+    // lies at or after every byte a group before it still has to read.
+    for (std::size_t group = room.size() / 4; group-- > 0;) {
+        const std::size_t in = 3 * group;
+        const unsigned value = byteAt(in) << 16 | byteAt(in + 1) << 8 | byteAt(in + 2);
+        char* out = room.data() + 4 * group;
+        out[3] = in + 2 < size ? kAlphabet[value & 0x3f] : '=';
+        out[2] = in + 1 < size ? kAlphabet[(value >> 6) & 0x3f] : '=';
+        out[1] = kAlphabet[(value >> 12) & 0x3f];
+        out[0] = kAlphabet[(value >> 18) & 0x3f];
+    }
 }
 
 std::string toHexString(std::span<const std::byte> bytes) {

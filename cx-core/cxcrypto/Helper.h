@@ -16,6 +16,12 @@ enum class Base64Variant { standard, urlSafe };
 std::string toBase64(std::span<const std::byte> bytes);
 std::string toBase64(std::span<const std::byte> bytes, Base64Variant variant);
 std::string toBase64(std::string_view text);
+// The length of the standard, padded text of `size` bytes.
+std::size_t base64Length(std::size_t size) noexcept;
+// Encodes the first `size` bytes of `room` over `room` itself, which must be exactly
+// base64Length(size) long, in the standard padded alphabet: a large value is encoded without a
+// second buffer. Throws std::invalid_argument for room of another length.
+void toBase64InPlace(std::span<char> room, std::size_t size);
 
 // Two lower-case digits per byte.
 std::string toHexString(std::span<const std::byte> bytes);

@@ -24,36 +24,62 @@ XChaCha20Key generateEncryptionKey() {
     return key;
 }
 
-std::vector<std::byte> encrypt(const XChaCha20Key& key, std::span<const std::byte> plain) {
-    std::vector<std::byte> message(plain.size() + kOverhead);
-    rng::generateRandomBytes(std::span(message.data(), kNonceSize));
+std::size_t sealedSize(std::size_t plainSize) noexcept {
+    return plainSize + kOverhead;
+}
+
+void encryptInto(const XChaCha20Key& key, std::span<const std::byte> plain,
+                 std::span<std::byte> message) {
+    if (message.size() != sealedSize(plain.size())) {
+        throw CryptoException(CryptoException::InvalidAeadDataLength,
+                              "Invalid encrypted data length");
+    }
+    rng::generateRandomBytes(message.first(kNonceSize));
     unsigned long long written = 0;
     if (crypto_aead_xchacha20poly1305_ietf_encrypt(
             raw(message.data() + kNonceSize), &written, raw(plain.data()), plain.size(), nullptr, 0,
             nullptr, raw(message.data()), raw(key.data())) != 0) {
         throw CryptoException(CryptoException::AeadEncryptionFailed, "Encryption failed");
     }
-    message.resize(kNonceSize + written);
+}
+
+std::vector<std::byte> encrypt(const XChaCha20Key& key, std::span<const std::byte> plain) {
+    std::vector<std::byte> message(sealedSize(plain.size()));
+    encryptInto(key, plain, message);
     return message;
 }
 
-std::vector<std::byte> decrypt(const XChaCha20Key& key, std::span<const std::byte> message) {
+namespace {
+
+// Opens `message` into `plain`, which holds message.size() - 40 bytes and is either apart from
+// the message or exactly its ciphertext part (libsodium checks the tag before it writes).
+void open(const XChaCha20Key& key, std::span<const std::byte> message, std::byte* plain) {
     // Exactly the overhead is the encryption of the empty plaintext, which encrypt() produces.
     if (message.size() < kOverhead) {
         throw CryptoException(CryptoException::InvalidAeadDataLength,
                               "Invalid encrypted data length");
     }
-    std::vector<std::byte> plain(message.size() - kOverhead);
     unsigned char none = 0;
     unsigned long long length = 0;
     if (crypto_aead_xchacha20poly1305_ietf_decrypt(
-            plain.empty() ? &none : raw(plain.data()), &length, nullptr,
+            message.size() == kOverhead ? &none : raw(plain), &length, nullptr,
             raw(message.data() + kNonceSize), message.size() - kNonceSize, nullptr, 0,
             raw(message.data()), raw(key.data())) != 0) {
         throw CryptoException(CryptoException::AeadDecryptionFailed, "Decryption failed");
     }
-    plain.resize(length);
+}
+
+}  // namespace
+
+std::vector<std::byte> decrypt(const XChaCha20Key& key, std::span<const std::byte> message) {
+    std::vector<std::byte> plain(message.size() < kOverhead ? 0 : message.size() - kOverhead);
+    open(key, message, plain.data());
     return plain;
+}
+
+std::span<std::byte> decryptInPlace(const XChaCha20Key& key, std::span<std::byte> message) {
+    open(key, message, message.data() + kNonceSize);
+    return message.subspan(kNonceSize, message.size() - kOverhead);
 }
 
 }  // namespace xchacha20

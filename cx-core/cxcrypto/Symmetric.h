@@ -17,8 +17,16 @@ XChaCha20Key generateEncryptionKey();
 // A fresh random 24-byte nonce, then the ciphertext and its 16-byte authenticator (IETF form,
 // no additional data): 40 bytes more than the plaintext.
 std::vector<std::byte> encrypt(const XChaCha20Key& key, std::span<const std::byte> plain);
+// The same written into `message`, which must be exactly sealedSize(plain.size()) long and must
+// not overlap `plain`; a large value then needs no room of its own besides its final place.
+void encryptInto(const XChaCha20Key& key, std::span<const std::byte> plain,
+                 std::span<std::byte> message);
+std::size_t sealedSize(std::size_t plainSize) noexcept;
 // A message of 40 bytes holds the empty plaintext.
 std::vector<std::byte> decrypt(const XChaCha20Key& key, std::span<const std::byte> message);
+// Opens the message where it lies and returns its plaintext, a part of `message`. Throws as
+// decrypt, having wiped what the message held.
+std::span<std::byte> decryptInPlace(const XChaCha20Key& key, std::span<std::byte> message);
 
 }  // namespace cxcrypto::xchacha20
 

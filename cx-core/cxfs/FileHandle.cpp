@@ -87,7 +87,7 @@ int FileHandle::openDescriptor(const AbsolutePath& path, AccessFlags access,
     const int flags = openFlags(path, access, creation, extra);
     int fd;
     do {
-        fd = ::open(path.native().c_str(), flags, S_IRWXU);
+        fd = ::open(path.utf8().c_str(), flags, S_IRWXU);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         raiseOpenFailure(path, creation, errno);
@@ -101,7 +101,7 @@ int FileHandle::openDescriptor(const AbsolutePath& path, AccessFlags access,
         }
     }
 
-    if (creation == CreationFlag::CreateTemporary && ::unlink(path.native().c_str()) != 0) {
+    if (creation == CreationFlag::CreateTemporary && ::unlink(path.utf8().c_str()) != 0) {
         const int error = errno;
         ::close(fd);
         raiseOpenFailure(path, creation, error);

@@ -180,7 +180,7 @@ FileInfo FileInfo::fromHandle(const FileHandle& handle) { return readRecord(hand
 
 FileInfo FileInfo::fromPathUnopened(const AbsolutePath& path) {
     struct stat status {};
-    if (::fstatat(AT_FDCWD, path.native().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(AT_FDCWD, path.utf8().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR) {
             throw FilesystemException(FilesystemException::FileNotFound, cxlog::Level::off,

@@ -119,7 +119,7 @@ void rename(const AbsolutePath& source, const AbsolutePath& destination) {
 }
 
 bool renameNoReplace(const AbsolutePath& source, const AbsolutePath& destination) {
-    if (::renameat2(AT_FDCWD, source.native().c_str(), AT_FDCWD, destination.native().c_str(),
+    if (::renameat2(AT_FDCWD, source.utf8().c_str(), AT_FDCWD, destination.utf8().c_str(),
                     RENAME_NOREPLACE) == 0) {
         return true;
     }

@@ -75,7 +75,7 @@ FileSandbox::FileSandbox(std::optional<std::string> baseName, std::optional<Abso
     for (unsigned attempt = 0; attempt < kMaxAttempts; ++attempt) {
         auto candidate = generateTemporaryPath(parent, baseName, attempt);
         struct stat status {};
-        if (::stat(candidate.native().c_str(), &status) == 0) {
+        if (::stat(candidate.utf8().c_str(), &status) == 0) {
             continue;
         }
         if (errno != ENOENT) {
@@ -85,7 +85,7 @@ FileSandbox::FileSandbox(std::optional<std::string> baseName, std::optional<Abso
                             detail::errnoText(errno)));
         }
         // Exclusive: a name that appeared since the look counts as taken.
-        if (::mkdir(candidate.native().c_str(), S_IRWXU) == 0) {
+        if (::mkdir(candidate.utf8().c_str(), S_IRWXU) == 0) {
             m_path = std::move(candidate);
             return;
         }

@@ -173,8 +173,8 @@ std::string parentText(const std::string& normalText) {
 // --- AbsolutePath ---
 
 AbsolutePath::AbsolutePath() : AbsolutePath(std::string_view("/")) {}
-AbsolutePath::AbsolutePath(std::filesystem::path native) : BasePath(std::move(native)) {}
-AbsolutePath::AbsolutePath(std::string_view utf8) : BasePath(toPlatformPath(utf8)) {}
+AbsolutePath::AbsolutePath(std::filesystem::path native) : BasePath(native.native()) {}
+AbsolutePath::AbsolutePath(std::string_view utf8) : BasePath(utf8) {}
 AbsolutePath::AbsolutePath(const std::string& utf8) : AbsolutePath(std::string_view(utf8)) {}
 AbsolutePath::AbsolutePath(const char* utf8) : AbsolutePath(std::string_view(utf8)) {}
 
@@ -193,7 +193,7 @@ AbsolutePath AbsolutePath::parent() const {
 
 // --- RelativePath ---
 
-RelativePath::RelativePath(std::string_view utf8) : BasePath(toPlatformPath(utf8)) {}
+RelativePath::RelativePath(std::string_view utf8) : BasePath(utf8) {}
 RelativePath::RelativePath(const std::string& utf8) : RelativePath(std::string_view(utf8)) {}
 RelativePath::RelativePath(const char* utf8) : RelativePath(std::string_view(utf8)) {}
 RelativePath::RelativePath(const Filename& name) : RelativePath(name.utf8()) {}
@@ -256,7 +256,7 @@ RelativePath RelativePath::parent() const { return RelativePath(detail::parentTe
 
 // --- Filename ---
 
-Filename::Filename(std::string_view utf8) : BasePath(toPlatformPath(utf8)) {}
+Filename::Filename(std::string_view utf8) : BasePath(utf8) {}
 Filename::Filename(const std::string& utf8) : Filename(std::string_view(utf8)) {}
 Filename::Filename(const char* utf8) : Filename(std::string_view(utf8)) {}
 

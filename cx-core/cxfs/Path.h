@@ -34,12 +34,15 @@ std::string parentText(const std::string& normalText);
 
 // Shared base of the three path types. A value's text is normalised and validated once, when it
 // is made; a text that breaks the type's rule raises FilesystemException and no value is made.
-// Values are plain data: copy freely, read from any thread.
+// Values are plain data: copy freely, read from any thread. A value keeps only its text: a
+// std::filesystem::path keeps a list of its elements besides, several times the text's size
+// for the deep paths a sync queues by the ten thousand.
 template <typename Derived>
 class BasePath {
 public:
-    const std::filesystem::path& native() const noexcept { return m_path; }
-    const std::string& utf8() const noexcept { return m_path.native(); }
+    // Made on each call; system calls take utf8().c_str() without making one.
+    std::filesystem::path native() const { return std::filesystem::path(m_path); }
+    const std::string& utf8() const noexcept { return m_path; }
     bool empty() const noexcept { return m_path.empty(); }
 
     // Plain byte order of the texts (a/b before a0): maps and sets keyed by paths rely on it.
@@ -85,16 +88,15 @@ public:
 
 protected:
     BasePath() = default;
-    explicit BasePath(std::filesystem::path native) : m_path(std::move(native)) {
-        m_path = Derived::normalize(m_path.native());
-        Derived::validate(m_path.native());
+    explicit BasePath(std::string_view text) : m_path(Derived::normalize(text)) {
+        Derived::validate(m_path);
     }
 
     // Lexical normalisation: "." and empty elements go, ".." takes away the name before it, a
     // trailing separator goes (except for "/" itself).
     static std::string _normalize(std::string_view text) { return detail::lexicallyNormal(text); }
 
-    std::filesystem::path m_path;
+    std::string m_path;
 };
 
 // A location on the local disk: begins with "/", lexically normal, no trailing "/" (except "/").

@@ -95,14 +95,14 @@ void StorageInfo::refresh() { doStat(); }
 
 void StorageInfo::doStat() {
     struct statvfs status {};
-    if (::statvfs(m_path.native().c_str(), &status) != 0) {
+    if (::statvfs(m_path.utf8().c_str(), &status) != 0) {
         raiseVolumeInfo(m_path, detail::systemText(errno));
     }
     m_readOnly = (status.f_flag & ST_RDONLY) != 0;
     m_blockSize = status.f_frsize;
 
     char resolved[PATH_MAX];
-    if (::realpath(m_path.native().c_str(), resolved) == nullptr) {
+    if (::realpath(m_path.utf8().c_str(), resolved) == nullptr) {
         raiseVolumeInfo(m_path, detail::systemText(errno));
     }
     const auto type = mountTypeOf(resolved);

@@ -209,7 +209,7 @@ VexoAttr getVexoAttr(const AbsolutePath& path) {
     return readVexoAttr(
         [&](void* buffer, std::size_t size) {
             const auto count =
-                ::lgetxattr(path.native().c_str(), kVexoAttributeName.data(), buffer, size);
+                ::lgetxattr(path.utf8().c_str(), kVexoAttributeName.data(), buffer, size);
             if (count < 0 && (errno == ENOENT || errno == ENOTDIR)) {
                 throw FilesystemException(
                     FilesystemException::FileNotFound, cxlog::Level::off,

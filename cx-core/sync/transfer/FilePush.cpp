@@ -28,6 +28,10 @@ namespace {
 
 constexpr std::uint64_t kChunkSize = 5000000000;
 constexpr std::uint64_t kRetries = 3;
+// Files up to this size are sealed in memory and sent from there. A staging copy below the
+// locker folder is written and read back through the locker's mount: several file-system round
+// trips per file, the larger part of a small file's cost.
+constexpr std::uint64_t kSealedInMemory = 1 << 20;
 
 template <typename Task>
 void finishWithoutTransfer(const Task& task) {
@@ -104,27 +108,45 @@ void push(const cxfs::AbsolutePath& lockerPath, Task& task, LockerData& lockerDa
                         task.toString(), candidate ? candidate->toString() : std::string()));
     }
 
-    const auto staging = prepareStagingDirectory(lockerPath, kEncPath) /
-                         cxfs::Filename(task.nodeId().toString() + ".enc");
-    cxfs::removeAll(staging);
-
     cxsync::FileKey fileKey;
     cxcrypto::Aes256Key key;
     cxcrypto::rng::generateRandomBytes(key.span());
     cxcrypto::rng::generateRandomBytes(std::as_writable_bytes(std::span(fileKey.iv)));
-    const auto sealed = cxcrypto::aesgcm::encrypt256(
-        key, std::as_bytes(std::span(fileKey.iv)), task.file_info.path.native(), staging.native());
-    if (!task.checksum || sealed.sha1 != *task.checksum) {
-        throw CxCoreException(
-            CxCoreException::FileContentChanged,
-            fmt::format("File content changed after detection of task '{}'", task.toString()));
-    }
-    std::memcpy(fileKey.key.data(), key.data(), fileKey.key.size());
-    std::memcpy(fileKey.tag.data(), sealed.tag.data(), fileKey.tag.size());
+    const auto iv = std::as_bytes(std::span(fileKey.iv));
+    const auto requireDetectedContent = [&](const cxcrypto::Sha1Digest& sha1) {
+        if (!task.checksum || sha1 != *task.checksum) {
+            throw CxCoreException(
+                CxCoreException::FileContentChanged,
+                fmt::format("File content changed after detection of task '{}'", task.toString()));
+        }
+    };
+    const auto keep = [&](const cxcrypto::aesgcm::Tag& tag) {
+        std::memcpy(fileKey.key.data(), key.data(), fileKey.key.size());
+        std::memcpy(fileKey.tag.data(), tag.data(), fileKey.tag.size());
+    };
 
-    const auto uploaded = cxcs::v1::uploadFile(staging, lockerData.lockerId(), task.progress,
-                                               cloudStorageApi, kChunkSize, kRetries);
-    cxfs::remove(staging);
+    cxcs::v1::UploadResult uploaded;
+    const auto detectedSize = task.file_info.size.get();
+    if (detectedSize <= kSealedInMemory) {
+        // One byte more than detected: a file that grew since then has another checksum.
+        auto sealed = cxcrypto::aesgcm::encrypt256(key, iv, task.file_info.path.native(),
+                                                   static_cast<std::size_t>(detectedSize) + 1);
+        requireDetectedContent(sealed.sha1);
+        keep(sealed.tag);
+        uploaded = cxcs::v1::uploadData(std::move(sealed.data), lockerData.lockerId(),
+                                        task.progress, cloudStorageApi, kChunkSize, kRetries);
+    } else {
+        const auto staging = prepareStagingDirectory(lockerPath, kEncPath) /
+                             cxfs::Filename(task.nodeId().toString() + ".enc");
+        cxfs::removeAll(staging);
+        const auto sealed =
+            cxcrypto::aesgcm::encrypt256(key, iv, task.file_info.path.native(), staging.native());
+        requireDetectedContent(sealed.sha1);
+        keep(sealed.tag);
+        uploaded = cxcs::v1::uploadFile(staging, lockerData.lockerId(), task.progress,
+                                        cloudStorageApi, kChunkSize, kRetries);
+        cxfs::remove(staging);
+    }
     task.setUploadInfo(cxsync::UploadInfo(fileKey, uploaded.uploaded_object_id));
 
     cxsync::journal::UploadedRecord record;

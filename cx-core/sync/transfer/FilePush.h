@@ -13,8 +13,9 @@ namespace cxcore::sync {
 
 class LockerData;
 
-// Encrypted copies of files being uploaded, below the locker folder: "<node id>.enc". Left after
-// a failed upload until the next attempt for the node removes it.
+// Encrypted copies of files over 1 MiB being uploaded, below the locker folder: "<node id>.enc".
+// Left after a failed upload until the next attempt for the node removes it. Smaller files are
+// sealed and sent from memory.
 extern const cxfs::RelativePath kEncPath;  // ".cxsync/enc"
 
 // Makes sure cloud storage holds an encrypted object with exactly the task's content and stores
@@ -28,7 +29,7 @@ extern const cxfs::RelativePath kEncPath;  // ".cxsync/enc"
 // file and nothing to reuse), 4001 (no ".cxsync"), 4000 (the content differs from what change
 // detection saw; nothing is uploaded). Encryption, upload and journal errors pass through; the
 // task then has no upload result from this push. Runs on the caller's thread; the file is read
-// once, streamed through the staging file.
+// once, streamed through the staging file when it is over 1 MiB.
 void pushFile(const cxfs::AbsolutePath& lockerPath,
               const std::shared_ptr<cxsync::AddLocalTask>& task, LockerData& lockerData,
               const std::shared_ptr<cxcs::CloudStorageApi>& cloudStorageApi);

@@ -86,7 +86,7 @@ EntryStatus statHandle(const cxfs::FileHandle& handle) {
 
 std::optional<std::uint64_t> inodeAt(const cxfs::AbsolutePath& path) {
     struct stat st {};
-    if (::lstat(path.native().c_str(), &st) != 0) {
+    if (::lstat(path.utf8().c_str(), &st) != 0) {
         return std::nullopt;
     }
     return static_cast<std::uint64_t>(st.st_ino);
@@ -154,7 +154,7 @@ void offload(const cxfs::AbsolutePath& file, const cxsync::UpdateRemoteTask& tas
 
 // Trades the two entries' places in one step, so the locker file's name never goes missing.
 void exchange(const cxfs::AbsolutePath& a, const cxfs::AbsolutePath& b) {
-    if (::renameat2(AT_FDCWD, a.native().c_str(), AT_FDCWD, b.native().c_str(), RENAME_EXCHANGE) !=
+    if (::renameat2(AT_FDCWD, a.utf8().c_str(), AT_FDCWD, b.utf8().c_str(), RENAME_EXCHANGE) !=
         0) {
         throw FilesystemException(
             FilesystemException::RenameFailed,
@@ -176,8 +176,8 @@ void syncToDisk(const cxfs::FileHandle& handle) {
 // flag), so the next sync keeps and uploads it.
 void keepAsConflictCopy(const cxfs::AbsolutePath& aside, const cxfs::AbsolutePath& file) {
     struct stat st {};
-    if (::lstat(aside.native().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        ::lremovexattr(aside.native().c_str(), cxfs::kVexoAttributeName.data()) != 0 &&
+    if (::lstat(aside.utf8().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::lremovexattr(aside.utf8().c_str(), cxfs::kVexoAttributeName.data()) != 0 &&
         errno != ENODATA) {
         throw FilesystemException(
             FilesystemException::XattrFailed,

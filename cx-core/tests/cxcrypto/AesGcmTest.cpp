@@ -217,6 +217,23 @@ TEST_P(AesGcmFiles, FileToFileMatchesOneShotAndDecryptsBack) {
     EXPECT_EQ(backSha1, fileResult.sha1);
 }
 
+// File to memory: the whole file when the bound is above its size, else only its first bytes.
+TEST_P(AesGcmFiles, FileToMemoryMatchesOneShotOfItsStart) {
+    cxtest::TempDir dir;
+    const auto plain = pattern(GetParam());
+    cxtest::writeFile(dir.path() / "plain", cxtest::text(plain));
+    for (const std::size_t bound : {GetParam() + 1, GetParam(), GetParam() / 2}) {
+        SCOPED_TRACE(bound);
+        const auto inMemory =
+            aes::encrypt256(key256(), sixteenByteIv(), dir.path() / "plain", bound);
+        const auto oneShot = aes::encrypt256(key256(), sixteenByteIv(),
+                                             std::span(plain).first(std::min(bound, plain.size())));
+        EXPECT_EQ(inMemory.data, oneShot.data);
+        EXPECT_EQ(inMemory.tag, oneShot.tag);
+        EXPECT_EQ(inMemory.sha1, oneShot.sha1);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, AesGcmFiles,
                          testing::Values(0, 1, 16383, 16384, 3 * 16384, 3 * 16384 + 5));
 
@@ -245,6 +262,9 @@ TEST(AesGcm, MissingFilesFailWithoutATag) {
         CryptoException);
     EXPECT_THROW(aes::encrypt256(key256(), sixteenByteIv(), dir.path(), dir.path() / "out"),
                  CryptoException);
+    EXPECT_THROW(aes::encrypt256(key256(), sixteenByteIv(), dir.path() / "none", 10),
+                 CryptoException);
+    EXPECT_THROW(aes::encrypt256(key256(), sixteenByteIv(), dir.path(), 10), CryptoException);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "out"));
 }
 

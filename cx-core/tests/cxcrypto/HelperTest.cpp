@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <stdexcept>
+
 #include "cxcrypto/BaseKey.h"
 #include "cxcrypto/CryptoException.h"
 #include "cxcrypto/Helper.h"
@@ -29,6 +32,10 @@ TEST_P(Base64RoundTrip, EncodesAndDecodes) {
     EXPECT_EQ(helper::fromBase64(std::string_view(c.encoded)), cxtest::bytes(c.plain));
     EXPECT_EQ(helper::fromBase64(std::span<const std::byte>(cxtest::bytes(c.encoded))),
               cxtest::bytes(c.plain));
+    std::string room = c.plain;
+    room.resize(helper::base64Length(c.plain.size()), '?');
+    helper::toBase64InPlace(room, c.plain.size());
+    EXPECT_EQ(room, c.encoded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,7 +114,24 @@ TEST(Base64, TheTwoAlphabetsDifferOnlyInTwoCharacters) {
 TEST(Base64, OutputLengthIsFourPerThreeStarted) {
     for (std::size_t n : {0, 1, 2, 3, 4, 16, 32, 64}) {
         EXPECT_EQ(helper::toBase64(std::vector<std::byte>(n)).size(), 4 * ((n + 2) / 3)) << n;
+        EXPECT_EQ(helper::base64Length(n), 4 * ((n + 2) / 3)) << n;
     }
+}
+
+// Every byte value in every position of a group, over the length of a few groups.
+TEST(Base64, InPlaceEncodingIsTheEncoding) {
+    for (std::size_t n = 0; n < 300; n += 7) {
+        std::vector<std::byte> bytes(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            bytes[i] = std::byte(static_cast<unsigned char>(i * 37 + n));
+        }
+        std::string room(helper::base64Length(n), '?');
+        std::memcpy(room.data(), bytes.data(), n);
+        helper::toBase64InPlace(room, n);
+        EXPECT_EQ(room, helper::toBase64(bytes)) << n;
+    }
+    std::string tooShort(3, 'a');
+    EXPECT_THROW(helper::toBase64InPlace(tooShort, 3), std::invalid_argument);
 }
 
 TEST(Hex, RoundTripsInBothCases) {

@@ -31,6 +31,15 @@ TEST(XChaCha20, LayoutIsNonceThenIetfCiphertextAndTag) {
               0);
     EXPECT_EQ(std::string(opened.begin(), opened.end()), "ten bytes!");
     EXPECT_EQ(xchacha20::decrypt(key, message), plain);
+    std::vector<std::byte> sealed(xchacha20::sealedSize(plain.size()));
+    xchacha20::encryptInto(key, plain, sealed);
+    EXPECT_EQ(xchacha20::decrypt(key, sealed), plain);
+    const auto inPlace = xchacha20::decryptInPlace(key, sealed);
+    EXPECT_EQ(inPlace.data(), sealed.data() + 24);
+    EXPECT_EQ(std::vector<std::byte>(inPlace.begin(), inPlace.end()), plain);
+    std::vector<std::byte> wrongRoom(sealed.size() + 1);
+    EXPECT_CX_THROW(xchacha20::encryptInto(key, plain, wrongRoom), CryptoException,
+                    CryptoException::InvalidAeadDataLength, "Invalid encrypted data length");
 }
 
 TEST(XChaCha20, FreshNonceEveryTime) {
@@ -47,6 +56,8 @@ TEST(XChaCha20, TheEncryptedEmptyMessageDecrypts) {
     const auto message = xchacha20::encrypt(key, {});
     ASSERT_EQ(message.size(), 40u);
     EXPECT_TRUE(xchacha20::decrypt(key, message).empty());
+    auto copy = message;
+    EXPECT_TRUE(xchacha20::decryptInPlace(key, copy).empty());
     EXPECT_CX_THROW(xchacha20::decrypt(key, std::span(message).first(39)), CryptoException,
                     CryptoException::InvalidAeadDataLength, "Invalid encrypted data length");
 }
@@ -59,6 +70,8 @@ TEST_P(XChaCha20Tamper, AnyChangedByteFails) {
     ASSERT_EQ(message.size(), 41u);
     message[GetParam()] ^= std::byte{0x10};
     EXPECT_CX_THROW(xchacha20::decrypt(key, message), CryptoException,
+                    CryptoException::AeadDecryptionFailed, "Decryption failed");
+    EXPECT_CX_THROW(xchacha20::decryptInPlace(key, message), CryptoException,
                     CryptoException::AeadDecryptionFailed, "Decryption failed");
 }
 

@@ -144,33 +144,50 @@ item::input_update_items updateOf(const ServedItem& served) {
             "1.2.0"};
 }
 
+// Built from a kept input, and from one handed over, whose value is sealed in the body itself;
+// values of every length a Base64 group can end with.
 TEST(UpdatePayload, PutsTheNewValueUnderTheItemsOwnValueKey) {
     const TestIdentity writer = personalIdentity();
     const ServedItem served = createdBy(writer);
-    const item::input_update_items input = updateOf(served);
-    const payload::payload_info request = payload::make_update_item_payload(writer.data(), input);
-    EXPECT_EQ(request.request_type, RequestType::Put);
-    EXPECT_EQ(request.uri, "v2/users/identities/items");
-    expectCompactSorted(request.body);
-    const json body = json::parse(request.body);
-    ASSERT_EQ(body.size(), 1u);
-    const json& update = body[0];
-    std::vector<std::string> members;
-    for (const auto& [key, value] : update.items()) {
-        members.push_back(key);
+    for (const bool handedOver : {false, true}) {
+        for (const std::size_t size : {0, 1, 2, 3, 1000}) {
+            SCOPED_TRACE(testing::Message() << "handed over " << handedOver << ", size " << size);
+            item::input_update_items input = updateOf(served);
+            input.value.resize(size);
+            for (std::size_t i = 0; i < size; ++i) {
+                input.value[i] = std::byte(static_cast<unsigned char>('a' + i % 26));
+            }
+            const std::vector<unsigned char> plain(
+                reinterpret_cast<const unsigned char*>(input.value.data()),
+                reinterpret_cast<const unsigned char*>(input.value.data()) + size);
+            const payload::payload_info request =
+                handedOver ? payload::make_update_item_payload(writer.data(), std::move(input))
+                           : payload::make_update_item_payload(writer.data(), input);
+            EXPECT_EQ(request.request_type, RequestType::Put);
+            EXPECT_EQ(request.uri, "v2/users/identities/items");
+            expectCompactSorted(request.body);
+            const json body = json::parse(request.body);
+            ASSERT_EQ(body.size(), 1u);
+            const json& update = body[0];
+            std::vector<std::string> members;
+            for (const auto& [key, value] : update.items()) {
+                members.push_back(key);
+            }
+            EXPECT_EQ(members, (std::vector<std::string>{"editor_signature", "identity_key_id",
+                                                         "item_id", "value", "value_signature",
+                                                         "value_version", "version"}));
+            EXPECT_EQ(update["identity_key_id"], kIdentityKeyId);
+            EXPECT_EQ(update["item_id"], keysOf(served).item_id);
+            EXPECT_EQ(update["value_version"], "2024-01-01 00:00:00.000000");
+            EXPECT_EQ(update["version"], "1.2.0");
+            const std::string value = update["value"];
+            EXPECT_EQ(decryptXChaCha(valueKeyOf(served), value), plain);
+            EXPECT_TRUE(verifies(served.itemPair.publicKey, value,
+                                 update["value_signature"].get<std::string>()));
+            EXPECT_TRUE(verifies(writer.keys.publicKey, value,
+                                 update["editor_signature"].get<std::string>()));
+        }
     }
-    EXPECT_EQ(members,
-              (std::vector<std::string>{"editor_signature", "identity_key_id", "item_id", "value",
-                                        "value_signature", "value_version", "version"}));
-    EXPECT_EQ(update["identity_key_id"], kIdentityKeyId);
-    EXPECT_EQ(update["value_version"], "2024-01-01 00:00:00.000000");
-    const std::string value = update["value"];
-    EXPECT_EQ(decryptXChaCha(valueKeyOf(served), value),
-              (std::vector<unsigned char>{'n', 'e', 'w'}));
-    EXPECT_TRUE(
-        verifies(served.itemPair.publicKey, value, update["value_signature"].get<std::string>()));
-    EXPECT_TRUE(
-        verifies(writer.keys.publicKey, value, update["editor_signature"].get<std::string>()));
 }
 
 struct ForgedUpdateCase {
@@ -189,6 +206,9 @@ TEST_P(UpdateOfForgedItem, BuildsNothing) {
     GetParam().forge(served, input);
     EXPECT_CX_THROW(payload::make_update_item_payload(writer.data(), input), ZkApiException,
                     ZkApiException::SignatureValidationFailed, "Signature validation failed");
+    EXPECT_CX_THROW(payload::make_update_item_payload(writer.data(), std::move(input)),
+                    ZkApiException, ZkApiException::SignatureValidationFailed,
+                    "Signature validation failed");
 }
 
 const std::vector<unsigned char> kChosenValueKey(32, 9);

@@ -138,8 +138,11 @@ protected:
     }
     std::vector<std::string> staged() const {
         std::vector<std::string> names;
-        for (const auto& entry :
-             std::filesystem::directory_iterator((m_folder.root() / kEncPath).native())) {
+        const auto folder = (m_folder.root() / kEncPath).native();
+        if (!std::filesystem::exists(folder)) {
+            return names;
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             names.push_back(entry.path().filename().string());
         }
         return names;
@@ -275,6 +278,25 @@ TEST_P(FilePushTest, AFreshUploadHasItsOwnKeyAndIsRecordedForReuse) {
     push(third);
     EXPECT_EQ(third->uploadInfo()->file_id, two.file_id);
     EXPECT_EQ(uploads(), 2u);
+}
+
+// Up to 1 MiB a file is sealed in memory, above it through a staging copy that goes once sent;
+// either way the object holds exactly the content.
+TEST_P(FilePushTest, SmallAndLargeFilesAreStoredWhole) {
+    open();
+    for (const std::size_t size :
+         {std::size_t{0}, std::size_t{1} << 20, (std::size_t{1} << 20) + 1}) {
+        SCOPED_TRACE(size);
+        std::string content(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) {
+            content[i] = static_cast<char>('a' + i % 23);
+        }
+        const auto task = addTask("f" + std::to_string(size), content);
+        push(task);
+        EXPECT_EQ(stored(*task->uploadInfo()), content);
+        EXPECT_TRUE(staged().empty());
+    }
+    EXPECT_EQ(uploads(), 3u);
 }
 
 TEST_P(FilePushTest, AnOffloadedFileWithoutAReusableObjectFails) {

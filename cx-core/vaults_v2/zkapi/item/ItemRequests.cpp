@@ -1,5 +1,8 @@
 #include "zkapi/item/ItemRequests.h"
 
+#include <cstring>
+#include <stdexcept>
+
 #include "cxcrypto/CryptoException.h"
 #include "cxcrypto/Helper.h"
 #include "cxcrypto/Symmetric.h"
@@ -28,9 +31,10 @@ void requireValueKeyOpens(const item_keypair_and_value_key& keys, std::string_vi
                           std::string_view signature_b64) {
     internal::requireSignature(keys.keypair.publicKey, value_b64, signature_b64);
     try {
-        std::vector<std::byte> plain =
-            cxcrypto::xchacha20::decrypt(keys.value_key, cxcrypto::helper::fromBase64(value_b64));
-        const internal::WipedBytes wipe(plain);
+        // Opened where it was decoded: a tree's value is as large as the whole tree.
+        std::vector<std::byte> sealed = cxcrypto::helper::fromBase64(value_b64);
+        const internal::WipedBytes wipe(sealed);
+        cxcrypto::xchacha20::decryptInPlace(keys.value_key, sealed);
     } catch (const cxcrypto::CryptoException&) {
         internal::throwSignatureInvalid();
     }
@@ -41,16 +45,28 @@ struct CurrentValue {
     std::string_view signature;
 };
 
-SignedValue reencrypt(const identity::identity_data& identity, std::string_view public_key,
-                      std::string_view encrypted_item_private_key, std::string_view item_signature,
-                      std::string_view encrypted_value_key, std::optional<CurrentValue> current,
-                      std::span<const std::byte> plain) {
-    const item_keypair_and_value_key keys =
+item_keypair_and_value_key openKeys(const identity::identity_data& identity,
+                                    std::string_view public_key,
+                                    std::string_view encrypted_item_private_key,
+                                    std::string_view item_signature,
+                                    std::string_view encrypted_value_key,
+                                    std::optional<CurrentValue> current) {
+    item_keypair_and_value_key keys =
         decrypt_item_keypair(identity.get_item_decryption_keypair(), public_key,
                              encrypted_item_private_key, item_signature, encrypted_value_key);
     if (current) {
         requireValueKeyOpens(keys, current->value, current->signature);
     }
+    return keys;
+}
+
+SignedValue reencrypt(const identity::identity_data& identity, std::string_view public_key,
+                      std::string_view encrypted_item_private_key, std::string_view item_signature,
+                      std::string_view encrypted_value_key, std::optional<CurrentValue> current,
+                      std::span<const std::byte> plain) {
+    const item_keypair_and_value_key keys =
+        openKeys(identity, public_key, encrypted_item_private_key, item_signature,
+                 encrypted_value_key, current);
     SignedValue signedValue;
     signedValue.value =
         cxcrypto::helper::toBase64(cxcrypto::xchacha20::encrypt(keys.value_key, plain));
@@ -88,6 +104,58 @@ update_items update_items::create(const identity::identity_data& identity,
         .editor_signature = signedValue.editor_signature,
         .version = input.version,
     };
+}
+
+std::string update_items::body(const identity::identity_data& identity,
+                               input_update_items&& input) {
+    const item_keypair_and_value_key keys =
+        openKeys(identity, input.public_key, input.encrypted_item_private_key, input.item_signature,
+                 input.encrypted_value_key,
+                 CurrentValue{input.current_value, input.current_value_signature});
+    std::string().swap(input.current_value);
+
+    // Every member but the value, sorted as the JSON writer sorts them; the signatures, of a
+    // fixed length, are written once the value they sign lies in its place.
+    nlohmann::json members = nlohmann::json::object();
+    members[keys::kItemIdKey] = std::move(input.item_id);
+    members[keys::kIdentityKeyIdKey] = identity.identity_key_id;
+    members[keys::kValueVersionKey] = std::move(input.value_version);
+    members[keys::kVersionKey] = std::move(input.version);
+    const auto frameWith = [&](const cxcrypto::Ed25519Signature& valueSignature,
+                               const cxcrypto::Ed25519Signature& editorSignature) {
+        cxjson::putBase64(members, keys::kValueSignatureKey, valueSignature.span());
+        cxjson::putBase64(members, keys::kEditorSignatureKey, editorSignature.span());
+        return cxjson::toCompactString(nlohmann::json::array({members}));
+    };
+    // "value" sorts right before "value_signature"; ',"' never occurs inside a JSON text.
+    constexpr std::string_view kNext = ",\"value_signature\":";
+    constexpr std::string_view kOpen = "\"value\":\"";
+    constexpr std::string_view kClose = "\",";
+    std::string frame = frameWith({}, {});
+    const std::size_t head = frame.find(kNext) + 1;
+
+    const std::size_t sealedSize = cxcrypto::xchacha20::sealedSize(input.value.size());
+    const std::size_t textSize = cxcrypto::helper::base64Length(sealedSize);
+    std::string body(frame.size() + kOpen.size() + textSize + kClose.size(), '\0');
+    const std::span<char> text(body.data() + head + kOpen.size(), textSize);
+    cxcrypto::xchacha20::encryptInto(keys.value_key, input.value,
+                                     std::as_writable_bytes(text.first(sealedSize)));
+    std::vector<std::byte>().swap(input.value);
+    cxcrypto::helper::toBase64InPlace(text, sealedSize);
+    const std::string_view value(text.data(), text.size());
+
+    frame = frameWith(signString(keys.keypair.privateKey, value),
+                      signString(identity.keypair.privateKey, value));
+    if (frame.size() + kOpen.size() + textSize + kClose.size() != body.size() ||
+        frame.compare(head - 1, kNext.size(), kNext) != 0) {
+        throw std::logic_error("The update's members moved when signed");
+    }
+    std::memcpy(body.data(), frame.data(), head);
+    std::memcpy(body.data() + head, kOpen.data(), kOpen.size());
+    std::memcpy(text.data() + text.size(), kClose.data(), kClose.size());
+    std::memcpy(text.data() + text.size() + kClose.size(), frame.data() + head,
+                frame.size() - head);
+    return body;
 }
 
 delete_items delete_items::create(const identity::identity_data& identity,

@@ -44,6 +44,11 @@ struct update_items {
 
     static update_items create(const identity::identity_data& identity,
                                const input_update_items& input);
+    // The request body of the one update (a JSON array of its object, members as to_json
+    // writes them), its value sealed, encoded and signed in the body's own buffer. The current
+    // value goes once checked and the plain value once sealed, so a large value is never held
+    // in more than the body and its plain form. Raises what create raises.
+    static std::string body(const identity::identity_data& identity, input_update_items&& input);
 };
 
 // The keys of an existing item, as Base64 texts.

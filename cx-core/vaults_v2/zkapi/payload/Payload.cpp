@@ -74,9 +74,10 @@ payload_info make_update_item_payload(const identity::identity_data& identity,
 
 payload_info make_update_item_payload(const identity::identity_data& identity,
                                       item::input_update_items&& input) {
-    auto record = item::update_items::create(identity, input);
-    std::vector<std::byte>().swap(input.value);
-    return makeArrayPayload(cxnet::http::RequestType::Put, std::move(record));
+    return payload_info{.auth_requested = 1,
+                        .request_type = cxnet::http::RequestType::Put,
+                        .uri = build_api_uri(kItemsPath),
+                        .body = item::update_items::body(identity, std::move(input))};
 }
 
 payload_info make_delete_item_payload(const identity::identity_data& identity,

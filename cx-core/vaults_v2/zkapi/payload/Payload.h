@@ -42,7 +42,7 @@ payload_info make_create_item_payload(const identity::identity_data& identity,
 // PUT, an array of the one update.
 payload_info make_update_item_payload(const identity::identity_data& identity,
                                       const item::input_update_items& input);
-// The same, letting go of the plain value as soon as it is sealed, before the body is written.
+// The same body, its value sealed and encoded in the body's own buffer (update_items::body).
 payload_info make_update_item_payload(const identity::identity_data& identity,
                                       item::input_update_items&& input);
 // DELETE, an array of the one deletion.

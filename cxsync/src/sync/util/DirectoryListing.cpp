@@ -16,7 +16,7 @@ struct CloseDir {
 
 std::vector<std::string> listDirectory(const cxfs::AbsolutePath& directory, bool deniedIsEmpty) {
     std::vector<std::string> names;
-    std::unique_ptr<DIR, CloseDir> dir(::opendir(directory.native().c_str()));
+    std::unique_ptr<DIR, CloseDir> dir(::opendir(directory.utf8().c_str()));
     if (!dir) {
         const int error = errno;
         if (deniedIsEmpty && (error == EACCES || error == EPERM)) {

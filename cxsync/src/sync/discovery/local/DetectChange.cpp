@@ -53,7 +53,7 @@ bool isTouched(const FilesystemScanTask& entry, const DetectLocalChangesState& s
 // Whether anything is at the path, the last element not followed.
 bool exists(const cxfs::AbsolutePath& path) {
     struct stat status {};
-    if (::lstat(path.native().c_str(), &status) == 0) {
+    if (::lstat(path.utf8().c_str(), &status) == 0) {
         return true;
     }
     if (errno == ENOENT || errno == ENOTDIR) {
