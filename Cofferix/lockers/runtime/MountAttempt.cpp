@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 namespace cofferix {
 
@@ -53,13 +54,20 @@ void MountPointFolder::seal() const {
     }
 }
 
-bool MountPointFolder::remove(std::string& why) {
+bool MountPointFolder::remove(std::string& why, std::chrono::milliseconds busyWait) {
     if (m_rootFd < 0) {
         return true;
     }
-    if (::unlinkat(m_rootFd, m_name.c_str(), AT_REMOVEDIR) == 0) {
-        close();
-        return true;
+    const auto until = std::chrono::steady_clock::now() + busyWait;
+    for (;;) {
+        if (::unlinkat(m_rootFd, m_name.c_str(), AT_REMOVEDIR) == 0) {
+            close();
+            return true;
+        }
+        if (errno != EBUSY || std::chrono::steady_clock::now() >= until) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     why = std::strerror(errno);
     // Never emptied: what lies there was written past the volume.

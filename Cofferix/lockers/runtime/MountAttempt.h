@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,8 +26,10 @@ public:
     int make(const std::string& root, const std::string& name);
     // The covered folder refuses writes from now on.
     void seal() const;
-    // Removes the folder when it is empty; otherwise it stays, 0500, and `why` says why.
-    bool remove(std::string& why);
+    // Removes the folder when it is empty; otherwise it stays, 0500, and `why` says why. A
+    // forced unmount can end the file system's server before its volume is detached: while the
+    // folder is still a mount point, this waits for it (up to `busyWait`). Worker threads only.
+    bool remove(std::string& why, std::chrono::milliseconds busyWait = std::chrono::seconds(5));
     const std::string& path() const { return m_path; }
 
 private:

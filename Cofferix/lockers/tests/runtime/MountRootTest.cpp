@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QTemporaryDir>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "api/testing/RecordingDoubles.h"
+#include "lockers/runtime/MountAttempt.h"
 #include "lockers/runtime/MountRoot.h"
 
 namespace {
@@ -112,6 +118,41 @@ TEST(MountRoot, PrepareRemovesEmptyLeftoversKeepsFullOnesAndNeverTouchesListedPo
     EXPECT_EQ(info.st_mode & 0777, 0500u);
     EXPECT_EQ(log.count("Kept leftover mount point"), 1u);
     EXPECT_TRUE(fs::exists(listed));
+}
+
+}  // namespace
+
+namespace {
+
+// A forced unmount can end the server before the volume is detached: the folder is still a
+// mount point for a moment, and its removal waits for it instead of keeping it.
+TEST(MountPointFolder, RemovalWaitsForAVolumeStillBeingDetached) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting needs root";
+    }
+    QTemporaryDir root(QDir::currentPath() + QStringLiteral("/points.XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    cofferix::MountPointFolder point;
+    ASSERT_EQ(point.make(root.path().toStdString(), ".0a.locker"), 0);
+    const std::string path = root.path().toStdString() + "/.0a.locker";
+    ASSERT_EQ(::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
+    std::thread detach([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ::umount2(path.c_str(), MNT_DETACH);
+    });
+    std::string why;
+    const bool removed = point.remove(why);
+    detach.join();
+    EXPECT_TRUE(removed) << why;
+    EXPECT_FALSE(fs::exists(path));
+
+    // A folder that stays a mount point is kept once the wait runs out.
+    ASSERT_EQ(point.make(root.path().toStdString(), ".0b.locker"), 0);
+    const std::string kept = root.path().toStdString() + "/.0b.locker";
+    ASSERT_EQ(::mount("tmpfs", kept.c_str(), "tmpfs", 0, "size=64k"), 0);
+    EXPECT_FALSE(point.remove(why, std::chrono::milliseconds(100)));
+    EXPECT_FALSE(why.empty());
+    ::umount2(kept.c_str(), MNT_DETACH);
 }
 
 }  // namespace
