@@ -126,7 +126,9 @@ TEST(Base64, InPlaceEncodingIsTheEncoding) {
             bytes[i] = std::byte(static_cast<unsigned char>(i * 37 + n));
         }
         std::string room(helper::base64Length(n), '?');
-        std::memcpy(room.data(), bytes.data(), n);
+        if (n > 0) {
+            std::memcpy(room.data(), bytes.data(), n);
+        }
         helper::toBase64InPlace(room, n);
         EXPECT_EQ(room, helper::toBase64(bytes)) << n;
     }
