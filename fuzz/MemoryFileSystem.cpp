@@ -34,7 +34,9 @@ public:
         }
         const size_t start = std::min(e->content.size(), static_cast<size_t>(off));
         const size_t n = std::min(dest.size(), e->content.size() - start);
-        std::memcpy(dest.data(), e->content.data() + start, n);
+        if (n > 0) {
+            std::memcpy(dest.data(), e->content.data() + start, n);
+        }
         out = fuse::ReadResult::FromView(dest.first(n));
         return fuse::OK;
     }
@@ -48,7 +50,9 @@ public:
         if (e->content.size() < end) {
             e->content.resize(end);
         }
-        std::memcpy(e->content.data() + off, data.data(), data.size());
+        if (!data.empty()) {
+            std::memcpy(e->content.data() + off, data.data(), data.size());
+        }
         written = static_cast<uint32_t>(data.size());
         return fuse::OK;
     }

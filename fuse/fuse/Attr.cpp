@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <limits>
+
 #include "fuse/Flags.h"
 
 namespace fuse {
@@ -13,9 +16,15 @@ double seconds(uint64_t s, uint32_t ns) {
 
 }  // namespace
 
+Time TimeFromParts(uint64_t seconds, uint32_t nanoseconds) {
+    constexpr int64_t kLimit = std::numeric_limits<int64_t>::max() / 1'000'000'000 - 1;
+    const int64_t s = std::clamp(static_cast<int64_t>(seconds), -kLimit, kLimit);
+    return Time(std::chrono::seconds(s) +
+                std::chrono::nanoseconds(std::min<uint32_t>(nanoseconds, 999'999'999)));
+}
+
 Time Attr::ModTime() const {
-    return Time(std::chrono::seconds(static_cast<int64_t>(Mtime)) +
-                std::chrono::nanoseconds(Mtimensec));
+    return TimeFromParts(Mtime, Mtimensec);
 }
 
 void Attr::FromStat(const struct stat& st) {

@@ -12,6 +12,10 @@ namespace fuse {
 // Times handed to Utimens and read from attributes: nanosecond resolution, Unix epoch.
 using Time = std::chrono::time_point<std::chrono::system_clock, std::chrono::nanoseconds>;
 
+// A time of the protocol (seconds since the epoch, signed, and nanoseconds). Time reaches from
+// the years 1677 to 2262: one beyond, which a program may set, becomes the nearest it holds.
+[[nodiscard]] Time TimeFromParts(uint64_t seconds, uint32_t nanoseconds);
+
 // File attributes in the kernel's 88-byte record layout (Linux, minor 9 and later; minor 8
 // has the first 80 bytes).
 struct Attr {

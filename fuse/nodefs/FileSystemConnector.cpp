@@ -1,8 +1,8 @@
 #include "nodefs/FileSystemConnector.h"
 
 #include <cxxabi.h>
-#include <sys/stat.h>
 #include <malloc.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -33,11 +33,6 @@ std::string demangle(const char* name) {
     std::string out = st == 0 && d ? d : name;
     std::free(d);
     return out;
-}
-
-fuse::Time toTime(uint64_t sec, uint32_t nsec) {
-    return fuse::Time(std::chrono::seconds(static_cast<int64_t>(sec)) +
-                      std::chrono::nanoseconds(nsec));
 }
 
 }  // namespace
@@ -581,10 +576,14 @@ Status FileSystemConnector::SetAttr(Cancel c, const fuse::SetAttrIn& in, fuse::A
             std::chrono::system_clock::now());
         std::optional<fuse::Time> atime, mtime;
         if (in.Valid & fuse::FATTR_ATIME) {
-            atime = (in.Valid & fuse::FATTR_ATIME_NOW) ? now : toTime(in.Atime, in.Atimensec);
+            atime = (in.Valid & fuse::FATTR_ATIME_NOW)
+                        ? now
+                        : fuse::TimeFromParts(in.Atime, in.Atimensec);
         }
         if (in.Valid & fuse::FATTR_MTIME) {
-            mtime = (in.Valid & fuse::FATTR_MTIME_NOW) ? now : toTime(in.Mtime, in.Mtimensec);
+            mtime = (in.Valid & fuse::FATTR_MTIME_NOW)
+                        ? now
+                        : fuse::TimeFromParts(in.Mtime, in.Mtimensec);
         }
         st = n->node()->Utimens(f.get(), atime, mtime, ctx);
     }
@@ -660,7 +659,8 @@ Status FileSystemConnector::Write(Cancel c, const fuse::WriteIn& in,
     CX_RESOLVE(n, in.hdr.NodeId);
     auto f = getOpenedFile(in.Fh);
     const fuse::Context ctx = makeContext(in.hdr, c);
-    const Status st = n->node()->Write(f.get(), data, static_cast<int64_t>(in.Offset), ctx, written);
+    const Status st =
+        n->node()->Write(f.get(), data, static_cast<int64_t>(in.Offset), ctx, written);
     if (st.Ok() && (in.WriteFlags & fuse::WRITE_KILL_SUIDGID) != 0) {
         return killSuidGid(*n, f.get(), ctx);
     }

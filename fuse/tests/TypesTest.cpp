@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "fuse/Attr.h"
@@ -126,8 +127,7 @@ TEST(TypesTest, AttrTraceText) {
     a.Ino = 42;
     a.Mtime = 2;
     a.Mtimensec = 500'000'000;
-    EXPECT_EQ(a.String(),
-              "{M0100644 SZ=12 L=1 1000:100 8 0:42 A 0.000000 M 2.500000 C 0.000000}");
+    EXPECT_EQ(a.String(), "{M0100644 SZ=12 L=1 1000:100 8 0:42 A 0.000000 M 2.500000 C 0.000000}");
     fuse::AttrOut out;
     out.AttrValid = 1;
     EXPECT_EQ(out.String().rfind("{tA=1s {M00 SZ=0 ", 0), 0u) << out.String();
@@ -171,6 +171,35 @@ TEST(TypesTest, ContextReportsCancellation) {
     EXPECT_FALSE(ctx.Err());
     cancel.Fire();
     EXPECT_EQ(ctx.Err(), std::errc::operation_canceled);
+}
+
+}  // namespace
+
+namespace {
+
+// A time a program may set (touch -d 3000-01-01, or before 1970) reaches the file system as
+// the nearest one it can hold, never as an overflow.
+TEST(TimeFromParts, KeepsEveryTimeItCanHoldAndClampsTheRest) {
+    using std::chrono::nanoseconds;
+    const auto ns = [](const fuse::Time& t) { return t.time_since_epoch().count(); };
+    constexpr int64_t kLimit = std::numeric_limits<int64_t>::max() / 1'000'000'000 - 1;
+    struct Case {
+        uint64_t seconds;
+        uint32_t nanoseconds;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {0, 0, 0},
+        {1'700'000'000, 5, 1'700'000'000'000'000'005},
+        {static_cast<uint64_t>(-1), 0, -1'000'000'000},  // one second before 1970
+        {32'503'680'000, 0, kLimit * 1'000'000'000},     // the year 3000
+        {std::numeric_limits<uint64_t>::max() / 2, 7, kLimit * 1'000'000'000 + 7},
+        {static_cast<uint64_t>(std::numeric_limits<int64_t>::min()), 0, -kLimit * 1'000'000'000},
+        {1, 2'000'000'000, 1'999'999'999},  // nanoseconds past a second
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ns(fuse::TimeFromParts(c.seconds, c.nanoseconds)), c.expected) << c.seconds;
+    }
 }
 
 }  // namespace
