@@ -17,10 +17,10 @@ double seconds(uint64_t s, uint32_t ns) {
 }  // namespace
 
 Time TimeFromParts(uint64_t seconds, uint32_t nanoseconds) {
-    constexpr int64_t kLimit = std::numeric_limits<int64_t>::max() / 1'000'000'000 - 1;
+    // Room for the nanoseconds, which may carry up to four seconds.
+    constexpr int64_t kLimit = std::numeric_limits<int64_t>::max() / 1'000'000'000 - 5;
     const int64_t s = std::clamp(static_cast<int64_t>(seconds), -kLimit, kLimit);
-    return Time(std::chrono::seconds(s) +
-                std::chrono::nanoseconds(std::min<uint32_t>(nanoseconds, 999'999'999)));
+    return Time(std::chrono::seconds(s) + std::chrono::nanoseconds(nanoseconds));
 }
 
 Time Attr::ModTime() const {

@@ -180,9 +180,8 @@ namespace {
 // A time a program may set (touch -d 3000-01-01, or before 1970) reaches the file system as
 // the nearest one it can hold, never as an overflow.
 TEST(TimeFromParts, KeepsEveryTimeItCanHoldAndClampsTheRest) {
-    using std::chrono::nanoseconds;
     const auto ns = [](const fuse::Time& t) { return t.time_since_epoch().count(); };
-    constexpr int64_t kLimit = std::numeric_limits<int64_t>::max() / 1'000'000'000 - 1;
+    constexpr int64_t kLimit = std::numeric_limits<int64_t>::max() / 1'000'000'000 - 5;
     struct Case {
         uint64_t seconds;
         uint32_t nanoseconds;
@@ -193,9 +192,10 @@ TEST(TimeFromParts, KeepsEveryTimeItCanHoldAndClampsTheRest) {
         {1'700'000'000, 5, 1'700'000'000'000'000'005},
         {static_cast<uint64_t>(-1), 0, -1'000'000'000},  // one second before 1970
         {32'503'680'000, 0, kLimit * 1'000'000'000},     // the year 3000
-        {std::numeric_limits<uint64_t>::max() / 2, 7, kLimit * 1'000'000'000 + 7},
+        {std::numeric_limits<uint64_t>::max() / 2, 4'294'967'295,
+         kLimit * 1'000'000'000 + 4'294'967'295},
         {static_cast<uint64_t>(std::numeric_limits<int64_t>::min()), 0, -kLimit * 1'000'000'000},
-        {1, 2'000'000'000, 1'999'999'999},  // nanoseconds past a second
+        {1, 2'000'000'000, 3'000'000'000},  // nanoseconds carry into the seconds
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ns(fuse::TimeFromParts(c.seconds, c.nanoseconds)), c.expected) << c.seconds;
