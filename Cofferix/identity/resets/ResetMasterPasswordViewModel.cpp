@@ -323,24 +323,24 @@ void ResetMasterPasswordViewModel::finishResetMasterPassword() {
                quint64 generation) { sendIdentity(updated, key, password, generation); });
 }
 
-void ResetMasterPasswordViewModel::sendIdentity(const CofferixIdentity& identity,
-                                                const CXSecretBytes& secretKey,
-                                                const CXSecretBytes& password, quint64 generation) {
+void ResetMasterPasswordViewModel::sendSave(
+    const std::function<ApiRequest()>& makeRequest, const char* function,
+    std::function<void(ResetMasterPasswordViewModel& self, const QByteArray& answer)> store) {
     ApiRequest request;
     try {
-        request = ApiRequestUserIdentity::init(identity);
+        request = makeRequest();
     } catch (const CommonError& error) {
-        saveAnswered(&error, kFinish);
+        saveAnswered(&error, function);
         return;
     }
     if (!m_collaborators.apiService) {
         const CommonError missing = CommonError::unknown();
-        saveAnswered(&missing, kFinish);
+        saveAnswered(&missing, function);
         return;
     }
     QPointer<ResetMasterPasswordViewModel> self(this);
     m_collaborators.apiService->executeRequest(
-        request, nullptr, [self, identity, secretKey, password, generation](RequestResult result) {
+        request, nullptr, [self, function, store = std::move(store)](RequestResult result) {
             if (!self) {
                 return;
             }
@@ -349,19 +349,30 @@ void ResetMasterPasswordViewModel::sendIdentity(const CofferixIdentity& identity
                 self->m_collaborators.track(
                     {EventCategory::manageSettings, EventAction::resetMasterPassSuccess});
             }
-            if (!self->saveAnswered(failure, kFinish)) {
+            if (!self->saveAnswered(failure, function)) {
                 return;
             }
-            // The service holds the new encryption now: the settings follow it, also when the
-            // flow was left meanwhile.
-            if (const std::optional<QByteArray> data = encode(identity, self->logger())) {
-                self->m_collaborators.settings->set(defaultsKeys::currentUserIdentityData, *data);
-                if (self->m_collaborators.notifyUserBecameReady) {
-                    self->m_collaborators.notifyUserBecameReady();
-                }
-            }
-            self->finishSaved(generation, secretKey, password);
+            store(*self, std::get<QByteArray>(result));
         });
+}
+
+void ResetMasterPasswordViewModel::sendIdentity(const CofferixIdentity& identity,
+                                                const CXSecretBytes& secretKey,
+                                                const CXSecretBytes& password, quint64 generation) {
+    sendSave([&identity] { return ApiRequestUserIdentity::init(identity); }, kFinish,
+             [identity, secretKey, password, generation](ResetMasterPasswordViewModel& self,
+                                                         const QByteArray&) {
+                 // The service holds the new encryption now: the settings follow it, also when
+                 // the flow was left meanwhile.
+                 if (const std::optional<QByteArray> data = encode(identity, self.logger())) {
+                     self.m_collaborators.settings->set(defaultsKeys::currentUserIdentityData,
+                                                        *data);
+                     if (self.m_collaborators.notifyUserBecameReady) {
+                         self.m_collaborators.notifyUserBecameReady();
+                     }
+                 }
+                 self.finishSaved(generation, secretKey, password);
+             });
 }
 
 void ResetMasterPasswordViewModel::legacyFinishResetMasterPassword() {
@@ -398,36 +409,15 @@ void ResetMasterPasswordViewModel::patchKeychain(const User::Keychain& previous,
                                                  const CXSecretBytes& secretKey,
                                                  const CXSecretBytes& password,
                                                  quint64 generation) {
-    ApiRequest request;
-    try {
-        request = std::make_shared<const ApiRequestPatchUserKeychain>(previous.guid, encryptedKey);
-    } catch (const CommonError& error) {
-        saveAnswered(&error, kLegacyFinish);
-        return;
-    }
-    if (!m_collaborators.apiService) {
-        const CommonError missing = CommonError::unknown();
-        saveAnswered(&missing, kLegacyFinish);
-        return;
-    }
-    QPointer<ResetMasterPasswordViewModel> self(this);
-    m_collaborators.apiService->executeRequest(
-        request, nullptr,
-        [self, previous, encryptedKey, secretKey, password, generation](RequestResult result) {
-            if (!self) {
-                return;
-            }
-            const auto* failure = std::get_if<CommonError>(&result);
-            if (!failure && self->m_collaborators.track) {
-                self->m_collaborators.track(
-                    {EventCategory::manageSettings, EventAction::resetMasterPassSuccess});
-            }
-            if (!self->saveAnswered(failure, kLegacyFinish)) {
-                return;
-            }
-            const QByteArray& body = std::get<QByteArray>(result);
+    sendSave(
+        [&] {
+            return std::make_shared<const ApiRequestPatchUserKeychain>(previous.guid, encryptedKey);
+        },
+        kLegacyFinish,
+        [previous, encryptedKey, secretKey, password, generation](
+            ResetMasterPasswordViewModel& self, const QByteArray& body) {
             const std::optional<User::Keychain> answered =
-                decode<User::Keychain>(body, true, self->logger());
+                decode<User::Keychain>(body, true, self.logger());
             std::optional<QByteArray> stored;
             if (answered && answered->guid == previous.guid &&
                 answered->encryptedPrivateKey == encryptedKey) {
@@ -435,21 +425,21 @@ void ResetMasterPasswordViewModel::patchKeychain(const User::Keychain& previous,
             } else {
                 // The next unlock must still read a valid record: the one stored before, with
                 // the key the service now holds.
-                self->logger().error(
+                self.logger().error(
                     "The keychain answer is not the patched record; the stored record is kept "
                     "with the new encrypted key",
                     vexo::LogCall{.function = kLegacyFinish});
                 User::Keychain patched = previous;
                 patched.encryptedPrivateKey = encryptedKey;
-                stored = encode(patched, self->logger());
+                stored = encode(patched, self.logger());
             }
             if (stored) {
-                self->m_collaborators.settings->set(defaultsKeys::currentUserKeychainData, *stored);
+                self.m_collaborators.settings->set(defaultsKeys::currentUserKeychainData, *stored);
             }
-            if (self->m_collaborators.notifyUserBecameReady) {
-                self->m_collaborators.notifyUserBecameReady();
+            if (self.m_collaborators.notifyUserBecameReady) {
+                self.m_collaborators.notifyUserBecameReady();
             }
-            self->finishSaved(generation, secretKey, password);
+            self.finishSaved(generation, secretKey, password);
         });
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "account/records/User.h"
+#include "api/ApiRequestable.h"
 #include "common/analytics/TrackableEvent.h"
 #include "foundation/MulticastDelegate.h"
 #include "identity/resets/ResetMasterPasswordDTO.h"
@@ -146,6 +147,11 @@ private:
         std::function<void(const Result&, const CXSecretBytes& key, const CXSecretBytes& password,
                            quint64 generation)>
             send);
+    // Sends the save `makeRequest` builds (a throw of it is the save's failure); once the
+    // service took it, `store` keeps its answer.
+    void sendSave(
+        const std::function<ApiRequest()>& makeRequest, const char* function,
+        std::function<void(ResetMasterPasswordViewModel& self, const QByteArray& answer)> store);
     void sendIdentity(const CofferixIdentity& identity, const CXSecretBytes& secretKey,
                       const CXSecretBytes& password, quint64 generation);
     void patchKeychain(const User::Keychain& previous, const std::string& encryptedKey,
