@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fmt/format.h>
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <memory>
 #include <mutex>
 
+#include "fuse/Heap.h"
 #include "fuse/Server.h"
 #include "fuse/StaleMounts.h"
 #include "internal/contentenc/ContentEnc.h"
@@ -207,7 +207,7 @@ int32_t doMount(argContainer& args, std::span<uint8_t> key, const std::string& f
     tlog::debugLog.Printf("{}Filesystem mounted and ready.{}", tlog::ColorGreen, tlog::ColorReset);
     process::setOpenFileLimit();
     fuse::Server& srv = *server;
-    ::malloc_trim(0);
+    fuse::TrimHeap();
     std::unique_ptr<process::IdleMonitor> idle;
     if (args.idle > 0 && !args.reverse) {
         idle = std::make_unique<process::IdleMonitor>(

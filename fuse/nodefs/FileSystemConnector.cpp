@@ -1,7 +1,6 @@
 #include "nodefs/FileSystemConnector.h"
 
 #include <cxxabi.h>
-#include <malloc.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <typeinfo>
 
+#include "fuse/Heap.h"
 #include "fuse/Log.h"
 #include "fuse/Server.h"
 
@@ -133,7 +133,7 @@ void FileSystemConnector::Forget(uint64_t nodeId, uint64_t nlookup) {
     if (forget(nodeId, nlookup)) {
         // Most of what the kernel knew is gone (a tree was removed or the caches dropped):
         // give the freed memory back instead of keeping it for the process's life.
-        ::malloc_trim(0);
+        fuse::TrimHeap();
     }
 }
 
