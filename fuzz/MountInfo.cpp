@@ -47,9 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& entry : entries) {
         require(!entry.mountPoint.empty() && !entry.fileSystemType.empty(),
                 "an entry has a mount point and a type");
-        const std::string line =
-            std::to_string(entry.mountId) + " 1 0:1 / " + escaped(entry.mountPoint) + " rw - " +
-            escaped(entry.fileSystemType) + " src " + escaped(entry.superOptions) + "\n";
+        const std::string line = std::to_string(entry.mountId) + " 1 " + entry.device + " / " +
+                                 escaped(entry.mountPoint) + " rw - " +
+                                 escaped(entry.fileSystemType) + " src " +
+                                 escaped(entry.superOptions) + "\n";
         const auto again = mountwatch::MountInfo::parse(line);
         require(again.size() == 1 && again[0] == entry, "an escaped entry reads back to itself");
     }

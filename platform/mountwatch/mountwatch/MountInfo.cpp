@@ -62,6 +62,7 @@ std::optional<MountEntry> parseLine(std::string_view line) {
     }
     MountEntry entry;
     entry.mountId = *id;
+    entry.device = std::string(fields[2]);
     entry.mountPoint = MountInfo::unescape(fields[4]);
     entry.fileSystemType = MountInfo::unescape(fields[separator + 1]);
     entry.superOptions = MountInfo::unescape(fields[separator + 3]);

@@ -13,6 +13,8 @@ struct MountEntry {
     std::string mountPoint;
     std::string fileSystemType;
     std::string superOptions;
+    // "major:minor" of the mounted file system.
+    std::string device;
 
     friend bool operator==(const MountEntry&, const MountEntry&) = default;
 };

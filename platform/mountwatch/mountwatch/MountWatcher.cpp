@@ -54,25 +54,36 @@ bool MountWatcher::lists(const std::string& mountPoint, const std::string& fileS
     });
 }
 
+namespace {
+
+// The kernel gives a freed mount id (and a freed device number) to the next mount at once, so
+// between two reads one mount can go and another take its id: a mount is its id, its device
+// and its point together.
+std::string identity(const MountEntry& entry) {
+    return std::to_string(entry.mountId) + ' ' + entry.device + ' ' + entry.mountPoint;
+}
+
+}  // namespace
+
 void MountWatcher::refresh() {
     std::vector<MountEntry> now = MountInfo::parse(readTable());
-    std::unordered_set<int> before;
-    std::unordered_set<int> after;
+    std::unordered_set<std::string> before;
+    std::unordered_set<std::string> after;
     for (const MountEntry& entry : m_entries) {
-        before.insert(entry.mountId);
+        before.insert(identity(entry));
     }
     for (const MountEntry& entry : now) {
-        after.insert(entry.mountId);
+        after.insert(identity(entry));
     }
     const std::vector<MountEntry> previous = std::exchange(m_entries, std::move(now));
-    // Gone first, so a point mounted again under a new id ends mounted.
+    // Gone first, so a point mounted again ends mounted.
     for (const MountEntry& entry : previous) {
-        if (!after.contains(entry.mountId)) {
+        if (!after.contains(identity(entry))) {
             emit volumeUnmounted(QString::fromStdString(entry.mountPoint));
         }
     }
     for (const MountEntry& entry : m_entries) {
-        if (!before.contains(entry.mountId)) {
+        if (!before.contains(identity(entry))) {
             emit volumeMounted(QString::fromStdString(entry.mountPoint),
                                QString::fromStdString(entry.fileSystemType));
         }

@@ -13,9 +13,10 @@ class QSocketNotifier;
 namespace mountwatch {
 
 // Watches a mountinfo table (by default this process's own) and tells of every mount that comes
-// and goes, diffed by mount id. The kernel marks the open table with an exceptional condition on
-// every change of the mount namespace, so nothing polls. Lives on the thread that made it (the
-// main thread in the application) and emits there; never opens a mounted path.
+// and goes, diffed by mount id, device and point. The kernel marks the open table with an
+// exceptional condition on every change of the mount namespace, so nothing polls. Lives on the
+// thread that made it (the main thread in the application) and emits there; never opens a mounted
+// path.
 class MountWatcher : public QObject {
     Q_OBJECT
 public:

@@ -23,7 +23,7 @@ TEST_P(MountInfoParse, ReadsEveryGoodLine) {
     EXPECT_EQ(MountInfo::parse(GetParam().table), GetParam().expected);
 }
 
-const MountEntry kRoot{22, "/", "ext4", "rw,errors=remount-ro"};
+const MountEntry kRoot{22, "/", "ext4", "rw,errors=remount-ro", "8:1"};
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, MountInfoParse,
@@ -39,17 +39,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "master:2 propagate_from:1 - fuse.lockerfs lockerfs "
                   "rw,user_id=1000,group_id=1000\n",
                   {{40, "/run/user/0/Cofferix/Volumes/.0a.locker", "fuse.lockerfs",
-                    "rw,user_id=1000,group_id=1000"}}},
+                    "rw,user_id=1000,group_id=1000", "0:50"}}},
         ParseCase{"escaped_blank_tab_newline_backslash",
                   "41 22 0:51 / /mnt/My\\040Files\\011x\\012y\\134z.locker rw - fuse.lockerfs "
                   "src rw,user_id=0\n",
-                  {{41, "/mnt/My Files\tx\ny\\z.locker", "fuse.lockerfs", "rw,user_id=0"}}},
+                  {{41, "/mnt/My Files\tx\ny\\z.locker", "fuse.lockerfs", "rw,user_id=0", "0:51"}}},
         ParseCase{"non_ascii_bytes_kept_in_a_point",
                   "42 22 0:52 / /mnt/\xc3\xa9t\xc3\xa9\xff.locker rw - fuse.lockerfs s rw\n",
-                  {{42, "/mnt/\xc3\xa9t\xc3\xa9\xff.locker", "fuse.lockerfs", "rw"}}},
+                  {{42, "/mnt/\xc3\xa9t\xc3\xa9\xff.locker", "fuse.lockerfs", "rw", "0:52"}}},
         ParseCase{"backslash_without_three_octal_digits_stays",
                   "43 22 0:53 / /a\\09\\4\\400 rw - tmpfs tmpfs rw\n",
-                  {{43, "/a\\09\\4\\400", "tmpfs", "rw"}}},
+                  {{43, "/a\\09\\4\\400", "tmpfs", "rw", "0:53"}}},
         ParseCase{"malformed_lines_between_good_ones",
                   "22 1 8:1 / / rw - ext4 /dev/sda1 rw,errors=remount-ro\n"
                   "garbage\n"

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <fstream>
 
 #include "mountwatch/MountWatcher.h"
 
@@ -82,6 +83,43 @@ TEST(MountWatcher, AMissingTableListsNothingAndNeverEmits) {
     watcher.refresh();
     EXPECT_TRUE(watcher.entries().empty());
     EXPECT_EQ(mounted.count(), 0);
+}
+
+// Between two reads a mount can go and another take its id (the kernel hands freed ids and
+// device numbers out again at once, and mounts of other processes come and go all the time).
+TEST(MountWatcher, AFreedIdTakenByAnotherMountIsTheOldOneGoneAndTheNewOneMounted) {
+    struct Case {
+        const char* name;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"another point", "55 28 0:59 / /v/a rw - fuse.lockerfs /c/a rw",
+         "55 28 0:59 / /v/b rw - fuse.lockerfs /c/b rw"},
+        {"the same point, another device", "55 28 0:59 / /v/a rw - fuse.lockerfs /c/a rw",
+         "55 28 0:60 / /v/a rw - fuse.lockerfs /c/a rw"},
+    };
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const std::string table = scratch.path().toStdString() + "/mountinfo";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(table) << "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n" << c.before << "\n";
+        MountWatcher watcher(table);
+        QSignalSpy mounted(&watcher, &MountWatcher::volumeMounted);
+        QSignalSpy unmounted(&watcher, &MountWatcher::volumeUnmounted);
+        std::ofstream(table) << "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n" << c.after << "\n";
+        watcher.refresh();
+        ASSERT_EQ(unmounted.count(), 1);
+        EXPECT_EQ(unmounted.at(0).at(0).toString(), "/v/a");
+        ASSERT_EQ(mounted.count(), 1);
+        EXPECT_EQ(mounted.at(0).at(0).toString(), watcher.entries().back().mountPoint.c_str());
+        EXPECT_EQ(mounted.at(0).at(1).toString(), "fuse.lockerfs");
+        // Read again unchanged: nothing comes.
+        watcher.refresh();
+        EXPECT_EQ(unmounted.count(), 1);
+        EXPECT_EQ(mounted.count(), 1);
+    }
 }
 
 }  // namespace
