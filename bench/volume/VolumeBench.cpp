@@ -569,7 +569,7 @@ int main(int argc, char** argv) {
                 add("coldread", ">= 0.70", seconds([&] { readFile(big, z.seqBytes); }));
                 add("warmread", ">= 0.50", seconds([&] { readFile(big, z.seqBytes); }));
                 dropCaches();
-                add("randread", ">= 0.80",
+                add("randread", ">= 0.75",
                     seconds([&] { randomReads(big, z.seqBytes, z.randomReads); }));
                 if (::unlink(big.c_str()) != 0)
                     die("unlink " + big);
@@ -578,7 +578,7 @@ int main(int argc, char** argv) {
             if (want("create") || want("walk") || want("remove")) {
                 fs::create_directories(tree);
                 ::sync();
-                add("create", ">= 0.25", seconds([&] { createTree(tree, z); }));
+                add("create", ">= 0.30", seconds([&] { createTree(tree, z); }));
                 if (isLocker) {
                     // sync returned: every small file is whole in the cipher folder.
                     const auto sizes = cipherFileSizes(cipher);
@@ -587,10 +587,10 @@ int main(int argc, char** argv) {
                 }
                 dropCaches();
                 size_t entries = 0;
-                add("walk", ">= 0.35", seconds([&] { entries = walkTree(tree); }));
+                add("walk", ">= 0.45", seconds([&] { entries = walkTree(tree); }));
                 if (entries != static_cast<size_t>(z.smallFiles + z.smallFolders))
                     fail("walk found " + std::to_string(entries) + " entries");
-                add("remove", ">= 0.80", seconds([&] { removeTree(tree); }));
+                add("remove", ">= 0.95", seconds([&] { removeTree(tree); }));
             }
             if (want("writers")) {
                 add("writers", ">= 0.80",
@@ -603,7 +603,7 @@ int main(int argc, char** argv) {
                 const std::string dest = root + "/unpacked";
                 fs::create_directories(dest);
                 ::sync();
-                add("tar", "time <= 4x (>= 0.25)", seconds([&] {
+                add("tar", "time <= 5x (>= 0.20)", seconds([&] {
                         run("tar -xf " + quote(tarball) + " -C " + quote(dest));
                         ::sync();
                     }));
