@@ -173,12 +173,14 @@ VaultsPagedItems VaultsApi::fetchPagedItems(const std::shared_ptr<Account>& acco
         input.type = types;
         input.with_secrets = withSecrets;
         input.page = page;
-        const auto response =
+        auto response =
             send(RequestType::Get, payload::make_get_items_payload(identity, input).body);
         auto body = cxjson::parseResponse(response.body, true);
+        // Parsed: the text goes, and the items move out of the page, none copied.
+        response.body.reset();
         const auto answered = cxjson::getValue<std::uint32_t>(body, keys::kPageKey);
         const auto pages = cxjson::getValue<std::uint32_t>(body, keys::kPagesKey);
-        auto pageItems = cxjson::getArray(body, keys::kItemsKey);
+        auto pageItems = cxjson::takeArray(body, keys::kItemsKey);
         if (answered < page) {
             // Asking for the answered page + 1 would fetch the same pages again, for ever.
             throwInvalidListing(
@@ -322,11 +324,13 @@ VaultsV2Pair VaultsApi::resolveVaultsV2Pair(const std::shared_ptr<Account>& acco
         return pair;
     }
     try {
-        const auto plain = zitem::get_decrypted_folder_item_value(
-            identity, toJson(pair.lockerData.item), toJson(*treeItem));
+        auto plain = zitem::get_decrypted_folder_item_value(identity, toJson(pair.lockerData.item),
+                                                            toJson(*treeItem));
         const auto document = nlohmann::json::parse(
             reinterpret_cast<const char*>(plain.data()),
             reinterpret_cast<const char*>(plain.data()) + plain.size(), nullptr, true, false);
+        // The document holds the whole tree now; its text need not stay while the nodes are read.
+        std::vector<std::byte>().swap(plain);
         VaultsTree tree;
         from_json(document, tree);
         pair.treeItem = *treeItem;
