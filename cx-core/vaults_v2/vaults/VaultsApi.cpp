@@ -292,7 +292,7 @@ VaultsV2Pair VaultsApi::resolveVaultsV2Pair(const std::shared_ptr<Account>& acco
                                             const cxuuid::LockerID& lockerId) const {
     cxlog::log(cxlog::Level::debug, kLog, "Resolve Vaults V2 pair for locker '{}'",
                lockerId.toString());
-    const auto items = fetchPagedItems(account, {zkapi::item_type::folder, zkapi::item_type::item});
+    auto items = fetchPagedItems(account, {zkapi::item_type::folder, zkapi::item_type::item});
     const auto identity = account->getIdentityData();
     const auto lockerItem =
         std::find_if(items.items.begin(), items.items.end(), [&](const VaultsItem& item) {
@@ -306,8 +306,8 @@ VaultsV2Pair VaultsApi::resolveVaultsV2Pair(const std::shared_ptr<Account>& acco
                       std::nullopt};
 
     const auto identityKeyId = cxuuid::fromString(identity.identity_key_id);
-    const VaultsItem* treeItem = nullptr;
-    for (const auto& item : items.items) {
+    VaultsItem* treeItem = nullptr;
+    for (auto& item : items.items) {
         if (item.type != zkapi::item_type::item) {
             continue;
         }
@@ -323,9 +323,13 @@ VaultsV2Pair VaultsApi::resolveVaultsV2Pair(const std::shared_ptr<Account>& acco
     if (treeItem == nullptr) {
         return pair;
     }
+    // The tree item moves out of the listing, and the listing goes before the tree is read: its
+    // items hold their values, the tree item's as large as the whole tree.
+    pair.treeItem = std::move(*treeItem);
+    items = {};
     try {
         auto plain = zitem::get_decrypted_folder_item_value(identity, toJson(pair.lockerData.item),
-                                                            toJson(*treeItem));
+                                                            toJson(*pair.treeItem));
         const auto document = nlohmann::json::parse(
             reinterpret_cast<const char*>(plain.data()),
             reinterpret_cast<const char*>(plain.data()) + plain.size(), nullptr, true, false);
@@ -333,7 +337,6 @@ VaultsV2Pair VaultsApi::resolveVaultsV2Pair(const std::shared_ptr<Account>& acco
         std::vector<std::byte>().swap(plain);
         VaultsTree tree;
         from_json(document, tree);
-        pair.treeItem = *treeItem;
         pair.tree = std::move(tree);
     } catch (const nlohmann::json::exception&) {
         throw CxCoreException(
@@ -354,9 +357,9 @@ std::pair<cxcore::TreeMetadata, VaultsLockerData> VaultsApi::resolveVaultsV2Lock
             CxCoreException::TreeItemNotInitialized,
             "Tree item of VaultsV2 Json not initialized (Locker is not initialized)");
     }
-    auto metadata =
-        cxcore::TreeMetadata::fromVaults(*pair.tree, pair.lockerData.item, *pair.treeItem);
-    metadata.updateETag(pair.treeItem->valueVersion);
+    auto metadata = cxcore::TreeMetadata::fromVaults(std::move(*pair.tree), pair.lockerData.item,
+                                                     std::move(*pair.treeItem));
+    metadata.updateETag(metadata.treeItem().valueVersion);
     return {std::move(metadata), std::move(pair.lockerData)};
 }
 
