@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -49,7 +50,10 @@ std::size_t read(const FileHandle& handle, std::span<std::byte> buffer) {
 }
 
 cxcrypto::Sha1Digest calculateSha1(const FileHandle& handle) {
-    std::vector<std::byte> buffer(kSha1ChunkSize);
+    // Left unfilled: zeroing a chunk the size of the largest read costs more than hashing a
+    // small file, and the sync hashes them by the ten thousand.
+    const auto chunk = std::make_unique_for_overwrite<std::byte[]>(kSha1ChunkSize);
+    const std::span<std::byte> buffer(chunk.get(), kSha1ChunkSize);
     cxcrypto::hash::HashCalculator<cxcrypto::Sha1Digest> calculator;
     for (;;) {
         const auto count = readFully(handle, buffer);

@@ -1,6 +1,7 @@
 #include "cxfs/Path.h"
 
 #include <fmt/format.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <optional>
@@ -83,6 +84,49 @@ std::optional<std::string> relativeText(const std::filesystem::path& path,
         append(pathNames[i]);
     }
     return result.empty() ? std::string(".") : result;
+}
+
+// The part of `path` below `root` when the texts already show it and no element of that part is
+// a symbolic link: resolving both on disk relates them alike then, at one lstat per element of
+// the part instead of resolving every element of both. nullopt where only resolving can tell.
+std::optional<std::string> belowWithoutLinks(const std::string& path, const std::string& root) {
+    if (path == root) {
+        return std::string();
+    }
+    std::size_t start = 0;
+    if (root == "/") {
+        start = 1;
+    } else if (path.size() > root.size() && path.starts_with(root) && path[root.size()] == '/') {
+        start = root.size() + 1;
+    } else {
+        return std::nullopt;
+    }
+    // Each leading part is looked at through one copy, cut short by a terminator in its place.
+    std::string prefix = path;
+    for (std::size_t end = path.find('/', start);; end = path.find('/', end + 1)) {
+        if (end != std::string::npos) {
+            prefix[end] = '\0';
+        }
+        struct stat status {};
+        const int result = ::lstat(prefix.c_str(), &status);
+        const int error = errno;
+        if (end != std::string::npos) {
+            prefix[end] = '/';
+        }
+        if (result != 0) {
+            if (error == ENOENT || error == ENOTDIR) {
+                break;  // the rest does not exist: resolving takes it by its text too
+            }
+            return std::nullopt;
+        }
+        if (S_ISLNK(status.st_mode)) {
+            return std::nullopt;
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+    }
+    return path.substr(start);
 }
 
 bool climbsOut(std::string_view relative) {
@@ -239,6 +283,11 @@ RelativePath relateOrRaise(const std::optional<std::string>& relative, const Pat
 }  // namespace
 
 RelativePath RelativePath::create(const AbsolutePath& path, const AbsolutePath& root) {
+    // The sync relates every entry it queues to the locker folder: resolving both on disk each
+    // time costs a look-up per element of each, through the locker's mount.
+    if (auto below = belowWithoutLinks(path.utf8(), root.utf8())) {
+        return RelativePath(*below);
+    }
     return relateOrRaise(relativeText(path.native(), root.native()), path, root);
 }
 

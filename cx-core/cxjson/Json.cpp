@@ -91,6 +91,15 @@ nlohmann::json getArray(const nlohmann::json& object, std::string_view key) {
     return member;
 }
 
+nlohmann::json takeArray(nlohmann::json& object, std::string_view key) {
+    const nlohmann::json& member = requireMember(object, key);
+    if (!member.is_array()) {
+        throwType(key, "array");
+    }
+    // The object is the caller's to change; requireMember only reads.
+    return std::move(const_cast<nlohmann::json&>(member));
+}
+
 nlohmann::json getObject(const nlohmann::json& object, std::string_view key) {
     const nlohmann::json& member = requireMember(object, key);
     if (!member.is_object()) {

@@ -19,6 +19,9 @@ namespace cxjson {
 // 1001 and 1002 for bodies. Results are copies. Safe from any thread.
 
 nlohmann::json getArray(const nlohmann::json& object, std::string_view key);
+// The same checks, moving the member out of the object instead of copying it: a listing's page
+// can hold a value as large as a whole tree.
+nlohmann::json takeArray(nlohmann::json& object, std::string_view key);
 nlohmann::json getObject(const nlohmann::json& object, std::string_view key);
 nlohmann::json getObjectOrNull(const nlohmann::json& object, std::string_view key);
 

@@ -362,6 +362,17 @@ TEST_P(PersistToFilesystemTest, NewDirectoryIsCreatedWithItsIdentity) {
     EXPECT_TRUE(update(remoteFile("photos/a.jpg", 2, "jpeg")));
 }
 
+TEST_P(PersistToFilesystemTest, NewDirectoryReplacesWhatAKilledSyncLeftStaged) {
+    const auto staged = kTmpDir.utf8() + "/" + nodeId(1).toString() + ".folder";
+    m_folder.writeFile(staged + "/half.txt", "left by a killed sync");
+    const auto node = remoteDirectory("photos", 1);
+    EXPECT_TRUE(update(node));
+    expectRecorded(node);
+    EXPECT_FALSE(exists("photos/half.txt"));
+    EXPECT_FALSE(exists(staged));
+    EXPECT_FALSE(exists("photos_conflict"));
+}
+
 TEST_P(PersistToFilesystemTest, ExistingDirectoryOfTheNodeIsOnlyRecorded) {
     const auto record = syncedDirectory("d", 1);
     updateVexoAttributes(info("d"), cxfs::VexoID(lockerId(), nodeId(1)), cxfs::PinState::Unpinned,

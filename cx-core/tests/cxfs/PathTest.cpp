@@ -225,6 +225,25 @@ TEST(RelativePathCreate, RelatesAFolderReachedThroughALink) {
     EXPECT_EQ(RelativePath::create(real / Filename("new"), scratch / "link").utf8(), "inner/new");
 }
 
+TEST(RelativePathCreate, ResolvesALinkBelowTheRootAndTakesMissingPartsByTheirText) {
+    testing::ScratchFolder scratch;
+    const auto root = scratch.makeFolder("root");
+    scratch.makeFolder("root/real/inner");
+    scratch.makeFolder("outside");
+    const auto below = [&](const char* rest) { return root / RelativePath(rest); };
+    std::filesystem::create_directory_symlink("real", below("inside").native());
+    std::filesystem::create_directory_symlink((scratch / "outside").native(),
+                                              below("out").native());
+    EXPECT_EQ(RelativePath::create(below("real/inner/file"), root).utf8(), "real/inner/file");
+    EXPECT_EQ(RelativePath::create(below("inside/inner/file"), root).utf8(), "real/inner/file");
+    EXPECT_EQ(RelativePath::create(below("inside"), root).utf8(), "real");
+    EXPECT_EQ(RelativePath::create(below("missing/deeper"), root).utf8(), "missing/deeper");
+    EXPECT_EQ(RelativePath::create(root, root).utf8(), "");
+    EXPECT_THROW(RelativePath::create(below("out/file"), root), E);
+    EXPECT_EQ(RelativePath::create(AbsolutePath("/"), AbsolutePath("/")).utf8(), "");
+    EXPECT_EQ(RelativePath::create(AbsolutePath("/x"), AbsolutePath("/")).utf8(), "x");
+}
+
 struct DescendantCase {
     std::string folder;
     std::string candidate;

@@ -19,6 +19,17 @@ TEST(Json, RequiredMembersOfTheRightType) {
     EXPECT_EQ(cxjson::getObjectOrNull(value, "tree"), json::parse(R"({"a": 1})"));
 }
 
+TEST(Json, TakingAnArrayChecksAsGettingAndMovesItOut) {
+    json value = json::parse(R"({"items": [1, "two"], "tree": {}})");
+    EXPECT_EQ(cxjson::takeArray(value, "items"), json::parse(R"([1, "two"])"));
+    EXPECT_TRUE(value["items"].is_null());
+    EXPECT_CX_THROW(cxjson::takeArray(value, "tree"), CxJsonException,
+                    CxJsonException::InvalidDatatype,
+                    "Invalid datatype for key tree. Expected datatype array");
+    EXPECT_CX_THROW(cxjson::takeArray(value, "missing"), CxJsonException,
+                    cxjson::keys::errorCodeForKey("missing"), "missing field is missing");
+}
+
 struct TypeCase {
     std::string body;
     std::string key;

@@ -26,11 +26,10 @@ TreeMetadata::TreeMetadata(std::shared_ptr<cxsync::TreeMetadata> syncTree,
       m_lockerItem(std::move(lockerItem)),
       m_treeItem(std::move(treeItem)) {}
 
-TreeMetadata TreeMetadata::fromVaults(const vaults_v2::VaultsTree& tree,
-                                      vaults_v2::VaultsItem lockerItem,
+TreeMetadata TreeMetadata::fromVaults(vaults_v2::VaultsTree tree, vaults_v2::VaultsItem lockerItem,
                                       vaults_v2::VaultsItem treeItem) {
-    return TreeMetadata(cxsync::TreeMetadata::create(tree.tree), tree.icons, std::move(lockerItem),
-                        std::move(treeItem));
+    return TreeMetadata(cxsync::TreeMetadata::create(std::move(tree.tree)), std::move(tree.icons),
+                        std::move(lockerItem), std::move(treeItem));
 }
 
 vaults_v2::VaultsTree TreeMetadata::toVaultsTree() const {

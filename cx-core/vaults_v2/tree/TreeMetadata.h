@@ -31,9 +31,9 @@ public:
                  std::optional<cxsync::IconsReference> icons, vaults_v2::VaultsItem lockerItem,
                  vaults_v2::VaultsItem treeItem);
 
-    // The etag stays empty: whoever fetched the tree item sets it.
-    static TreeMetadata fromVaults(const vaults_v2::VaultsTree& tree,
-                                   vaults_v2::VaultsItem lockerItem,
+    // The etag stays empty: whoever fetched the tree item sets it. The nodes move into the
+    // in-memory tree: pass a tree the caller no longer needs by std::move.
+    static TreeMetadata fromVaults(vaults_v2::VaultsTree tree, vaults_v2::VaultsItem lockerItem,
                                    vaults_v2::VaultsItem treeItem);
     // A copy of the nodes, the icons reference and version 2.0.0.
     vaults_v2::VaultsTree toVaultsTree() const;

@@ -173,12 +173,14 @@ VaultsPagedItems VaultsApi::fetchPagedItems(const std::shared_ptr<Account>& acco
         input.type = types;
         input.with_secrets = withSecrets;
         input.page = page;
-        const auto response =
+        auto response =
             send(RequestType::Get, payload::make_get_items_payload(identity, input).body);
         auto body = cxjson::parseResponse(response.body, true);
+        // Parsed: the text goes, and the items move out of the page, none copied.
+        response.body.reset();
         const auto answered = cxjson::getValue<std::uint32_t>(body, keys::kPageKey);
         const auto pages = cxjson::getValue<std::uint32_t>(body, keys::kPagesKey);
-        auto pageItems = cxjson::getArray(body, keys::kItemsKey);
+        auto pageItems = cxjson::takeArray(body, keys::kItemsKey);
         if (answered < page) {
             // Asking for the answered page + 1 would fetch the same pages again, for ever.
             throwInvalidListing(
@@ -290,7 +292,7 @@ VaultsV2Pair VaultsApi::resolveVaultsV2Pair(const std::shared_ptr<Account>& acco
                                             const cxuuid::LockerID& lockerId) const {
     cxlog::log(cxlog::Level::debug, kLog, "Resolve Vaults V2 pair for locker '{}'",
                lockerId.toString());
-    const auto items = fetchPagedItems(account, {zkapi::item_type::folder, zkapi::item_type::item});
+    auto items = fetchPagedItems(account, {zkapi::item_type::folder, zkapi::item_type::item});
     const auto identity = account->getIdentityData();
     const auto lockerItem =
         std::find_if(items.items.begin(), items.items.end(), [&](const VaultsItem& item) {
@@ -304,8 +306,8 @@ VaultsV2Pair VaultsApi::resolveVaultsV2Pair(const std::shared_ptr<Account>& acco
                       std::nullopt};
 
     const auto identityKeyId = cxuuid::fromString(identity.identity_key_id);
-    const VaultsItem* treeItem = nullptr;
-    for (const auto& item : items.items) {
+    VaultsItem* treeItem = nullptr;
+    for (auto& item : items.items) {
         if (item.type != zkapi::item_type::item) {
             continue;
         }
@@ -321,15 +323,20 @@ VaultsV2Pair VaultsApi::resolveVaultsV2Pair(const std::shared_ptr<Account>& acco
     if (treeItem == nullptr) {
         return pair;
     }
+    // The tree item moves out of the listing, and the listing goes before the tree is read: its
+    // items hold their values, the tree item's as large as the whole tree.
+    pair.treeItem = std::move(*treeItem);
+    items = {};
     try {
-        const auto plain = zitem::get_decrypted_folder_item_value(
-            identity, toJson(pair.lockerData.item), toJson(*treeItem));
+        auto plain = zitem::get_decrypted_folder_item_value(identity, toJson(pair.lockerData.item),
+                                                            toJson(*pair.treeItem));
         const auto document = nlohmann::json::parse(
             reinterpret_cast<const char*>(plain.data()),
             reinterpret_cast<const char*>(plain.data()) + plain.size(), nullptr, true, false);
+        // The document holds the whole tree now; its text need not stay while the nodes are read.
+        std::vector<std::byte>().swap(plain);
         VaultsTree tree;
         from_json(document, tree);
-        pair.treeItem = *treeItem;
         pair.tree = std::move(tree);
     } catch (const nlohmann::json::exception&) {
         throw CxCoreException(
@@ -350,9 +357,9 @@ std::pair<cxcore::TreeMetadata, VaultsLockerData> VaultsApi::resolveVaultsV2Lock
             CxCoreException::TreeItemNotInitialized,
             "Tree item of VaultsV2 Json not initialized (Locker is not initialized)");
     }
-    auto metadata =
-        cxcore::TreeMetadata::fromVaults(*pair.tree, pair.lockerData.item, *pair.treeItem);
-    metadata.updateETag(pair.treeItem->valueVersion);
+    auto metadata = cxcore::TreeMetadata::fromVaults(std::move(*pair.tree), pair.lockerData.item,
+                                                     std::move(*pair.treeItem));
+    metadata.updateETag(metadata.treeItem().valueVersion);
     return {std::move(metadata), std::move(pair.lockerData)};
 }
 

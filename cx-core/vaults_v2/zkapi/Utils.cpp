@@ -72,7 +72,20 @@ std::string to_string(const nlohmann::json& value) {
 }
 
 std::string to_string(const nlohmann::json& object, std::string_view key) {
-    return to_string(get_json(object, key));
+    return string_ref(object, key);
+}
+
+const std::string& string_ref(const nlohmann::json& object, std::string_view key) {
+    if (object.is_object()) {
+        const auto member = object.find(key);
+        if (member != object.end()) {
+            if (!member->is_string()) {
+                (void)member->get<std::string>();  // raises the library's type error
+            }
+            return member->get_ref<const std::string&>();
+        }
+    }
+    throw ZkApiException(ZkApiException::ParsingError, fmt::format("json is missing {} key", key));
 }
 
 void to_json(nlohmann::json& object, std::string_view key,

@@ -29,6 +29,9 @@ nlohmann::json get_json(const nlohmann::json& object, std::string_view key);
 // The JSON string as text; any other value throws the JSON library's type error.
 std::string to_string(const nlohmann::json& value);
 std::string to_string(const nlohmann::json& object, std::string_view key);
+// The same text without a copy: a tree item's value is as large as the whole tree. Raises as
+// to_string; the reference lives as long as the object.
+const std::string& string_ref(const nlohmann::json& object, std::string_view key);
 
 // Store the value under the key when present; an absent value writes nothing, not even the key.
 void to_json(nlohmann::json& object, std::string_view key, const std::optional<std::string>& value);

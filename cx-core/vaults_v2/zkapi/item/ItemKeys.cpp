@@ -1,5 +1,6 @@
 #include "zkapi/item/ItemKeys.h"
 
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -103,11 +104,20 @@ KeyPair get_item_key_from_json(const identity::identity_data& identity, const nl
 
 std::vector<std::byte> get_decrypted_item_value(const KeyPair& keypair,
                                                 const nlohmann::json& item) {
-    const std::string value = to_string(item, keys::kValueKey);
+    const std::string& value = string_ref(item, keys::kValueKey);
     requireSignature(keypair.publicKey, value, to_string(item, keys::kValueSignatureKey));
     const cxcrypto::XChaCha20Key valueKey = openSealed<cxcrypto::XChaCha20Key>(
         boxPairOf(keypair), to_string(item, keys::kEncryptedValueKeyKey));
-    return cxcrypto::xchacha20::decrypt(valueKey, cxcrypto::helper::fromBase64(value));
+    // Opened where it was decoded, then moved to the buffer's start: one buffer of the value's
+    // size instead of two.
+    std::vector<std::byte> message = cxcrypto::helper::fromBase64(value);
+    const auto plain = cxcrypto::xchacha20::decryptInPlace(valueKey, message);
+    const std::size_t size = plain.size();
+    std::memmove(message.data(), plain.data(), size);
+    // What lies past the plain value now is a copy of its end: a locker's value holds its keys.
+    cxcrypto::detail::secureZero(message.data() + size, message.size() - size);
+    message.resize(size);
+    return message;
 }
 
 std::vector<std::byte> get_decrypted_item_value(const identity::identity_data& identity,

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,6 +38,8 @@ namespace {
 
 // Attempts at moving an item into place while something keeps appearing there.
 constexpr int kMoveAttempts = 3;
+// Never a parked item's name (the bare node id) nor a placeholder's.
+constexpr std::string_view kStagedFolderSuffix = ".folder";
 
 [[noreturn]] void throwNoWritePermission(const PersistToFilesystemState& state) {
     throw CxSyncException(
@@ -285,8 +289,26 @@ bool persistDirectory(PersistToFilesystemState& state, std::optional<cxfs::FileI
     }
     const auto pinState = derivePinState(
         parentPinState, source ? std::optional(source->pinState) : std::nullopt, false);
-    const auto created = cxfs::createDirectory(state.destination);
-    updateVexoAttributes(created, state.vexoId(), pinState, FileSize(0), std::nullopt);
+    // Made with its identity under a staging name, then moved into place: a sync killed in
+    // between would otherwise leave a folder without identity, which the next sync takes for
+    // the user's own, moves aside as a conflict copy and sends to every other device.
+    const auto staging = state.locker_path / kTmpDir;
+    cxfs::createDirectories(staging);
+    const auto staged = staging / cxfs::Filename(state.task->nodeId().toString() +
+                                                 std::string(kStagedFolderSuffix));
+    cxfs::removeAll(staged);  // one a killed sync left is ours to replace
+    try {
+        const auto created = cxfs::createDirectory(staged);
+        updateVexoAttributes(created, state.vexoId(), pinState, FileSize(0), std::nullopt);
+        moveIntoPlace(state, staged);
+    } catch (...) {
+        try {
+            cxfs::removeAll(staged);
+        } catch (...) {
+            // The original failure is the one to report.
+        }
+        throw;
+    }
     persistToJournal(state, cxfs::FileInfo::fromPath(state.destination), true);
     return state.consistent;
 }
