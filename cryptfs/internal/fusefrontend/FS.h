@@ -141,6 +141,8 @@ private:
                                  const std::function<int()>& create);
     fuse::Status mkdirWithIv(int dirfd, const std::string& cName, mode_t mode,
                              const fuse::Context* owner);
+    // Removes a staged directory and its IV; 0 or the errno.
+    int removeStagedDir(int dirfd, const std::string& name);
     fuse::Status openWriteOnlyFile(int dirfd, const std::string& cName, int newFlags,
                                    uint32_t origFlags, std::shared_lock<std::shared_mutex>& hold,
                                    std::shared_ptr<nodefs::File>& file);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -39,28 +40,50 @@ bool haveDsstore(const std::vector<fuse::DirEntry>& entries) {
     return false;
 }
 
+// A directory being made, or one a killed server left half made.
+bool isStaged(const fuse::DirEntry& e) {
+    return e.Name.starts_with(nt::DirStagingPrefix);
+}
+
 }  // namespace
 
+// Made whole or not at all: under a staging name with its IV, then renamed into place. A server
+// killed between the directory and its IV would otherwise leave a directory that reads as an
+// I/O error for good, and whatever was to be made inside it lost.
 fuse::Status FS::mkdirWithIv(int dirfd, const std::string& cName, mode_t mode,
                              const fuse::Context* owner) {
+    const std::string staging = fmt::format("{}{}", nt::DirStagingPrefix, cryptocore::RandUint64());
     std::unique_lock lock(m_dirIVLock);
-    if (int err = sc::MkdiratUser(dirfd, cName, mode, owner); err != 0) {
+    if (int err = sc::MkdiratUser(dirfd, staging, mode, owner); err != 0) {
         return err;
     }
     fuse::Status result;
-    auto dir = sc::Openat(dirfd, cName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0);
+    auto dir = sc::Openat(dirfd, staging, O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0);
     if (!dir.ok()) {
         result = dir.err;
     } else if (auto err = nt::WriteDirIVAt(dir.value.get()); err.failed()) {
         result = ErrorStatus(err);
+    } else if (int err = sc::Renameat2(dirfd, staging, dirfd, cName, RENAME_NOREPLACE); err != 0) {
+        result = err;
     }
-    dir.value.reset();
     if (!result.Ok()) {
-        if (int err = sc::Unlinkat(dirfd, cName, AT_REMOVEDIR); err != 0) {
-            tlog::warnLog.Printf("mkdirWithIv: rollback failed: {}", std::strerror(err));
-        }
+        (void)removeStagedDir(dirfd, staging);
     }
     return result;
+}
+
+int FS::removeStagedDir(int dirfd, const std::string& name) {
+    auto dir = sc::Openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0);
+    if (dir.ok()) {
+        (void)sc::Unlinkat(dir.value.get(), kDirIV, 0);
+    }
+    int err = sc::Unlinkat(dirfd, name, AT_REMOVEDIR);
+    if (err != 0 && err != ENOENT) {
+        tlog::warnLog.Printf("mkdir: cannot remove the staged directory {}: {}", tlog::Quote(name),
+                             std::strerror(err));
+        return err;
+    }
+    return 0;
 }
 
 fuse::Status FS::Mkdir(const std::string& path, uint32_t mode, const fuse::Context& ctx) {
@@ -155,6 +178,14 @@ fuse::Status FS::Rmdir(const std::string& path, const fuse::Context&) {
             removed = err == 0;
             return err;
         }
+        if (const auto staged = std::find_if(entries.begin(), entries.end(), isStaged);
+            staged != entries.end()) {
+            // What a killed mkdir left: not the user's, and it must not keep this one.
+            if (int err = removeStagedDir(dirfd, staged->Name); err != 0) {
+                return err;
+            }
+            continue;
+        }
         if (entries.size() <= 2 && haveDsstore(entries)) {
             if (int err = sc::Unlinkat(dirfd, kDsStore, 0); err != 0) {
                 tlog::warnLog.Printf("Rmdir: failed to delete blocking file {}: {}",
@@ -170,7 +201,8 @@ fuse::Status FS::Rmdir(const std::string& path, const fuse::Context&) {
         break;
     }
 
-    const std::string tmpName = fmt::format("{}.rmdir.{}", nt::DirIVFilename, cryptocore::RandUint64());
+    const std::string tmpName =
+        fmt::format("{}.rmdir.{}", nt::DirIVFilename, cryptocore::RandUint64());
     tlog::debugLog.Printf("Rmdir: Renaming {} to {}", nt::DirIVFilename, tmpName);
     std::unique_lock lock(m_dirIVLock);
     if (int err = sc::Renameat(dirfd, kDirIV, parentfd, tmpName); err != 0) {
@@ -228,7 +260,7 @@ fuse::Status FS::OpenDir(const std::string& path, std::vector<fuse::DirEntry>& e
         if (path.empty() && e.Name == kConfigFilename) {
             continue;
         }
-        if (e.Name == kDirIV) {
+        if (e.Name == kDirIV || isStaged(e)) {
             continue;
         }
         std::string cName = e.Name;

@@ -441,6 +441,29 @@ TEST_F(EncryptedFs, MkdirKeepsARestrictiveModeAndWritesTheIvFile) {
     EXPECT_FALSE(fs::exists(cipher));
 }
 
+// A directory is renamed into place with its IV, so a server killed while making it leaves at
+// most a staged one: never listed, and no reason for its parent to stay.
+TEST_F(EncryptedFs, MkdirLeavesNothingStagedAndAKilledOnesLeftoverNeverShows) {
+    ASSERT_EQ(fs().Mkdir("d", 0755, m_ctx), OK);
+    ASSERT_EQ(fs().Mkdir("d/sub", 0755, m_ctx), OK);
+    const std::string cipher = m_locker.cipherAbs("d");
+    EXPECT_EQ(m_locker.cipherNames(m_locker.cipherPath("d")).size(), 2u);  // its IV and sub
+    EXPECT_EQ(fs::file_size(m_locker.cipherAbs("d/sub") + "/_locker.diriv"), 16u);
+    EXPECT_EQ(fs().Mkdir("d/sub", 0755, m_ctx), EEXIST);
+    EXPECT_EQ(m_locker.cipherNames(m_locker.cipherPath("d")).size(), 2u);
+
+    // Killed before its IV was written, and killed after it.
+    fs::create_directory(cipher + "/_locker.mkdir.1");
+    fs::create_directory(cipher + "/_locker.mkdir.2");
+    writeFile(cipher + "/_locker.mkdir.2/_locker.diriv", "0123456789abcdef");
+    ASSERT_EQ(fs().Rmdir("d/sub", m_ctx), OK);
+    std::vector<std::string> names;
+    ASSERT_EQ(list("d", names), OK);  // leftovers only: an empty folder, not an I/O error
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(fs().Rmdir("d", m_ctx), OK);
+    EXPECT_FALSE(fs::exists(cipher));
+}
+
 TEST_F(EncryptedFs, MkdirUnderLongNameListsOnce) {
     const std::string name(200, 'm');
     ASSERT_EQ(fs().Mkdir(name, 0755, m_ctx), OK);
