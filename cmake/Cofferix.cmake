@@ -79,6 +79,21 @@ function(cx_tests_use_emulator name)
     ${CMAKE_CURRENT_BINARY_DIR}/${name}_emulator.cmake)
 endfunction()
 
+# Cases of a test program that the sanitizer run leaves out (label `nosan`, which replaces their
+# labels): they still run in the plain build.
+# cx_tests_not_under_sanitizers(<test target> <regex of case names> <why>)
+function(cx_tests_not_under_sanitizers name regex why)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_nosan.cmake)
+  file(WRITE ${file}
+    "# ${why}\n"
+    "foreach(test IN LISTS ${name}_TESTS)\n"
+    "  if(test MATCHES [==[${regex}]==])\n"
+    "    set_tests_properties(\"\${test}\" PROPERTIES LABELS nosan)\n"
+    "  endif()\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
+
 # A case of a test program once more under its own name and the `tsan` label, for the
 # thread-sanitizer run: cx_add_tsan_case(<name> PROGRAM <test target> [FILTER <gtest filter>])
 function(cx_add_tsan_case name)
