@@ -16,8 +16,9 @@ namespace {
 const bool environmentSet = [] {
     ::setenv("TZ", "CET-1", 1);
     ::tzset();
-    static auto* caches = new cxtest::TempDir;
-    ::setenv("XDG_CACHE_HOME", caches->path().c_str(), 1);
+    // Made before, so removed after, the logger's own statics.
+    static cxtest::TempDir caches;
+    ::setenv("XDG_CACHE_HOME", caches.path().c_str(), 1);
     return true;
 }();
 
