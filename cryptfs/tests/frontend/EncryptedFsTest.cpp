@@ -532,17 +532,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedIv,
 
 TEST_F(EncryptedFs, UndecryptableNamesAreLeftOutAndLogged) {
     create("good");
-    writeFile(m_locker.cipherdir() + "/AAAAAAAAAAAAAAAAAAAAAA", "");
+    // 15 bytes: no key decrypts it (a whole block under a random key may pass its padding check).
+    writeFile(m_locker.cipherdir() + "/AAAAAAAAAAAAAAAAAAAA", "");
     writeFile(m_locker.cipherdir() + "/.DS_Store", "");
     WarnCapture warn;
     std::vector<std::string> names;
     ASSERT_EQ(list("", names), OK);
     EXPECT_EQ(names, std::vector<std::string>{"good"});
-    EXPECT_NE(warn.text().find("invalid entry \"AAAAAAAAAAAAAAAAAAAAAA\""), std::string::npos);
+    EXPECT_NE(warn.text().find("invalid entry \"AAAAAAAAAAAAAAAAAAAA\""), std::string::npos);
 
     ASSERT_EQ(fs().Unlink("good", m_ctx), OK);
     EXPECT_EQ(list("", names), EIO);  // only invalid entries left
-    fs::remove(m_locker.cipherdir() + "/AAAAAAAAAAAAAAAAAAAAAA");
+    fs::remove(m_locker.cipherdir() + "/AAAAAAAAAAAAAAAAAAAA");
     EXPECT_EQ(list("", names), OK);  // a lone .DS_Store does not count as invalid
     EXPECT_TRUE(names.empty());
 }
