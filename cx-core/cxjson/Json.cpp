@@ -41,6 +41,14 @@ const nlohmann::json& requireMember(const nlohmann::json& object, std::string_vi
     return *member;
 }
 
+const nlohmann::json& requireArray(const nlohmann::json& object, std::string_view key) {
+    const nlohmann::json& member = requireMember(object, key);
+    if (!member.is_array()) {
+        throwType(key, "array");
+    }
+    return member;
+}
+
 template <typename T>
 T toInteger(const nlohmann::json& member, std::string_view key) {
     if (member.is_number_unsigned()) {
@@ -84,20 +92,12 @@ T convert(const nlohmann::json& member, std::string_view key) {
 }  // namespace
 
 nlohmann::json getArray(const nlohmann::json& object, std::string_view key) {
-    const nlohmann::json& member = requireMember(object, key);
-    if (!member.is_array()) {
-        throwType(key, "array");
-    }
-    return member;
+    return requireArray(object, key);
 }
 
 nlohmann::json takeArray(nlohmann::json& object, std::string_view key) {
-    const nlohmann::json& member = requireMember(object, key);
-    if (!member.is_array()) {
-        throwType(key, "array");
-    }
-    // The object is the caller's to change; requireMember only reads.
-    return std::move(const_cast<nlohmann::json&>(member));
+    // The object is the caller's to change; the look-up only reads.
+    return std::move(const_cast<nlohmann::json&>(requireArray(object, key)));
 }
 
 nlohmann::json getObject(const nlohmann::json& object, std::string_view key) {

@@ -84,11 +84,8 @@ void setItemPinState(const cxfs::AbsolutePath& root, cxfs::PinState pinState,
 cxfs::FileInfo createPlaceholder(const cxfs::AbsolutePath& root, const cxfs::AbsolutePath& path,
                                  const cxfs::VexoID& vexoId, cxfs::TypeFileSize size,
                                  std::int64_t modTime, cxfs::PinState pinState) {
-    const auto folder = root / kTmpDir;
-    cxfs::createDirectories(folder);
-    // Never a parked file's name (the bare node id). One a killed maker left is ours to replace.
-    const auto staged = folder / cxfs::Filename(vexoId.nodeId.toString() + kPlaceholderSuffix);
-    cxfs::remove(staged);
+    const auto staged =
+        freshStagingPath(root, cxfs::Filename(vexoId.nodeId.toString() + kPlaceholderSuffix));
     auto handle =
         cxfs::FileHandle::createHandle(staged, cxfs::AccessFlag::Read | cxfs::AccessFlag::Write,
                                        cxfs::CreationFlag::CreateNew, cxfs::ExtraFlag::None);

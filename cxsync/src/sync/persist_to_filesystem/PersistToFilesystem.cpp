@@ -292,11 +292,9 @@ bool persistDirectory(PersistToFilesystemState& state, std::optional<cxfs::FileI
     // Made with its identity under a staging name, then moved into place: a sync killed in
     // between would otherwise leave a folder without identity, which the next sync takes for
     // the user's own, moves aside as a conflict copy and sends to every other device.
-    const auto staging = state.locker_path / kTmpDir;
-    cxfs::createDirectories(staging);
-    const auto staged = staging / cxfs::Filename(state.task->nodeId().toString() +
-                                                 std::string(kStagedFolderSuffix));
-    cxfs::removeAll(staged);  // one a killed sync left is ours to replace
+    const auto staged = freshStagingPath(
+        state.locker_path,
+        cxfs::Filename(state.task->nodeId().toString() + std::string(kStagedFolderSuffix)));
     try {
         const auto created = cxfs::createDirectory(staged);
         updateVexoAttributes(created, state.vexoId(), pinState, FileSize(0), std::nullopt);

@@ -249,6 +249,14 @@ cxfs::FileInfo renameConflictedFile(const cxfs::FileInfo& file) {
         moveToFreeConflictName(file.path, file.path.parent(), base, own, file.path));
 }
 
+cxfs::AbsolutePath freshStagingPath(const cxfs::AbsolutePath& root, const cxfs::Filename& name) {
+    const auto folder = root / kTmpDir;
+    cxfs::createDirectories(folder);
+    auto staged = folder / name;
+    cxfs::removeAll(staged);
+    return staged;
+}
+
 void renameTempFile(const cxfs::AbsolutePath& root, const cxfs::FileInfo& file,
                     const journal::FileRecord& record) {
     const auto folder = root / kTmpDir;

@@ -26,6 +26,11 @@ class Journal;
 // is named by its node id's text.
 extern const cxfs::RelativePath kTmpDir;
 
+// Where an item is made whole before it is moved to its place: `name` in the temporary folder
+// (which is created), never a parked file's bare node id. What a killed maker left there is
+// removed first.
+cxfs::AbsolutePath freshStagingPath(const cxfs::AbsolutePath& root, const cxfs::Filename& name);
+
 // The file information of a file or directory; none for an absent item, a symbolic link or an
 // unsupported item (removed as well when `removeUnsupported`).
 std::optional<cxfs::FileInfo> getFileInfo(const cxfs::AbsolutePath& path, bool removeUnsupported);
