@@ -1,13 +1,17 @@
 #include "internal/fusefrontend/File.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <mutex>
-
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <optional>
 
 #include "internal/contentenc/ContentEnc.h"
 #include "internal/contentenc/FileHeader.h"
@@ -26,11 +30,53 @@ constexpr size_t kMaxKernelWrite = contentenc::MAX_KERNEL_WRITE;
 // Writes of at least this many cipher bytes start their writeback at once.
 constexpr size_t kWriteBehindMin = 512 * 1024;
 
-// Positioned read of up to buf.size() bytes, short only at end of file.
-ssize_t preadFull(int fd, std::span<uint8_t> buf, uint64_t off)
-{
+// A small read that must wait for the disk polls for it up to this long before it sleeps.
+constexpr auto kDiskPollLimit = std::chrono::microseconds(500);
+// Larger reads sleep at once: their wake-up is a small part of their time.
+constexpr size_t kDiskPollMaxBytes = 32 * 1024;
+
+// Reads what the page cache holds without sleeping, and for a small range it lacks starts
+// the disk read and polls for it: sleeping on it leaves this CPU idle, and waking a thread on
+// an idle CPU from the disk's interrupt on another one costs a virtual machine about half as
+// much as the read itself. Returns the bytes read; `atEnd` tells a short count at end of
+// file from one the caller is to complete with a read that may sleep.
+size_t preadPolling(int fd, std::span<uint8_t> buf, uint64_t off, bool& atEnd) {
     size_t done = 0;
+    atEnd = false;
+    std::optional<std::chrono::steady_clock::time_point> deadline;
     while (done < buf.size()) {
+        iovec iov{buf.data() + done, buf.size() - done};
+        const ssize_t n = ::preadv2(fd, &iov, 1, static_cast<off_t>(off + done), RWF_NOWAIT);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n == 0) {
+            atEnd = true;
+            break;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN || buf.size() - done > kDiskPollMaxBytes)
+            break;
+        const auto now = std::chrono::steady_clock::now();
+        if (!deadline) {
+            if (::readahead(fd, static_cast<off64_t>(off + done), buf.size() - done) != 0)
+                break;
+            deadline = now + kDiskPollLimit;
+        } else if (now > *deadline) {
+            break;
+        }
+        ::sched_yield();
+    }
+    return done;
+}
+
+// Positioned read of up to buf.size() bytes, short only at end of file.
+ssize_t preadFull(int fd, std::span<uint8_t> buf, uint64_t off) {
+    bool atEnd = false;
+    size_t done = preadPolling(fd, buf, off, atEnd);
+    while (done < buf.size() && !atEnd) {
         ssize_t n = ::pread(fd, buf.data() + done, buf.size() - done, static_cast<off_t>(off + done));
         if (n < 0) {
             if (errno == EINTR)

@@ -98,6 +98,42 @@ TEST_F(FileHandle, ReadsAtAndBeyondTheEndGiveWhatExists)
     f->Release();
 }
 
+// Reads of a cipher file the page cache no longer holds, small ones (which wait for the disk
+// without sleeping) and large ones, inside the file and across its end.
+struct ColdReadCase {
+    uint64_t off;
+    size_t len;
+};
+
+void PrintTo(const ColdReadCase& c, std::ostream* os) {
+    *os << c.len << " bytes at " << c.off;
+}
+
+class ColdRead : public FileHandle, public testing::WithParamInterface<ColdReadCase> {};
+
+TEST_P(ColdRead, ReadsWhatWasWrittenFromTheDisk) {
+    constexpr size_t size = 300000;
+    auto data = pattern(size, 11);
+    auto f = create("f");
+    writeAll(*f, data);
+    f->Release();
+    const int fd = ::open(m_locker.cipherAbs("f").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::fdatasync(fd), 0);
+    ASSERT_EQ(::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED), 0);
+    ::close(fd);
+    const auto [off, len] = GetParam();
+    const size_t end = std::min<size_t>(size, off + len);
+    auto g = open("f", O_RDONLY);
+    EXPECT_EQ(read(*g, off, len), std::vector<std::byte>(data.begin() + off, data.begin() + end));
+    g->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ColdRead,
+                         testing::Values(ColdReadCase{0, 4096}, ColdReadCase{40960, 4096},
+                                         ColdReadCase{4090, 20}, ColdReadCase{8192, 131072},
+                                         ColdReadCase{299000, 4096}, ColdReadCase{200000, 131072}));
+
 TEST_F(FileHandle, OversizedRequestsAreRefused)
 {
     auto f = create("f");
