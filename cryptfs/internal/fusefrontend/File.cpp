@@ -1,7 +1,6 @@
 #include "internal/fusefrontend/File.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -35,6 +34,16 @@ constexpr auto kDiskPollLimit = std::chrono::microseconds(500);
 // Larger reads sleep at once: their wake-up is a small part of their time.
 constexpr size_t kDiskPollMaxBytes = 32 * 1024;
 
+// About a microsecond between two looks at the page cache. Yielding instead would hand the
+// CPU to whatever else runs there for a whole time slice, far longer than the disk takes.
+void pauseBriefly() {
+    for (int i = 0; i < 64; ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+}
+
 // Reads what the page cache holds without sleeping, and for a small range it lacks starts
 // the disk read and polls for it: sleeping on it leaves this CPU idle, and waking a thread on
 // an idle CPU from the disk's interrupt on another one costs a virtual machine about half as
@@ -67,7 +76,7 @@ size_t preadPolling(int fd, std::span<uint8_t> buf, uint64_t off, bool& atEnd) {
         } else if (now > *deadline) {
             break;
         }
-        ::sched_yield();
+        pauseBriefly();
     }
     return done;
 }
