@@ -505,22 +505,21 @@ int main(int argc, char** argv) {
     std::vector<Side> sides;
     sides.push_back({"", plain, "", nullptr});
     const long threadsBefore = statusField("Threads:");
-    bool uringOffered = false;
-    {
-        UringSwitch uring;
-        uringOffered = uring.present();
-        for (const Mode& m : modes) {
-            if (m.uring && !uringOffered) {
-                std::fprintf(stderr, "mode %s left out: this kernel has no %s\n", m.name.c_str(),
-                             kUringSwitch);
-                continue;
-            }
-            Side side{m.name, base + "/mnt-" + m.name, base + "/cipher-" + m.name, nullptr};
-            fs::create_directories(side.root);
-            fs::create_directories(side.cipher);
-            side.locker = std::make_unique<Locker>(side.cipher, side.root, m.options);
-            sides.push_back(std::move(side));
+    // Kept on for the whole run: the kernel refuses a ring queue's registration while it is
+    // off, and the server registers its queues after the mount is up.
+    UringSwitch uring;
+    const bool uringOffered = uring.present();
+    for (const Mode& m : modes) {
+        if (m.uring && !uringOffered) {
+            std::fprintf(stderr, "mode %s left out: this kernel has no %s\n", m.name.c_str(),
+                         kUringSwitch);
+            continue;
         }
+        Side side{m.name, base + "/mnt-" + m.name, base + "/cipher-" + m.name, nullptr};
+        fs::create_directories(side.root);
+        fs::create_directories(side.cipher);
+        side.locker = std::make_unique<Locker>(side.cipher, side.root, m.options);
+        sides.push_back(std::move(side));
     }
     if (sides.size() < 2)
         fail("no locker mode to measure");
