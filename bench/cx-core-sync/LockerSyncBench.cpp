@@ -2,7 +2,8 @@
 // locker size: the first sync, a sync with nothing changed and a sync of 100 changed files.
 // Prints files/s, the CPU time per file of the sync and of the locker's FUSE server (both run in
 // this process) apart, the emulator's CPU, the peak memory of each sync, and how many requests
-// went over how many TLS connections.
+// went over how many TLS connections, and (where this process may trace the system, as root) the
+// FUSE requests the mount received during each sync, by kind.
 // Usage: cxcore_locker_sync_bench [files,files,...] [KiB per file] [no-change syncs]
 // (default 10000,20000 4 1).
 // Aims: the sync's own CPU under 1 ms per 4 KiB file in the first sync; the no-change sync of
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "FuseRequestCounter.h"
 #include "context/LockerData.h"
 #include "locker_sync/LockerSync.h"
 #include "support/Emulator.h"
@@ -123,6 +125,7 @@ struct Measured {
     std::size_t requests = 0;
     std::size_t connections = 0;
     std::size_t resumed = 0;
+    std::string fuseRequests;
 };
 
 void printSync(const char* name, const Measured& m, std::size_t files) {
@@ -134,6 +137,9 @@ void printSync(const char* name, const Measured& m, std::size_t files) {
         m.emulatorCpu);
     std::printf("  %zu requests over %zu TLS connections (%zu of them resumed a session)\n",
                 m.requests, m.connections, m.resumed);
+    if (!m.fuseRequests.empty()) {
+        std::printf("  FUSE requests: %s\n", m.fuseRequests.c_str());
+    }
     std::fflush(stdout);
 }
 
@@ -176,7 +182,9 @@ void runOne(std::size_t count, std::uint64_t size, int repeats, const fs::path& 
             return counts;
         };
         countSince();
+        FuseRequestCounter fuseRequests(place.mountPoint);
         const auto measure = [&](Measured& m) {
+            fuseRequests.sinceLast();
             const auto cpu = processCpuSeconds();
             const auto fuse = fuseCpuSeconds(mountThreads);
             const auto emulatorCpu = cpuSecondsOf(emulatorProcess);
@@ -195,6 +203,9 @@ void runOne(std::size_t count, std::uint64_t size, int repeats, const fs::path& 
             m.requests = counts.at("requests").get<std::size_t>();
             m.connections = counts.at("connections").get<std::size_t>();
             m.resumed = counts.at("resumed").get<std::size_t>();
+            if (fuseRequests.available()) {
+                m.fuseRequests = fuseRequests.sinceLast();
+            }
         };
         Measured first;
         measure(first);
