@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 
@@ -277,6 +279,18 @@ TEST(VaultsTree, NodeByNodeTextIsTheJsonTreesCompactText) {
         const auto text = nodeByNodeText(tree);
         EXPECT_EQ(text, jsonTreeText(tree));
         EXPECT_EQ(json::parse(text), doc);
+        // Measured, then written into a place of its own.
+        const auto size = cxcore::vaults_v2::treeDocumentSize(tree.tree, tree.icons, tree.version);
+        ASSERT_EQ(size, text.size());
+        std::vector<std::byte> place(size + 1);
+        cxcore::vaults_v2::writeTreeDocumentInto(tree.tree, tree.icons, tree.version,
+                                                 std::span(place).first(size));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(place.data()), size), text);
+        for (const auto wrong : {size - 1, size + 1}) {
+            EXPECT_THROW(cxcore::vaults_v2::writeTreeDocumentInto(
+                             tree.tree, tree.icons, tree.version, std::span(place).first(wrong)),
+                         std::logic_error);
+        }
     }
 }
 

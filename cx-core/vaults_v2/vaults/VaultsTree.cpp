@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <cstring>
+#include <span>
+#include <stdexcept>
+#include <string_view>
 #include <unordered_set>
 
 #include "cxcrypto/Hash.h"
@@ -292,16 +296,40 @@ void to_json(nlohmann::json& json, const VaultsTree& tree) {
     }
 }
 
-std::vector<std::byte> writeTreeDocument(const NodeMap& tree,
-                                         const std::optional<cxsync::IconsReference>& icons,
-                                         const cxutil::Version& version) {
-    std::vector<std::byte> out;
-    // About the text of one file node, so that a large tree's text is not moved while it grows.
-    out.reserve((tree.size() + 1) * kNodeTextSize);
-    const auto append = [&out](std::string_view text) {
+namespace {
+
+// Collects the document's text.
+struct AppendingSink {
+    std::vector<std::byte>& out;
+    void operator()(std::string_view text) {
         const auto* data = reinterpret_cast<const std::byte*>(text.data());
         out.insert(out.end(), data, data + text.size());
-    };
+    }
+};
+
+// Only counts it.
+struct CountingSink {
+    std::size_t size = 0;
+    void operator()(std::string_view text) { size += text.size(); }
+};
+
+// Fills a span that must take the text exactly.
+struct SpanSink {
+    std::span<std::byte> out;
+    std::size_t written = 0;
+    void operator()(std::string_view text) {
+        if (text.size() > out.size() - written) {
+            throw std::logic_error("The tree document outgrew its measured size");
+        }
+        std::memcpy(out.data() + written, text.data(), text.size());
+        written += text.size();
+    }
+};
+
+// `checked`: each node is read back and the tree's rules are checked on the read-back map.
+template <typename Sink>
+void writeDocument(const NodeMap& tree, const std::optional<cxsync::IconsReference>& icons,
+                   const cxutil::Version& version, Sink& append, bool checked) {
     const auto appendJson = [&append](const nlohmann::json& value) {
         append(cxjson::toCompactString(value));
     };
@@ -324,14 +352,16 @@ std::vector<std::byte> writeTreeDocument(const NodeMap& tree,
         // Each node reads back as itself under its own key, so the read-back tree is this very
         // map and the tree's rules can be checked on it. At the first node that does not, the
         // whole check runs as to_json runs it, naming every differing entry.
-        const auto back = readGuarded("tree", [&] {
-            cxsync::TreeMetadataNode read;
-            from_json(element, read);
-            return read;
-        });
-        if (!(back.path == path) || !(back == node)) {
-            serializeNodeTree(tree);
-            failMismatch();
+        if (checked) {
+            const auto back = readGuarded("tree", [&] {
+                cxsync::TreeMetadataNode read;
+                from_json(element, read);
+                return read;
+            });
+            if (!(back.path == path) || !(back == node)) {
+                serializeNodeTree(tree);
+                failMismatch();
+            }
         }
         if (!first) {
             append(",");
@@ -339,13 +369,45 @@ std::vector<std::byte> writeTreeDocument(const NodeMap& tree,
         first = false;
         appendJson(element);
     }
-    readGuarded("tree", [&] { validate(tree); });
+    if (checked) {
+        readGuarded("tree", [&] { validate(tree); });
+    }
     append("],");
     appendJson(std::string(treekeys::kVersionKey));
     append(":");
     appendJson(version.toString());
     append("}");
+}
+
+}  // namespace
+
+std::vector<std::byte> writeTreeDocument(const NodeMap& tree,
+                                         const std::optional<cxsync::IconsReference>& icons,
+                                         const cxutil::Version& version) {
+    std::vector<std::byte> out;
+    // About the text of one file node, so that a large tree's text is not moved while it grows.
+    out.reserve((tree.size() + 1) * kNodeTextSize);
+    AppendingSink sink{out};
+    writeDocument(tree, icons, version, sink, true);
     return out;
+}
+
+std::size_t treeDocumentSize(const NodeMap& tree,
+                             const std::optional<cxsync::IconsReference>& icons,
+                             const cxutil::Version& version) {
+    CountingSink sink;
+    writeDocument(tree, icons, version, sink, true);
+    return sink.size;
+}
+
+void writeTreeDocumentInto(const NodeMap& tree, const std::optional<cxsync::IconsReference>& icons,
+                           const cxutil::Version& version, std::span<std::byte> out) {
+    SpanSink sink{out};
+    // Checked when it was measured; the same members give the same text.
+    writeDocument(tree, icons, version, sink, false);
+    if (sink.written != out.size()) {
+        throw std::logic_error("The tree document fell short of its measured size");
+    }
 }
 
 }  // namespace cxcore::vaults_v2

@@ -4,6 +4,7 @@
 #include <map>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "cxfs/Path.h"
@@ -43,6 +44,14 @@ void to_json(nlohmann::json& json, const VaultsTree& tree);
 std::vector<std::byte> writeTreeDocument(const NodeMap& tree,
                                          const std::optional<cxsync::IconsReference>& icons,
                                          const cxutil::Version& version);
+// The same in two steps, for a caller that keeps the text only in a buffer of its own: the size
+// of that text (with the same self-check and errors), then the text written into `out`, which
+// must be exactly that size (std::logic_error otherwise). The members must not change between.
+std::size_t treeDocumentSize(const NodeMap& tree,
+                             const std::optional<cxsync::IconsReference>& icons,
+                             const cxutil::Version& version);
+void writeTreeDocumentInto(const NodeMap& tree, const std::optional<cxsync::IconsReference>& icons,
+                           const cxutil::Version& version, std::span<std::byte> out);
 
 }  // namespace cxcore::vaults_v2
 
