@@ -342,16 +342,10 @@ VaultsV2Pair VaultsApi::resolveVaultsV2Pair(const std::shared_ptr<Account>& acco
     pair.treeItem = std::move(*treeItem);
     items = {};
     try {
-        auto plain = zitem::get_decrypted_folder_item_value(identity, toJson(pair.lockerData.item),
-                                                            toJson(*pair.treeItem));
-        const auto document = nlohmann::json::parse(
-            reinterpret_cast<const char*>(plain.data()),
-            reinterpret_cast<const char*>(plain.data()) + plain.size(), nullptr, true, false);
-        // The document holds the whole tree now; its text need not stay while the nodes are read.
-        std::vector<std::byte>().swap(plain);
-        VaultsTree tree;
-        from_json(document, tree);
-        pair.tree = std::move(tree);
+        const auto plain = zitem::get_decrypted_folder_item_value(
+            identity, toJson(pair.lockerData.item), toJson(*pair.treeItem));
+        // Read node by node: the parsed document of a large tree weighs several times its text.
+        pair.tree = readTreeDocument(plain);
     } catch (const nlohmann::json::exception&) {
         throw CxCoreException(
             CxCoreException::FailedToParseJson,

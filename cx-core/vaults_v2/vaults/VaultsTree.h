@@ -37,6 +37,11 @@ nlohmann::json serializeNodeTree(const NodeMap& tree);
 
 void from_json(const nlohmann::json& json, VaultsTree& tree);
 void to_json(nlohmann::json& json, const VaultsTree& tree);
+// The document's text parsed and read as from_json reads the parsed document, with the same
+// errors in the same order, but node by node: only one node's JSON is held at a time, where the
+// parsed document of a large tree weighs several times its nodes. Text that is no JSON raises
+// the JSON library's parse error.
+VaultsTree readTreeDocument(std::span<const std::byte> text);
 
 // The compact text of the document that to_json makes of these members (members in ascending
 // key order, no white space), written node by node: the same self-check and errors, without a
