@@ -95,16 +95,18 @@ std::set<std::string> threadIds() {
     return ids;
 }
 
-// CPU of this process's FUSE server threads: those the mount started (the thread that serves
-// the mount among them) and the loops the server adds later, which carry their name.
-Cpu fuseCpu(const std::set<std::string>& mountThreads) {
+// CPU of this process's living threads other than the FUSE server's: those the mount started
+// (the thread that serves the mount among them) and the loops the server adds later, which
+// carry their name. The sync's threads (its caller and the task pool) live through a sync; the
+// server's loops come and go, so their share is the rest of the process's CPU.
+Cpu syncThreadsCpu(const std::set<std::string>& mountThreads) {
     Cpu total;
     for (const auto& task : fs::directory_iterator("/proc/self/task")) {
         auto name = readFile(task.path() / "comm");
         if (!name.empty() && name.back() == '\n') {
             name.pop_back();
         }
-        if (name == kFuseThread || mountThreads.contains(task.path().filename().string())) {
+        if (name != kFuseThread && !mountThreads.contains(task.path().filename().string())) {
             total += cpuOfStat(readFile(task.path() / "stat"));
         }
     }
@@ -207,7 +209,7 @@ void runOne(std::size_t count, std::uint64_t size, int repeats, const fs::path& 
         const auto measure = [&](Measured& m) {
             fuseRequests.sinceLast();
             const auto cpu = processCpu();
-            const auto fuse = fuseCpu(mountThreads);
+            const auto syncThreads = syncThreadsCpu(mountThreads);
             const auto emulatorCpu = cpuSecondsOf(emulatorProcess);
             cxbench::resetPeakRss();
             m.wall = cxbench::seconds([&] {
@@ -217,8 +219,8 @@ void runOne(std::size_t count, std::uint64_t size, int repeats, const fs::path& 
                 m.entries = result.files.size();
             });
             m.peakMiB = cxbench::peakRssMiB();
-            m.fuseCpu = fuseCpu(mountThreads) - fuse;
-            m.syncCpu = processCpu() - cpu - m.fuseCpu;
+            m.syncCpu = syncThreadsCpu(mountThreads) - syncThreads;
+            m.fuseCpu = processCpu() - cpu - m.syncCpu;
             m.emulatorCpu = cpuSecondsOf(emulatorProcess) - emulatorCpu;
             const auto counts = countSince();
             m.requests = counts.at("requests").get<std::size_t>();
