@@ -2,7 +2,8 @@
 // locker size: the first sync, a sync with nothing changed and a sync of 100 changed files.
 // Prints files/s, the CPU time per file of the sync and of the locker's FUSE server (both run in
 // this process) apart, the emulator's CPU, the peak memory of each sync, and how many requests
-// went over how many TLS connections.
+// went over how many TLS connections, and (where this process may trace the system, as root) the
+// FUSE requests the mount received during each sync, by kind.
 // Usage: cxcore_locker_sync_bench [files,files,...] [KiB per file] [no-change syncs]
 // (default 10000,20000 4 1).
 // Aims: the sync's own CPU under 1 ms per 4 KiB file in the first sync; the no-change sync of
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "FuseRequestCounter.h"
 #include "context/LockerData.h"
 #include "locker_sync/LockerSync.h"
 #include "support/Emulator.h"
@@ -40,11 +42,24 @@ namespace fs = std::filesystem;
 constexpr std::size_t kChanged = 100;
 constexpr std::string_view kFuseThread = "cx-fuse-loop";
 
-double processCpuSeconds() {
+// Seconds in user space and in the kernel.
+struct Cpu {
+    double user = 0;
+    double system = 0;
+    double total() const { return user + system; }
+    Cpu operator-(const Cpu& other) const { return {user - other.user, system - other.system}; }
+    Cpu& operator+=(const Cpu& other) {
+        user += other.user;
+        system += other.system;
+        return *this;
+    }
+};
+
+Cpu processCpu() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     const auto toSeconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
-    return toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
+    return {toSeconds(usage.ru_utime), toSeconds(usage.ru_stime)};
 }
 
 std::string readFile(const fs::path& path) {
@@ -52,21 +67,24 @@ std::string readFile(const fs::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// User and system time in a /proc stat line (clock ticks), in seconds.
-double cpuSecondsOfStat(const std::string& text) {
+// User and system time in a /proc stat line (clock ticks).
+Cpu cpuOfStat(const std::string& text) {
     std::istringstream fields(text.substr(text.rfind(')') + 2));
     std::string field;
-    unsigned long long ticks = 0;
+    Cpu cpu;
+    const double tick = double(::sysconf(_SC_CLK_TCK));
     for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14 || i == 15) {
-            ticks += std::stoull(field);
+        if (i == 14) {
+            cpu.user = double(std::stoull(field)) / tick;
+        } else if (i == 15) {
+            cpu.system = double(std::stoull(field)) / tick;
         }
     }
-    return double(ticks) / double(::sysconf(_SC_CLK_TCK));
+    return cpu;
 }
 
 double cpuSecondsOf(long pid) {
-    return cpuSecondsOfStat(readFile("/proc/" + std::to_string(pid) + "/stat"));
+    return cpuOfStat(readFile("/proc/" + std::to_string(pid) + "/stat")).total();
 }
 
 std::set<std::string> threadIds() {
@@ -77,17 +95,19 @@ std::set<std::string> threadIds() {
     return ids;
 }
 
-// CPU of this process's FUSE server threads: those the mount started (the thread that serves
-// the mount among them) and the loops the server adds later, which carry their name.
-double fuseCpuSeconds(const std::set<std::string>& mountThreads) {
-    double total = 0;
+// CPU of this process's living threads other than the FUSE server's: those the mount started
+// (the thread that serves the mount among them) and the loops the server adds later, which
+// carry their name. The sync's threads (its caller and the task pool) live through a sync; the
+// server's loops come and go, so their share is the rest of the process's CPU.
+Cpu syncThreadsCpu(const std::set<std::string>& mountThreads) {
+    Cpu total;
     for (const auto& task : fs::directory_iterator("/proc/self/task")) {
         auto name = readFile(task.path() / "comm");
         if (!name.empty() && name.back() == '\n') {
             name.pop_back();
         }
-        if (name == kFuseThread || mountThreads.contains(task.path().filename().string())) {
-            total += cpuSecondsOfStat(readFile(task.path() / "stat"));
+        if (name != kFuseThread && !mountThreads.contains(task.path().filename().string())) {
+            total += cpuOfStat(readFile(task.path() / "stat"));
         }
     }
     return total;
@@ -115,25 +135,34 @@ std::vector<std::size_t> counts(const char* text) {
 
 struct Measured {
     double wall = 0;
-    double syncCpu = 0;
-    double fuseCpu = 0;
+    Cpu syncCpu;
+    Cpu fuseCpu;
     double emulatorCpu = 0;
     long peakMiB = 0;
     std::size_t entries = 0;
     std::size_t requests = 0;
     std::size_t connections = 0;
     std::size_t resumed = 0;
+    std::string fuseRequests;
 };
 
 void printSync(const char* name, const Measured& m, std::size_t files) {
     std::printf("%-16s %8.2f s %9.1f files/s, %zu entries, peak %ld MiB\n", name, m.wall,
                 double(files) / m.wall, m.entries, m.peakMiB);
+    const auto share = [](const Cpu& cpu) {
+        return cpu.total() > 0 ? 100 * cpu.system / cpu.total() : 0.0;
+    };
     std::printf(
-        "  CPU: sync %.2f s (%.3f ms/file), FUSE server %.2f s (%.3f ms/file), emulator %.2f s\n",
-        m.syncCpu, 1e3 * m.syncCpu / double(files), m.fuseCpu, 1e3 * m.fuseCpu / double(files),
+        "  CPU: sync %.2f s (%.3f ms/file, %.0f%% in the kernel), FUSE server %.2f s (%.3f "
+        "ms/file, %.0f%% in the kernel), emulator %.2f s\n",
+        m.syncCpu.total(), 1e3 * m.syncCpu.total() / double(files), share(m.syncCpu),
+        m.fuseCpu.total(), 1e3 * m.fuseCpu.total() / double(files), share(m.fuseCpu),
         m.emulatorCpu);
     std::printf("  %zu requests over %zu TLS connections (%zu of them resumed a session)\n",
                 m.requests, m.connections, m.resumed);
+    if (!m.fuseRequests.empty()) {
+        std::printf("  FUSE requests: %s\n", m.fuseRequests.c_str());
+    }
     std::fflush(stdout);
 }
 
@@ -176,9 +205,11 @@ void runOne(std::size_t count, std::uint64_t size, int repeats, const fs::path& 
             return counts;
         };
         countSince();
+        FuseRequestCounter fuseRequests(place.mountPoint);
         const auto measure = [&](Measured& m) {
-            const auto cpu = processCpuSeconds();
-            const auto fuse = fuseCpuSeconds(mountThreads);
+            fuseRequests.sinceLast();
+            const auto cpu = processCpu();
+            const auto syncThreads = syncThreadsCpu(mountThreads);
             const auto emulatorCpu = cpuSecondsOf(emulatorProcess);
             cxbench::resetPeakRss();
             m.wall = cxbench::seconds([&] {
@@ -188,13 +219,16 @@ void runOne(std::size_t count, std::uint64_t size, int repeats, const fs::path& 
                 m.entries = result.files.size();
             });
             m.peakMiB = cxbench::peakRssMiB();
-            m.fuseCpu = fuseCpuSeconds(mountThreads) - fuse;
-            m.syncCpu = processCpuSeconds() - cpu - m.fuseCpu;
+            m.syncCpu = syncThreadsCpu(mountThreads) - syncThreads;
+            m.fuseCpu = processCpu() - cpu - m.syncCpu;
             m.emulatorCpu = cpuSecondsOf(emulatorProcess) - emulatorCpu;
             const auto counts = countSince();
             m.requests = counts.at("requests").get<std::size_t>();
             m.connections = counts.at("connections").get<std::size_t>();
             m.resumed = counts.at("resumed").get<std::size_t>();
+            if (fuseRequests.available()) {
+                m.fuseRequests = fuseRequests.sinceLast();
+            }
         };
         Measured first;
         measure(first);

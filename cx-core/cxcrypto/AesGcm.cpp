@@ -203,7 +203,8 @@ FinalizationResult encryptFile(const Key& key, std::span<const std::byte> iv,
 
 template <typename Key>
 EncryptionResult encryptFilePrefix(const Key& key, std::span<const std::byte> iv,
-                                   const std::filesystem::path& input, std::size_t maxBytes) {
+                                   const std::filesystem::path& input, std::size_t maxBytes,
+                                   const std::function<void(std::span<const std::byte>)>& inspect) {
     std::ifstream in(input, std::ios::binary);
     if (!in.is_open()) {
         failFile(Direction::encryption, "open for reading", input);
@@ -219,6 +220,14 @@ EncryptionResult encryptFilePrefix(const Key& key, std::span<const std::byte> iv
     if (in.bad()) {
         OPENSSL_cleanse(plain.data(), plain.size());
         failFile(Direction::encryption, "read", input);
+    }
+    if (inspect) {
+        try {
+            inspect(plain);
+        } catch (...) {
+            OPENSSL_cleanse(plain.data(), plain.size());
+            throw;
+        }
     }
     EncryptionResult result = encryptWhole(key, iv, plain);
     OPENSSL_cleanse(plain.data(), plain.size());
@@ -436,8 +445,9 @@ FinalizationResult encrypt256(const Aes256Key& key, std::span<const std::byte> i
     return encryptFile(key, iv, input, output);
 }
 EncryptionResult encrypt256(const Aes256Key& key, std::span<const std::byte> iv,
-                            const std::filesystem::path& input, std::size_t maxBytes) {
-    return encryptFilePrefix(key, iv, input, maxBytes);
+                            const std::filesystem::path& input, std::size_t maxBytes,
+                            const std::function<void(std::span<const std::byte>)>& inspect) {
+    return encryptFilePrefix(key, iv, input, maxBytes, inspect);
 }
 Sha1Digest decrypt128(const Aes128Key& key, std::span<const std::byte> iv, const Tag& tag,
                       const std::filesystem::path& input, const std::filesystem::path& output) {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -128,10 +129,12 @@ FinalizationResult encrypt256(const Aes256Key& key, std::span<const std::byte> i
                               const std::filesystem::path& output);
 // File to memory: the ciphertext, tag and SHA-1 of at most the first `maxBytes` bytes of the
 // file (all of a shorter one), which a small file's upload sends without a staging copy. Room
-// for `maxBytes` is made up front; the plaintext read is wiped before the call returns. Raises
-// AesEncryptionFailed when the file cannot be opened or read.
+// for `maxBytes` is made up front; the plaintext read is wiped before the call returns, after
+// `inspect` (when given) has seen it. Raises AesEncryptionFailed when the file cannot be opened
+// or read.
 EncryptionResult encrypt256(const Aes256Key& key, std::span<const std::byte> iv,
-                            const std::filesystem::path& input, std::size_t maxBytes);
+                            const std::filesystem::path& input, std::size_t maxBytes,
+                            const std::function<void(std::span<const std::byte>)>& inspect = {});
 // The decryption returns the SHA-1 of the plaintext it wrote, so the file need not be read again.
 Sha1Digest decrypt128(const Aes128Key& key, std::span<const std::byte> iv, const Tag& tag,
                       const std::filesystem::path& input, const std::filesystem::path& output);

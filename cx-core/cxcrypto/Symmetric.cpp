@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <cstring>
+
 #include "cxcrypto/CryptoException.h"
 #include "cxcrypto/RawBytes.h"
 
@@ -28,19 +30,36 @@ std::size_t sealedSize(std::size_t plainSize) noexcept {
     return plainSize + kOverhead;
 }
 
+std::span<std::byte> plainPlaceOf(std::span<std::byte> message) {
+    if (message.size() < kOverhead) {
+        throw CryptoException(CryptoException::InvalidAeadDataLength,
+                              "Invalid encrypted data length");
+    }
+    return message.subspan(kNonceSize, message.size() - kOverhead);
+}
+
+void encryptInPlace(const XChaCha20Key& key, std::span<std::byte> message) {
+    const auto plain = plainPlaceOf(message);
+    rng::generateRandomBytes(message.first(kNonceSize));
+    unsigned long long written = 0;
+    // libsodium seals in place when the ciphertext starts where the plaintext does.
+    if (crypto_aead_xchacha20poly1305_ietf_encrypt(raw(plain.data()), &written, raw(plain.data()),
+                                                   plain.size(), nullptr, 0, nullptr,
+                                                   raw(message.data()), raw(key.data())) != 0) {
+        throw CryptoException(CryptoException::AeadEncryptionFailed, "Encryption failed");
+    }
+}
+
 void encryptInto(const XChaCha20Key& key, std::span<const std::byte> plain,
                  std::span<std::byte> message) {
     if (message.size() != sealedSize(plain.size())) {
         throw CryptoException(CryptoException::InvalidAeadDataLength,
                               "Invalid encrypted data length");
     }
-    rng::generateRandomBytes(message.first(kNonceSize));
-    unsigned long long written = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_encrypt(
-            raw(message.data() + kNonceSize), &written, raw(plain.data()), plain.size(), nullptr, 0,
-            nullptr, raw(message.data()), raw(key.data())) != 0) {
-        throw CryptoException(CryptoException::AeadEncryptionFailed, "Encryption failed");
+    if (!plain.empty()) {
+        std::memcpy(plainPlaceOf(message).data(), plain.data(), plain.size());
     }
+    encryptInPlace(key, message);
 }
 
 std::vector<std::byte> encrypt(const XChaCha20Key& key, std::span<const std::byte> plain) {

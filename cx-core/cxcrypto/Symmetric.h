@@ -22,6 +22,12 @@ std::vector<std::byte> encrypt(const XChaCha20Key& key, std::span<const std::byt
 void encryptInto(const XChaCha20Key& key, std::span<const std::byte> plain,
                  std::span<std::byte> message);
 std::size_t sealedSize(std::size_t plainSize) noexcept;
+// Where in a message of sealedSize(n) bytes a plaintext of n bytes must lie for encryptInPlace.
+std::span<std::byte> plainPlaceOf(std::span<std::byte> message);
+// Seals the plaintext that lies at plainPlaceOf(message) where it lies, writing the nonce in
+// front and the authenticator behind it; a value written straight into its final place then
+// needs no room of its own. `message` holds at least the 40 bytes of the empty plaintext.
+void encryptInPlace(const XChaCha20Key& key, std::span<std::byte> message);
 // A message of 40 bytes holds the empty plaintext.
 std::vector<std::byte> decrypt(const XChaCha20Key& key, std::span<const std::byte> message);
 // Opens the message where it lies and returns its plaintext, a part of `message`. Throws as

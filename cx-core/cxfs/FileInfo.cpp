@@ -1,15 +1,15 @@
 #include "cxfs/FileInfo.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <string>
 #include <system_error>
-
-#include <fmt/format.h>
 
 #include "cxfs/FileHandle.h"
 #include "cxfs/FilesystemException.h"
@@ -23,10 +23,9 @@ namespace {
 struct stat statusOf(const FileHandle& handle) {
     struct stat status {};
     if (::fstat(handle.descriptor(), &status) != 0) {
-        throw FilesystemException(
-            FilesystemException::FileInfoFailed,
-            fmt::format("failed to get file info (path: '{}', error: '{}')", handle,
-                        detail::errnoText(errno)));
+        throw FilesystemException(FilesystemException::FileInfoFailed,
+                                  fmt::format("failed to get file info (path: '{}', error: '{}')",
+                                              handle, detail::errnoText(errno)));
     }
     return status;
 }
@@ -83,20 +82,20 @@ void applySyncState(FileInfo& info, const VexoAttr& attr, TypeFileSize sizeOnDis
     }
 }
 
-// `readAttr` gives the entry's attribute; it is asked only for files and folders.
+// `readAttr` gives the entry's attribute, or nothing when it is not to be read; it is asked only
+// for files and folders.
 template <typename ReadAttr>
 FileInfo recordOf(const struct stat& status, ReadAttr readAttr) {
     FileInfo info;
     info.type = typeOf(status);
-    info.size = TypeFileSize(info.isFile() && status.st_size > 0
-                                 ? static_cast<std::uint64_t>(status.st_size)
-                                 : 0);
+    info.size = TypeFileSize(
+        info.isFile() && status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0);
     info.localId = TypeLocalFileID(status.st_ino);
     info.modTime = status.st_mtim.tv_sec;
     if (isFileOrDirectory(info.type)) {
-        const VexoAttr attr = readAttr();
-        if (attr.isValid(info.localId)) {
-            applySyncState(info, attr, info.size);
+        const std::optional<VexoAttr> attr = readAttr();
+        if (attr && attr->isValid(info.localId)) {
+            applySyncState(info, *attr, info.size);
         }
     }
     return info;
@@ -176,30 +175,49 @@ FileInfo FileInfo::fromPath(const AbsolutePath& path) {
     }
 }
 
-FileInfo FileInfo::fromHandle(const FileHandle& handle) { return readRecord(handle); }
+FileInfo FileInfo::fromHandle(const FileHandle& handle) {
+    return readRecord(handle);
+}
 
-FileInfo FileInfo::fromPathUnopened(const AbsolutePath& path) {
+namespace {
+
+FileInfo readUnopened(const AbsolutePath& path, bool withSyncState) {
     struct stat status {};
     if (::fstatat(AT_FDCWD, path.utf8().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR) {
             throw FilesystemException(FilesystemException::FileNotFound, cxlog::Level::off,
-                                      fmt::format("file not exist (path: '{}', error: '{}')",
-                                                  path, detail::errnoText(error)));
+                                      fmt::format("file not exist (path: '{}', error: '{}')", path,
+                                                  detail::errnoText(error)));
         }
         if (error == EACCES) {
             throw FilesystemException(FilesystemException::AccessDenied,
-                                      fmt::format("file no access (path: '{}', error: '{}')",
-                                                  path, detail::errnoText(error)));
+                                      fmt::format("file no access (path: '{}', error: '{}')", path,
+                                                  detail::errnoText(error)));
         }
         throw FilesystemException(FilesystemException::FileInfoFailed,
                                   fmt::format("failed to get file info (path: '{}', error: '{}')",
                                               path, detail::errnoText(error)));
     }
-    auto info = recordOf(status, [&] { return getVexoAttr(path); });
+    auto info = recordOf(status, [&]() -> std::optional<VexoAttr> {
+        if (!withSyncState) {
+            return std::nullopt;
+        }
+        return getVexoAttr(path);
+    });
     info.path = path;
     info.hidden = isHidden(path);
     return info;
+}
+
+}  // namespace
+
+FileInfo FileInfo::fromPathUnopened(const AbsolutePath& path) {
+    return readUnopened(path, true);
+}
+
+FileInfo FileInfo::statusFromPath(const AbsolutePath& path) {
+    return readUnopened(path, false);
 }
 
 FileInfo createDirectory(const AbsolutePath& path) {

@@ -36,6 +36,10 @@ struct FileInfo {
     // FileNotFound (13, never logged) when it is gone, AccessDenied (14), FileInfoFailed (30),
     // and XattrNotSupported (80) or XattrFailed (81) for files and folders.
     static FileInfo fromPathUnopened(const AbsolutePath& path);
+    // Only the entry's status, the same way: kind, size on the disk, time and inode, with no
+    // sync state (no flags, pin state or identity), for callers that need nothing of the
+    // attribute. Raises 13 (never logged), 14 or 30.
+    static FileInfo statusFromPath(const AbsolutePath& path);
 
     bool isFile() const noexcept { return type == FileType::File; }
     bool isDirectory() const noexcept { return type == FileType::Directory; }
@@ -49,7 +53,7 @@ struct FileInfo {
         return !isDirectory() && isOffloaded() && pinState == PinState::Pinned;
     }
 
-    AbsolutePath path;  // the last name as the file system stores it
+    AbsolutePath path;           // the last name as the file system stores it
     TypeLocalFileID localId{0};  // the inode number
     std::int64_t modTime = 0;    // whole seconds since 1970 (UTC)
     FileType type = FileType::Unsupported;

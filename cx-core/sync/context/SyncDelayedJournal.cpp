@@ -67,6 +67,21 @@ void SyncDelayedJournal::writePending() noexcept {
     m_delaying = false;
     std::vector<cxsync::journal::UploadedRecord> pending;
     pending.swap(m_pending);
+    if (pending.empty()) {
+        return;
+    }
+    // All in one commit: the journal lies inside the locker's mount, where each commit costs
+    // several writes and a sync of the file. One by one only when the group fails, so that one
+    // bad record does not lose the others.
+    try {
+        m_direct->write_atomically([&] {
+            for (const auto& record : pending) {
+                m_direct->setUploadedRecord(record);
+            }
+        });
+        return;
+    } catch (const std::exception&) {
+    }
     for (const auto& record : pending) {
         try {
             m_direct->setUploadedRecord(record);

@@ -50,9 +50,17 @@ std::optional<cxfs::FileInfo> renderableFile(const cxfs::AbsolutePath& path,
     }
 }
 
-bool sameFile(const cxfs::FileInfo& a, const cxfs::FileInfo& b) {
-    return a.localId == b.localId && a.size == b.size && a.modTime == b.modTime &&
-           a.flags == b.flags;
+// Whether the renderable file `before` was still the same when it had been read: its status
+// alone tells. Offloading it would have emptied it on the disk, which changes its size, and an
+// empty file holds no picture whatever its attribute says.
+bool unchangedSince(const cxfs::FileInfo& before, const cxfs::AbsolutePath& path) {
+    try {
+        const auto after = cxfs::FileInfo::statusFromPath(path);
+        return after.isFile() && after.localId == before.localId && after.size == before.size &&
+               after.modTime == before.modTime;
+    } catch (const cxfs::FilesystemException&) {
+        return false;
+    }
 }
 
 // Contents, by their SHA-1, whose first bytes begin no picture format: every file of such a
@@ -106,8 +114,7 @@ std::optional<std::vector<std::uint8_t>> render(const cxfs::AbsolutePath& root,
     if (!thumbnailer::mayBePicture(path.native())) {
         // Remembered only for a file that kept the node's size and time while it was read: its
         // bytes are the node's content.
-        const std::optional<cxfs::FileInfo> after = renderableFile(path, node);
-        if (before->modTime == node.modtime && after && sameFile(*before, *after)) {
+        if (before->modTime == node.modtime && unchangedSince(*before, path)) {
             noPictureContents().insert(*node.checksum);
         }
         return std::nullopt;
@@ -116,8 +123,7 @@ std::optional<std::vector<std::uint8_t>> render(const cxfs::AbsolutePath& root,
         thumbnailer::Thumbnail thumbnail = thumbnailer::getThumbnail(
             path.native(), thumbnailer::ImgSize::Size256, thumbnailer::ImgFormat::Jpeg);
         // A file changed while it was read gives no picture of the node's content.
-        const std::optional<cxfs::FileInfo> after = renderableFile(path, node);
-        if (!after || !sameFile(*before, *after)) {
+        if (!unchangedSince(*before, path)) {
             return std::nullopt;
         }
         return std::move(thumbnail.data);
@@ -187,6 +193,10 @@ std::optional<std::vector<IconPreview>> fetchRemoteIcons(
 std::vector<IconPreview> getRemoteIcons(std::shared_ptr<TreeMetadataApi> tree,
                                         std::shared_ptr<cxcs::CloudStorageApi> api) {
     return fetchRemoteIcons(tree, std::move(api)).value_or(std::vector<IconPreview>{});
+}
+
+void noteNoPictureContent(const cxsync::Sha1& checksum) {
+    noPictureContents().insert(checksum);
 }
 
 bool updateThumbnail(std::shared_ptr<LockerData> locker, std::shared_ptr<cxcs::CloudStorageApi> api,

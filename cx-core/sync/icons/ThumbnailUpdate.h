@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cxcs/v1/Icons.h"
+#include "sync/Types.h"
 
 namespace cxcs {
 class CloudStorageApi;
@@ -37,5 +38,10 @@ std::vector<cxcs::v1::IconPreview> getRemoteIcons(std::shared_ptr<TreeMetadataAp
 // sync's thread after its transfers; renders one file after another.
 bool updateThumbnail(std::shared_ptr<LockerData> locker, std::shared_ptr<cxcs::CloudStorageApi> api,
                      std::shared_ptr<cxutil::Progress> progress);
+
+// The content with this checksum begins no picture format (thumbnailer::mayStartPicture of its
+// first bytes, read by a caller that checked them to be of that content, as the push of a file
+// does): thumbnails made later in this process pass it by, as one whose file was read there.
+void noteNoPictureContent(const cxsync::Sha1& checksum);
 
 }  // namespace cxcore::sync

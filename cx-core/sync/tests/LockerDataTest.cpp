@@ -219,16 +219,20 @@ TEST_F(LockerDataTest, UploadRecordsWaitForTheDelayToEnd) {
     const auto journal = context->getJournal();
     const auto first = uploaded(cxuuid::CloudFileID(cxuuid::makeUuidV4()), 1, "first");
     const auto second = uploaded(cxuuid::CloudFileID(cxuuid::makeUuidV4()), 2, "second");
+    const auto third = uploaded(cxuuid::CloudFileID(cxuuid::makeUuidV4()), 3, "third");
 
     context->storeUploadedRecord(first);
     EXPECT_EQ(journal->getAllUploadedRecords(std::nullopt).size(), 1u);
 
     context->getDelayedJournal()->initDelay();
     context->storeUploadedRecord(second);
+    context->storeUploadedRecord(third);
     EXPECT_EQ(journal->getAllUploadedRecords(std::nullopt).size(), 1u);
     context->getDelayedJournal()->commitDelayedChanges();
     const auto stored = journal->getAllUploadedRecords(std::nullopt);
-    ASSERT_EQ(stored.size(), 2u);
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_TRUE(journal->getUploadedRecord(second.checksum));
+    EXPECT_TRUE(journal->getUploadedRecord(third.checksum));
 }
 
 TEST_F(LockerDataTest, UploadRecordsSurviveARolledBackDelay) {

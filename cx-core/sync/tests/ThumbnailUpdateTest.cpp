@@ -1,6 +1,7 @@
 // The thumbnail update against the emulator's vaults and cloud-storage services, over real
 // locker folders, icon caches and pictures.
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,6 +15,7 @@
 #include "cxcs/v1/Icons.h"
 #include "cxexception/CxCoreException.h"
 #include "cxfs/FileHandle.h"
+#include "cxfs/FileInfo.h"
 #include "cxfs/VexoAttr.h"
 #include "cxutil/Progress.h"
 #include "icons/ThumbnailUpdate.h"
@@ -26,6 +28,7 @@
 #include "support/TempDir.h"
 #include "sync/tree_metadata/TreeMetadata.h"
 #include "thumbnailer/Thumbnailer.h"
+#include "transfer/FilePush.h"
 #include "vaults/VaultsTree.h"
 
 namespace {
@@ -317,6 +320,28 @@ TEST_F(ThumbnailUpdateTest, ContentThatIsNoPictureIsNotReadAgain) {
     const cxsync::test::OpenWatch watch({m_device.path()});
     EXPECT_FALSE(sync(m_device.path()).updated);
     EXPECT_EQ(watch.openedFiles(), std::vector<std::string>{});
+}
+
+// The push reads a file's content under its checksum: the icon step takes its word that a
+// content is no picture and does not open that file, while a picture the push sent is rendered.
+TEST_F(ThumbnailUpdateTest, ContentThePushFoundNoPictureIsNotReadAgain) {
+    const auto unique = cxuuid::NodeID(cxuuid::makeUuidV4()).toString();
+    const auto notes = addFile("notes.txt", "notes " + unique + "\n");
+    const auto red = addFile("red.ppm", picture(30, 20, 200));
+    publishTree();
+    const auto locker = open(m_device.path());
+    for (const auto& node : {notes, red}) {
+        const auto path = locker->lockerLocalPath() / node.path;
+        const auto task = cxsync::AddLocalTask::create(m_locker, locker->lockerLocalPath(),
+                                                       cxfs::FileInfo::fromPath(path),
+                                                       node.checksum, std::nullopt);
+        cxcore::sync::pushFile(locker->lockerLocalPath(), task, *locker, m_user.cloud);
+    }
+    const cxsync::test::OpenWatch watch({m_device.path()});
+    EXPECT_TRUE(sync(m_device.path()).updated);
+    const auto opened = watch.openedFiles();
+    EXPECT_THAT(opened, testing::Not(testing::Contains("notes.txt")));
+    EXPECT_THAT(opened, testing::Contains("red.ppm"));
 }
 
 TEST_F(ThumbnailUpdateTest, OnlyUnrenderableFilesUploadNothing) {

@@ -150,6 +150,12 @@ bool ThbnMakeQt::mayBePicture(const std::filesystem::path& path) noexcept {
     }
 }
 
+bool ThbnMakeQt::mayStartPicture(std::span<const std::byte> head) noexcept {
+    const auto first = head.first(std::min(head.size(), kHeadBytes));
+    return mayBeAllowedFormat(
+        std::string_view(reinterpret_cast<const char*>(first.data()), first.size()));
+}
+
 std::vector<std::uint8_t> ThbnMakeQt::imageToBytes(const QImage& image) {
     // JPEG has no transparency: lay the picture over white rather than letting it turn black.
     QImage opaque(image.size(), QImage::Format_RGB32);

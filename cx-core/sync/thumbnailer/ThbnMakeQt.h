@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <vector>
 
 #include "thumbnailer/Thumbnailer.h"
@@ -20,6 +21,8 @@ public:
                                           ImgFormat format);
     // As mayBePicture.
     static bool mayBePicture(const std::filesystem::path& path) noexcept;
+    // As mayStartPicture.
+    static bool mayStartPicture(std::span<const std::byte> head) noexcept;
     // JPEG bytes of the image at quality 0.6, transparency laid over white. Throws ThbnException
     // FailedToCreateThumbnailData, FailedToCreateThumbnailDestination,
     // FailedToSaveThumbnailToDestination or ThumbnailTooLarge.

@@ -12,4 +12,8 @@ bool mayBePicture(const std::filesystem::path& path) noexcept {
     return ThbnMakeQt::mayBePicture(path);
 }
 
+bool mayStartPicture(std::span<const std::byte> head) noexcept {
+    return ThbnMakeQt::mayStartPicture(head);
+}
+
 }  // namespace thumbnailer

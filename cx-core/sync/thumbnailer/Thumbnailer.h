@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <vector>
 
 namespace thumbnailer {
@@ -40,5 +41,7 @@ Thumbnail getThumbnail(const std::filesystem::path& path, ImgSize size, ImgForma
 // getThumbnail takes: getThumbnail then fails for any file of the same content. True otherwise,
 // also when the file cannot be read. Reads a few bytes; never throws.
 bool mayBePicture(const std::filesystem::path& path) noexcept;
+// The same for a content whose first bytes (or all of it, when shorter) the caller holds.
+bool mayStartPicture(std::span<const std::byte> head) noexcept;
 
 }  // namespace thumbnailer

@@ -15,9 +15,11 @@
 #include "cxexception/CxCoreException.h"
 #include "cxfs/FileOperations.h"
 #include "cxlog/Assert.h"
+#include "icons/ThumbnailUpdate.h"
 #include "sync/CloudFileId.h"
 #include "sync/journal/Journal.h"
 #include "sync/tree_metadata/TreeMetadata.h"
+#include "thumbnailer/Thumbnailer.h"
 #include "transfer/StagingDirectory.h"
 
 namespace cxcore::sync {
@@ -128,10 +130,19 @@ void push(const cxfs::AbsolutePath& lockerPath, Task& task, LockerData& lockerDa
     cxcs::v1::UploadResult uploaded;
     const auto detectedSize = task.file_info.size.get();
     if (detectedSize <= kSealedInMemory) {
+        // The first bytes tell the icon step whether the content can be a picture, so that it
+        // need not open the file again to learn it.
+        bool mayBePicture = true;
         // One byte more than detected: a file that grew since then has another checksum.
-        auto sealed = cxcrypto::aesgcm::encrypt256(key, iv, task.file_info.path.native(),
-                                                   static_cast<std::size_t>(detectedSize) + 1);
+        auto sealed = cxcrypto::aesgcm::encrypt256(
+            key, iv, task.file_info.path.native(), static_cast<std::size_t>(detectedSize) + 1,
+            [&](std::span<const std::byte> plain) {
+                mayBePicture = thumbnailer::mayStartPicture(plain);
+            });
         requireDetectedContent(sealed.sha1);
+        if (!mayBePicture) {
+            noteNoPictureContent(*task.checksum);
+        }
         keep(sealed.tag);
         uploaded = cxcs::v1::uploadData(std::move(sealed.data), lockerData.lockerId(),
                                         task.progress, cloudStorageApi, kChunkSize, kRetries);

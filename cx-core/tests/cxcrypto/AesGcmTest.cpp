@@ -224,10 +224,13 @@ TEST_P(AesGcmFiles, FileToMemoryMatchesOneShotOfItsStart) {
     cxtest::writeFile(dir.path() / "plain", cxtest::text(plain));
     for (const std::size_t bound : {GetParam() + 1, GetParam(), GetParam() / 2}) {
         SCOPED_TRACE(bound);
-        const auto inMemory =
-            aes::encrypt256(key256(), sixteenByteIv(), dir.path() / "plain", bound);
-        const auto oneShot = aes::encrypt256(key256(), sixteenByteIv(),
-                                             std::span(plain).first(std::min(bound, plain.size())));
+        std::vector<std::byte> seen;
+        const auto inMemory = aes::encrypt256(
+            key256(), sixteenByteIv(), dir.path() / "plain", bound,
+            [&](std::span<const std::byte> read) { seen.assign(read.begin(), read.end()); });
+        const auto start = std::span(plain).first(std::min(bound, plain.size()));
+        const auto oneShot = aes::encrypt256(key256(), sixteenByteIv(), start);
+        EXPECT_EQ(seen, std::vector<std::byte>(start.begin(), start.end()));
         EXPECT_EQ(inMemory.data, oneShot.data);
         EXPECT_EQ(inMemory.tag, oneShot.tag);
         EXPECT_EQ(inMemory.sha1, oneShot.sha1);

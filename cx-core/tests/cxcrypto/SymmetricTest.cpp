@@ -40,6 +40,18 @@ TEST(XChaCha20, LayoutIsNonceThenIetfCiphertextAndTag) {
     std::vector<std::byte> wrongRoom(sealed.size() + 1);
     EXPECT_CX_THROW(xchacha20::encryptInto(key, plain, wrongRoom), CryptoException,
                     CryptoException::InvalidAeadDataLength, "Invalid encrypted data length");
+    // Sealed where it was written.
+    std::vector<std::byte> room(xchacha20::sealedSize(plain.size()));
+    const auto place = xchacha20::plainPlaceOf(room);
+    ASSERT_EQ(place.data(), room.data() + 24);
+    ASSERT_EQ(place.size(), plain.size());
+    std::copy(plain.begin(), plain.end(), place.begin());
+    xchacha20::encryptInPlace(key, room);
+    EXPECT_NE(std::vector<std::byte>(place.begin(), place.end()), plain);
+    EXPECT_EQ(xchacha20::decrypt(key, room), plain);
+    std::vector<std::byte> tooShort(39);
+    EXPECT_CX_THROW(xchacha20::encryptInPlace(key, tooShort), CryptoException,
+                    CryptoException::InvalidAeadDataLength, "Invalid encrypted data length");
 }
 
 TEST(XChaCha20, FreshNonceEveryTime) {

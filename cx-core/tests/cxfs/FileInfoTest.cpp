@@ -1,7 +1,6 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -70,7 +69,9 @@ struct OffloadCase {
     std::uint64_t size;
     bool keepsState;  // pin state and id taken from the attribute
 };
-std::ostream& operator<<(std::ostream& out, const OffloadCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const OffloadCase& c) {
+    return out << c.name;
+}
 
 class OffloadState : public FileInfoTest, public ::testing::WithParamInterface<OffloadCase> {};
 TEST_P(OffloadState, FollowsTheAttributeAndTheSizeOnDisk) {
@@ -105,6 +106,24 @@ TEST_F(FileInfoTest, FolderKeepsItsStateButIsNeverOffloaded) {
     EXPECT_EQ(info.vexoId, anId());
     EXPECT_FALSE(info.needsOffloading());
     EXPECT_FALSE(info.needsOnloading());
+}
+
+// The status alone: the offloaded placeholder reads as the empty file on the disk, with no state.
+TEST_F(FileInfoTest, StatusLeavesTheAttributeUnread) {
+    const auto path = m_scratch.writeFile("f", "");
+    writeAttr(path, VexoAttr(VexoFileFlag::Offloaded, PinState::Pinned, inodeOf(path),
+                             TypeFileSize(5000), anId()));
+    const auto full = FileInfo::fromPathUnopened(path);
+    ASSERT_TRUE(full.isOffloaded());
+    const auto status = FileInfo::statusFromPath(path);
+    EXPECT_TRUE(status.isFile());
+    EXPECT_EQ(status.localId, full.localId);
+    EXPECT_EQ(status.modTime, full.modTime);
+    EXPECT_EQ(status.size, TypeFileSize(0));
+    EXPECT_TRUE(status.flags.empty());
+    EXPECT_EQ(status.pinState, PinState::Unspecified);
+    EXPECT_FALSE(status.vexoId);
+    EXPECT_EQ(status.path, path);
 }
 
 TEST_F(FileInfoTest, PresentUnpinnedFileNeedsOffloading) {
@@ -149,12 +168,15 @@ TEST_F(FileInfoTest, SpecialFilesAreUnsupportedAndNeverWaitedFor) {
 }
 
 TEST_F(FileInfoTest, MissingEntryIsFileNotFound) {
-    try {
-        FileInfo::fromPath(m_scratch / "missing");
-        FAIL() << "no exception";
-    } catch (const E& e) {
-        EXPECT_EQ(e.errorCodes(), E::FileNotFound);
-        EXPECT_THAT(e.what(), ::testing::HasSubstr("file not exist (path: '"));
+    for (const auto read :
+         {&FileInfo::fromPath, &FileInfo::fromPathUnopened, &FileInfo::statusFromPath}) {
+        try {
+            read(m_scratch / "missing");
+            ADD_FAILURE() << "no exception";
+        } catch (const E& e) {
+            EXPECT_EQ(e.errorCodes(), E::FileNotFound);
+            EXPECT_THAT(e.what(), ::testing::HasSubstr("file not exist (path: '"));
+        }
     }
 }
 

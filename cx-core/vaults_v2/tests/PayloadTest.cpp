@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <regex>
+#include <span>
 
 #include "cxexception/ZkApiException.h"
 #include "support/ExpectThrow.h"
@@ -144,14 +146,17 @@ item::input_update_items updateOf(const ServedItem& served) {
             "1.2.0"};
 }
 
-// Built from a kept input, and from one handed over, whose value is sealed in the body itself;
-// values of every length a Base64 group can end with.
+// Built from a kept input, from one handed over, whose value is sealed in the body itself, and
+// from one whose value is written straight into the body; values of every length a Base64 group
+// can end with.
 TEST(UpdatePayload, PutsTheNewValueUnderTheItemsOwnValueKey) {
     const TestIdentity writer = personalIdentity();
     const ServedItem served = createdBy(writer);
-    for (const bool handedOver : {false, true}) {
+    enum class Given { Kept, HandedOver, WrittenInPlace };
+    for (const Given given : {Given::Kept, Given::HandedOver, Given::WrittenInPlace}) {
         for (const std::size_t size : {0, 1, 2, 3, 1000}) {
-            SCOPED_TRACE(testing::Message() << "handed over " << handedOver << ", size " << size);
+            SCOPED_TRACE(testing::Message()
+                         << "given " << static_cast<int>(given) << ", size " << size);
             item::input_update_items input = updateOf(served);
             input.value.resize(size);
             for (std::size_t i = 0; i < size; ++i) {
@@ -160,9 +165,18 @@ TEST(UpdatePayload, PutsTheNewValueUnderTheItemsOwnValueKey) {
             const std::vector<unsigned char> plain(
                 reinterpret_cast<const unsigned char*>(input.value.data()),
                 reinterpret_cast<const unsigned char*>(input.value.data()) + size);
+            if (given == Given::WrittenInPlace) {
+                input.write_value =
+                    item::value_writer{size, [&plain](std::span<std::byte> place) {
+                                           ASSERT_EQ(place.size(), plain.size());
+                                           std::memcpy(place.data(), plain.data(), place.size());
+                                       }};
+                input.value = {std::byte{'x'}};  // left aside when a writer is given
+            }
             const payload::payload_info request =
-                handedOver ? payload::make_update_item_payload(writer.data(), std::move(input))
-                           : payload::make_update_item_payload(writer.data(), input);
+                given == Given::Kept
+                    ? payload::make_update_item_payload(writer.data(), input)
+                    : payload::make_update_item_payload(writer.data(), std::move(input));
             EXPECT_EQ(request.request_type, RequestType::Put);
             EXPECT_EQ(request.uri, "v2/users/identities/items");
             expectCompactSorted(request.body);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 
@@ -60,6 +62,15 @@ VaultsTree read(const json& doc) {
     return tree;
 }
 
+// The same document read node by node from its text.
+VaultsTree readText(const std::string& text) {
+    return cxcore::vaults_v2::readTreeDocument(std::as_bytes(std::span(text)));
+}
+
+VaultsTree readText(const json& doc) {
+    return readText(doc.dump());
+}
+
 struct InvalidCase {
     std::string name;
     std::function<json()> make;
@@ -74,8 +85,10 @@ TEST_P(InvalidTree, FailsWithTheRuleThatBreaksFirst) {
     const auto& c = GetParam();
     if (c.jsonError) {
         EXPECT_CX_THROW(read(c.make()), cxjson::CxJsonException, c.type, c.message);
+        EXPECT_CX_THROW(readText(c.make()), cxjson::CxJsonException, c.type, c.message);
     } else {
         EXPECT_CX_THROW(read(c.make()), CxCoreException, c.type, c.message);
+        EXPECT_CX_THROW(readText(c.make()), CxCoreException, c.type, c.message);
     }
 }
 
@@ -112,6 +125,16 @@ INSTANTIATE_TEST_SUITE_P(
                         return d;
                     },
                     2038, kVersionText + "v2.0.0, expected: 2.0.0 or 3.0.0"},
+        InvalidCase{"version_before_nodes",
+                    [] {
+                        auto d = sample();
+                        d["version"] = "2.1.0";
+                        d["tree"][1] = 5;
+                        return d;
+                    },
+                    2038, kVersionText + "2.1.0, expected: 2.0.0 or 3.0.0"},
+        InvalidCase{"document_not_object", [] { return json::array({sample()}); }, 1086,
+                    "version field is missing", true},
         InvalidCase{"tree_missing",
                     [] {
                         return json{{"version", "2.0.0"}};
@@ -182,6 +205,36 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     2008, "Invalid tree node in the response (JSON error 302)"}),
     [](const testing::TestParamInfo<InvalidCase>& info) { return info.param.name; });
+
+bool sameTree(const VaultsTree& a, const VaultsTree& b) {
+    return a.tree == b.tree && a.icons == b.icons && a.version == b.version;
+}
+
+// Read from the text node by node, a document gives what its parsed form gives, whatever its
+// members' order, and the last of repeated members counts as when it is parsed whole.
+TEST(VaultsTree, TextReadNodeByNodeIsTheParsedDocument) {
+    auto withIcons = sample();
+    withIcons["icons"] = {{"url", kCloudId},
+                          {"key", vaultstest::b64OfSize(32)},
+                          {"iv", vaultstest::b64OfSize(16)},
+                          {"tag", vaultstest::b64OfSize(16)}};
+    withIcons["extra"] = {{"tree", json::array({5})}, {"list", {1, 2.5, nullptr, true}}};
+    for (const auto& doc : {document({directory("", kRootId)}), sample(), withIcons}) {
+        EXPECT_TRUE(sameTree(readText(doc), read(doc))) << doc.dump();
+    }
+    const std::string repeated =
+        R"({"tree":[5],"version":"2.0.0","tree":)" + sample()["tree"].dump() + "}";
+    const auto fromRepeated = readText(repeated);
+    EXPECT_TRUE(sameTree(fromRepeated, read(json::parse(repeated))));
+    EXPECT_EQ(fromRepeated.tree.size(), 3u);
+    const std::string replaced =
+        R"({"tree":)" + sample()["tree"].dump() + R"(,"version":"2.0.0","tree":{}})";
+    EXPECT_CX_THROW(readText(replaced), cxjson::CxJsonException, 1000,
+                    "Invalid datatype for key tree. Expected datatype array");
+    EXPECT_THROW(readText(sample().dump() + "x"), nlohmann::json::parse_error);
+    EXPECT_THROW(readText(std::string(R"({"version":"2.0.0","tree":[)")),
+                 nlohmann::json::exception);
+}
 
 TEST(VaultsTree, RootOnlyTreeReadsAndWritesBackUnchanged) {
     auto root = directory("", kRootId);
@@ -277,6 +330,18 @@ TEST(VaultsTree, NodeByNodeTextIsTheJsonTreesCompactText) {
         const auto text = nodeByNodeText(tree);
         EXPECT_EQ(text, jsonTreeText(tree));
         EXPECT_EQ(json::parse(text), doc);
+        // Measured, then written into a place of its own.
+        const auto size = cxcore::vaults_v2::treeDocumentSize(tree.tree, tree.icons, tree.version);
+        ASSERT_EQ(size, text.size());
+        std::vector<std::byte> place(size + 1);
+        cxcore::vaults_v2::writeTreeDocumentInto(tree.tree, tree.icons, tree.version,
+                                                 std::span(place).first(size));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(place.data()), size), text);
+        for (const auto wrong : {size - 1, size + 1}) {
+            EXPECT_THROW(cxcore::vaults_v2::writeTreeDocumentInto(
+                             tree.tree, tree.icons, tree.version, std::span(place).first(wrong)),
+                         std::logic_error);
+        }
     }
 }
 

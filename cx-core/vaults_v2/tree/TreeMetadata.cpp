@@ -6,6 +6,8 @@ namespace cxcore {
 
 namespace {
 
+const cxutil::Version kDocumentVersion{2, 0, 0};
+
 cxsync::TreeMetadata::NodeMap rootOnly() {
     const cxfs::RelativePath root;
     cxsync::TreeMetadata::NodeMap nodes;
@@ -33,15 +35,21 @@ TreeMetadata TreeMetadata::fromVaults(vaults_v2::VaultsTree tree, vaults_v2::Vau
 }
 
 vaults_v2::VaultsTree TreeMetadata::toVaultsTree() const {
-    return vaults_v2::VaultsTree{m_syncTree->getNativeTree(), m_icons, cxutil::Version{2, 0, 0}};
+    return vaults_v2::VaultsTree{m_syncTree->getNativeTree(), m_icons, kDocumentVersion};
 }
 
-std::vector<std::byte> TreeMetadata::vaultsTreeDocument() const {
-    std::vector<std::byte> document;
+std::size_t TreeMetadata::vaultsTreeDocumentSize() const {
+    std::size_t size = 0;
     m_syncTree->readNodes([&](const cxsync::TreeMetadata::NodeMap& nodes) {
-        document = vaults_v2::writeTreeDocument(nodes, m_icons, cxutil::Version{2, 0, 0});
+        size = vaults_v2::treeDocumentSize(nodes, m_icons, kDocumentVersion);
     });
-    return document;
+    return size;
+}
+
+void TreeMetadata::writeVaultsTreeDocument(std::span<std::byte> out) const {
+    m_syncTree->readNodes([&](const cxsync::TreeMetadata::NodeMap& nodes) {
+        vaults_v2::writeTreeDocumentInto(nodes, m_icons, kDocumentVersion, out);
+    });
 }
 
 void TreeMetadata::setIconsRef(cxsync::IconsReference icons) {

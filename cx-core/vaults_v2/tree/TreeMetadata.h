@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,10 @@ public:
     // A copy of the nodes, the icons reference and version 2.0.0.
     vaults_v2::VaultsTree toVaultsTree() const;
     // The compact text of toVaultsTree's document, written from the in-memory tree itself (no
-    // copy of its nodes); raises as writing the document does.
-    std::vector<std::byte> vaultsTreeDocument() const;
+    // copy of its nodes) into a place of exactly its size; raises as writing the document does.
+    // The tree must not change between the two calls.
+    std::size_t vaultsTreeDocumentSize() const;
+    void writeVaultsTreeDocument(std::span<std::byte> out) const;
 
     std::shared_ptr<cxsync::TreeMetadata> getSyncTree() const { return m_syncTree; }
     const vaults_v2::VaultsItem& treeItem() const { return m_treeItem; }

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <cstring>
 #include <iterator>
+#include <span>
 #include <string>
 
 #include "account/Account.h"
@@ -15,6 +17,7 @@
 #include "tree/TreeMetadata.h"
 #include "vaults/ServiceUrls.h"
 #include "zkapi/item/ItemKeys.h"
+#include "zkapi/item/ItemRequests.h"
 #include "zkapi/payload/Payload.h"
 
 namespace cxcore::vaults_v2 {
@@ -256,7 +259,11 @@ std::string VaultsApi::updateLockerItem(const std::shared_ptr<Account>& account,
                                         const VaultsLockerProperties& properties) const {
     cxlog::log(cxlog::Level::debug, kLog, "Update locker item '{}'",
                cxuuid::toString(lockerItem.itemId));
-    return putValue(account, lockerItem, lockerItem, compactBytes(toJson(properties)));
+    auto value = std::make_shared<std::vector<std::byte>>(compactBytes(toJson(properties)));
+    return putValue(account, lockerItem, lockerItem,
+                    zitem::value_writer{value->size(), [value](std::span<std::byte> place) {
+                                            std::memcpy(place.data(), value->data(), place.size());
+                                        }});
 }
 
 std::string VaultsApi::updateTreeItem(const std::shared_ptr<Account>& account,
@@ -264,11 +271,17 @@ std::string VaultsApi::updateTreeItem(const std::shared_ptr<Account>& account,
     const auto& lockerItem = metadata.lockerItem();
     cxlog::log(cxlog::Level::debug, kLog, "Update tree item '{}'",
                cxuuid::toString(lockerItem.itemId));
-    return putValue(account, lockerItem, metadata.treeItem(), metadata.vaultsTreeDocument());
+    // The document is written straight into the request body: a large tree's text would
+    // otherwise be held beside the body that carries it sealed.
+    return putValue(account, lockerItem, metadata.treeItem(),
+                    zitem::value_writer{metadata.vaultsTreeDocumentSize(),
+                                        [&metadata](std::span<std::byte> place) {
+                                            metadata.writeVaultsTreeDocument(place);
+                                        }});
 }
 
 std::string VaultsApi::putValue(const std::shared_ptr<Account>& account, const VaultsItem& keyedBy,
-                                const VaultsItem& item, std::vector<std::byte> value) const {
+                                const VaultsItem& item, zitem::value_writer value) const {
     const auto& key = requireAccess(*account, keyedBy);
     const auto identity = account->getIdentityData();
     zitem::input_update_items input{cxuuid::toString(item.itemId),
@@ -278,9 +291,10 @@ std::string VaultsApi::putValue(const std::shared_ptr<Account>& account, const V
                                     b64(item.encryptedValueKey),
                                     b64(item.value),
                                     b64(item.valueSignature),
-                                    std::move(value),
+                                    {},
                                     item.valueVersion,
-                                    item.version.toString()};
+                                    item.version.toString(),
+                                    std::move(value)};
     // The plain value goes once sealed: a large tree's text need not stay while the body is
     // written and sent.
     const auto response =
@@ -328,16 +342,10 @@ VaultsV2Pair VaultsApi::resolveVaultsV2Pair(const std::shared_ptr<Account>& acco
     pair.treeItem = std::move(*treeItem);
     items = {};
     try {
-        auto plain = zitem::get_decrypted_folder_item_value(identity, toJson(pair.lockerData.item),
-                                                            toJson(*pair.treeItem));
-        const auto document = nlohmann::json::parse(
-            reinterpret_cast<const char*>(plain.data()),
-            reinterpret_cast<const char*>(plain.data()) + plain.size(), nullptr, true, false);
-        // The document holds the whole tree now; its text need not stay while the nodes are read.
-        std::vector<std::byte>().swap(plain);
-        VaultsTree tree;
-        from_json(document, tree);
-        pair.tree = std::move(tree);
+        const auto plain = zitem::get_decrypted_folder_item_value(
+            identity, toJson(pair.lockerData.item), toJson(*pair.treeItem));
+        // Read node by node: the parsed document of a large tree weighs several times its text.
+        pair.tree = readTreeDocument(plain);
     } catch (const nlohmann::json::exception&) {
         throw CxCoreException(
             CxCoreException::FailedToParseJson,

@@ -18,6 +18,10 @@ class Account;
 class TreeMetadata;
 }  // namespace cxcore
 
+namespace zkapi::vaults_v2::item {
+struct value_writer;
+}
+
 namespace cxcore::vaults_v2 {
 
 // A listing longer than this is taken as a service fault, as the object listing does.
@@ -88,7 +92,7 @@ private:
     // The item's new value, sealed and signed with the key pair of `keyedBy` (the item itself,
     // or the locker item for a tree item); returns the new value version.
     std::string putValue(const std::shared_ptr<Account>& account, const VaultsItem& keyedBy,
-                         const VaultsItem& item, std::vector<std::byte> value) const;
+                         const VaultsItem& item, zkapi::vaults_v2::item::value_writer value) const;
     cxnet::http::Response send(cxnet::http::RequestType type, std::string body) const;
 };
 

@@ -2,6 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string_view>
 #include <unordered_set>
 
 #include "cxcrypto/Hash.h"
@@ -202,6 +209,25 @@ void validate(const NodeMap& tree) {
 
 }  // namespace
 
+namespace {
+
+// One element of the node array, added to the tree; raises as deserializeNodeTree does for it.
+void addNode(NodeMap& tree, const nlohmann::json& element) {
+    if (!element.is_object()) {
+        fail(CxCoreException::TreeNodeIsNotAnObject, "Invalid tree node object");
+    }
+    cxsync::TreeMetadataNode node;
+    from_json(element, node);
+    auto path = node.path;
+    const auto [at, inserted] = tree.try_emplace(std::move(path), std::move(node));
+    if (!inserted) {
+        fail(CxCoreException::DuplicateNodePathDetected,
+             fmt::format("Duplicate node found: {}", at->first));
+    }
+}
+
+}  // namespace
+
 NodeMap deserializeNodeTree(const nlohmann::json& json) {
     return readGuarded("tree", [&] {
         if (!json.is_array()) {
@@ -210,17 +236,7 @@ NodeMap deserializeNodeTree(const nlohmann::json& json) {
         }
         NodeMap tree;
         for (const auto& element : json) {
-            if (!element.is_object()) {
-                fail(CxCoreException::TreeNodeIsNotAnObject, "Invalid tree node object");
-            }
-            cxsync::TreeMetadataNode node;
-            from_json(element, node);
-            auto path = node.path;
-            const auto [at, inserted] = tree.try_emplace(std::move(path), std::move(node));
-            if (!inserted) {
-                fail(CxCoreException::DuplicateNodePathDetected,
-                     fmt::format("Duplicate node found: {}", at->first));
-            }
+            addNode(tree, element);
         }
         validate(tree);
         return tree;
@@ -250,36 +266,238 @@ nlohmann::json serializeNodeTree(const NodeMap& tree) {
     failMismatch();
 }
 
+namespace {
+
+void readVersion(const nlohmann::json& json, VaultsTree& tree) {
+    const auto versionText = cxjson::getValue<std::string>(json, treekeys::kVersionKey);
+    const auto version = cxutil::Version::parse(versionText);
+    if (!version) {
+        fail(CxCoreException::InvalidTreeMetadataVersion,
+             fmt::format("Invalid tree metadata version. decoded: {}, expected: {}", versionText,
+                         kExpectedVersions));
+    }
+    if ((version->major != 2 && version->major != 3) || version->minor != 0 ||
+        version->patch != 0) {
+        fail(CxCoreException::InvalidTreeMetadataVersion,
+             fmt::format("Invalid tree metadata version. decoded: {}, expected: {}",
+                         version->toString(), kExpectedVersions));
+    }
+    tree.version = *version;
+}
+
+void readIcons(const nlohmann::json& json, VaultsTree& tree) {
+    const auto icons = json.find(treekeys::kIconsKey);
+    if (icons != json.end() && !icons->is_null()) {
+        cxsync::IconsReference reference;
+        from_json(cxjson::getObject(json, treekeys::kIconsKey), reference);
+        tree.icons = std::move(reference);
+    }
+}
+
+using Json = nlohmann::json;
+using DomBuilder = nlohmann::detail::json_sax_dom_parser<Json>;
+
+// Parses a tree document and hands each element of its top-level "tree" array over as soon as
+// it is complete, so only one node's JSON exists at a time; everything else of the document is
+// kept as the JSON parser would keep it (the last of repeated keys counts). A document that is
+// no object is kept whole.
+class StreamedTreeDocument final : public nlohmann::json_sax<Json> {
+public:
+    StreamedTreeDocument(std::function<void()> treeStarts, std::function<void(Json&&)> element)
+        : m_treeStarts(std::move(treeStarts)), m_element(std::move(element)) {}
+
+    const Json& document() const { return m_document; }
+    // Whether the document's "tree" member is an array, whose elements went to `element`.
+    bool treeStreamed() const { return m_treeStreamed; }
+
+    bool null() override {
+        return scalar([](DomBuilder& b) { return b.null(); });
+    }
+    bool boolean(bool value) override {
+        return scalar([&](DomBuilder& b) { return b.boolean(value); });
+    }
+    bool number_integer(number_integer_t value) override {
+        return scalar([&](DomBuilder& b) { return b.number_integer(value); });
+    }
+    bool number_unsigned(number_unsigned_t value) override {
+        return scalar([&](DomBuilder& b) { return b.number_unsigned(value); });
+    }
+    bool number_float(number_float_t value, const string_t& text) override {
+        return scalar([&](DomBuilder& b) { return b.number_float(value, text); });
+    }
+    bool string(string_t& value) override {
+        return scalar([&](DomBuilder& b) { return b.string(value); });
+    }
+    bool binary(binary_t& value) override {
+        return scalar([&](DomBuilder& b) { return b.binary(value); });
+    }
+    bool start_object(std::size_t size) override {
+        if (!m_builder && m_level == 0) {
+            m_document = Json::object();
+            m_level = 1;
+            return true;
+        }
+        return open([&](DomBuilder& b) { return b.start_object(size); });
+    }
+    bool start_array(std::size_t size) override {
+        if (!m_builder && m_level == 1 && m_key == treekeys::kTreeKey) {
+            startTree(true);
+            m_level = 2;
+            return true;
+        }
+        return open([&](DomBuilder& b) { return b.start_array(size); });
+    }
+    bool key(string_t& key) override {
+        if (m_builder) {
+            return m_builder->key(key);
+        }
+        m_key = key;
+        return true;
+    }
+    bool end_object() override {
+        return close([](DomBuilder& b) { return b.end_object(); });
+    }
+    bool end_array() override {
+        return close([](DomBuilder& b) { return b.end_array(); });
+    }
+    bool parse_error(std::size_t, const std::string&,
+                     const nlohmann::detail::exception& error) override {
+        // As the parser raises it when it builds the document itself.
+        if (const auto* parse = dynamic_cast<const Json::parse_error*>(&error)) {
+            throw *parse;
+        }
+        throw error;
+    }
+
+private:
+    void startTree(bool streamed) {
+        m_treeStreamed = streamed;
+        m_document.erase(std::string(treekeys::kTreeKey));
+        m_treeStarts();
+    }
+
+    // A value begins where no builder runs: the whole document, a member of the top object or
+    // an element of the tree array.
+    void begin() {
+        Json* target = &m_document;
+        if (m_level == 1) {
+            if (m_key == treekeys::kTreeKey) {
+                startTree(false);
+            }
+            target = &(m_document[m_key] = Json());
+        } else if (m_level == 2) {
+            m_current = Json();
+            target = &m_current;
+        }
+        m_builder = std::make_unique<DomBuilder>(*target, true);
+    }
+
+    void finish() {
+        m_builder.reset();
+        if (m_level == 2) {
+            m_element(std::move(m_current));
+            m_current = Json();
+        }
+    }
+
+    template <typename Forward>
+    bool scalar(Forward forward) {
+        if (!m_builder) {
+            begin();
+        }
+        const bool ok = forward(*m_builder);
+        if (m_open == 0) {
+            finish();
+        }
+        return ok;
+    }
+
+    template <typename Forward>
+    bool open(Forward forward) {
+        if (!m_builder) {
+            begin();
+        }
+        ++m_open;
+        return forward(*m_builder);
+    }
+
+    template <typename Forward>
+    bool close(Forward forward) {
+        if (!m_builder) {
+            --m_level;  // the tree array or the top object ends
+            return true;
+        }
+        const bool ok = forward(*m_builder);
+        if (--m_open == 0) {
+            finish();
+        }
+        return ok;
+    }
+
+    std::function<void()> m_treeStarts;
+    std::function<void(Json&&)> m_element;
+    Json m_document;
+    Json m_current;
+    std::unique_ptr<DomBuilder> m_builder;
+    std::string m_key;
+    int m_level = 0;  // 0 the document, 1 inside the top object, 2 inside its tree array
+    int m_open = 0;   // containers the builder has open
+    bool m_treeStreamed = false;
+};
+
+}  // namespace
+
 void from_json(const nlohmann::json& json, VaultsTree& tree) {
     readGuarded("tree", [&] {
-        const auto versionText = cxjson::getValue<std::string>(json, treekeys::kVersionKey);
-        const auto version = cxutil::Version::parse(versionText);
-        if (!version) {
-            fail(CxCoreException::InvalidTreeMetadataVersion,
-                 fmt::format("Invalid tree metadata version. decoded: {}, expected: {}",
-                             versionText, kExpectedVersions));
-        }
-        if ((version->major != 2 && version->major != 3) || version->minor != 0 ||
-            version->patch != 0) {
-            fail(CxCoreException::InvalidTreeMetadataVersion,
-                 fmt::format("Invalid tree metadata version. decoded: {}, expected: {}",
-                             version->toString(), kExpectedVersions));
-        }
+        readVersion(json, tree);
         // The node array is read in place: a copy of a large tree's document costs as much as
         // reading it.
         if (!json.contains(treekeys::kTreeKey) || !json.at(treekeys::kTreeKey).is_array()) {
             cxjson::getArray(json, treekeys::kTreeKey);  // raises the missing or wrong-type error
         }
-        const auto& nodes = json.at(treekeys::kTreeKey);
-        tree.tree = deserializeNodeTree(nodes);
-        tree.version = *version;
-        const auto icons = json.find(treekeys::kIconsKey);
-        if (icons != json.end() && !icons->is_null()) {
-            cxsync::IconsReference reference;
-            from_json(cxjson::getObject(json, treekeys::kIconsKey), reference);
-            tree.icons = std::move(reference);
-        }
+        tree.tree = deserializeNodeTree(json.at(treekeys::kTreeKey));
+        readIcons(json, tree);
     });
+}
+
+VaultsTree readTreeDocument(std::span<const std::byte> text) {
+    NodeMap nodes;
+    std::exception_ptr nodeFailure;
+    StreamedTreeDocument reader(
+        [&] {
+            nodes.clear();
+            nodeFailure = nullptr;
+        },
+        [&](Json&& element) {
+            if (nodeFailure) {
+                return;  // the first failing node counts, as when the nodes are read in a row
+            }
+            try {
+                readGuarded("tree", [&] { addNode(nodes, element); });
+            } catch (...) {
+                nodeFailure = std::current_exception();
+            }
+        });
+    const auto* first = reinterpret_cast<const char*>(text.data());
+    Json::sax_parse(first, first + text.size(), &reader, Json::input_format_t::json, true, false);
+    VaultsTree tree;
+    if (!reader.treeStreamed()) {
+        from_json(reader.document(), tree);  // raises what a document without a node array does
+        return tree;
+    }
+    // In the order from_json checks: the version, the nodes, then the icons.
+    readGuarded("tree", [&] {
+        readVersion(reader.document(), tree);
+        readGuarded("tree", [&] {
+            if (nodeFailure) {
+                std::rethrow_exception(nodeFailure);
+            }
+            validate(nodes);
+        });
+        tree.tree = std::move(nodes);
+        readIcons(reader.document(), tree);
+    });
+    return tree;
 }
 
 void to_json(nlohmann::json& json, const VaultsTree& tree) {
@@ -292,16 +510,40 @@ void to_json(nlohmann::json& json, const VaultsTree& tree) {
     }
 }
 
-std::vector<std::byte> writeTreeDocument(const NodeMap& tree,
-                                         const std::optional<cxsync::IconsReference>& icons,
-                                         const cxutil::Version& version) {
-    std::vector<std::byte> out;
-    // About the text of one file node, so that a large tree's text is not moved while it grows.
-    out.reserve((tree.size() + 1) * kNodeTextSize);
-    const auto append = [&out](std::string_view text) {
+namespace {
+
+// Collects the document's text.
+struct AppendingSink {
+    std::vector<std::byte>& out;
+    void operator()(std::string_view text) {
         const auto* data = reinterpret_cast<const std::byte*>(text.data());
         out.insert(out.end(), data, data + text.size());
-    };
+    }
+};
+
+// Only counts it.
+struct CountingSink {
+    std::size_t size = 0;
+    void operator()(std::string_view text) { size += text.size(); }
+};
+
+// Fills a span that must take the text exactly.
+struct SpanSink {
+    std::span<std::byte> out;
+    std::size_t written = 0;
+    void operator()(std::string_view text) {
+        if (text.size() > out.size() - written) {
+            throw std::logic_error("The tree document outgrew its measured size");
+        }
+        std::memcpy(out.data() + written, text.data(), text.size());
+        written += text.size();
+    }
+};
+
+// `checked`: each node is read back and the tree's rules are checked on the read-back map.
+template <typename Sink>
+void writeDocument(const NodeMap& tree, const std::optional<cxsync::IconsReference>& icons,
+                   const cxutil::Version& version, Sink& append, bool checked) {
     const auto appendJson = [&append](const nlohmann::json& value) {
         append(cxjson::toCompactString(value));
     };
@@ -324,14 +566,16 @@ std::vector<std::byte> writeTreeDocument(const NodeMap& tree,
         // Each node reads back as itself under its own key, so the read-back tree is this very
         // map and the tree's rules can be checked on it. At the first node that does not, the
         // whole check runs as to_json runs it, naming every differing entry.
-        const auto back = readGuarded("tree", [&] {
-            cxsync::TreeMetadataNode read;
-            from_json(element, read);
-            return read;
-        });
-        if (!(back.path == path) || !(back == node)) {
-            serializeNodeTree(tree);
-            failMismatch();
+        if (checked) {
+            const auto back = readGuarded("tree", [&] {
+                cxsync::TreeMetadataNode read;
+                from_json(element, read);
+                return read;
+            });
+            if (!(back.path == path) || !(back == node)) {
+                serializeNodeTree(tree);
+                failMismatch();
+            }
         }
         if (!first) {
             append(",");
@@ -339,13 +583,45 @@ std::vector<std::byte> writeTreeDocument(const NodeMap& tree,
         first = false;
         appendJson(element);
     }
-    readGuarded("tree", [&] { validate(tree); });
+    if (checked) {
+        readGuarded("tree", [&] { validate(tree); });
+    }
     append("],");
     appendJson(std::string(treekeys::kVersionKey));
     append(":");
     appendJson(version.toString());
     append("}");
+}
+
+}  // namespace
+
+std::vector<std::byte> writeTreeDocument(const NodeMap& tree,
+                                         const std::optional<cxsync::IconsReference>& icons,
+                                         const cxutil::Version& version) {
+    std::vector<std::byte> out;
+    // About the text of one file node, so that a large tree's text is not moved while it grows.
+    out.reserve((tree.size() + 1) * kNodeTextSize);
+    AppendingSink sink{out};
+    writeDocument(tree, icons, version, sink, true);
     return out;
+}
+
+std::size_t treeDocumentSize(const NodeMap& tree,
+                             const std::optional<cxsync::IconsReference>& icons,
+                             const cxutil::Version& version) {
+    CountingSink sink;
+    writeDocument(tree, icons, version, sink, true);
+    return sink.size;
+}
+
+void writeTreeDocumentInto(const NodeMap& tree, const std::optional<cxsync::IconsReference>& icons,
+                           const cxutil::Version& version, std::span<std::byte> out) {
+    SpanSink sink{out};
+    // Checked when it was measured; the same members give the same text.
+    writeDocument(tree, icons, version, sink, false);
+    if (sink.written != out.size()) {
+        throw std::logic_error("The tree document fell short of its measured size");
+    }
 }
 
 }  // namespace cxcore::vaults_v2

@@ -4,6 +4,7 @@
 #include <map>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "cxfs/Path.h"
@@ -36,6 +37,11 @@ nlohmann::json serializeNodeTree(const NodeMap& tree);
 
 void from_json(const nlohmann::json& json, VaultsTree& tree);
 void to_json(nlohmann::json& json, const VaultsTree& tree);
+// The document's text parsed and read as from_json reads the parsed document, with the same
+// errors in the same order, but node by node: only one node's JSON is held at a time, where the
+// parsed document of a large tree weighs several times its nodes. Text that is no JSON raises
+// the JSON library's parse error.
+VaultsTree readTreeDocument(std::span<const std::byte> text);
 
 // The compact text of the document that to_json makes of these members (members in ascending
 // key order, no white space), written node by node: the same self-check and errors, without a
@@ -43,6 +49,14 @@ void to_json(nlohmann::json& json, const VaultsTree& tree);
 std::vector<std::byte> writeTreeDocument(const NodeMap& tree,
                                          const std::optional<cxsync::IconsReference>& icons,
                                          const cxutil::Version& version);
+// The same in two steps, for a caller that keeps the text only in a buffer of its own: the size
+// of that text (with the same self-check and errors), then the text written into `out`, which
+// must be exactly that size (std::logic_error otherwise). The members must not change between.
+std::size_t treeDocumentSize(const NodeMap& tree,
+                             const std::optional<cxsync::IconsReference>& icons,
+                             const cxutil::Version& version);
+void writeTreeDocumentInto(const NodeMap& tree, const std::optional<cxsync::IconsReference>& icons,
+                           const cxutil::Version& version, std::span<std::byte> out);
 
 }  // namespace cxcore::vaults_v2
 

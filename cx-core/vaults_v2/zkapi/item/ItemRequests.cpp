@@ -134,13 +134,20 @@ std::string update_items::body(const identity::identity_data& identity,
     std::string frame = frameWith({}, {});
     const std::size_t head = frame.find(kNext) + 1;
 
-    const std::size_t sealedSize = cxcrypto::xchacha20::sealedSize(input.value.size());
+    const std::size_t plainSize = input.write_value ? input.write_value->size : input.value.size();
+    const std::size_t sealedSize = cxcrypto::xchacha20::sealedSize(plainSize);
     const std::size_t textSize = cxcrypto::helper::base64Length(sealedSize);
     std::string body(frame.size() + kOpen.size() + textSize + kClose.size(), '\0');
     const std::span<char> text(body.data() + head + kOpen.size(), textSize);
-    cxcrypto::xchacha20::encryptInto(keys.value_key, input.value,
-                                     std::as_writable_bytes(text.first(sealedSize)));
-    std::vector<std::byte>().swap(input.value);
+    const auto sealed = std::as_writable_bytes(text.first(sealedSize));
+    const auto plain = cxcrypto::xchacha20::plainPlaceOf(sealed);
+    if (input.write_value) {
+        input.write_value->write(plain);
+    } else if (plainSize > 0) {
+        std::memcpy(plain.data(), input.value.data(), plainSize);
+        std::vector<std::byte>().swap(input.value);
+    }
+    cxcrypto::xchacha20::encryptInPlace(keys.value_key, sealed);
     cxcrypto::helper::toBase64InPlace(text, sealedSize);
     const std::string_view value(text.data(), text.size());
 

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,15 @@
 // FailedToConvertTime. Pure functions over values, safe from any thread.
 namespace zkapi::vaults_v2::item {
 
-// The current Base64 texts of an item, and its new plain value. The item's current value and its
+// A new plain value written straight into its place: exactly `size` bytes, by `write`, which is
+// handed that place. A large value then needs no room of its own besides the request body.
+struct value_writer {
+    std::size_t size = 0;
+    std::function<void(std::span<std::byte>)> write;
+};
+
+// The current Base64 texts of an item, and its new plain value (`value`, or `write_value` when
+// set). The item's current value and its
 // signature are checked to open with the value key before the new value is sealed with it:
 // a value key the service swapped in would otherwise receive the new value.
 struct input_update_items {
@@ -31,6 +41,7 @@ struct input_update_items {
     std::vector<std::byte> value;
     std::string value_version;
     std::string version;
+    std::optional<value_writer> write_value;
 };
 
 struct update_items {

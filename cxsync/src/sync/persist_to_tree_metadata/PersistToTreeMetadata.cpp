@@ -89,7 +89,9 @@ void checkParent(const TaskPtr& task, const TreeMetadata& tree) {
 template <typename TaskPtr>
 void updateVexoID(const TaskPtr& task) {
     try {
-        const auto current = cxfs::FileInfo::fromPathUnopened(task->file_info.path);
+        // Only its inode and time are compared and kept: the attribute is read where it is
+        // written.
+        const auto current = cxfs::FileInfo::statusFromPath(task->file_info.path);
         if (current.localId == task->file_info.localId) {
             cxsync::updateVexoID(task->file_info, cxfs::VexoID(task->locker_id, task->nodeId()),
                                  current.modTime);
