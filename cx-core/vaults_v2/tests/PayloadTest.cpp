@@ -169,7 +169,9 @@ TEST(UpdatePayload, PutsTheNewValueUnderTheItemsOwnValueKey) {
                 input.write_value =
                     item::value_writer{size, [&plain](std::span<std::byte> place) {
                                            ASSERT_EQ(place.size(), plain.size());
-                                           std::memcpy(place.data(), plain.data(), place.size());
+                                           if (!plain.empty()) {
+                                               std::memcpy(place.data(), plain.data(), place.size());
+                                           }
                                        }};
                 input.value = {std::byte{'x'}};  // left aside when a writer is given
             }
