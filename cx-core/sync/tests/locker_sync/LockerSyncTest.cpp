@@ -32,6 +32,7 @@
 #include "support/TempDir.h"
 #include "sync/common/HiddenDirectories.h"
 #include "sync/journal/Journal.h"
+#include "sync/journal/internal/ProcessShmVfs.h"
 #include "sync/tree_metadata/TreeMetadata.h"
 #include "vaults/VaultsApi.h"
 
@@ -208,8 +209,11 @@ TEST_P(LockerSyncTest, AFirstSyncMakesTheJournalAndPublishesANewFile) {
     ASSERT_TRUE(remoteNode("docs"));
     EXPECT_EQ(remoteNode("docs")->type, cxsync::NodeType::directory);
 
-    // The journal's schema and what the sync left in it.
-    SQLite::Database db(m_context->getJournal()->path().utf8(), SQLite::OPEN_READONLY);
+    // The journal's schema and what the sync left in it. Opened as the journal opens itself:
+    // SQLite's own VFS would map the write-ahead log's index from this process's own mount, and
+    // unmapping it waits for writeback that only this process can serve.
+    SQLite::Database db(m_context->getJournal()->path().utf8(), SQLite::OPEN_READONLY, 0,
+                        cxsync::journal::internal::processShmVfs());
     for (const auto* table :
          {"metadata", "blacklist", "conflicts", "treemetadatanodes", "version", "uploadedcache"}) {
         EXPECT_TRUE(db.tableExists(table)) << table;
