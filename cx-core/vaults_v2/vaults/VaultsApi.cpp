@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <cstring>
 #include <iterator>
 #include <span>
 #include <string>
@@ -259,11 +258,7 @@ std::string VaultsApi::updateLockerItem(const std::shared_ptr<Account>& account,
                                         const VaultsLockerProperties& properties) const {
     cxlog::log(cxlog::Level::debug, kLog, "Update locker item '{}'",
                cxuuid::toString(lockerItem.itemId));
-    auto value = std::make_shared<std::vector<std::byte>>(compactBytes(toJson(properties)));
-    return putValue(account, lockerItem, lockerItem,
-                    zitem::value_writer{value->size(), [value](std::span<std::byte> place) {
-                                            std::memcpy(place.data(), value->data(), place.size());
-                                        }});
+    return putValue(account, lockerItem, lockerItem, compactBytes(toJson(properties)));
 }
 
 std::string VaultsApi::updateTreeItem(const std::shared_ptr<Account>& account,
@@ -273,7 +268,7 @@ std::string VaultsApi::updateTreeItem(const std::shared_ptr<Account>& account,
                cxuuid::toString(lockerItem.itemId));
     // The document is written straight into the request body: a large tree's text would
     // otherwise be held beside the body that carries it sealed.
-    return putValue(account, lockerItem, metadata.treeItem(),
+    return putValue(account, lockerItem, metadata.treeItem(), {},
                     zitem::value_writer{metadata.vaultsTreeDocumentSize(),
                                         [&metadata](std::span<std::byte> place) {
                                             metadata.writeVaultsTreeDocument(place);
@@ -281,7 +276,8 @@ std::string VaultsApi::updateTreeItem(const std::shared_ptr<Account>& account,
 }
 
 std::string VaultsApi::putValue(const std::shared_ptr<Account>& account, const VaultsItem& keyedBy,
-                                const VaultsItem& item, zitem::value_writer value) const {
+                                const VaultsItem& item, std::vector<std::byte> value,
+                                std::optional<zitem::value_writer> writeValue) const {
     const auto& key = requireAccess(*account, keyedBy);
     const auto identity = account->getIdentityData();
     zitem::input_update_items input{cxuuid::toString(item.itemId),
@@ -291,10 +287,10 @@ std::string VaultsApi::putValue(const std::shared_ptr<Account>& account, const V
                                     b64(item.encryptedValueKey),
                                     b64(item.value),
                                     b64(item.valueSignature),
-                                    {},
+                                    std::move(value),
                                     item.valueVersion,
                                     item.version.toString(),
-                                    std::move(value)};
+                                    std::move(writeValue)};
     // The plain value goes once sealed: a large tree's text need not stay while the body is
     // written and sent.
     const auto response =

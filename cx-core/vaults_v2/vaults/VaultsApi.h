@@ -12,15 +12,12 @@
 #include "vaults/VaultsItem.h"
 #include "vaults/VaultsLockerData.h"
 #include "vaults/VaultsTree.h"
+#include "zkapi/item/ItemRequests.h"
 
 namespace cxcore {
 class Account;
 class TreeMetadata;
 }  // namespace cxcore
-
-namespace zkapi::vaults_v2::item {
-struct value_writer;
-}
 
 namespace cxcore::vaults_v2 {
 
@@ -89,10 +86,13 @@ public:
                         const cxnet::http::Response& response) const;
 
 private:
-    // The item's new value, sealed and signed with the key pair of `keyedBy` (the item itself,
-    // or the locker item for a tree item); returns the new value version.
+    // The item's new value (`value`, or what `writeValue` writes when given), sealed and signed
+    // with the key pair of `keyedBy` (the item itself, or the locker item for a tree item);
+    // returns the new value version.
     std::string putValue(const std::shared_ptr<Account>& account, const VaultsItem& keyedBy,
-                         const VaultsItem& item, zkapi::vaults_v2::item::value_writer value) const;
+                         const VaultsItem& item, std::vector<std::byte> value,
+                         std::optional<zkapi::vaults_v2::item::value_writer> writeValue =
+                             std::nullopt) const;
     cxnet::http::Response send(cxnet::http::RequestType type, std::string body) const;
 };
 

@@ -140,14 +140,13 @@ std::string update_items::body(const identity::identity_data& identity,
     std::string body(frame.size() + kOpen.size() + textSize + kClose.size(), '\0');
     const std::span<char> text(body.data() + head + kOpen.size(), textSize);
     const auto sealed = std::as_writable_bytes(text.first(sealedSize));
-    const auto plain = cxcrypto::xchacha20::plainPlaceOf(sealed);
     if (input.write_value) {
-        input.write_value->write(plain);
-    } else if (plainSize > 0) {
-        std::memcpy(plain.data(), input.value.data(), plainSize);
+        input.write_value->write(cxcrypto::xchacha20::plainPlaceOf(sealed));
+        cxcrypto::xchacha20::encryptInPlace(keys.value_key, sealed);
+    } else {
+        cxcrypto::xchacha20::encryptInto(keys.value_key, input.value, sealed);
         std::vector<std::byte>().swap(input.value);
     }
-    cxcrypto::xchacha20::encryptInPlace(keys.value_key, sealed);
     cxcrypto::helper::toBase64InPlace(text, sealedSize);
     const std::string_view value(text.data(), text.size());
 
