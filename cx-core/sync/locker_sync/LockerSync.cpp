@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -220,8 +221,18 @@ SyncResult syncOnce(std::shared_ptr<cxcs::CloudStorageApi> cloudStorage,
     return transformResults(results, iconsUpdated, etag);
 }
 
+// A sync's large passing buffers (the tree's text and request body, megabytes at ten thousand
+// files) go to mappings of their own, returned to the system when freed. Left to itself, glibc
+// raises this threshold after the first such buffer is freed, and every later one stays resident
+// in some thread's arena: at 10,000 files that kept the peak 20 MiB higher.
+void mapLargeBuffersApart() {
+    static std::once_flag once;
+    std::call_once(once, [] { ::mallopt(M_MMAP_THRESHOLD, 1024 * 1024); });
+}
+
 // Released once the sync's own objects are gone.
 struct ReleaseFreedMemory {
+    ReleaseFreedMemory() { mapLargeBuffersApart(); }
     ~ReleaseFreedMemory() { releaseFreedMemory(); }
 };
 
