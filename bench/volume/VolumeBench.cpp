@@ -564,12 +564,18 @@ int main(int argc, char** argv) {
                     });
                 });
                 add("seqwrite", ">= 0.60", t);
-                dropCaches();
-                add("coldread", ">= 0.70", seconds([&] { readFile(big, z.seqBytes); }));
-                add("warmread", ">= 0.50", seconds([&] { readFile(big, z.seqBytes); }));
-                dropCaches();
-                add("randread", ">= 0.75",
-                    seconds([&] { randomReads(big, z.seqBytes, z.randomReads); }));
+                // Each read runs only when asked for (or needed by the one asked for after it).
+                if (want("coldread") || want("warmread")) {
+                    dropCaches();
+                    add("coldread", ">= 0.70", seconds([&] { readFile(big, z.seqBytes); }));
+                }
+                if (want("warmread"))
+                    add("warmread", ">= 0.50", seconds([&] { readFile(big, z.seqBytes); }));
+                if (want("randread")) {
+                    dropCaches();
+                    add("randread", ">= 0.75",
+                        seconds([&] { randomReads(big, z.seqBytes, z.randomReads); }));
+                }
                 if (::unlink(big.c_str()) != 0)
                     die("unlink " + big);
             }
