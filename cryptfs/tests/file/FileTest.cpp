@@ -86,6 +86,81 @@ INSTANTIATE_TEST_SUITE_P(Offsets, FirstWrite,
                                          FirstWriteCase{4096, 10}, FirstWriteCase{3 * 4096 + 7, 5000},
                                          FirstWriteCase{0, 131072}));
 
+// One request of up to the kernel's largest size, sealed on more than one thread: into an
+// empty file (the header goes with the first blocks), over existing content, and starting or
+// ending inside a block, whose other bytes must stay.
+struct LargeWriteCase {
+    uint64_t existing;  // plain bytes in the file before the write
+    uint64_t off;
+    size_t len;
+};
+
+void PrintTo(const LargeWriteCase& c, std::ostream* os) {
+    *os << c.len << " bytes at " << c.off << " over " << c.existing;
+}
+
+class LargeWrite : public FileHandle, public testing::WithParamInterface<LargeWriteCase> {};
+
+TEST_P(LargeWrite, OneRequestReadsBackOverWhatWasThere)
+{
+    const auto [existing, off, len] = GetParam();
+    auto f = create("f");
+    std::vector<std::byte> model = pattern(existing, 21);
+    writeAll(*f, model);
+    const auto data = pattern(len, 22);
+    uint32_t written = 0;
+    ASSERT_EQ(f->Write(data, static_cast<int64_t>(off), written), fuse::OK);
+    EXPECT_EQ(written, len);
+    model.resize(std::max<size_t>(model.size(), off + len));
+    std::copy(data.begin(), data.end(), model.begin() + static_cast<ptrdiff_t>(off));
+    EXPECT_EQ(readAll(*f, model.size()), model);
+    EXPECT_EQ(cipherFileSize("f"), cipherSize(model.size()));
+    f->Release();
+    auto g = open("f", O_RDONLY);
+    EXPECT_EQ(readAll(*g, model.size()), model);
+    g->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LargeWrite,
+    testing::Values(LargeWriteCase{0, 0, 1 << 20}, LargeWriteCase{0, 5, (1 << 20) - 5},
+                    LargeWriteCase{0, 0, 32 * 4096 + 1}, LargeWriteCase{3 << 20, 4096, 1 << 20},
+                    LargeWriteCase{3 << 20, 3 * 4096 + 100, (1 << 20) - 300},
+                    LargeWriteCase{100000, 50000, 1 << 20}, LargeWriteCase{4096, 8192, 1 << 20}));
+
+// A cipher file that cannot grow: a large write running past its end reports the failure,
+// the file keeps its size, and what lies inside it is written.
+TEST_F(FileHandle, ALargeWriteThatFailsPastTheEndReportsItAndKeepsTheSize)
+{
+    constexpr size_t existing = 600000;
+    auto f = create("f");
+    writeAll(*f, pattern(existing, 23));
+    f->Release();
+    int src = ::open(m_locker.cipherAbs("f").c_str(), O_RDONLY);
+    std::vector<uint8_t> cipher(cipherSize(existing));
+    ASSERT_EQ(::pread(src, cipher.data(), cipher.size(), 0), static_cast<ssize_t>(cipher.size()));
+    ::close(src);
+    int memfd = ::memfd_create("cipher", MFD_ALLOW_SEALING);
+    ASSERT_GE(memfd, 0);
+    ASSERT_EQ(::write(memfd, cipher.data(), cipher.size()), static_cast<ssize_t>(cipher.size()));
+    ASSERT_EQ(::fcntl(memfd, F_ADD_SEALS, F_SEAL_GROW), 0);
+    std::shared_ptr<nodefs::File> sealed;
+    struct stat st{};
+    ASSERT_EQ(::fstat(memfd, &st), 0);
+    ASSERT_EQ(File::NewFile(cryptfs::syscallcompat::UniqueFd(memfd), st, m_locker.fs(), sealed), fuse::OK);
+
+    const auto data = pattern(1 << 20, 24);
+    uint32_t written = 0;
+    EXPECT_EQ(sealed->Write(data, 0, written), EPERM);
+    EXPECT_EQ(written, 0u);
+    ASSERT_EQ(::fstat(memfd, &st), 0);
+    EXPECT_EQ(static_cast<uint64_t>(st.st_size), cipherSize(existing));
+    // The first quarter of the request lies wholly inside the file.
+    const size_t head = (1 << 20) / 4;
+    EXPECT_EQ(read(*sealed, 0, head), std::vector<std::byte>(data.begin(), data.begin() + head));
+    sealed->Release();
+}
+
 TEST_F(FileHandle, ReadsAtAndBeyondTheEndGiveWhatExists)
 {
     auto f = create("f");
@@ -219,18 +294,33 @@ TEST_F(FileHandle, HeaderOnlyFileReadsEmptyAndTheNextWriteMakesANewID)
     g->Release();
 }
 
-TEST_F(FileHandle, AFileCutToNothingWhileOpenGetsANewHeaderOnItsNextWrite)
+// The handle still caches the old file ID; the next write, small or large, must use the new
+// header's.
+class CutOutside : public FileHandle, public testing::WithParamInterface<FirstWriteCase> {};
+
+TEST_P(CutOutside, AFileCutToNothingWhileOpenGetsANewHeaderOnItsNextWrite)
 {
+    const auto [off, len] = GetParam();
     auto f = create("f");
-    writeAll(*f, pattern(10, 5));
+    writeAll(*f, pattern(300000, 5));
     ASSERT_EQ(::truncate(m_locker.cipherAbs("f").c_str(), 0), 0);
-    writeAll(*f, pattern(3, 6));
-    EXPECT_EQ(cipherFileSize("f"), cipherSize(3));
+    std::vector<std::byte> expected(off + len);
+    const auto data = pattern(len, 6);
+    std::copy(data.begin(), data.end(), expected.begin() + static_cast<ptrdiff_t>(off));
+    uint32_t written = 0;
+    ASSERT_EQ(f->Write(data, static_cast<int64_t>(off), written), fuse::OK);
+    EXPECT_EQ(cipherFileSize("f"), cipherSize(off + len));
+    EXPECT_EQ(readAll(*f, off + len), expected);
     f->Release();
     auto g = open("f", O_RDONLY);
-    EXPECT_EQ(readAll(*g, 3), pattern(3, 6));
+    EXPECT_EQ(readAll(*g, off + len), expected);
     g->Release();
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CutOutside,
+                         testing::Values(FirstWriteCase{0, 3}, FirstWriteCase{0, 1 << 20},
+                                         FirstWriteCase{100, (1 << 20) - 100},
+                                         FirstWriteCase{8192, 64 * 4096}));
 
 TEST_F(FileHandle, ATamperedBlockIsAnIOErrorAndTheOthersStillRead)
 {
