@@ -1,5 +1,9 @@
-// End-to-end concurrency: several writers and readers on one mounted locker.
+// End-to-end concurrency: several writers and readers on one mounted locker, and writers
+// racing over the same blocks of one file.
+#include <fcntl.h>
+
 #include <atomic>
+#include <barrier>
 #include <thread>
 #include <vector>
 
@@ -47,6 +51,67 @@ TEST_F(MountedLocker, ConcurrentWritersOnDifferentFilesAndReadersOnOneFile)
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(failures.load(), 0);
+}
+
+// In each round a whole-block write of a large range and writes starting and ending inside
+// its blocks start together through their own descriptors. Afterwards, read from the server
+// (the page cache dropped), the bytes around the small ranges are the round's large write,
+// and each small range is wholly its own write or wholly the large one's.
+TEST_F(MountedLocker, PartialBlockWritesRacingAWholeBlockWriteEndWhole)
+{
+    constexpr size_t kLarge = 1 << 20;
+    constexpr int kRounds = 12;
+    struct Range {
+        size_t off;
+        size_t len;
+    };
+    const std::vector<Range> small = {{5 * 4096 + 1000, 4 * 4096 + 2000},
+                                      {100 * 4096 + 5, 12 * 4096},
+                                      {200 * 4096 + 4000, 100}};
+    const std::string path = at("f");
+    writeFile(path, pattern(kLarge, 0));
+    std::barrier start(static_cast<std::ptrdiff_t>(small.size() + 1));
+    std::atomic<int> failures{0};
+    for (int round = 1; round <= kRounds; ++round) {
+        const std::string large = pattern(kLarge, static_cast<uint32_t>(round));
+        std::vector<std::string> own;
+        for (size_t i = 0; i < small.size(); ++i)
+            own.push_back(pattern(small[i].len, static_cast<uint32_t>(1000 * round + i)));
+        std::vector<std::thread> threads;
+        auto writer = [&](const std::string& data, size_t off) {
+            const int fd = ::open(path.c_str(), O_WRONLY);
+            start.arrive_and_wait();
+            if (fd < 0 || ::pwrite(fd, data.data(), data.size(), static_cast<off_t>(off)) !=
+                              static_cast<ssize_t>(data.size()))
+                ++failures;
+            if (fd >= 0)
+                ::close(fd);
+        };
+        threads.emplace_back(writer, std::cref(large), 0);
+        for (size_t i = 0; i < small.size(); ++i)
+            threads.emplace_back(writer, std::cref(own[i]), small[i].off);
+        for (auto& t : threads)
+            t.join();
+        ASSERT_EQ(failures.load(), 0);
+
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED), 0);
+        std::string now(kLarge, '\0');
+        ASSERT_EQ(::pread(fd, now.data(), now.size(), 0), static_cast<ssize_t>(kLarge));
+        ::close(fd);
+        std::string expected = large;
+        for (size_t i = 0; i < small.size(); ++i) {
+            const auto [off, len] = small[i];
+            const bool isOwn = now.compare(off, len, own[i]) == 0;
+            EXPECT_TRUE(isOwn || now.compare(off, len, large, off, len) == 0)
+                << "round " << round << ": small range " << i << " is torn";
+            if (isOwn)
+                expected.replace(off, len, own[i]);
+        }
+        ASSERT_TRUE(now == expected)
+            << "round " << round << ": bytes around the small writes are not the large write's";
+    }
 }
 
 }  // namespace
