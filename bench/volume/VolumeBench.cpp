@@ -6,10 +6,11 @@
 // io_uring lockers mount. It also checks that what fsync and sync returned for is in the
 // cipher folder.
 //
-//   cofferix_volume_bench [--rounds N] [--quick] [--only NAME[,NAME...]]
+//   cofferix_volume_bench [--rounds N] [--quick] [--wake-here] [--only NAME[,NAME...]]
 //                         [--modes MODE[,MODE...]] [SCRATCH_FOLDER]
 //
 // MODE: readloop, io_uring, readloop+wb, io_uring+wb (default: all four).
+// --wake-here: the fuse module's wake_here switch on for the run, where the kernel has one.
 // SCRATCH_FOLDER (default /var/tmp/cofferix-volume-bench) must be on a disk, not tmpfs.
 
 #include <dirent.h>
@@ -337,44 +338,53 @@ const std::vector<Mode>& allModes() {
 }
 
 constexpr const char* kUringSwitch = "/sys/module/fuse/parameters/enable_uring";
+// Some kernels (this machine's among them) keep the wake-up of a FUSE request's waiter on the
+// CPU that answers it when this is on, instead of waking an idle one.
+constexpr const char* kWakeHereSwitch = "/sys/module/fuse/parameters/wake_here";
 
-// Taken by every holder of the switch on this machine (the tests' io_uring runs too), so that
+// Taken by every holder of a switch on this machine (the tests' io_uring runs too), so that
 // each finds and puts back the value from before any of them.
-constexpr const char* kUringSwitchLock = "/tmp/cofferix-fuse-uring.lock";
+constexpr const char* kSwitchLock = "/tmp/cofferix-fuse-uring.lock";
 
-// The kernel's machine-wide io_uring switch on while the lockers mount (it is read at INIT),
-// back as it was afterwards.
-class UringSwitch {
+// The named machine-wide FUSE switches of the kernel on for the run (io_uring's is read at INIT),
+// back as it was afterwards. Holds the lock the whole time, so take all switches in one holder.
+class ModuleSwitches {
 public:
-    UringSwitch() : m_lock(::open(kUringSwitchLock, O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+    explicit ModuleSwitches(const std::vector<std::string>& paths)
+        : m_lock(::open(kSwitchLock, O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
         if (m_lock >= 0) {
             while (::flock(m_lock, LOCK_EX) != 0 && errno == EINTR) {
             }
         }
-        std::ifstream in(kUringSwitch);
-        m_present = static_cast<bool>(std::getline(in, m_old));
-        if (m_present) {
-            std::ofstream out(kUringSwitch);
+        for (const auto& path : paths) {
+            std::ifstream in(path);
+            std::string old;
+            if (!std::getline(in, old))
+                continue;
+            std::ofstream out(path);
             out << "Y\n";
+            m_old.emplace_back(path, old);
         }
     }
-    ~UringSwitch() {
-        if (m_present) {
-            std::ofstream out(kUringSwitch);
-            out << m_old << "\n";
+    ~ModuleSwitches() {
+        for (const auto& [path, old] : m_old) {
+            std::ofstream out(path);
+            out << old << "\n";
         }
         if (m_lock >= 0) {
             ::close(m_lock);
         }
     }
-    UringSwitch(const UringSwitch&) = delete;
-    UringSwitch& operator=(const UringSwitch&) = delete;
-    bool present() const { return m_present; }
+    ModuleSwitches(const ModuleSwitches&) = delete;
+    ModuleSwitches& operator=(const ModuleSwitches&) = delete;
+    bool present(const std::string& path) const {
+        return std::any_of(m_old.begin(), m_old.end(),
+                           [&](const auto& e) { return e.first == path; });
+    }
 
 private:
     int m_lock;
-    bool m_present = false;
-    std::string m_old;
+    std::vector<std::pair<std::string, std::string>> m_old;
 };
 
 double median(std::vector<double> v) {
@@ -428,6 +438,7 @@ private:
 int main(int argc, char** argv) {
     int rounds = 7;
     bool quick = false;
+    bool wakeHere = false;
     std::set<std::string> only;
     std::vector<Mode> modes;
     std::string base = "/var/tmp/cofferix-volume-bench";
@@ -437,6 +448,8 @@ int main(int argc, char** argv) {
             rounds = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--quick") {
             quick = true;
+        } else if (a == "--wake-here") {
+            wakeHere = true;
         } else if (a == "--only" && i + 1 < argc) {
             std::stringstream list(argv[++i]);
             for (std::string n; std::getline(list, n, ',');)
@@ -457,8 +470,8 @@ int main(int argc, char** argv) {
             base = fs::absolute(a).string();
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--rounds N] [--quick] [--only NAME,...] [--modes MODE,...] "
-                         "[SCRATCH_FOLDER]\n",
+                         "usage: %s [--rounds N] [--quick] [--wake-here] [--only NAME,...] "
+                         "[--modes MODE,...] [SCRATCH_FOLDER]\n",
                          argv[0]);
             return 2;
         }
@@ -507,8 +520,13 @@ int main(int argc, char** argv) {
     const long threadsBefore = statusField("Threads:");
     // Kept on for the whole run: the kernel refuses a ring queue's registration while it is
     // off, and the server registers its queues after the mount is up.
-    UringSwitch uring;
-    const bool uringOffered = uring.present();
+    std::vector<std::string> switches{kUringSwitch};
+    if (wakeHere)
+        switches.push_back(kWakeHereSwitch);
+    ModuleSwitches moduleSwitches(switches);
+    const bool uringOffered = moduleSwitches.present(kUringSwitch);
+    if (wakeHere && !moduleSwitches.present(kWakeHereSwitch))
+        fail(std::string("--wake-here: this kernel has no ") + kWakeHereSwitch);
     for (const Mode& m : modes) {
         if (m.uring && !uringOffered) {
             std::fprintf(stderr, "mode %s left out: this kernel has no %s\n", m.name.c_str(),
@@ -706,6 +724,12 @@ int main(int argc, char** argv) {
         "call %.2f us;\nevery request to the locker costs one such round trip, and its server "
         "a few system calls\n",
         wakeRoundTrip(z.latencyCalls) * 1e6, systemCall(100000) * 1e6);
+    if (std::ifstream in(kWakeHereSwitch); in) {
+        std::string value;
+        std::getline(in, value);
+        std::printf("the fuse module's wake_here switch: %s (--wake-here turns it on for a run)\n",
+                    value == "Y" ? "on" : "off");
+    }
     std::printf("\nthreads: %ld before the mount, at most %ld while serving\n", threadsBefore,
                 sampler.max());
     if (rssStart > 0)
