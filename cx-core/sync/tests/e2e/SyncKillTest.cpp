@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "context/LockerData.h"
+#include "cxnet/CxNetException.h"
 #include "support/SyncChild.h"
 #include "support/TwoDevices.h"
 #include "sync/journal/Journal.h"
@@ -29,6 +31,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 5;
 constexpr int kFilesPerRound = 6;
+constexpr std::uint32_t kStaleTreeWrite = 504409;
 
 class SyncKill : public e2e::TwoDevices {
 protected:
@@ -54,6 +57,22 @@ protected:
             paths.push_back(path);
         }
         return paths;
+    }
+
+    // The first sync after a kill may read the tree before the service has stored the killed
+    // child's last tree write: its own write is then refused as stale, and the next sync goes
+    // through, as the application's next one does.
+    static void settleAfterKill(const Device& device) {
+        for (int attempt = 1;; ++attempt) {
+            try {
+                device.settle();
+                return;
+            } catch (const cxnet::CxNetException& e) {
+                if (e.errorCode() != kStaleTreeWrite || attempt == 3) {
+                    throw;
+                }
+            }
+        }
     }
 
     // Every file under its name with its content, and nothing else. A sync killed after it sent a
@@ -156,7 +175,7 @@ TEST_F(SyncKill, KilledAnywhereThenSyncedAgainLosesNoFileOfEitherSide) {
         change(laptop, "laptop", round);
         laptop.unmount();
         change(desktop, "desktop", round);
-        desktop.settle();
+        settleAfterKill(desktop);
 
         SyncChild child(laptop, 1);
         ASSERT_EQ(child.nextLine(), "syncing");
@@ -182,8 +201,8 @@ TEST_F(SyncKill, KilledAnywhereThenSyncedAgainLosesNoFileOfEitherSide) {
         seed, killedMidSync, kRounds, span, killsNeedingAbort);
 
     laptop.mount();
-    laptop.settle();
-    desktop.settle();
+    settleAfterKill(laptop);
+    settleAfterKill(desktop);
     expectEveryFile(laptop, "laptop");
     expectEveryFile(desktop, "desktop");
     EXPECT_EQ(laptop.entries(), desktop.entries());
@@ -294,8 +313,8 @@ TEST_F(SyncKill, KilledWhileMakingPlaceholdersSendsNoEmptyCopyToTheOtherDevice) 
         child.kill();
     }
     laptop.mount();
-    laptop.settle();
-    desktop.settle();
+    settleAfterKill(laptop);
+    settleAfterKill(desktop);
 
     EXPECT_EQ(desktop.entries(), expected);
     EXPECT_EQ(laptop.entries(), expected);
