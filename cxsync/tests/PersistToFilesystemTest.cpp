@@ -280,6 +280,60 @@ TEST_P(PersistToFilesystemTest, ChangedRemoteFileKeepsALocalEditAsAConflictCopy)
     expectRecorded(node);
 }
 
+// An onload killed after it swapped the content in, before the record took the new local id,
+// leaves the recorded version at its place under a local id the journal does not know.
+class RecordedVersionUnderAnotherLocalId : public PersistToFilesystemTest {
+protected:
+    journal::FileRecord swappedIn(const std::string& relative, const std::string& content, int n) {
+        const auto record = synced(relative, content, n);
+        m_folder.writeFile(relative + ".swap", content);
+        updateVexoID(info(relative + ".swap"), recordVexoId(record, lockerId()), record.mod_time);
+        std::filesystem::rename((m_folder / (relative + ".swap")).native(),
+                                (m_folder / relative).native());
+        EXPECT_NE(info(relative).localId, record.inode);
+        EXPECT_EQ(info(relative).vexoId, recordVexoId(record, lockerId()));
+        return record;
+    }
+};
+
+TEST_P(RecordedVersionUnderAnotherLocalId, IsReplacedByTheChangedRemoteFile) {
+    swappedIn("doc.txt", "old", 1);
+    const auto node = remoteFile("doc.txt", 1, "new content");
+    EXPECT_TRUE(update(node));
+    EXPECT_TRUE(info("doc.txt").isOffloaded());
+    EXPECT_FALSE(exists("doc_conflict.txt"));
+    expectRecorded(node);
+}
+
+TEST_P(RecordedVersionUnderAnotherLocalId, MovesWithTheRemoteFile) {
+    swappedIn("a.txt", "content", 1);
+    const auto moved = info("a.txt");
+    const auto node = remoteFile("b.txt", 1, "content");
+    EXPECT_TRUE(update(node));
+    EXPECT_FALSE(exists("a.txt"));
+    EXPECT_EQ(read("b.txt"), "content");
+    EXPECT_EQ(info("b.txt").localId, moved.localId);
+    expectRecorded(node);
+}
+
+TEST_P(RecordedVersionUnderAnotherLocalId, GoesWithTheRemoteRemoval) {
+    const auto record = swappedIn("doc.txt", "old", 1);
+    EXPECT_TRUE(remove(record));
+    EXPECT_FALSE(exists("doc.txt"));
+    EXPECT_FALSE(m_journal->get_file_record(record.path));
+}
+
+// The identity alone is not the recorded version: an edit stays the user's.
+TEST_P(RecordedVersionUnderAnotherLocalId, EditedIsKeptAsAConflictCopy) {
+    swappedIn("doc.txt", "old", 1);
+    m_folder.writeFile("doc.txt", "local edit");
+    const auto node = remoteFile("doc.txt", 1, "new content");
+    EXPECT_FALSE(update(node));
+    EXPECT_EQ(read("doc_conflict.txt"), "local edit");
+    EXPECT_TRUE(info("doc.txt").isOffloaded());
+    expectRecorded(node);
+}
+
 TEST_P(PersistToFilesystemTest, UnchangedFileIsOnlyRestamped) {
     const auto record = synced("doc.txt", "same", 1);
     auto node = remoteFile("doc.txt", 1, "same");
@@ -479,6 +533,8 @@ TEST_P(PersistToFilesystemTest, FileNodeWithoutChecksumFailsBeforeAnyChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, PersistToFilesystemTest,
+                         ::testing::Values(Volume::Ext4, Volume::Mounted), volumeName);
+INSTANTIATE_TEST_SUITE_P(Volumes, RecordedVersionUnderAnotherLocalId,
                          ::testing::Values(Volume::Ext4, Volume::Mounted), volumeName);
 
 }  // namespace

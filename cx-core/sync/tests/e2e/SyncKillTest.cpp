@@ -3,16 +3,24 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "context/LockerData.h"
+#include "cxnet/CxNetException.h"
 #include "support/SyncChild.h"
 #include "support/TwoDevices.h"
+#include "sync/journal/Journal.h"
+#include "sync/util/filesystem_helper/FilesystemHelper.h"
 #include "tests/mount/ScopedMount.h"
 
 namespace {
@@ -23,6 +31,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 5;
 constexpr int kFilesPerRound = 6;
+constexpr std::uint32_t kStaleTreeWrite = 504409;
 
 class SyncKill : public e2e::TwoDevices {
 protected:
@@ -36,6 +45,7 @@ protected:
         }
         if (round > 0) {
             const auto edited = side + "/r" + std::to_string(round - 1) + "-0.txt";
+            m_before[edited] = m_expected[edited];
             m_expected[edited] += " and edited it in round " + std::to_string(round);
             device.write(edited, m_expected[edited]);
         }
@@ -49,15 +59,87 @@ protected:
         return paths;
     }
 
-    void expectEveryFile(const Device& device, const std::string& name) const {
-        device.syncLoading(expectedPaths());
-        for (const auto& [path, content] : m_expected) {
-            ASSERT_TRUE(device.exists(path)) << name << " lost " << path;
-            EXPECT_EQ(device.read(path), content) << name << ": " << path;
+    // The first sync after a kill may read the tree before the service has stored the killed
+    // child's last tree write: its own write is then refused as stale, and the next sync goes
+    // through, as the application's next one does.
+    static void settleAfterKill(const Device& device) {
+        for (int attempt = 1;; ++attempt) {
+            try {
+                device.settle();
+                return;
+            } catch (const cxnet::CxNetException& e) {
+                if (e.errorCode() != kStaleTreeWrite || attempt == 3) {
+                    throw;
+                }
+            }
         }
     }
 
+    // Every file under its name with its content, and nothing else. A sync killed after it sent a
+    // new file and the tree, but before its journal kept them, leaves the file unrecorded: an
+    // edit made before the next sync then meets the remote node as another file, and is kept
+    // in a conflict copy beside the earlier version, which keeps the name.
+    void expectEveryFile(const Device& device, const std::string& name) {
+        auto loading = expectedPaths();
+        for (const auto& entry : device.entries()) {
+            if (conflictCopy(entry)) {
+                loading.push_back(entry);
+            }
+        }
+        device.syncLoading(loading);
+        const auto entries = device.entries();
+        std::set<std::string> made;
+        for (const auto& [path, content] : m_expected) {
+            for (auto folder = cxfs::RelativePath(path).parent(); !folder.empty();
+                 folder = folder.parent()) {
+                made.insert(folder.utf8());
+            }
+            made.insert(path);
+            ASSERT_TRUE(device.exists(path)) << name << " lost " << path;
+            const auto held = device.read(path);
+            if (held == content) {
+                continue;
+            }
+            const auto before = m_before.find(path);
+            ASSERT_TRUE(before != m_before.end() && held == before->second)
+                << name << ": " << path << " holds \"" << held << "\"";
+            std::vector<std::string> holdingTheEdit;
+            for (const auto& entry : entries) {
+                if (conflictCopy(entry) == path && device.read(entry) == content) {
+                    holdingTheEdit.push_back(entry);
+                }
+            }
+            ASSERT_EQ(holdingTheEdit.size(), 1u)
+                << name << ": the edit of " << path << " is in no single conflict copy";
+            made.insert(holdingTheEdit.front());
+            ++m_editsInConflictCopies;
+        }
+        std::vector<std::string> unexpected;
+        for (const auto& entry : entries) {
+            if (!made.contains(entry)) {
+                const bool file = std::filesystem::is_regular_file((device / entry).native());
+                unexpected.push_back(entry +
+                                     (file ? " holding \"" + device.read(entry) + "\"" : ""));
+            }
+        }
+        EXPECT_EQ(unexpected, std::vector<std::string>()) << name << " holds files nobody made";
+    }
+
+    // The path a conflict copy was named after; none for any other entry.
+    static std::optional<std::string> conflictCopy(const std::string& entry) {
+        const cxfs::RelativePath path(entry);
+        const auto [base, counter] = cxsync::removeConflictExtension(path.filename());
+        if (!counter) {
+            return std::nullopt;
+        }
+        return (path.parent() / base).utf8();
+    }
+
     std::map<std::string, std::string> m_expected;
+    // What an edited file held before its edit.
+    std::map<std::string, std::string> m_before;
+    // Counted on each device.
+    int m_editsInConflictCopies = 0;
 };
 
 TEST_F(SyncKill, KilledAnywhereThenSyncedAgainLosesNoFileOfEitherSide) {
@@ -93,7 +175,7 @@ TEST_F(SyncKill, KilledAnywhereThenSyncedAgainLosesNoFileOfEitherSide) {
         change(laptop, "laptop", round);
         laptop.unmount();
         change(desktop, "desktop", round);
-        desktop.settle();
+        settleAfterKill(desktop);
 
         SyncChild child(laptop, 1);
         ASSERT_EQ(child.nextLine(), "syncing");
@@ -119,10 +201,91 @@ TEST_F(SyncKill, KilledAnywhereThenSyncedAgainLosesNoFileOfEitherSide) {
         seed, killedMidSync, kRounds, span, killsNeedingAbort);
 
     laptop.mount();
-    laptop.settle();
-    desktop.settle();
+    settleAfterKill(laptop);
+    settleAfterKill(desktop);
     expectEveryFile(laptop, "laptop");
     expectEveryFile(desktop, "desktop");
+    EXPECT_EQ(laptop.entries(), desktop.entries());
+    RecordProperty("edits_in_conflict_copies", m_editsInConflictCopies);
+    std::printf("seed %u: %d conflict copies held an edit, over both devices\n", seed,
+                m_editsInConflictCopies);
+}
+
+// The states a kill leaves at its worst moments, made by hand.
+class KilledSyncLeft : public e2e::TwoDevices {
+protected:
+    std::shared_ptr<cxsync::journal::Journal> journalOf(const Device& device) const {
+        return device.context()->getJournal();
+    }
+    cxsync::journal::FileRecord recordOf(const Device& device, const std::string& path) const {
+        const auto record = journalOf(device)->get_file_record(cxfs::RelativePath(path));
+        if (!record) {
+            throw std::runtime_error(path + " has no record");
+        }
+        return *record;
+    }
+
+    // Both devices end with exactly these files, holding these contents.
+    void expectOnBoth(const std::map<std::string, std::string>& files) const {
+        std::vector<std::string> paths;
+        for (const auto& [path, content] : files) {
+            paths.push_back(path);
+        }
+        for (const auto* device : {&m_laptop, &m_desktop}) {
+            const auto name = device == &m_laptop ? "laptop" : "desktop";
+            EXPECT_EQ(device->entries(), paths) << name;
+            device->syncLoading(paths);
+            for (const auto& [path, content] : files) {
+                EXPECT_EQ(device->read(path), content) << name << ": " << path;
+            }
+        }
+    }
+};
+
+// A sync killed after it sent a new file and the tree, before its journal kept them: the file
+// carries its node's identity, but no record ties the two.
+TEST_F(KilledSyncLeft, AnUnrecordedSentFileThatIsLeftAloneIsRecordedAgain) {
+    m_laptop.write("notes.txt", "first");
+    m_laptop.settle();
+    const auto sent = recordOf(m_laptop, "notes.txt");
+    journalOf(m_laptop)->delete_file_record(sent, true);
+
+    m_laptop.settle();
+    m_desktop.settle();
+    EXPECT_EQ(recordOf(m_laptop, "notes.txt").node_id, sent.node_id);
+    expectOnBoth({{"notes.txt", "first"}});
+}
+
+// The edit meets the remote node as another file: the node keeps the name, the edit goes to
+// every device as a conflict copy.
+TEST_F(KilledSyncLeft, AnUnrecordedSentFileEditedBeforeTheNextSyncKeepsTheEditInAConflictCopy) {
+    m_laptop.write("notes.txt", "first");
+    m_laptop.settle();
+    journalOf(m_laptop)->delete_file_record(recordOf(m_laptop, "notes.txt"), true);
+    m_laptop.write("notes.txt", "first and the edit");
+
+    m_laptop.settle();
+    m_desktop.settle();
+    expectOnBoth({{"notes.txt", "first"}, {"notes_conflict.txt", "first and the edit"}});
+}
+
+// An onload killed after it swapped the content in, before the record took the new local id:
+// the other device's next change replaces that version, which is no edit of this device.
+TEST_F(KilledSyncLeft, AnOnloadSwappedInButNotRecordedIsReplacedByTheNextRemoteChange) {
+    m_desktop.write("plan.txt", "first");
+    m_desktop.settle();
+    m_laptop.settle();
+    const auto placeholder = recordOf(m_laptop, "plan.txt").inode;
+    m_laptop.syncLoading({"plan.txt"});
+    ASSERT_EQ(m_laptop.read("plan.txt"), "first");
+    ASSERT_NE(recordOf(m_laptop, "plan.txt").inode, placeholder);
+    journalOf(m_laptop)->update_file_record_local_id(cxfs::RelativePath("plan.txt"), placeholder);
+
+    m_desktop.write("plan.txt", "second");
+    m_desktop.settle();
+    m_laptop.settle();
+    m_desktop.settle();
+    expectOnBoth({{"plan.txt", "second"}});
 }
 
 // The other device's files arrive as placeholders; a sync killed while it makes them leaves no
@@ -150,8 +313,8 @@ TEST_F(SyncKill, KilledWhileMakingPlaceholdersSendsNoEmptyCopyToTheOtherDevice) 
         child.kill();
     }
     laptop.mount();
-    laptop.settle();
-    desktop.settle();
+    settleAfterKill(laptop);
+    settleAfterKill(desktop);
 
     EXPECT_EQ(desktop.entries(), expected);
     EXPECT_EQ(laptop.entries(), expected);

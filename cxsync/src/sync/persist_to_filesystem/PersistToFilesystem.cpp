@@ -120,10 +120,7 @@ bool resolveBaseConflict(PersistToFilesystemState& state, const cxfs::FileInfo& 
     }
     // Only what the journal recorded may be parked out of sight; a local change stays visible
     // and becomes a conflict copy.
-    const bool unchanged =
-        record->file_type == NodeType::file && item.isFile() &&
-        (item.isOffloaded() || sameContent(item, record->file_size, record->checksum));
-    if (!unchanged) {
+    if (!holdsRecordedContent(item, *record)) {
         return true;
     }
     renameTempFile(state.locker_path, item, *record);
@@ -311,16 +308,41 @@ bool persistDirectory(PersistToFilesystemState& state, std::optional<cxfs::FileI
     return state.consistent;
 }
 
+// An onload killed after it swapped the content in, before the record took the new local id,
+// leaves the recorded version at its place under a local id the journal does not know: the
+// file carries the record's identity, written for this very file, and the recorded content.
+// The record follows it (true when it did), so that a remote change replaces it as it replaces
+// any recorded item, instead of keeping it as the user's own beside the node and sending it to
+// every device.
+bool followRecordedVersion(const cxfs::AbsolutePath& lockerPath, journal::FileRecord& record,
+                           journal::Journal& journal) {
+    if (record.file_type != NodeType::file) {
+        return false;
+    }
+    const auto item = getFileInfo(lockerPath / record.path, false);
+    if (!item || item->localId == record.inode || item->path.filename() != record.path.filename() ||
+        item->vexoId != recordVexoId(record, journal.lockerId()) ||
+        !holdsRecordedContent(*item, record)) {
+        return false;
+    }
+    journal.update_file_record_local_id(record.path, item->localId);
+    record.inode = item->localId;
+    return true;
+}
+
 bool persistRemoval(const cxfs::AbsolutePath& lockerPath, const RemoveRemoteTask& task,
                     const std::shared_ptr<journal::Journal>& journal) {
-    const auto record = journal->get_file_record(task.nodeId());
+    auto record = journal->get_file_record(task.nodeId());
     if (!record) {
         return true;
     }
     if (!validateParent(lockerPath, task.predecessor.path, journal)) {
         return false;
     }
-    const bool removed = removePredecessorFromFilesystem(lockerPath, *record, journal);
+    bool removed = removePredecessorFromFilesystem(lockerPath, *record, journal);
+    if (!removed && followRecordedVersion(lockerPath, *record, *journal)) {
+        removed = removePredecessorFromFilesystem(lockerPath, *record, journal);
+    }
     // Whatever stayed on disk loses its record too and comes back as a local item.
     journal->delete_file_record(*record, true);
     return removed;
@@ -348,6 +370,9 @@ bool persistUpdate(const cxfs::AbsolutePath& lockerPath, const UpdateRemoteTaskP
     std::optional<cxfs::FileInfo> source;
     if (state.predecessor) {
         source = getFileInfoFromPredecessor(lockerPath, *state.predecessor, task->locker_id);
+        if (!source && followRecordedVersion(lockerPath, *state.predecessor, *journal)) {
+            source = getFileInfoFromPredecessor(lockerPath, *state.predecessor, task->locker_id);
+        }
     } else {
         source = findTempFile(lockerPath, node.id, std::nullopt);
     }

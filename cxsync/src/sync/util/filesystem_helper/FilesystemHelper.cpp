@@ -87,10 +87,7 @@ bool removeIfRecorded(const cxfs::FileInfo& info, const journal::FileRecord& rec
         if (!sameItem || record.file_type != NodeType::file) {
             return false;
         }
-        const bool unchanged =
-            info.isOffloaded() || (info.size == record.file_size && record.checksum &&
-                                   cxfs::calculateSha1(info.path) == *record.checksum);
-        if (!unchanged) {
+        if (!holdsRecordedContent(info, record)) {
             return false;
         }
         cxfs::remove(info.path);
@@ -121,6 +118,14 @@ std::optional<std::uint64_t> parseCounter(std::string_view digits) {
 
 cxfs::VexoID recordVexoId(const journal::FileRecord& record, const cxuuid::LockerID& lockerId) {
     return cxfs::VexoID(lockerId, record.node_id);
+}
+
+bool holdsRecordedContent(const cxfs::FileInfo& file, const journal::FileRecord& record) {
+    if (!file.isFile() || record.file_type != NodeType::file) {
+        return false;
+    }
+    return file.isOffloaded() || (file.size == record.file_size && record.checksum &&
+                                  cxfs::calculateSha1(file.path) == *record.checksum);
 }
 
 std::optional<cxfs::FileInfo> getFileInfo(const cxfs::AbsolutePath& path, bool removeUnsupported) {

@@ -47,6 +47,10 @@ std::optional<cxfs::FileInfo> findTempFile(const cxfs::AbsolutePath& root,
                                            const cxuuid::NodeID& nodeId,
                                            std::optional<cxfs::TypeLocalFileID> localId);
 
+// Whether a file holds what a file record recorded: it is offloaded (its content is the
+// record's in the cloud), or its size and SHA-1 are the record's.
+bool holdsRecordedContent(const cxfs::FileInfo& file, const journal::FileRecord& record);
+
 // Removes the item a record describes (at its place or parked), with its journal records, but
 // only where it is exactly what the journal recorded. True when nothing of it is left; false
 // when something stayed (a changed file, a folder holding entries the journal does not know or
