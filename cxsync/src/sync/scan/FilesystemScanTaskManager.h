@@ -28,6 +28,9 @@ struct FilesystemScanTask {
     bool listed = false;
     bool recordRead = false;
     std::optional<journal::FileRecord> record;
+    // A listed entry as read right after its folder's listing (empty when that read failed or
+    // the entry was not listed): the per-entry step decides from it instead of reading again.
+    std::optional<cxfs::FileInfo> info;
 };
 
 // The work list of one local scan: the entries of each directory (and the journal's children of
@@ -52,7 +55,10 @@ public:
 
     // Queues one task per entry of the directory and, after them in path order, one per journal
     // record of a direct child that has no entry; nothing for a non-directory. Every task
-    // carries its journal record, read for the whole directory in one query. Throws
+    // carries its journal record, read for the whole directory in one query, and a listed one
+    // its entry's file information, read while the listing is fresh in the kernel's caches
+    // (on a FUSE volume a look later, after the entry cache timed out, costs one more request).
+    // Throws
     // CxSyncException 20 when the directory cannot be listed (nothing of it is queued), and the
     // journal's error.
     void addNextTasks(const cxfs::FileInfo& directory, bool marked);
