@@ -61,14 +61,19 @@ struct ListedReads {
 
 // Reads the first `count` tasks' entries, on the calling pool worker and on helpers of its pool.
 // The caller takes part and then waits only for reads under way, never runs other jobs: it may
-// hold a lock that those jobs take. References in the reads stay valid while a read is claimed.
+// hold a lock that those jobs take. A helper touches the tasks only for a read it claimed, and
+// the caller returns once every read is done.
 void readListedEntries(const cxfs::AbsolutePath& root, std::vector<FilesystemScanTask>& tasks,
                        std::size_t count) {
     auto reads = std::make_shared<ListedReads>(root, tasks, count);
     if (auto* pool = async::current_threadpool()) {
         const auto helpers = std::min(kReadHelpers, count / kEntriesPerHelper);
-        for (std::size_t i = 0; i < helpers; ++i) {
-            pool->schedule([reads] { reads->readClaimed(); });
+        try {
+            for (std::size_t i = 0; i < helpers; ++i) {
+                pool->schedule([reads] { reads->readClaimed(); });
+            }
+        } catch (const std::exception&) {
+            // A pool that takes no more jobs leaves the reads to the caller.
         }
     }
     reads->readClaimed();

@@ -41,7 +41,9 @@ struct FilesystemScanTask {
 // directory to descend into, followed by exactly one tasks() that counts the task finished.
 // The scan is over when tasks() returned nothing and none is in flight.
 //
-// Thread safety: addNextTasks() and tasks() may be called from many threads at once.
+// Thread safety: addNextTasks() and tasks() may be called from many threads at once. Called on
+// a pool's worker, addNextTasks() has jobs of that pool read some of the entries and waits for
+// them without running other jobs, so the caller may hold a lock that other jobs take.
 class FilesystemScanTaskManager {
 public:
     static constexpr std::uint64_t kMaxRunningTasks = 8;
