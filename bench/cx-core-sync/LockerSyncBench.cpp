@@ -153,8 +153,8 @@ struct Measured {
 void printSync(const char* name, const Measured& m, std::size_t files) {
     std::printf("%-16s %8.2f s %9.1f files/s, %zu entries, peak %ld MiB\n", name, m.wall,
                 double(files) / m.wall, m.entries, m.peakMiB);
-    std::printf("  wall: context %.2f s, sync %.2f s, the rest (freeing) %.2f s\n",
-                m.contextWall, m.syncWall, m.wall - m.contextWall - m.syncWall);
+    std::printf("  wall: context %.2f s, sync %.2f s, the rest (freeing) %.2f s\n", m.contextWall,
+                m.syncWall, m.wall - m.contextWall - m.syncWall);
     const auto share = [](const Cpu& cpu) {
         return cpu.total() > 0 ? 100 * cpu.system / cpu.total() : 0.0;
     };
@@ -221,8 +221,8 @@ void runOne(std::size_t count, std::uint64_t size, int repeats, const fs::path& 
             m.wall = cxbench::seconds([&] {
                 std::shared_ptr<cxcore::sync::LockerData> context;
                 m.contextWall = cxbench::seconds([&] {
-                    context = std::make_shared<cxcore::sync::LockerData>(
-                        locker, root, user.account, user.vaults, user.cloud);
+                    context = std::make_shared<cxcore::sync::LockerData>(locker, root, user.account,
+                                                                         user.vaults, user.cloud);
                 });
                 m.syncWall = cxbench::seconds([&] {
                     m.entries = cxcore::sync::lockerSync(user.cloud, context, nullptr).files.size();

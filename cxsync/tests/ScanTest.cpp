@@ -256,8 +256,7 @@ TEST_P(ListedEntryTest, AWorkerHoldingALockReadsTheEntriesWithoutRunningOtherJob
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Volumes, ListedEntryTest,
-                         ::testing::Values(Volume::Ext4, Volume::Mounted),
+INSTANTIATE_TEST_SUITE_P(Volumes, ListedEntryTest, ::testing::Values(Volume::Ext4, Volume::Mounted),
                          [](const auto& info) { return volumeName(info); });
 
 // An entry that changes after its folder was listed, before its own turn in the scan: that run
@@ -304,26 +303,27 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LateChangeTest,
     ::testing::Combine(
         ::testing::Values(Volume::Ext4, Volume::Mounted),
-        ::testing::Values(
-            LateChangeCase{"Rewritten",
-                           [](LockerFolder& folder) {
-                               folder.writeFile("d/a.txt", "another content, longer than before");
-                           },
-                           {"modify d/a.txt from d/a.txt"}},
-            LateChangeCase{"Removed",
-                           [](LockerFolder& folder) {
-                               std::filesystem::remove((folder / "d/a.txt").native());
-                           },
-                           {"remove d/a.txt"}},
-            LateChangeCase{"MovedWithinTheFolder",
-                           [](LockerFolder& folder) {
-                               std::filesystem::rename((folder / "d/a.txt").native(),
-                                                       (folder / "d/c.txt").native());
-                           },
-                           // The content stays the same: its cloud object is taken over.
-                           {"modify d/c.txt from d/a.txt reusing "
-                            "c0000000-0000-4000-8000-000000000002 of "
-                            "00000000-0000-4000-8000-000000000002"}})),
+        ::testing::Values(LateChangeCase{"Rewritten",
+                                         [](LockerFolder& folder) {
+                                             folder.writeFile(
+                                                 "d/a.txt", "another content, longer than before");
+                                         },
+                                         {"modify d/a.txt from d/a.txt"}},
+                          LateChangeCase{"Removed",
+                                         [](LockerFolder& folder) {
+                                             std::filesystem::remove((folder / "d/a.txt").native());
+                                         },
+                                         {"remove d/a.txt"}},
+                          LateChangeCase{
+                              "MovedWithinTheFolder",
+                              [](LockerFolder& folder) {
+                                  std::filesystem::rename((folder / "d/a.txt").native(),
+                                                          (folder / "d/c.txt").native());
+                              },
+                              // The content stays the same: its cloud object is taken over.
+                              {"modify d/c.txt from d/a.txt reusing "
+                               "c0000000-0000-4000-8000-000000000002 of "
+                               "00000000-0000-4000-8000-000000000002"}})),
     [](const auto& info) {
         return volumeName({std::get<0>(info.param), info.index}) + "_" +
                std::get<1>(info.param).name;
