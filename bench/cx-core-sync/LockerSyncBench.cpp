@@ -5,7 +5,8 @@
 // went over how many TLS connections, and (where this process may trace the system, as root) the
 // FUSE requests the mount received during each sync, by kind.
 // Usage: cxcore_locker_sync_bench [files,files,...] [KiB per file] [no-change syncs]
-// (default 10000,20000 4 1).
+// (default 10000,20000 4 1). With COFFERIX_BENCH_LOG set, the core log (info level, as the app
+// writes it, phase timers included) goes to that file.
 // Aims: the sync's own CPU under 1 ms per 4 KiB file in the first sync; the no-change sync of
 // 10,000 files under 1 s and of 20,000 under 2 s; 100 changed files among 10,000 under 3 s; a
 // 20,000-file sync under 150 MB.
@@ -29,6 +30,7 @@
 #include "BenchSupport.h"
 #include "FuseRequestCounter.h"
 #include "context/LockerData.h"
+#include "cxcore/CxloggerInterface.h"
 #include "locker_sync/LockerSync.h"
 #include "support/Emulator.h"
 #include "support/MountedLocker.h"
@@ -135,6 +137,8 @@ std::vector<std::size_t> counts(const char* text) {
 
 struct Measured {
     double wall = 0;
+    double contextWall = 0;  // opening the journal and reading the tree
+    double syncWall = 0;
     Cpu syncCpu;
     Cpu fuseCpu;
     double emulatorCpu = 0;
@@ -149,6 +153,8 @@ struct Measured {
 void printSync(const char* name, const Measured& m, std::size_t files) {
     std::printf("%-16s %8.2f s %9.1f files/s, %zu entries, peak %ld MiB\n", name, m.wall,
                 double(files) / m.wall, m.entries, m.peakMiB);
+    std::printf("  wall: context %.2f s, sync %.2f s, the rest (freeing) %.2f s\n", m.contextWall,
+                m.syncWall, m.wall - m.contextWall - m.syncWall);
     const auto share = [](const Cpu& cpu) {
         return cpu.total() > 0 ? 100 * cpu.system / cpu.total() : 0.0;
     };
@@ -213,10 +219,14 @@ void runOne(std::size_t count, std::uint64_t size, int repeats, const fs::path& 
             const auto emulatorCpu = cpuSecondsOf(emulatorProcess);
             cxbench::resetPeakRss();
             m.wall = cxbench::seconds([&] {
-                const auto context = std::make_shared<cxcore::sync::LockerData>(
-                    locker, root, user.account, user.vaults, user.cloud);
-                const auto result = cxcore::sync::lockerSync(user.cloud, context, nullptr);
-                m.entries = result.files.size();
+                std::shared_ptr<cxcore::sync::LockerData> context;
+                m.contextWall = cxbench::seconds([&] {
+                    context = std::make_shared<cxcore::sync::LockerData>(locker, root, user.account,
+                                                                         user.vaults, user.cloud);
+                });
+                m.syncWall = cxbench::seconds([&] {
+                    m.entries = cxcore::sync::lockerSync(user.cloud, context, nullptr).files.size();
+                });
             });
             m.peakMiB = cxbench::peakRssMiB();
             m.syncCpu = syncThreadsCpu(mountThreads) - syncThreads;
@@ -233,12 +243,12 @@ void runOne(std::size_t count, std::uint64_t size, int repeats, const fs::path& 
         Measured first;
         measure(first);
         printSync("first sync:", first, count);
-        // Further no-change syncs only help a profiler see that phase; the last one is shown.
-        Measured unchanged;
+        // Further no-change syncs show the spread and help a profiler see that phase.
         for (int i = 0; i < repeats; ++i) {
+            Measured unchanged;
             measure(unchanged);
+            printSync("no-change sync:", unchanged, count);
         }
-        printSync("no-change sync:", unchanged, count);
         // Spread over the folders, as a user's edits would be.
         const auto step = std::max<std::size_t>(1, count / kChanged);
         std::size_t changedFiles = 0;
@@ -261,6 +271,11 @@ int main(int argc, char** argv) try {
     const auto sizes = counts(argc > 1 ? argv[1] : "10000,20000");
     const std::uint64_t size = (argc > 2 ? std::stoull(argv[2]) : 4) << 10;
     const int repeats = argc > 3 ? std::max(1, std::stoi(argv[3])) : 1;
+    if (const char* log = std::getenv("COFFERIX_BENCH_LOG"); log != nullptr && *log != '\0') {
+        if (!cxcore::CxloggerInterface::initialize(std::string(log), false)) {
+            throw std::runtime_error("the log could not be set up");
+        }
+    }
     const fs::path scratch = fs::path(CX_BENCH_SCRATCH) / "locker-sync";
     fs::remove_all(scratch);
     fs::create_directories(scratch);

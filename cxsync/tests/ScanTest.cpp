@@ -3,13 +3,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "JournalFixture.h"
+#include "LocalDiscoveryFixture.h"
 #include "support/ExpectThrow.h"
 #include "support/LockerFolder.h"
 #include "sync/CxSyncException.h"
@@ -165,6 +170,164 @@ TEST_F(ScanTaskManagerTest, ScanOnThePoolKeepsEightInFlightAndDrainsPastFailures
     EXPECT_EQ(visited.size(), 1u + 6 * (2 + 12));  // .cxsync, then d, d/sub and 12 files each
     EXPECT_TRUE(manager->tasks().empty());
 }
+
+class ListedEntryTest : public ::testing::TestWithParam<Volume> {
+protected:
+    LockerFolder m_folder{GetParam()};
+};
+
+std::vector<FilesystemScanTask> drain(FilesystemScanTaskManager& manager) {
+    std::vector<FilesystemScanTask> queued;
+    for (auto next = manager.tasks(); !next.empty(); next = manager.tasks()) {
+        queued.insert(queued.end(), next.begin(), next.end());
+    }
+    return queued;
+}
+
+// What a listed task carries is what a read of the entry by itself gives; a record without an
+// entry carries nothing.
+TEST_P(ListedEntryTest, AListedTaskCarriesItsEntryAsReadAndAJournalOnlyOneNothing) {
+    m_folder.writeFile("d/f", "four");
+    m_folder.makeDirectory("d/sub");
+    std::filesystem::create_symlink("f", (m_folder / "d/link").native());
+    auto journal = m_folder.openJournal(lockerId());
+    journal->set_file_record(fileRecord("d/gone", 1));
+    FilesystemScanTaskManager manager(m_folder.root(), journal);
+    manager.tasks();
+    manager.addNextTasks(cxfs::FileInfo::fromPath(m_folder / "d"), false);
+    std::map<std::string, FilesystemScanTask> byPath;
+    for (auto& task : drain(manager)) {
+        byPath.emplace(task.path.utf8(), std::move(task));
+    }
+    ASSERT_EQ(byPath.size(), 4u);
+    EXPECT_FALSE(byPath.at("d/gone").info.has_value());
+    for (const auto* name : {"d/f", "d/sub", "d/link"}) {
+        SCOPED_TRACE(name);
+        const auto& carried = byPath.at(name).info;
+        ASSERT_TRUE(carried.has_value());
+        const auto read = cxfs::FileInfo::fromPathUnopened(m_folder / name);
+        EXPECT_EQ(carried->path, read.path);
+        EXPECT_EQ(carried->type, read.type);
+        EXPECT_EQ(carried->localId, read.localId);
+        EXPECT_EQ(carried->size, read.size);
+        EXPECT_EQ(carried->modTime, read.modTime);
+        EXPECT_EQ(carried->vexoId, read.vexoId);
+    }
+    EXPECT_EQ(byPath.at("d/f").info->size.get(), 4u);
+}
+
+// A worker that lists a folder while it holds a lock must not run, while it waits for the
+// entries' reads, another job of its pool that takes the same lock.
+TEST_P(ListedEntryTest, AWorkerHoldingALockReadsTheEntriesWithoutRunningOtherJobs) {
+    for (int i = 0; i < 64; ++i) {
+        m_folder.writeFile(fmt::format("d/f{:02}", i), "x");
+    }
+    FilesystemScanTaskManager manager(m_folder.root(), m_folder.openJournal(lockerId()));
+    manager.tasks();
+    async::threadpool_scheduler pool(4);
+    std::mutex held;
+    std::atomic<std::thread::id> holder{};
+    std::atomic<int> ranUnderTheLock{0};
+    const auto contender = [&] {
+        if (holder.load() == std::this_thread::get_id()) {
+            ++ranUnderTheLock;  // taking the lock here would never return
+            return;
+        }
+        std::lock_guard lock(held);
+    };
+    auto listed = async::spawn(pool, [&] {
+        std::lock_guard lock(held);
+        holder = std::this_thread::get_id();
+        for (int i = 0; i < 8; ++i) {
+            pool.schedule(contender);
+        }
+        manager.addNextTasks(cxfs::FileInfo::fromPath(m_folder / "d"), false);
+        holder = std::thread::id{};
+    });
+    listed.get();
+    EXPECT_EQ(ranUnderTheLock.load(), 0);
+    const auto queued = drain(manager);
+    ASSERT_EQ(queued.size(), 64u);
+    for (const auto& task : queued) {
+        SCOPED_TRACE(task.path.utf8());
+        ASSERT_TRUE(task.info.has_value());
+        EXPECT_TRUE(task.info->isFile());
+        EXPECT_EQ(task.info->size.get(), 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, ListedEntryTest, ::testing::Values(Volume::Ext4, Volume::Mounted),
+                         [](const auto& info) { return volumeName(info); });
+
+// An entry that changes after its folder was listed, before its own turn in the scan: that run
+// judges it as listed, the next one sees the change.
+struct LateChangeCase {
+    std::string name;
+    std::function<void(LockerFolder&)> change;
+    std::vector<std::string> nextRun;
+};
+void PrintTo(const LateChangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LateChangeTest : public ::testing::TestWithParam<std::tuple<Volume, LateChangeCase>> {
+protected:
+    LocalDiscoveryFixture m_fixture{std::get<0>(GetParam())};
+};
+
+TEST_P(LateChangeTest, IsTakenByTheNextRun) {
+    m_fixture.syncDirectory("d", 1);
+    m_fixture.syncFile("d/a.txt", 2);
+    m_fixture.syncFile("d/b.txt", 3);
+    const auto& change = std::get<1>(GetParam());
+    LocalDiscoverySeams seams;
+    std::atomic<int> unread{0};
+    seams.aroundEntry = [&](const FilesystemScanTask& entry, const std::function<void()>& detect) {
+        if (entry.listed && !entry.info) {
+            ++unread;
+        }
+        if (entry.path.utf8() == "d/a.txt") {
+            change.change(m_fixture.folder());
+        }
+        detect();
+    };
+    const auto [first, firstPins, firstComplete] = m_fixture.discover({}, seams);
+    EXPECT_EQ(describeAll(first), std::vector<std::string>{});
+    EXPECT_TRUE(firstComplete);
+    EXPECT_EQ(unread.load(), 0);
+    const auto [next, nextPins, nextComplete] = m_fixture.discover();
+    EXPECT_EQ(sorted(describeAll(next)), change.nextRun);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LateChangeTest,
+    ::testing::Combine(
+        ::testing::Values(Volume::Ext4, Volume::Mounted),
+        ::testing::Values(LateChangeCase{"Rewritten",
+                                         [](LockerFolder& folder) {
+                                             folder.writeFile(
+                                                 "d/a.txt", "another content, longer than before");
+                                         },
+                                         {"modify d/a.txt from d/a.txt"}},
+                          LateChangeCase{"Removed",
+                                         [](LockerFolder& folder) {
+                                             std::filesystem::remove((folder / "d/a.txt").native());
+                                         },
+                                         {"remove d/a.txt"}},
+                          LateChangeCase{
+                              "MovedWithinTheFolder",
+                              [](LockerFolder& folder) {
+                                  std::filesystem::rename((folder / "d/a.txt").native(),
+                                                          (folder / "d/c.txt").native());
+                              },
+                              // The content stays the same: its cloud object is taken over.
+                              {"modify d/c.txt from d/a.txt reusing "
+                               "c0000000-0000-4000-8000-000000000002 of "
+                               "00000000-0000-4000-8000-000000000002"}})),
+    [](const auto& info) {
+        return volumeName({std::get<0>(info.param), info.index}) + "_" +
+               std::get<1>(info.param).name;
+    });
 
 struct SnapshotCase {
     std::string name;

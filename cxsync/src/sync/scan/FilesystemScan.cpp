@@ -23,14 +23,17 @@ async::task<void> scheduleNextScanTasks(const std::shared_ptr<ScanRun>& run) {
     }
     std::vector<async::task<void>> chains;
     chains.reserve(batch.size());
-    for (auto& entry : batch) {
-        auto visited = async::spawn(run->pool, [run, entry] { run->visit(entry); });
+    for (auto& task : batch) {
+        // Shared by the visit and its continuation: a task carries its record and file
+        // information, too much to copy twice per entry.
+        auto entry = std::make_shared<const FilesystemScanTask>(std::move(task));
+        auto visited = async::spawn(run->pool, [run, entry] { run->visit(*entry); });
         chains.push_back(visited.then(run->pool, [run, entry](async::task<void> done) {
             try {
                 done.get();
             } catch (...) {
                 try {
-                    run->onFailure(entry, std::current_exception());
+                    run->onFailure(*entry, std::current_exception());
                 } catch (...) {
                     // The slot must be handed back below whatever the handler does.
                 }

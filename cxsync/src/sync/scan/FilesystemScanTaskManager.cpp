@@ -2,15 +2,86 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <map>
 #include <system_error>
 #include <utility>
 
+#include "async/Scheduler.h"
 #include "sync/CxSyncException.h"
 #include "sync/journal/Journal.h"
 #include "sync/util/DirectoryListing.h"
 
 namespace cxsync {
+
+namespace {
+
+// Left empty when the entry cannot be read: the per-entry step reads it again and meets (and
+// reports) the failure itself.
+std::optional<cxfs::FileInfo> readListedEntry(const cxfs::AbsolutePath& root,
+                                              const cxfs::RelativePath& path) noexcept {
+    try {
+        return cxfs::FileInfo::fromPathUnopened(root / path);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// Each read waits a round trip to the file system's server, so a folder's entries are read a
+// few at a time. Helpers that start after the reads are claimed find nothing left to do.
+constexpr std::size_t kReadHelpers = 3;
+constexpr std::size_t kEntriesPerHelper = 8;
+
+struct ListedReads {
+    ListedReads(const cxfs::AbsolutePath& root, std::vector<FilesystemScanTask>& tasks,
+                std::size_t count)
+        : root(root), tasks(tasks), count(count) {}
+
+    // Reads entries until none is left to claim.
+    void readClaimed() noexcept {
+        for (auto at = next.fetch_add(1); at < count; at = next.fetch_add(1)) {
+            tasks[at].info = readListedEntry(root, tasks[at].path);
+            if (done.fetch_add(1) + 1 == count) {
+                std::lock_guard lock(mutex);
+                finished.notify_all();
+            }
+        }
+    }
+
+    const cxfs::AbsolutePath& root;
+    std::vector<FilesystemScanTask>& tasks;
+    const std::size_t count;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> done{0};
+    std::mutex mutex;
+    std::condition_variable finished;
+};
+
+// Reads the first `count` tasks' entries, on the calling pool worker and on helpers of its pool.
+// The caller takes part and then waits only for reads under way, never runs other jobs: it may
+// hold a lock that those jobs take. A helper touches the tasks only for a read it claimed, and
+// the caller returns once every read is done.
+void readListedEntries(const cxfs::AbsolutePath& root, std::vector<FilesystemScanTask>& tasks,
+                       std::size_t count) {
+    auto reads = std::make_shared<ListedReads>(root, tasks, count);
+    if (auto* pool = async::current_threadpool()) {
+        const auto helpers = std::min(kReadHelpers, count / kEntriesPerHelper);
+        try {
+            for (std::size_t i = 0; i < helpers; ++i) {
+                pool->schedule([reads] { reads->readClaimed(); });
+            }
+        } catch (const std::exception&) {
+            // A pool that takes no more jobs leaves the reads to the caller.
+        }
+    }
+    reads->readClaimed();
+    std::unique_lock lock(reads->mutex);
+    reads->finished.wait(lock, [&] { return reads->done.load() == reads->count; });
+}
+
+}  // namespace
 
 FilesystemScanTaskManager::FilesystemScanTaskManager(cxfs::AbsolutePath root,
                                                      std::shared_ptr<journal::Journal> journal)
@@ -50,13 +121,14 @@ void FilesystemScanTaskManager::addNextTasks(const cxfs::FileInfo& directory, bo
     std::vector<FilesystemScanTask> tasks;
     tasks.reserve(names.size() + records.size());
     for (const auto& name : names) {
-        FilesystemScanTask task{relative / cxfs::Filename(name), marked, true, true, std::nullopt};
+        FilesystemScanTask task{relative / cxfs::Filename(name), marked, true, true};
         if (auto found = records.find(task.path); found != records.end()) {
             task.record = std::move(found->second);
             records.erase(found);
         }
         tasks.push_back(std::move(task));
     }
+    readListedEntries(m_root, tasks, tasks.size());
     for (auto& [path, record] : records) {
         tasks.push_back(FilesystemScanTask{path, marked, false, true, std::move(record)});
     }

@@ -28,6 +28,9 @@ struct FilesystemScanTask {
     bool listed = false;
     bool recordRead = false;
     std::optional<journal::FileRecord> record;
+    // A listed entry as read right after its folder's listing (empty when that read failed or
+    // the entry was not listed): the per-entry step decides from it instead of reading again.
+    std::optional<cxfs::FileInfo> info;
 };
 
 // The work list of one local scan: the entries of each directory (and the journal's children of
@@ -38,7 +41,9 @@ struct FilesystemScanTask {
 // directory to descend into, followed by exactly one tasks() that counts the task finished.
 // The scan is over when tasks() returned nothing and none is in flight.
 //
-// Thread safety: addNextTasks() and tasks() may be called from many threads at once.
+// Thread safety: addNextTasks() and tasks() may be called from many threads at once. Called on
+// a pool's worker, addNextTasks() has jobs of that pool read some of the entries and waits for
+// them without running other jobs, so the caller may hold a lock that other jobs take.
 class FilesystemScanTaskManager {
 public:
     static constexpr std::uint64_t kMaxRunningTasks = 8;
@@ -52,7 +57,10 @@ public:
 
     // Queues one task per entry of the directory and, after them in path order, one per journal
     // record of a direct child that has no entry; nothing for a non-directory. Every task
-    // carries its journal record, read for the whole directory in one query. Throws
+    // carries its journal record, read for the whole directory in one query, and a listed one
+    // its entry's file information, read while the listing is fresh in the kernel's caches
+    // (on a FUSE volume a look later, after the entry cache timed out, costs one more request).
+    // Throws
     // CxSyncException 20 when the directory cannot be listed (nothing of it is queued), and the
     // journal's error.
     void addNextTasks(const cxfs::FileInfo& directory, bool marked);

@@ -302,13 +302,18 @@ bool equalAttributes(const cxfs::FileInfo& info, const journal::FileRecord& reco
 void detectChange(const FilesystemScanTask& entry, const DetectLocalChangesStatePtr& state) {
     const auto record =
         entry.recordRead ? entry.record : state->journal->get_file_record(entry.path);
-    std::optional<cxfs::FileInfo> info;
+    // Read with the listing, the entry is judged as it was then: whatever changed since leaves a
+    // newer time, size, inode or attribute for the next run's read, and what this step does to
+    // the entry (reading its content, refreshing its attribute) goes to the disk anew.
+    std::optional<cxfs::FileInfo> info = entry.info;
     try {
         // A listed name is read without opening the entry; any other path is opened, which
         // also tells the name the file system stores for it.
-        const auto path = state->root / entry.path;
-        info =
-            entry.listed ? cxfs::FileInfo::fromPathUnopened(path) : cxfs::FileInfo::fromPath(path);
+        if (!info) {
+            const auto path = state->root / entry.path;
+            info = entry.listed ? cxfs::FileInfo::fromPathUnopened(path)
+                                : cxfs::FileInfo::fromPath(path);
+        }
     } catch (const cxfs::FilesystemException& e) {
         if (!isAbsent(e)) {
             throw;
