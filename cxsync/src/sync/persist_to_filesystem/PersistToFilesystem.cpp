@@ -52,10 +52,6 @@ bool kindMatches(const cxfs::FileInfo& info, NodeType type) {
     return type == NodeType::directory ? info.isDirectory() : info.isFile();
 }
 
-bool sameContent(const cxfs::FileInfo& info, FileSize size, const std::optional<Sha1>& checksum) {
-    return info.size == size && checksum && cxfs::calculateSha1(info.path) == *checksum;
-}
-
 // Moves the user's item aside; a read-only locker may not change it.
 void keepAsConflictCopy(PersistToFilesystemState& state, const cxfs::FileInfo& item) {
     if (state.read_only) {

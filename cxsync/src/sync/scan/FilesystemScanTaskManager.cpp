@@ -35,9 +35,8 @@ constexpr std::size_t kReadHelpers = 3;
 constexpr std::size_t kEntriesPerHelper = 8;
 
 struct ListedReads {
-    ListedReads(const cxfs::AbsolutePath& root, std::vector<FilesystemScanTask>& tasks,
-                std::size_t count)
-        : root(root), tasks(tasks), count(count) {}
+    ListedReads(const cxfs::AbsolutePath& root, std::vector<FilesystemScanTask>& tasks)
+        : root(root), tasks(tasks), count(tasks.size()) {}
 
     // Reads entries until none is left to claim.
     void readClaimed() noexcept {
@@ -59,15 +58,14 @@ struct ListedReads {
     std::condition_variable finished;
 };
 
-// Reads the first `count` tasks' entries, on the calling pool worker and on helpers of its pool.
+// Reads the tasks' entries, on the calling pool worker and on helpers of its pool.
 // The caller takes part and then waits only for reads under way, never runs other jobs: it may
 // hold a lock that those jobs take. A helper touches the tasks only for a read it claimed, and
 // the caller returns once every read is done.
-void readListedEntries(const cxfs::AbsolutePath& root, std::vector<FilesystemScanTask>& tasks,
-                       std::size_t count) {
-    auto reads = std::make_shared<ListedReads>(root, tasks, count);
+void readListedEntries(const cxfs::AbsolutePath& root, std::vector<FilesystemScanTask>& tasks) {
+    auto reads = std::make_shared<ListedReads>(root, tasks);
     if (auto* pool = async::current_threadpool()) {
-        const auto helpers = std::min(kReadHelpers, count / kEntriesPerHelper);
+        const auto helpers = std::min(kReadHelpers, reads->count / kEntriesPerHelper);
         try {
             for (std::size_t i = 0; i < helpers; ++i) {
                 pool->schedule([reads] { reads->readClaimed(); });
@@ -128,7 +126,7 @@ void FilesystemScanTaskManager::addNextTasks(const cxfs::FileInfo& directory, bo
         }
         tasks.push_back(std::move(task));
     }
-    readListedEntries(m_root, tasks, tasks.size());
+    readListedEntries(m_root, tasks);
     for (auto& [path, record] : records) {
         tasks.push_back(FilesystemScanTask{path, marked, false, true, std::move(record)});
     }

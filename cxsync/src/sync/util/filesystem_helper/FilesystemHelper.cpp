@@ -120,12 +120,15 @@ cxfs::VexoID recordVexoId(const journal::FileRecord& record, const cxuuid::Locke
     return cxfs::VexoID(lockerId, record.node_id);
 }
 
+bool sameContent(const cxfs::FileInfo& file, FileSize size, const std::optional<Sha1>& checksum) {
+    return file.size == size && checksum && cxfs::calculateSha1(file.path) == *checksum;
+}
+
 bool holdsRecordedContent(const cxfs::FileInfo& file, const journal::FileRecord& record) {
     if (!file.isFile() || record.file_type != NodeType::file) {
         return false;
     }
-    return file.isOffloaded() || (file.size == record.file_size && record.checksum &&
-                                  cxfs::calculateSha1(file.path) == *record.checksum);
+    return file.isOffloaded() || sameContent(file, record.file_size, record.checksum);
 }
 
 std::optional<cxfs::FileInfo> getFileInfo(const cxfs::AbsolutePath& path, bool removeUnsupported) {

@@ -47,6 +47,9 @@ std::optional<cxfs::FileInfo> findTempFile(const cxfs::AbsolutePath& root,
                                            const cxuuid::NodeID& nodeId,
                                            std::optional<cxfs::TypeLocalFileID> localId);
 
+// Whether a file's size and SHA-1 are these (read from its content; no checksum is no match).
+bool sameContent(const cxfs::FileInfo& file, FileSize size, const std::optional<Sha1>& checksum);
+
 // Whether a file holds what a file record recorded: it is offloaded (its content is the
 // record's in the cloud), or its size and SHA-1 are the record's.
 bool holdsRecordedContent(const cxfs::FileInfo& file, const journal::FileRecord& record);
