@@ -94,6 +94,9 @@ enum class Damage {
     blockPastTheLastLogFrame,
     // Page 1 of a journal with no log.
     databaseHeaderBlock,
+    // A page of the database that the log holds, as a checkpoint killed while it copied the log
+    // leaves it: the next checkpoint writes the whole page anew.
+    databaseBlockInTheLog,
 };
 
 struct DamageCase {
@@ -107,6 +110,25 @@ struct DamageCase {
 class DamagedJournalCases : public DamagedJournal,
                             public ::testing::WithParamInterface<DamageCase> {
 protected:
+    // The number of the first page in the log that the database also has (frames start after the
+    // log's 32-byte header, each with the page number in its first four bytes, big-endian).
+    std::uint64_t firstLoggedPage() const {
+        const auto pages = sizeOf(db()) / kPlainBlock;
+        std::ifstream in(log(), std::ios::binary);
+        for (std::uint64_t offset = 32;; offset += 24 + kPlainBlock) {
+            unsigned char number[4] = {};
+            in.seekg(static_cast<std::streamoff>(offset));
+            if (!in.read(reinterpret_cast<char*>(number), sizeof number)) {
+                throw std::runtime_error("no page of the database in the log");
+            }
+            const std::uint64_t page =
+                (std::uint64_t{number[0]} << 24) | (number[1] << 16) | (number[2] << 8) | number[3];
+            if (page >= 1 && page <= pages) {
+                return page;
+            }
+        }
+    }
+
     void damage(Damage damage) {
         if (damage == Damage::databaseHeaderBlock) {
             leaveRowsInTheDatabase();
@@ -127,6 +149,10 @@ protected:
                 out << std::string(kPlainBlock, '\0');
             }
                 tearCipherBlock(cipherLog, (sizeOf(log()) - 1) / kPlainBlock);
+                break;
+            case Damage::databaseBlockInTheLog:
+                tearCipherBlock(m_folder.cipherFileOf(cxfs::AbsolutePath(db())),
+                                firstLoggedPage() - 1);
                 break;
             default:
                 break;
@@ -175,7 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"LastLogBlock", Damage::lastLogBlock, kCheckpointed, true, false},
         DamageCase{"BlockPastTheLastLogFrame", Damage::blockPastTheLastLogFrame,
                    kCheckpointed + kOnlyInTheLog, false, false},
-        DamageCase{"DatabaseHeaderBlock", Damage::databaseHeaderBlock, 0, false, true}),
+        DamageCase{"DatabaseHeaderBlock", Damage::databaseHeaderBlock, 0, false, true},
+        DamageCase{"DatabaseBlockInTheLog", Damage::databaseBlockInTheLog,
+                   kCheckpointed + kOnlyInTheLog, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A journal held elsewhere is no damaged journal: it is refused as before, and nothing is renamed.
