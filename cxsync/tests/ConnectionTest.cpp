@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -73,33 +72,20 @@ TEST(JournalConnectionTest, MissingFolderThrows) {
     EXPECT_THROW(openJournalDatabase((dir / "missing" / "j.db").string()), SQLite::Exception);
 }
 
-// Whatever held the journal's name is kept, whole, under a name of its own.
-TEST(JournalConnectionTest, FileThatIsNotADatabaseIsKeptAsideAndAFreshJournalTakesItsPlace) {
+TEST(JournalConnectionTest, FileThatIsNotADatabaseThrowsAndIsLeftAlone) {
     TempDir dir;
     const auto file = dir / "j.db";
     const std::string garbage(8192, 'x');
     std::ofstream(file) << garbage;
-    auto db = openJournalDatabase(file.string());
-    EXPECT_EQ(tables(*db), kTables);
-    EXPECT_EQ(rowCount(*db, "metadata"), 0);
-    std::ifstream in(file.string() + ".damaged");
+    try {
+        openJournalDatabase(file.string());
+        FAIL() << "opened a file that is not a database";
+    } catch (const SQLite::Exception& error) {
+        EXPECT_EQ(error.getErrorCode(), SQLITE_NOTADB);
+    }
+    std::ifstream in(file);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, garbage);
-}
-
-// A second damaged journal leaves the first one's remains as they are.
-TEST(JournalConnectionTest, AnEarlierDamagedFileIsNotReplaced) {
-    TempDir dir;
-    const auto file = dir / "j.db";
-    for (const char* garbage : {"first", "second"}) {
-        std::ofstream(file) << std::string(8192, garbage[0]);
-        openJournalDatabase(file.string());
-    }
-    EXPECT_EQ(std::filesystem::file_size(file.string() + ".damaged"), 8192u);
-    std::ifstream first(file.string() + ".damaged");
-    EXPECT_EQ(first.get(), 'f');
-    std::ifstream second(file.string() + ".damaged-2");
-    EXPECT_EQ(second.get(), 's');
 }
 
 }  // namespace

@@ -231,5 +231,27 @@ TEST_F(DamagedJournal, AJournalInUseIsRefusedAndLeftAsItIs) {
     EXPECT_EQ(rows(*journal), kCheckpointed + kOnlyInTheLog);
 }
 
+// A second damage leaves the first one's remains as they are.
+TEST_F(DamagedJournal, AnEarlierDamagedLogIsNotReplaced) {
+    leaveRowsInTheLog();
+    const auto first = sizeOf(log());
+    tearCipherBlock(m_folder.cipherFileOf(cxfs::AbsolutePath(log())), 1);
+    remount();
+    {
+        auto journal = openJournalDatabase(db());
+        ASSERT_EQ(rows(*journal), kCheckpointed);
+        insertRows(*journal, 1000, kOnlyInTheLog);
+        ASSERT_EQ(sqlite3_db_config(journal->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1,
+                                    nullptr),
+                  SQLITE_OK);
+    }
+    const auto second = sizeOf(log());
+    tearCipherBlock(m_folder.cipherFileOf(cxfs::AbsolutePath(log())), 1);
+    remount();
+    EXPECT_EQ(rows(*openJournalDatabase(db())), kCheckpointed);
+    EXPECT_EQ(sizeOf(log() + ".damaged"), first);
+    EXPECT_EQ(sizeOf(log() + ".damaged-2"), second);
+}
+
 }  // namespace
 }  // namespace cxsync::test

@@ -40,7 +40,8 @@ constexpr std::string_view kLog = "journal";
 
 // A short write of a killed process leaves its cipher block half new, half old, and the block
 // fails authentication on every later read. In the database or in a frame that the log's
-// recovery reads, the open fails. Faults of the file system's own machinery are no damage.
+// recovery reads, the open fails. Faults of the file system's own machinery are no damage, and
+// neither is a file that is no database at all: a tear reads as an I/O error, never as other bytes.
 bool isDamage(const SQLite::Exception& error) {
     switch (error.getExtendedErrorCode()) {
         case SQLITE_IOERR_NOMEM:
@@ -53,7 +54,7 @@ bool isDamage(const SQLite::Exception& error) {
             break;
     }
     const int primary = error.getErrorCode() & 0xff;
-    return primary == SQLITE_IOERR || primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+    return primary == SQLITE_IOERR || primary == SQLITE_CORRUPT;
 }
 
 // A torn block can also lie past the log's last whole frame, where recovery stops reading: the
