@@ -1,7 +1,9 @@
 #include "support/LockerFolder.h"
 
-
 #include <filesystem>
+#include <stdexcept>
+
+#include "support/CipherFile.h"
 
 #include "sync/common/HiddenDirectories.h"
 #include "sync/journal/DelayedJournal.h"
@@ -49,6 +51,13 @@ void LockerFolder::writeFile(const std::string& relative, const std::string& con
 
 void LockerFolder::makeDirectory(const std::string& relative) const {
     std::filesystem::create_directories((*this / relative).native());
+}
+
+std::filesystem::path LockerFolder::cipherFileOf(const cxfs::AbsolutePath& path) const {
+    if (!m_mount) {
+        throw std::runtime_error("no cipher file for " + path.utf8());
+    }
+    return test::cipherFileOf(m_dir / "cipher", path.native());
 }
 
 cxfs::AbsolutePath LockerFolder::journalFile(const cxuuid::LockerID& lockerId) const {

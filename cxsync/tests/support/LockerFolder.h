@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,8 +54,14 @@ public:
     // Unmounts a mounted locker and mounts it again with the same key; nothing on ext4.
     void remount();
 
-private:
+    // Where the locker's journal file is (its folder made when missing).
     cxfs::AbsolutePath journalFile(const cxuuid::LockerID& lockerId) const;
+
+    // The encrypted file holding the plain file at `path` of a mounted locker. Throws
+    // std::runtime_error on ext4 or when none does.
+    std::filesystem::path cipherFileOf(const cxfs::AbsolutePath& path) const;
+
+private:
 
     cxtest::TempDir m_dir;
     std::vector<std::uint8_t> m_key;

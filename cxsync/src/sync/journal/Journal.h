@@ -35,8 +35,10 @@ class Journal {
 public:
     static const cxutil::Version kVersion;  // 3.0.0
 
-    // Opens or creates the database file (its folder must exist) and creates missing tables.
-    // Throws SQLite::Exception: folder missing, not a database, read-only, no permission.
+    // Opens or creates the database file (its folder must exist) and creates missing tables. A
+    // damaged write-ahead log, then a damaged database, is renamed aside (".damaged") and the
+    // journal opens without it. Throws SQLite::Exception: folder missing, not a database,
+    // read-only, no permission, in use by another process.
     Journal(const cxfs::AbsolutePath& file, const cxuuid::LockerID& lockerId);
     virtual ~Journal();
     Journal(const Journal&) = delete;

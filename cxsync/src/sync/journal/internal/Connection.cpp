@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+#include "cxfs/FileOperations.h"
+#include "cxlog/Log.h"
 #include "sync/journal/internal/ProcessShmVfs.h"
 
 namespace cxsync::journal::internal {
@@ -32,7 +34,59 @@ const std::array<const char*, 7> kSchemaStatements = {
     "CREATE INDEX IF NOT EXISTS metadata_path ON metadata(path)",
 };
 
-std::unique_ptr<SQLite::Database> openJournalDatabase(const std::string& utf8Path) {
+namespace {
+
+constexpr std::string_view kLog = "journal";
+
+// A short write of a killed process leaves its cipher block half new, half old, and the block
+// fails authentication on every later read. In the database or in a frame that the log's
+// recovery reads, the open fails. Faults of the file system's own machinery are no damage, and
+// neither is a file that is no database at all: a tear reads as an I/O error, never as other bytes.
+bool isDamage(const SQLite::Exception& error) {
+    switch (error.getExtendedErrorCode()) {
+        case SQLITE_IOERR_NOMEM:
+        case SQLITE_IOERR_LOCK:
+        case SQLITE_IOERR_SHMLOCK:
+        case SQLITE_IOERR_SHMMAP:
+        case SQLITE_IOERR_SHMSIZE:
+            return false;
+        default:
+            break;
+    }
+    const int primary = error.getErrorCode() & 0xff;
+    return primary == SQLITE_IOERR || primary == SQLITE_CORRUPT;
+}
+
+// A torn block can also lie past the log's last whole frame, where recovery stops reading: the
+// next frame written there would read it back and fail every commit from then on. Emptying the
+// log leaves nothing old to read. Best effort: a connection in a transaction keeps the log.
+void startLogAfresh(SQLite::Database& db) {
+    db.setBusyTimeout(0);
+    const int result = sqlite3_wal_checkpoint_v2(db.getHandle(), nullptr,
+                                                 SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    db.setBusyTimeout(kBusyTimeoutMs);
+    if (result != SQLITE_OK && result != SQLITE_BUSY && result != SQLITE_LOCKED) {
+        throw SQLite::Exception(db.getHandle(), result);
+    }
+}
+
+// Renames `file` to the first free name marked damaged, so that nothing of it is lost. False
+// when there is no such file.
+bool setAside(const std::string& file) {
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file))) {
+        return false;
+    }
+    for (int attempt = 1;; ++attempt) {
+        const auto aside =
+            attempt == 1 ? file + ".damaged" : fmt::format("{}.damaged-{}", file, attempt);
+        if (cxfs::renameNoReplace(cxfs::AbsolutePath(file), cxfs::AbsolutePath(aside))) {
+            cxlog::log(cxlog::Level::warning, kLog, "Kept '{}' aside as '{}'", file, aside);
+            return true;
+        }
+    }
+}
+
+std::unique_ptr<SQLite::Database> openPrepared(const std::string& utf8Path) {
     std::unique_ptr<SQLite::Database> db;
     try {
         db = std::make_unique<SQLite::Database>(utf8Path.c_str(),
@@ -75,6 +129,7 @@ std::unique_ptr<SQLite::Database> openJournalDatabase(const std::string& utf8Pat
         }
     }
     db->exec("PRAGMA synchronous=FULL");
+    startLogAfresh(*db);
 
     SQLite::Transaction transaction(*db);
     for (const char* statement : kSchemaStatements) {
@@ -82,6 +137,37 @@ std::unique_ptr<SQLite::Database> openJournalDatabase(const std::string& utf8Pat
     }
     transaction.commit();
     return db;
+}
+
+}  // namespace
+
+// The journal records only what the cloud and the locker folder already hold: one that lost its
+// last commits is what a kill before a commit leaves, and a fresh one is a first sync over files
+// present on both sides. Setting the damaged part aside, kept, lets every later sync run again.
+std::unique_ptr<SQLite::Database> openJournalDatabase(const std::string& utf8Path) {
+    const std::string log = utf8Path + "-wal";
+    const std::string index = utf8Path + "-shm";
+    for (const std::string* damaged : {&log, &utf8Path}) {
+        try {
+            return openPrepared(utf8Path);
+        } catch (const SQLite::Exception& error) {
+            // Another connection of this process still reads and writes the files.
+            if (!isDamage(error) || openInThisProcess(utf8Path)) {
+                throw;
+            }
+            cxlog::log(cxlog::Level::warning, kLog, "The journal '{}' does not open: {} ({})",
+                       utf8Path, error.what(), error.getExtendedErrorCode());
+            try {
+                setAside(*damaged);
+                std::filesystem::remove(index);
+            } catch (const std::exception& failed) {
+                cxlog::log(cxlog::Level::warning, kLog, "The journal '{}' stays as it is: {}",
+                           utf8Path, failed.what());
+                throw error;
+            }
+        }
+    }
+    return openPrepared(utf8Path);
 }
 
 StatementUse::StatementUse(SQLite::Statement& statement) : m_statement(statement) {

@@ -19,9 +19,14 @@ extern const std::array<const char*, 7> kSchemaStatements;
 
 // Opens (creating when missing) the journal database at `utf8Path` through processShmVfs(),
 // makes sure it is writable, switches it to write-ahead logging and creates the missing tables in
-// one transaction. Throws SQLite::Exception: the folder is missing, the file is not a database,
-// the file or its folder is read-only, another process has it open (SQLITE_BUSY), a table cannot
-// be created or the creation does not commit.
+// one transaction, then empties the write-ahead log where no other connection is in a
+// transaction. A journal that fails to open with a damage error (SQLite's I/O error or corrupt)
+// while no other connection of this process has it open loses its write-ahead log,
+// renamed to "<file>-wal.damaged", and is then as of its last checkpoint; when it still fails the
+// database goes the same way ("<file>.damaged") and a fresh journal takes its place. Each step is
+// logged ("journal", warning). Throws SQLite::Exception: the folder is missing, the file is not a
+// database, the file or its folder is read-only, another process has it open (SQLITE_BUSY), a table cannot be created or
+// the creation does not commit, a damaged file cannot be renamed (the damage error).
 std::unique_ptr<SQLite::Database> openJournalDatabase(const std::string& utf8Path);
 
 // A statement of the connection, ready for binding: reset, with every parameter NULL. Leaving the

@@ -475,6 +475,17 @@ sqlite3_vfs* makeVfs() {
 
 }  // namespace
 
+bool openInThisProcess(const std::string& utf8Path) {
+    struct stat byName {};
+    if (::stat(utf8Path.c_str(), &byName) != 0) {
+        return false;
+    }
+    auto& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    const auto it = reg.indexes.find(FileIdentity{byName.st_dev, byName.st_ino});
+    return it != reg.indexes.end() && it->second->owner == ::getpid() && it->second->openFiles > 0;
+}
+
 const char* processShmVfs() {
     // A throw leaves the initialisation to the next caller.
     static sqlite3_vfs* vfs = makeVfs();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace cxsync::journal::internal {
 
 // The name of a SQLite VFS for journals, registered with SQLite on the first call (thread safe).
@@ -17,5 +19,9 @@ namespace cxsync::journal::internal {
 //
 // Throws SQLite::Exception when SQLite has no "unix" VFS to build on.
 const char* processShmVfs();
+
+// Whether a connection of this process through processShmVfs() has the database file at
+// `utf8Path` open. False when there is no such file.
+bool openInThisProcess(const std::string& utf8Path);
 
 }  // namespace cxsync::journal::internal
