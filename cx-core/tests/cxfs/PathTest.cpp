@@ -244,6 +244,38 @@ TEST(RelativePathCreate, ResolvesALinkBelowTheRootAndTakesMissingPartsByTheirTex
     EXPECT_EQ(RelativePath::create(AbsolutePath("/x"), AbsolutePath("/")).utf8(), "x");
 }
 
+// Only the leading parts are looked at: a link in the last place is taken by its name, as a
+// scan that read the entry itself saw a file or folder there.
+TEST(RelativePathCreate, ForAnEntryResolvesOnlyItsLeadingParts) {
+    testing::ScratchFolder scratch;
+    const auto root = scratch.makeFolder("root");
+    scratch.makeFolder("root/real/inner");
+    scratch.makeFolder("outside");
+    const auto below = [&](const char* rest) { return root / RelativePath(rest); };
+    std::filesystem::create_directory_symlink("real", below("inside").native());
+    std::filesystem::create_directory_symlink((scratch / "outside").native(),
+                                              below("out").native());
+    const struct {
+        const char* path;
+        const char* relative;
+    } cases[] = {
+        {"real/inner/file", "real/inner/file"},
+        {"inside/inner/file", "real/inner/file"},
+        {"inside", "inside"},
+        {"missing/deeper", "missing/deeper"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RelativePath::createForEntry(below(c.path), root).utf8(), c.relative) << c.path;
+    }
+    EXPECT_EQ(RelativePath::createForEntry(root, root).utf8(), "");
+    EXPECT_THROW(RelativePath::createForEntry(below("out/file"), root), E);
+    EXPECT_THROW(RelativePath::createForEntry(scratch / "outside", root), E);
+    // A root reached through a link relates as the full resolution does.
+    std::filesystem::create_directory_symlink(root.native(), (scratch / "viaLink").native());
+    EXPECT_EQ(RelativePath::createForEntry(below("real/inner"), scratch / "viaLink").utf8(),
+              "real/inner");
+}
+
 struct DescendantCase {
     std::string folder;
     std::string candidate;
