@@ -225,15 +225,26 @@ TEST(RelativePathCreate, RelatesAFolderReachedThroughALink) {
     EXPECT_EQ(RelativePath::create(real / Filename("new"), scratch / "link").utf8(), "inner/new");
 }
 
-TEST(RelativePathCreate, ResolvesALinkBelowTheRootAndTakesMissingPartsByTheirText) {
+// A root holding a folder, a link to it and a link to a folder outside the root.
+struct LinkedRoot {
+    LinkedRoot() {
+        scratch.makeFolder("root/real/inner");
+        scratch.makeFolder("outside");
+        std::filesystem::create_directory_symlink("real", below("inside").native());
+        std::filesystem::create_directory_symlink((scratch / "outside").native(),
+                                                  below("out").native());
+    }
+    AbsolutePath below(const char* rest) const { return root / RelativePath(rest); }
+
     testing::ScratchFolder scratch;
-    const auto root = scratch.makeFolder("root");
-    scratch.makeFolder("root/real/inner");
-    scratch.makeFolder("outside");
-    const auto below = [&](const char* rest) { return root / RelativePath(rest); };
-    std::filesystem::create_directory_symlink("real", below("inside").native());
-    std::filesystem::create_directory_symlink((scratch / "outside").native(),
-                                              below("out").native());
+    AbsolutePath root = scratch.makeFolder("root");
+};
+
+TEST(RelativePathCreate, ResolvesALinkBelowTheRootAndTakesMissingPartsByTheirText) {
+    const LinkedRoot linked;
+    const auto& root = linked.root;
+    const auto& scratch = linked.scratch;
+    const auto below = [&](const char* rest) { return linked.below(rest); };
     EXPECT_EQ(RelativePath::create(below("real/inner/file"), root).utf8(), "real/inner/file");
     EXPECT_EQ(RelativePath::create(below("inside/inner/file"), root).utf8(), "real/inner/file");
     EXPECT_EQ(RelativePath::create(below("inside"), root).utf8(), "real");
@@ -247,14 +258,10 @@ TEST(RelativePathCreate, ResolvesALinkBelowTheRootAndTakesMissingPartsByTheirTex
 // Only the leading parts are looked at: a link in the last place is taken by its name, as a
 // scan that read the entry itself saw a file or folder there.
 TEST(RelativePathCreate, ForAnEntryResolvesOnlyItsLeadingParts) {
-    testing::ScratchFolder scratch;
-    const auto root = scratch.makeFolder("root");
-    scratch.makeFolder("root/real/inner");
-    scratch.makeFolder("outside");
-    const auto below = [&](const char* rest) { return root / RelativePath(rest); };
-    std::filesystem::create_directory_symlink("real", below("inside").native());
-    std::filesystem::create_directory_symlink((scratch / "outside").native(),
-                                              below("out").native());
+    const LinkedRoot linked;
+    const auto& root = linked.root;
+    const auto& scratch = linked.scratch;
+    const auto below = [&](const char* rest) { return linked.below(rest); };
     const struct {
         const char* path;
         const char* relative;
