@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -42,7 +43,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kChanged = 100;
-constexpr std::string_view kFuseThread = "cx-fuse-loop";
+// The FUSE server's loops and its io_uring queues' helpers.
+constexpr std::array<std::string_view, 2> kFuseThreads = {"cx-fuse-loop", "cx-fuse-ring"};
 
 // Seconds in user space and in the kernel.
 struct Cpu {
@@ -98,8 +100,8 @@ std::set<std::string> threadIds() {
 }
 
 // CPU of this process's living threads other than the FUSE server's: those the mount started
-// (the thread that serves the mount among them) and the loops the server adds later, which
-// carry their name. The sync's threads (its caller and the task pool) live through a sync; the
+// (the thread that serves the mount among them) and the loops and queue helpers the server adds
+// later, which carry their names. The sync's threads (its caller and the task pool) live through a sync; the
 // server's loops come and go, so their share is the rest of the process's CPU.
 Cpu syncThreadsCpu(const std::set<std::string>& mountThreads) {
     Cpu total;
@@ -108,7 +110,8 @@ Cpu syncThreadsCpu(const std::set<std::string>& mountThreads) {
         if (!name.empty() && name.back() == '\n') {
             name.pop_back();
         }
-        if (name != kFuseThread && !mountThreads.contains(task.path().filename().string())) {
+        if (std::ranges::find(kFuseThreads, name) == kFuseThreads.end() &&
+            !mountThreads.contains(task.path().filename().string())) {
             total += cpuOfStat(readFile(task.path() / "stat"));
         }
     }

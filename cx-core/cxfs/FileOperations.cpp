@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <memory>
 #include <system_error>
@@ -18,6 +19,7 @@ namespace cxfs {
 namespace {
 
 constexpr std::size_t kSha1ChunkSize = 1024 * 1024;
+constexpr std::size_t kSha1FirstRead = 64 * 1024;
 
 // Fills the buffer unless the end comes first: a short read alone does not mean the end.
 std::size_t readFully(const FileHandle& handle, std::span<std::byte> buffer) {
@@ -50,11 +52,18 @@ std::size_t read(const FileHandle& handle, std::span<std::byte> buffer) {
 }
 
 cxcrypto::Sha1Digest calculateSha1(const FileHandle& handle) {
-    // Left unfilled: zeroing a chunk the size of the largest read costs more than hashing a
-    // small file, and the sync hashes them by the ten thousand.
+    cxcrypto::hash::HashCalculator<cxcrypto::Sha1Digest> calculator;
+    // A small file ends within the first read, taken on the stack: a chunk of the largest
+    // read comes from its own mapping, and mapping and unmapping it cost more than hashing a
+    // small file, which the sync does by the ten thousand. Left unfilled, as the chunk is.
+    std::array<std::byte, kSha1FirstRead> first;
+    const auto head = readFully(handle, first);
+    calculator.update(std::span<const std::byte>(first.data(), head));
+    if (head < first.size()) {
+        return calculator.finalize();
+    }
     const auto chunk = std::make_unique_for_overwrite<std::byte[]>(kSha1ChunkSize);
     const std::span<std::byte> buffer(chunk.get(), kSha1ChunkSize);
-    cxcrypto::hash::HashCalculator<cxcrypto::Sha1Digest> calculator;
     for (;;) {
         const auto count = readFully(handle, buffer);
         calculator.update(std::span<const std::byte>(buffer.data(), count));

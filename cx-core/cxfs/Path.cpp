@@ -89,7 +89,9 @@ std::optional<std::string> relativeText(const std::filesystem::path& path,
 // The part of `path` below `root` when the texts already show it and no element of that part is
 // a symbolic link: resolving both on disk relates them alike then, at one lstat per element of
 // the part instead of resolving every element of both. nullopt where only resolving can tell.
-std::optional<std::string> belowWithoutLinks(const std::string& path, const std::string& root) {
+// With `lastIsNoLink` the last element is not looked at.
+std::optional<std::string> belowWithoutLinks(const std::string& path, const std::string& root,
+                                             bool lastIsNoLink) {
     if (path == root) {
         return std::string();
     }
@@ -104,6 +106,9 @@ std::optional<std::string> belowWithoutLinks(const std::string& path, const std:
     // Each leading part is looked at through one copy, cut short by a terminator in its place.
     std::string prefix = path;
     for (std::size_t end = path.find('/', start);; end = path.find('/', end + 1)) {
+        if (end == std::string::npos && lastIsNoLink) {
+            break;
+        }
         if (end != std::string::npos) {
             prefix[end] = '\0';
         }
@@ -285,10 +290,19 @@ RelativePath relateOrRaise(const std::optional<std::string>& relative, const Pat
 RelativePath RelativePath::create(const AbsolutePath& path, const AbsolutePath& root) {
     // The sync relates every entry it queues to the locker folder: resolving both on disk each
     // time costs a look-up per element of each, through the locker's mount.
-    if (auto below = belowWithoutLinks(path.utf8(), root.utf8())) {
+    if (auto below = belowWithoutLinks(path.utf8(), root.utf8(), false)) {
         return RelativePath(*below);
     }
     return relateOrRaise(relativeText(path.native(), root.native()), path, root);
+}
+
+RelativePath RelativePath::createForEntry(const AbsolutePath& path, const AbsolutePath& root) {
+    // Looking at the entry again costs a status request through the mount for each file the sync
+    // has just hashed, since reading it made the kernel's copy of its times stale.
+    if (auto below = belowWithoutLinks(path.utf8(), root.utf8(), true)) {
+        return RelativePath(*below);
+    }
+    return create(path, root);
 }
 
 RelativePath RelativePath::create(const RelativePath& path, const RelativePath& root) {

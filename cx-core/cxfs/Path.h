@@ -129,6 +129,9 @@ public:
     // (symbolic links), the rest lexically. Raises code 2 when the path is not at or below the
     // root; relative inputs are taken from the current folder.
     static RelativePath create(const AbsolutePath& path, const AbsolutePath& root);
+    // The same for an entry whose own status, read without following it, showed a file or a
+    // folder: its last element is taken as no link, and only the leading parts are looked at.
+    static RelativePath createForEntry(const AbsolutePath& path, const AbsolutePath& root);
     static RelativePath create(const RelativePath& path, const RelativePath& root);
 
     // True when `candidate` lies at or below this path. Never raises.

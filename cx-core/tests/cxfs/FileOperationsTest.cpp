@@ -30,6 +30,7 @@ E::ErrorCodes failureOf(F&& call) {
 }
 
 constexpr std::size_t kMiB = 1024 * 1024;
+constexpr std::size_t kKiB64 = 64 * 1024;
 
 class FileOperations : public ::testing::Test {
 protected:
@@ -45,7 +46,9 @@ TEST_F(FileOperations, Sha1OfSmallFiles) {
 }
 
 TEST_F(FileOperations, Sha1AroundTheChunkSize) {
-    for (std::size_t size : {kMiB - 1, kMiB, kMiB + 1, 3 * kMiB}) {
+    // Around the first read (64 KiB) and around the chunk read after it.
+    for (std::size_t size : {kKiB64 - 1, kKiB64, kKiB64 + 1, kMiB - 1, kMiB, kMiB + kKiB64,
+                             kMiB + kKiB64 + 1, 3 * kMiB}) {
         std::string content(size, '\0');
         for (std::size_t i = 0; i < size; ++i) {
             content[i] = static_cast<char>(i * 7 + i / 4096);

@@ -225,15 +225,26 @@ TEST(RelativePathCreate, RelatesAFolderReachedThroughALink) {
     EXPECT_EQ(RelativePath::create(real / Filename("new"), scratch / "link").utf8(), "inner/new");
 }
 
-TEST(RelativePathCreate, ResolvesALinkBelowTheRootAndTakesMissingPartsByTheirText) {
+// A root holding a folder, a link to it and a link to a folder outside the root.
+struct LinkedRoot {
+    LinkedRoot() {
+        scratch.makeFolder("root/real/inner");
+        scratch.makeFolder("outside");
+        std::filesystem::create_directory_symlink("real", below("inside").native());
+        std::filesystem::create_directory_symlink((scratch / "outside").native(),
+                                                  below("out").native());
+    }
+    AbsolutePath below(const char* rest) const { return root / RelativePath(rest); }
+
     testing::ScratchFolder scratch;
-    const auto root = scratch.makeFolder("root");
-    scratch.makeFolder("root/real/inner");
-    scratch.makeFolder("outside");
-    const auto below = [&](const char* rest) { return root / RelativePath(rest); };
-    std::filesystem::create_directory_symlink("real", below("inside").native());
-    std::filesystem::create_directory_symlink((scratch / "outside").native(),
-                                              below("out").native());
+    AbsolutePath root = scratch.makeFolder("root");
+};
+
+TEST(RelativePathCreate, ResolvesALinkBelowTheRootAndTakesMissingPartsByTheirText) {
+    const LinkedRoot linked;
+    const auto& root = linked.root;
+    const auto& scratch = linked.scratch;
+    const auto below = [&](const char* rest) { return linked.below(rest); };
     EXPECT_EQ(RelativePath::create(below("real/inner/file"), root).utf8(), "real/inner/file");
     EXPECT_EQ(RelativePath::create(below("inside/inner/file"), root).utf8(), "real/inner/file");
     EXPECT_EQ(RelativePath::create(below("inside"), root).utf8(), "real");
@@ -242,6 +253,34 @@ TEST(RelativePathCreate, ResolvesALinkBelowTheRootAndTakesMissingPartsByTheirTex
     EXPECT_THROW(RelativePath::create(below("out/file"), root), E);
     EXPECT_EQ(RelativePath::create(AbsolutePath("/"), AbsolutePath("/")).utf8(), "");
     EXPECT_EQ(RelativePath::create(AbsolutePath("/x"), AbsolutePath("/")).utf8(), "x");
+}
+
+// Only the leading parts are looked at: a link in the last place is taken by its name, as a
+// scan that read the entry itself saw a file or folder there.
+TEST(RelativePathCreate, ForAnEntryResolvesOnlyItsLeadingParts) {
+    const LinkedRoot linked;
+    const auto& root = linked.root;
+    const auto& scratch = linked.scratch;
+    const auto below = [&](const char* rest) { return linked.below(rest); };
+    const struct {
+        const char* path;
+        const char* relative;
+    } cases[] = {
+        {"real/inner/file", "real/inner/file"},
+        {"inside/inner/file", "real/inner/file"},
+        {"inside", "inside"},
+        {"missing/deeper", "missing/deeper"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RelativePath::createForEntry(below(c.path), root).utf8(), c.relative) << c.path;
+    }
+    EXPECT_EQ(RelativePath::createForEntry(root, root).utf8(), "");
+    EXPECT_THROW(RelativePath::createForEntry(below("out/file"), root), E);
+    EXPECT_THROW(RelativePath::createForEntry(scratch / "outside", root), E);
+    // A root reached through a link relates as the full resolution does.
+    std::filesystem::create_directory_symlink(root.native(), (scratch / "viaLink").native());
+    EXPECT_EQ(RelativePath::createForEntry(below("real/inner"), scratch / "viaLink").utf8(),
+              "real/inner");
 }
 
 struct DescendantCase {

@@ -6,13 +6,26 @@
 
 namespace cxsync {
 
+namespace {
+
+// A task's item was read without following it: a file or folder there is no link, and looking
+// at it again would cost a status request through the mount for each file just hashed.
+cxfs::RelativePath relate(const cxfs::FileInfo& item, const cxfs::AbsolutePath& lockerFolder) {
+    if (item.isFile() || item.isDirectory()) {
+        return cxfs::RelativePath::createForEntry(item.path, lockerFolder);
+    }
+    return cxfs::RelativePath::create(item.path, lockerFolder);
+}
+
+}  // namespace
+
 AddLocalTask::AddLocalTask(const cxuuid::LockerID& lockerId, const cxfs::AbsolutePath& lockerFolder,
                            cxfs::FileInfo fileInfo, std::optional<Sha1> checksum_,
                            std::optional<UploadInfo> uploadInfo)
     : BaseSyncTask(lockerId),
       file_info(std::move(fileInfo)),
       checksum(std::move(checksum_)),
-      relative_path(cxfs::RelativePath::create(file_info.path, lockerFolder)),
+      relative_path(relate(file_info, lockerFolder)),
       node_id(cxuuid::makeUuidV4()),
       m_uploadInfo(std::move(uploadInfo)) {}
 
@@ -38,7 +51,7 @@ ModifyLocalTask::ModifyLocalTask(const cxuuid::LockerID& lockerId,
       file_info(std::move(fileInfo)),
       checksum(std::move(checksum_)),
       predecessor(std::move(predecessor_)),
-      relative_path(cxfs::RelativePath::create(file_info.path, lockerFolder)),
+      relative_path(relate(file_info, lockerFolder)),
       m_uploadInfo(std::move(uploadInfo)) {}
 
 std::shared_ptr<ModifyLocalTask> ModifyLocalTask::create(const cxuuid::LockerID& lockerId,
