@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "cxcrypto/Helper.h"
+#include "cxjson/DirectReader.h"
 
 namespace cxjson {
 namespace {
@@ -140,12 +141,25 @@ nlohmann::json parseResponse(const std::optional<std::string>& body, bool bodyRe
         }
         return nlohmann::json::object();
     }
-    nlohmann::json value = nlohmann::json::parse(*body, nullptr, /*allow_exceptions=*/false,
-                                                 /*ignore_comments=*/false);
-    if (value.is_discarded()) {
+    auto value = tryParse(*body);
+    if (!value) {
         throw CxJsonException(
             CxJsonException::InvalidJson,
             fmt::format("Response contains invalid JSON string: {}", describeBody(*body)));
+    }
+    return std::move(*value);
+}
+
+std::optional<nlohmann::json> tryParse(std::string_view text) {
+    nlohmann::json value;
+    DirectReader reader(text);
+    if (reader.value(value) && reader.atEnd()) {
+        return value;
+    }
+    value = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false,
+                                  /*ignore_comments=*/false);
+    if (value.is_discarded()) {
+        return std::nullopt;
     }
     return value;
 }

@@ -33,6 +33,9 @@ std::string describeBody(std::string_view body);
 // is not one complete JSON text: 1002, with its length and a short masked prefix only, as
 // bodies carry tokens, keys and addresses.
 nlohmann::json parseResponse(const std::optional<std::string>& body, bool bodyRequired);
+// The value nlohmann::json::parse makes of one complete JSON text (no comments), or nothing
+// when the text is not one.
+std::optional<nlohmann::json> tryParse(std::string_view text);
 
 // A required member: texts accept strings ("string"), booleans booleans ("bool"), the integer
 // types any JSON number that fits ("number"; a fraction is cut toward zero).

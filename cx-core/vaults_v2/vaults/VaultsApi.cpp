@@ -91,17 +91,21 @@ std::string newValueVersion(const cxnet::http::Response& response, const cxuuid:
 
 // One item that cannot be read is left out (and named in the log), so that one bad item does
 // not hide every other locker of the user.
-VaultsPagedItems readListing(const nlohmann::json& all) {
+// Each item moves into a list of its own: a tree item's value is as large as the whole tree.
+VaultsPagedItems readListing(nlohmann::json& all) {
     VaultsPagedItems items;
     for (std::size_t i = 0; i < all.size(); ++i) {
         VaultsPagedItems one;
+        auto single = nlohmann::json::array();
+        single.push_back(std::move(all[i]));
+        const auto& element = single.front();
         try {
-            from_json(nlohmann::json::array({all[i]}), one);
+            from_json(single, one);
         } catch (const std::exception& e) {
-            const auto id = all[i].is_object() ? all[i].find(keys::kItemIdKey) : all[i].end();
+            const auto id = element.is_object() ? element.find(keys::kItemIdKey) : element.end();
             cxlog::log(cxlog::Level::warning, kLog, "Skipped listed item {} ({}): {}", i,
-                       id != all[i].end() && id->is_string() ? id->get<std::string>()
-                                                             : std::string("no id"),
+                       id != element.end() && id->is_string() ? id->get<std::string>()
+                                                              : std::string("no id"),
                        e.what());
             continue;
         }
@@ -141,25 +145,52 @@ VaultsApi::VaultsApi(cxnet::http::AuthData auth, cxcore::BackendEnvironmentType 
 
 VaultsApi::~VaultsApi() = default;
 
-void VaultsApi::handleResponse(const cxnet::client::payload& request,
-                               const cxnet::http::Response& response) const {
-    BaseAPI::handleResponse(request, response);
-    if (response.body && !response.body->empty() && !nlohmann::json::accept(*response.body)) {
-        throw CxCoreException(CxCoreException::InvalidJsonString,
-                              fmt::format("Response contains invalid JSON string: {}",
-                                          cxjson::describeBody(*response.body)));
-    }
+namespace {
+
+[[noreturn]] void throwInvalidJson(const std::string& body) {
+    throw CxCoreException(
+        CxCoreException::InvalidJsonString,
+        fmt::format("Response contains invalid JSON string: {}", cxjson::describeBody(body)));
 }
 
-cxnet::http::Response VaultsApi::send(RequestType type, std::string body) const {
+cxnet::client::payload itemsRequest(RequestType type, std::string body) {
     cxnet::client::payload request;
     request.authRequested = true;
     request.requestType = type;
     request.uri = "/" + std::string(payload::kItemsPath);
     request.body = std::move(body);
+    return request;
+}
+
+}  // namespace
+
+void VaultsApi::handleResponse(const cxnet::client::payload& request,
+                               const cxnet::http::Response& response) const {
+    BaseAPI::handleResponse(request, response);
+    if (response.body && !response.body->empty() && !nlohmann::json::accept(*response.body)) {
+        throwInvalidJson(*response.body);
+    }
+}
+
+cxnet::http::Response VaultsApi::send(RequestType type, std::string body) const {
+    const auto request = itemsRequest(type, std::move(body));
     auto response = sendRequest(request, {}, nullptr, 0, false);
     handleResponse(request, response);
     return response;
+}
+
+nlohmann::json VaultsApi::sendForBody(RequestType type, std::string body) const {
+    const auto request = itemsRequest(type, std::move(body));
+    auto response = sendRequest(request, {}, nullptr, 0, false);
+    BaseAPI::handleResponse(request, response);
+    if (!response.body || response.body->empty()) {
+        return cxjson::parseResponse(response.body, true);  // raises 1001 or 1002
+    }
+    auto parsed = cxjson::tryParse(*response.body);
+    if (!parsed) {
+        throwInvalidJson(*response.body);
+    }
+    return std::move(*parsed);
 }
 
 VaultsPagedItems VaultsApi::fetchPagedItems(const std::shared_ptr<Account>& account,
@@ -175,11 +206,10 @@ VaultsPagedItems VaultsApi::fetchPagedItems(const std::shared_ptr<Account>& acco
         input.type = types;
         input.with_secrets = withSecrets;
         input.page = page;
-        auto response =
-            send(RequestType::Get, payload::make_get_items_payload(identity, input).body);
-        auto body = cxjson::parseResponse(response.body, true);
-        // Parsed: the text goes, and the items move out of the page, none copied.
-        response.body.reset();
+        // Parsed once, checked as send and parseResponse check it; the text goes with the
+        // answer, and the items move out of the page, none copied.
+        auto body =
+            sendForBody(RequestType::Get, payload::make_get_items_payload(identity, input).body);
         const auto answered = cxjson::getValue<std::uint32_t>(body, keys::kPageKey);
         const auto pages = cxjson::getValue<std::uint32_t>(body, keys::kPagesKey);
         auto pageItems = cxjson::takeArray(body, keys::kItemsKey);
@@ -338,8 +368,10 @@ VaultsV2Pair VaultsApi::resolveVaultsV2Pair(const std::shared_ptr<Account>& acco
     pair.treeItem = std::move(*treeItem);
     items = {};
     try {
+        // The value as the listing decoded it: a second decoding of a large tree's text costs
+        // as much as the first.
         const auto plain = zitem::get_decrypted_folder_item_value(
-            identity, toJson(pair.lockerData.item), toJson(*pair.treeItem));
+            identity, toJson(pair.lockerData.item), toJson(*pair.treeItem), pair.treeItem->value);
         // Read node by node: the parsed document of a large tree weighs several times its text.
         pair.tree = readTreeDocument(plain);
     } catch (const nlohmann::json::exception&) {

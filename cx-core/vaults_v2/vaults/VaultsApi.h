@@ -94,6 +94,9 @@ private:
                          std::optional<zkapi::vaults_v2::item::value_writer> writeValue =
                              std::nullopt) const;
     cxnet::http::Response send(cxnet::http::RequestType type, std::string body) const;
+    // The answer's body parsed once, with the errors of send followed by those of
+    // cxjson::parseResponse for a required body.
+    nlohmann::json sendForBody(cxnet::http::RequestType type, std::string body) const;
 };
 
 }  // namespace cxcore::vaults_v2
