@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "cxcrypto/Hash.h"
 #include "cxcrypto/Helper.h"
 #include "cxexception/CxCoreException.h"
+#include "cxjson/DirectReader.h"
 #include "cxjson/Json.h"
 #include "cxjson/Keys.h"
 #include "cxjson/Writer.h"
@@ -460,34 +462,101 @@ void from_json(const nlohmann::json& json, VaultsTree& tree) {
     });
 }
 
+namespace {
+
+// The document as StreamedTreeDocument takes it apart, read by the direct reader; false where
+// the text needs nlohmann's parser (which then reads it from the start).
+bool readDirectly(std::string_view text, Json& document, bool& treeStreamed,
+                  const std::function<void()>& treeStarts,
+                  const std::function<void(Json&&)>& element) {
+    cxjson::DirectReader reader(text);
+    if (!reader.take('{')) {
+        return reader.value(document) && reader.atEnd();
+    }
+    document = Json::object();
+    if (!reader.take('}')) {
+        std::string key;
+        do {
+            if (!reader.string(key) || !reader.take(':')) {
+                return false;
+            }
+            if (key != treekeys::kTreeKey) {
+                if (!reader.value(document[key])) {
+                    return false;
+                }
+                continue;
+            }
+            treeStreamed = reader.next('[');
+            document.erase(key);
+            treeStarts();
+            if (!treeStreamed) {
+                if (!reader.value(document[key])) {
+                    return false;
+                }
+                continue;
+            }
+            if (!reader.take('[')) {
+                return false;
+            }
+            if (reader.take(']')) {
+                continue;
+            }
+            do {
+                Json one;
+                if (!reader.value(one)) {
+                    return false;
+                }
+                element(std::move(one));
+            } while (reader.take(','));
+            if (!reader.take(']')) {
+                return false;
+            }
+        } while (reader.take(','));
+        if (!reader.take('}')) {
+            return false;
+        }
+    }
+    return reader.atEnd();
+}
+
+}  // namespace
+
 VaultsTree readTreeDocument(std::span<const std::byte> text) {
     NodeMap nodes;
     std::exception_ptr nodeFailure;
-    StreamedTreeDocument reader(
-        [&] {
-            nodes.clear();
-            nodeFailure = nullptr;
-        },
-        [&](Json&& element) {
-            if (nodeFailure) {
-                return;  // the first failing node counts, as when the nodes are read in a row
-            }
-            try {
-                readGuarded("tree", [&] { addNode(nodes, element); });
-            } catch (...) {
-                nodeFailure = std::current_exception();
-            }
-        });
-    const auto* first = reinterpret_cast<const char*>(text.data());
-    Json::sax_parse(first, first + text.size(), &reader, Json::input_format_t::json, true, false);
+    const std::function<void()> treeStarts = [&] {
+        nodes.clear();
+        nodeFailure = nullptr;
+    };
+    const std::function<void(Json&&)> element = [&](Json&& element) {
+        if (nodeFailure) {
+            return;  // the first failing node counts, as when the nodes are read in a row
+        }
+        try {
+            readGuarded("tree", [&] { addNode(nodes, element); });
+        } catch (...) {
+            nodeFailure = std::current_exception();
+        }
+    };
+    const std::string_view chars(reinterpret_cast<const char*>(text.data()), text.size());
+    Json directDocument;
+    bool directStreamed = false;
+    std::optional<StreamedTreeDocument> reader;
+    if (!readDirectly(chars, directDocument, directStreamed, treeStarts, element)) {
+        treeStarts();
+        reader.emplace(treeStarts, element);
+        Json::sax_parse(chars.begin(), chars.end(), &*reader, Json::input_format_t::json, true,
+                        false);
+    }
+    const Json& document = reader ? reader->document() : directDocument;
     VaultsTree tree;
-    if (!reader.treeStreamed()) {
-        from_json(reader.document(), tree);  // raises what a document without a node array does
+    if (!(reader ? reader->treeStreamed() : directStreamed)) {
+        from_json(document, tree);  // raises what a document without a node array does
         return tree;
     }
     // In the order from_json checks: the version, the nodes, then the icons.
     readGuarded("tree", [&] {
-        readVersion(reader.document(), tree);
+        readVersion(document, tree);
         readGuarded("tree", [&] {
             if (nodeFailure) {
                 std::rethrow_exception(nodeFailure);
@@ -495,7 +564,7 @@ VaultsTree readTreeDocument(std::span<const std::byte> text) {
             validate(nodes);
         });
         tree.tree = std::move(nodes);
-        readIcons(reader.document(), tree);
+        readIcons(document, tree);
     });
     return tree;
 }
