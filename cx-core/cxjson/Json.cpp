@@ -73,13 +73,17 @@ T toInteger(const nlohmann::json& member, std::string_view key) {
     throwType(key, "number");
 }
 
+const std::string& stringOf(const nlohmann::json& member, std::string_view key) {
+    if (!member.is_string()) {
+        throwType(key, "string");
+    }
+    return member.get_ref<const std::string&>();
+}
+
 template <typename T>
 T convert(const nlohmann::json& member, std::string_view key) {
     if constexpr (std::is_same_v<T, std::string>) {
-        if (!member.is_string()) {
-            throwType(key, "string");
-        }
-        return member.get<std::string>();
+        return stringOf(member, key);
     } else if constexpr (std::is_same_v<T, bool>) {
         if (!member.is_boolean()) {
             throwType(key, "bool");
@@ -162,6 +166,10 @@ std::optional<nlohmann::json> tryParse(std::string_view text) {
         return std::nullopt;
     }
     return value;
+}
+
+const std::string& getStringRef(const nlohmann::json& object, std::string_view key) {
+    return stringOf(requireMember(object, key), key);
 }
 
 template <typename T>

@@ -42,6 +42,9 @@ std::optional<nlohmann::json> tryParse(std::string_view text);
 template <typename T>
 T getValue(const nlohmann::json& object, std::string_view key);
 
+// getValue<std::string> without the copy: the text is the object's, valid while it lives.
+const std::string& getStringRef(const nlohmann::json& object, std::string_view key);
+
 // Empty when the value is not an object, lacks the member or holds null there.
 template <typename T>
 std::optional<T> getOptionalValue(const nlohmann::json& object, std::string_view key);

@@ -27,6 +27,7 @@ namespace cxsync {
 
 namespace keys = cxjson::keys::treemetadatanode;
 using cxcore::CxCoreException;
+using cxjson::getStringRef;
 using cxjson::getValue;
 
 namespace {
@@ -35,7 +36,7 @@ namespace {
 constexpr std::string_view kUrlKey = "url";
 
 RemoteUrl readUrl(const nlohmann::json& json) {
-    auto text = getValue<std::string>(json, kUrlKey);
+    const auto& text = getStringRef(json, kUrlKey);
     try {
         return cxuuid::CloudFileID::fromString(text);
     } catch (const cxuuid::UuidException&) {
@@ -52,8 +53,7 @@ std::string urlText(const RemoteUrl& url) {
 
 template <std::size_t N>
 std::array<std::uint8_t, N> readFixed(const nlohmann::json& json, std::string_view key) {
-    return cxcrypto::helper::fromBase64<std::array<std::uint8_t, N>>(
-        getValue<std::string>(json, key));
+    return cxcrypto::helper::fromBase64<std::array<std::uint8_t, N>>(getStringRef(json, key));
 }
 
 template <std::size_t N>
@@ -65,7 +65,7 @@ std::string base64(const std::array<std::uint8_t, N>& bytes) {
 
 void from_json(const nlohmann::json& json, TreeMetadataNode& node) {
     cxcore::vaults_v2::readGuarded("tree node", [&] {
-        const auto typeText = getValue<std::string>(json, keys::kTypeKey);
+        const auto& typeText = getStringRef(json, keys::kTypeKey);
         if (!nodeTypeExist(typeText)) {
             throw CxCoreException(
                 CxCoreException::InvalidTreeType,
@@ -74,12 +74,17 @@ void from_json(const nlohmann::json& json, TreeMetadataNode& node) {
         const auto type = toNodeType(typeText);
         cxfs::RelativePath path;
         if (json.contains(keys::kPathKey)) {
-            path = cxfs::convertPath(json.at(keys::kPathKey).get<std::string>());
+            const auto& text = json.at(keys::kPathKey);
+            // A path that is no text raises the JSON library's own error, as before.
+            if (!text.is_string()) {
+                text.get<std::string>();
+            }
+            path = cxfs::convertPath(text.get_ref<const std::string&>());
         } else if (type == NodeType::file) {
             throw cxjson::CxJsonException(cxjson::keys::errorCodeForKey(keys::kPathKey),
                                           fmt::format("{} field is missing", keys::kPathKey));
         }
-        const auto id = cxuuid::NodeID::fromString(getValue<std::string>(json, keys::kIdKey));
+        const auto id = cxuuid::NodeID::fromString(getStringRef(json, keys::kIdKey));
         const auto modtime = getValue<std::int64_t>(json, keys::kModtimeKey);
         const bool deleted =
             cxjson::getOptionalValue<bool>(json, keys::kIsDeletedKey).value_or(false);
@@ -90,7 +95,7 @@ void from_json(const nlohmann::json& json, TreeMetadataNode& node) {
         auto url = readUrl(json);
         const FileSize size(getValue<std::uint64_t>(json, keys::kSizeKey));
         const auto checksum =
-            cxcrypto::sha1::parseSha1Prefix(getValue<std::string>(json, keys::kChecksumKey));
+            cxcrypto::sha1::parseSha1Prefix(getStringRef(json, keys::kChecksumKey));
         FileKey fileKey(readFixed<32>(json, keys::kKeyKey), readFixed<16>(json, keys::kIvKey),
                         readFixed<16>(json, keys::kTagKey));
         node = TreeMetadataNode::createFile(std::move(path), id, size, modtime, checksum,
