@@ -38,12 +38,12 @@ cxcore::vaults_v2::VaultsTree treeOf(std::size_t files) {
         if (i % 100 == 0) {
             tree.tree.emplace(cxfs::RelativePath(folder),
                               cxsync::TreeMetadataNode::createDirectory(
-                                  cxfs::RelativePath(folder),
-                                  cxuuid::NodeID(cxuuid::makeUuidV4()), 1700000000, false));
+                                  cxfs::RelativePath(folder), cxuuid::NodeID(cxuuid::makeUuidV4()),
+                                  1700000000, false));
         }
         const auto path = folder + "/f" + std::to_string(i);
-        auto node = synctest::fileNode(path, cxuuid::CloudFileID(cxuuid::makeUuidV4()),
-                                       1700000001, path);
+        auto node =
+            synctest::fileNode(path, cxuuid::CloudFileID(cxuuid::makeUuidV4()), 1700000001, path);
         tree.tree.emplace(node.path, std::move(node));
     }
     return tree;

@@ -3,8 +3,8 @@
 // straight from the text) against the aim of 100,000, and the peak memory.
 #include <chrono>
 #include <cstdio>
-#include <span>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 
 #include "BenchSupport.h"
@@ -60,8 +60,8 @@ int main() {
 
     // As the sync context reads the decrypted tree item: straight from the text, node by node.
     const auto streamedStart = std::chrono::steady_clock::now();
-    const auto streamed = cxcore::vaults_v2::readTreeDocument(
-        std::as_bytes(std::span(text.data(), text.size())));
+    const auto streamed =
+        cxcore::vaults_v2::readTreeDocument(std::as_bytes(std::span(text.data(), text.size())));
     const auto streamedTime = seconds(std::chrono::steady_clock::now() - streamedStart);
 
     const auto writeStart = std::chrono::steady_clock::now();
@@ -77,8 +77,8 @@ int main() {
     std::printf("read:       %10.0f nodes/s  (%.2fx the aim of %.0f)\n", readRate,
                 readRate / kAimNodesPerSecond, kAimNodesPerSecond);
     std::printf("read as the sync context reads it: %10.0f nodes/s  (%.2fx the aim of %.0f)%s\n",
-                nodes / streamedTime, nodes / streamedTime / kAimNodesPerSecond,
-                kAimNodesPerSecond, streamed.tree == tree.tree ? "" : " (a different tree!)");
+                nodes / streamedTime, nodes / streamedTime / kAimNodesPerSecond, kAimNodesPerSecond,
+                streamed.tree == tree.tree ? "" : " (a different tree!)");
     std::printf(
         "write back: %10.0f nodes/s  (%.2fx the aim of %.0f; includes the read-back check)\n",
         writeRate, writeRate / kAimNodesPerSecond, kAimNodesPerSecond);

@@ -57,8 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
                           "version":"3.0.0"})"},
         Case{"RepeatedKeyLastCounts", R"({"a": 1, "b": [2], "a": {"c": 3}})"},
         Case{"Escapes", R"(["\"\\\/\b\f\n\r\t", "a\nb"])"},
-        Case{"Utf8", "[\"caf\xC3\xA9\", \"\xE2\x82\xAC\", \"\xED\x9F\xBF\", \"\xF0\x9F\x98\x80\","
-                     " \"\xF4\x8F\xBF\xBF\", \"\xE0\xA0\x80\", \"\xEF\xBF\xBF\"]"},
+        Case{"Utf8",
+             "[\"caf\xC3\xA9\", \"\xE2\x82\xAC\", \"\xED\x9F\xBF\", \"\xF0\x9F\x98\x80\","
+             " \"\xF4\x8F\xBF\xBF\", \"\xE0\xA0\x80\", \"\xEF\xBF\xBF\"]"},
         Case{"LongString", "\"" + std::string(100000, 'A') + "\""},
         Case{"EmptyKeyAndString", R"({"": ""})"}),
     nameOf);
@@ -83,8 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
     Json, LeftToNlohmann,
     testing::Values(
         // Valid, read by nlohmann.
-        Case{"Fraction", "[1.5]"}, Case{"Exponent", "[1e3]"}, Case{"NineteenDigits",
-                                                                  "9223372036854775807"},
+        Case{"Fraction", "[1.5]"}, Case{"Exponent", "[1e3]"},
+        Case{"NineteenDigits", "9223372036854775807"},
         Case{"BeyondInt64", "[-9223372036854775809, 18446744073709551616]"},
         Case{"UnicodeEscape", R"(["\u00e9\ud83d\ude00"])"}, Case{"ByteOrderMark", "\xEF\xBB\xBF{}"},
         Case{"NulEndsTheText", std::string("{}\0{", 4)},

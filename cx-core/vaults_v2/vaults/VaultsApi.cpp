@@ -92,7 +92,9 @@ std::string newValueVersion(const cxnet::http::Response& response, const cxuuid:
 // One item that cannot be read is left out (and named in the log), so that one bad item does
 // not hide every other locker of the user.
 // Each item moves into a list of its own: a tree item's value is as large as the whole tree.
-VaultsPagedItems readListing(nlohmann::json& all) {
+// `valueTexts`, when given, receives beside each read item of type item the "value" text it
+// was listed with, and an empty text beside any other.
+VaultsPagedItems readListing(nlohmann::json& all, std::vector<std::string>* valueTexts = nullptr) {
     VaultsPagedItems items;
     for (std::size_t i = 0; i < all.size(); ++i) {
         VaultsPagedItems one;
@@ -108,6 +110,16 @@ VaultsPagedItems readListing(nlohmann::json& all) {
                                                               : std::string("no id"),
                        e.what());
             continue;
+        }
+        if (valueTexts != nullptr) {
+            // The item was read, so its value is a text.
+            const auto value = single.front().find(keys::kValueKey);
+            for (const auto& item : one.items) {
+                valueTexts->push_back(item.type == zkapi::item_type::item &&
+                                              value != single.front().end() && value->is_string()
+                                          ? std::move(value->get_ref<std::string&>())
+                                          : std::string());
+            }
         }
         std::move(one.items.begin(), one.items.end(), std::back_inserter(items.items));
         std::move(one.deletedItems.begin(), one.deletedItems.end(),
@@ -196,6 +208,13 @@ nlohmann::json VaultsApi::sendForBody(RequestType type, std::string body) const 
 VaultsPagedItems VaultsApi::fetchPagedItems(const std::shared_ptr<Account>& account,
                                             const std::vector<zkapi::item_type>& types,
                                             std::optional<bool> withSecrets) const {
+    auto all = fetchListing(account, types, withSecrets);
+    return readListing(all);
+}
+
+nlohmann::json VaultsApi::fetchListing(const std::shared_ptr<Account>& account,
+                                       const std::vector<zkapi::item_type>& types,
+                                       std::optional<bool> withSecrets) const {
     cxlog::log(cxlog::Level::debug, kLog, "Fetch paged items");
     const auto identity = account->getIdentityData();
     auto all = nlohmann::json::array();
@@ -232,7 +251,7 @@ VaultsPagedItems VaultsApi::fetchPagedItems(const std::shared_ptr<Account>& acco
         }
         page = answered + 1;
     }
-    return readListing(all);
+    return all;
 }
 
 void VaultsApi::createFolderItem(const std::shared_ptr<Account>& account,
@@ -332,7 +351,9 @@ VaultsV2Pair VaultsApi::resolveVaultsV2Pair(const std::shared_ptr<Account>& acco
                                             const cxuuid::LockerID& lockerId) const {
     cxlog::log(cxlog::Level::debug, kLog, "Resolve Vaults V2 pair for locker '{}'",
                lockerId.toString());
-    auto items = fetchPagedItems(account, {zkapi::item_type::folder, zkapi::item_type::item});
+    auto listing = fetchListing(account, {zkapi::item_type::folder, zkapi::item_type::item});
+    std::vector<std::string> valueTexts;
+    auto items = readListing(listing, &valueTexts);
     const auto identity = account->getIdentityData();
     const auto lockerItem =
         std::find_if(items.items.begin(), items.items.end(), [&](const VaultsItem& item) {
@@ -365,13 +386,23 @@ VaultsV2Pair VaultsApi::resolveVaultsV2Pair(const std::shared_ptr<Account>& acco
     }
     // The tree item moves out of the listing, and the listing goes before the tree is read: its
     // items hold their values, the tree item's as large as the whole tree.
+    auto valueText =
+        std::move(valueTexts.at(static_cast<std::size_t>(treeItem - items.items.data())));
     pair.treeItem = std::move(*treeItem);
     items = {};
+    valueTexts = {};
     try {
-        // The value as the listing decoded it: a second decoding of a large tree's text costs
-        // as much as the first.
+        // The item as to_json writes it, with its value's text as listed instead of written
+        // again from the decoded value: Base64 decoding is strict, so it is the text to_json
+        // writes. The value as the listing decoded it: decoding a large tree's text again, like
+        // writing it, costs as much as reading it once.
+        auto value = std::move(pair.treeItem->value);
+        pair.treeItem->value.clear();
+        auto treeJson = toJson(*pair.treeItem);
+        pair.treeItem->value = std::move(value);
+        treeJson[std::string(keys::kValueKey)] = std::move(valueText);
         const auto plain = zitem::get_decrypted_folder_item_value(
-            identity, toJson(pair.lockerData.item), toJson(*pair.treeItem), pair.treeItem->value);
+            identity, toJson(pair.lockerData.item), treeJson, pair.treeItem->value);
         // Read node by node: the parsed document of a large tree weighs several times its text.
         pair.tree = readTreeDocument(plain);
     } catch (const nlohmann::json::exception&) {
