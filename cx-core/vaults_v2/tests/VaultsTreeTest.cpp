@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <typeinfo>
 
 #include "cxcrypto/CryptoException.h"
@@ -265,6 +266,37 @@ INSTANTIATE_TEST_SUITE_P(
                     BadMember{"SizeNegative", "size", -1, "Expected datatype number"},
                     BadMember{"KeyNumber", "key", 5, "Expected datatype string"}),
     [](const testing::TestParamInfo<BadMember>& info) { return info.param.name; });
+
+// Where nlohmann's parser reads the text again after the direct reader gave up (a fraction, a
+// cut-off text), a node the direct reader already read is not read again: its error is logged
+// once, as when the text is read by either alone.
+TEST(VaultsTree, ANodeIsReadAndItsErrorLoggedOnceWhereTheTextIsReadAgain) {
+    auto bad = file("docs/a.txt", kFileId);
+    bad["key"] = "not base64!";
+    auto doc = document({directory("", kRootId), directory("docs", kDirId), bad});
+    const auto text = doc.dump();
+    doc["zz"] = 1.5;  // after the nodes, in the text's key order
+    const auto fractionAfterNodes = doc.dump();
+    const auto cutOff = text.substr(0, text.size() - 2);
+    const auto logged = [](const std::string& text) {
+        cxtest::LogCapture log;
+        const auto failure = failureOf([&] { readText(text); });
+        const auto lines = log.text();
+        std::size_t count = 0;
+        for (auto at = lines.find("Decode from base64 failed"); at != std::string::npos;
+             at = lines.find("Decode from base64 failed", at + 1)) {
+            ++count;
+        }
+        return std::make_pair(failure, count);
+    };
+    const auto [failure, once] = logged(text);
+    EXPECT_NE(failure.find("Decode from base64 failed"), std::string::npos) << failure;
+    EXPECT_GE(once, 1u);
+    EXPECT_EQ(logged(fractionAfterNodes), std::make_pair(failure, once));
+    const auto [cutFailure, cutCount] = logged(cutOff);
+    EXPECT_EQ(cutFailure.rfind("other: ", 0), 0u) << cutFailure;  // the JSON library's error
+    EXPECT_EQ(cutCount, once);
+}
 
 // Names beyond ASCII, escaped or not, read the same from the text as from the parsed document.
 TEST(VaultsTree, TextWithEscapesAndUtf8NamesIsTheParsedDocument) {

@@ -546,10 +546,38 @@ VaultsTree readTreeDocument(std::span<const std::byte> text) {
     const std::string_view chars(reinterpret_cast<const char*>(text.data()), text.size());
     Json directDocument;
     bool directStreamed = false;
+    // Where the direct reader gives up, nlohmann's parser reads the text again from the start:
+    // its first calls repeat those the direct reader made on the same text, whose effects on the
+    // nodes are kept, and are skipped, so that no node is read (nor its error logged) twice.
+    std::size_t directCalls = 0;
+    const bool direct = readDirectly(
+        chars, directDocument, directStreamed,
+        [&] {
+            ++directCalls;
+            treeStarts();
+        },
+        [&](Json&& one) {
+            ++directCalls;
+            element(std::move(one));
+        });
     std::optional<StreamedTreeDocument> reader;
-    if (!readDirectly(chars, directDocument, directStreamed, treeStarts, element)) {
-        treeStarts();
-        reader.emplace(treeStarts, element);
+    if (!direct) {
+        std::size_t repeated = 0;
+        reader.emplace(
+            [&] {
+                if (repeated < directCalls) {
+                    ++repeated;
+                    return;
+                }
+                treeStarts();
+            },
+            [&](Json&& one) {
+                if (repeated < directCalls) {
+                    ++repeated;
+                    return;
+                }
+                element(std::move(one));
+            });
         Json::sax_parse(chars.begin(), chars.end(), &*reader, Json::input_format_t::json, true,
                         false);
     }
