@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,15 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::size_t> counts(const char* text) {
-    std::vector<std::size_t> result;
-    std::istringstream in(text);
-    for (std::string item; std::getline(in, item, ',');) {
-        result.push_back(std::stoull(item));
-    }
-    return result;
-}
 
 cxcore::vaults_v2::VaultsTree treeOf(std::size_t files) {
     auto tree = synctest::rootOnlyTree();
@@ -77,7 +67,7 @@ void runOne(std::size_t files, int rounds, const fs::path& scratch) {
 }  // namespace
 
 int main(int argc, char** argv) try {
-    const auto sizes = counts(argc > 1 ? argv[1] : "10000,20000");
+    const auto sizes = cxbench::counts(argc > 1 ? argv[1] : "10000,20000");
     const int rounds = argc > 2 ? std::max(1, std::stoi(argv[2])) : 5;
     const fs::path scratch = fs::path(CX_BENCH_SCRATCH) / "tree-resolve";
     fs::remove_all(scratch);
