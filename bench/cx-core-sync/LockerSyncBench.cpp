@@ -129,15 +129,6 @@ long emulatorPid(const fs::path& infoFile) {
     throw std::runtime_error("the emulator's info file names no pid");
 }
 
-std::vector<std::size_t> counts(const char* text) {
-    std::vector<std::size_t> result;
-    std::istringstream in(text);
-    for (std::string item; std::getline(in, item, ',');) {
-        result.push_back(std::stoull(item));
-    }
-    return result;
-}
-
 struct Measured {
     double wall = 0;
     double contextWall = 0;  // opening the journal and reading the tree
@@ -271,7 +262,7 @@ void runOne(std::size_t count, std::uint64_t size, int repeats, const fs::path& 
 }  // namespace
 
 int main(int argc, char** argv) try {
-    const auto sizes = counts(argc > 1 ? argv[1] : "10000,20000");
+    const auto sizes = cxbench::counts(argc > 1 ? argv[1] : "10000,20000");
     const std::uint64_t size = (argc > 2 ? std::stoull(argv[2]) : 4) << 10;
     const int repeats = argc > 3 ? std::max(1, std::stoi(argv[3])) : 1;
     if (const char* log = std::getenv("COFFERIX_BENCH_LOG"); log != nullptr && *log != '\0') {

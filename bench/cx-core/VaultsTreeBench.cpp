@@ -1,8 +1,10 @@
 // Reads and writes back the tree document of a locker of 100,000 nodes (1,000 folders of 99
-// files) and prints nodes per second each way against the aim of 100,000, and the peak memory.
+// files) and prints nodes per second each way (reading also as the sync context reads it,
+// straight from the text) against the aim of 100,000, and the peak memory.
 #include <chrono>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 
 #include "BenchSupport.h"
@@ -56,6 +58,12 @@ int main() {
     from_json(nlohmann::json::parse(text), tree);
     const auto readTime = seconds(std::chrono::steady_clock::now() - readStart);
 
+    // As the sync context reads the decrypted tree item: straight from the text, node by node.
+    const auto streamedStart = std::chrono::steady_clock::now();
+    const auto streamed =
+        cxcore::vaults_v2::readTreeDocument(std::as_bytes(std::span(text.data(), text.size())));
+    const auto streamedTime = seconds(std::chrono::steady_clock::now() - streamedStart);
+
     const auto writeStart = std::chrono::steady_clock::now();
     nlohmann::json written;
     to_json(written, tree);
@@ -68,9 +76,12 @@ int main() {
                 writtenText == text ? "" : " (written text differs!)");
     std::printf("read:       %10.0f nodes/s  (%.2fx the aim of %.0f)\n", readRate,
                 readRate / kAimNodesPerSecond, kAimNodesPerSecond);
+    std::printf("read as the sync context reads it: %10.0f nodes/s  (%.2fx the aim of %.0f)%s\n",
+                nodes / streamedTime, nodes / streamedTime / kAimNodesPerSecond, kAimNodesPerSecond,
+                streamed.tree == tree.tree ? "" : " (a different tree!)");
     std::printf(
         "write back: %10.0f nodes/s  (%.2fx the aim of %.0f; includes the read-back check)\n",
         writeRate, writeRate / kAimNodesPerSecond, kAimNodesPerSecond);
     std::printf("peak memory: %ld MiB\n", cxbench::peakRssMiB());
-    return writtenText == text ? 0 : 1;
+    return writtenText == text && streamed.tree == tree.tree ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -54,6 +55,15 @@ void writeRandomFile(const std::filesystem::path& path, std::uint64_t size, std:
     if (!out) {
         throw std::runtime_error("could not write " + path.string());
     }
+}
+
+std::vector<std::size_t> counts(const char* text) {
+    std::vector<std::size_t> result;
+    std::istringstream in(text);
+    for (std::string item; std::getline(in, item, ',');) {
+        result.push_back(std::stoull(item));
+    }
+    return result;
 }
 
 std::string shellQuote(const std::string& text) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Measuring helpers shared by the benchmarks.
 namespace cxbench {
@@ -39,6 +40,9 @@ private:
     std::string m_url;
     std::string m_ca;
 };
+
+// The numbers of a comma-separated list ("10000,20000"), as the benchmarks take their sizes.
+std::vector<std::size_t> counts(const char* text);
 
 std::string shellQuote(const std::string& text);
 // Runs a shell command; throws std::runtime_error when it fails.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "cxcrypto/Helper.h"
+#include "cxjson/DirectReader.h"
 
 namespace cxjson {
 namespace {
@@ -72,13 +73,17 @@ T toInteger(const nlohmann::json& member, std::string_view key) {
     throwType(key, "number");
 }
 
+const std::string& stringOf(const nlohmann::json& member, std::string_view key) {
+    if (!member.is_string()) {
+        throwType(key, "string");
+    }
+    return member.get_ref<const std::string&>();
+}
+
 template <typename T>
 T convert(const nlohmann::json& member, std::string_view key) {
     if constexpr (std::is_same_v<T, std::string>) {
-        if (!member.is_string()) {
-            throwType(key, "string");
-        }
-        return member.get<std::string>();
+        return stringOf(member, key);
     } else if constexpr (std::is_same_v<T, bool>) {
         if (!member.is_boolean()) {
             throwType(key, "bool");
@@ -140,14 +145,31 @@ nlohmann::json parseResponse(const std::optional<std::string>& body, bool bodyRe
         }
         return nlohmann::json::object();
     }
-    nlohmann::json value = nlohmann::json::parse(*body, nullptr, /*allow_exceptions=*/false,
-                                                 /*ignore_comments=*/false);
-    if (value.is_discarded()) {
+    auto value = tryParse(*body);
+    if (!value) {
         throw CxJsonException(
             CxJsonException::InvalidJson,
             fmt::format("Response contains invalid JSON string: {}", describeBody(*body)));
     }
+    return std::move(*value);
+}
+
+std::optional<nlohmann::json> tryParse(std::string_view text) {
+    nlohmann::json value;
+    DirectReader reader(text);
+    if (reader.value(value) && reader.atEnd()) {
+        return value;
+    }
+    value = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false,
+                                  /*ignore_comments=*/false);
+    if (value.is_discarded()) {
+        return std::nullopt;
+    }
     return value;
+}
+
+const std::string& getStringRef(const nlohmann::json& object, std::string_view key) {
+    return stringOf(requireMember(object, key), key);
 }
 
 template <typename T>

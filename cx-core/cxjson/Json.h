@@ -33,11 +33,17 @@ std::string describeBody(std::string_view body);
 // is not one complete JSON text: 1002, with its length and a short masked prefix only, as
 // bodies carry tokens, keys and addresses.
 nlohmann::json parseResponse(const std::optional<std::string>& body, bool bodyRequired);
+// The value nlohmann::json::parse makes of one complete JSON text (no comments), or nothing
+// when the text is not one.
+std::optional<nlohmann::json> tryParse(std::string_view text);
 
 // A required member: texts accept strings ("string"), booleans booleans ("bool"), the integer
 // types any JSON number that fits ("number"; a fraction is cut toward zero).
 template <typename T>
 T getValue(const nlohmann::json& object, std::string_view key);
+
+// getValue<std::string> without the copy: the text is the object's, valid while it lives.
+const std::string& getStringRef(const nlohmann::json& object, std::string_view key);
 
 // Empty when the value is not an object, lacks the member or holds null there.
 template <typename T>

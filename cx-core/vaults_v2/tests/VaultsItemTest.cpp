@@ -223,3 +223,29 @@ TEST(VaultsPagedItems, UnsupportedRolesBecomeDeletedItemsAndOtherFailuresFailAll
 }
 
 }  // namespace
+
+namespace {
+
+// An item's value reads only from the one Base64 text that writing it back gives (padding as
+// written, no spare bits, nothing else): the tree item is opened from its value's text as
+// listed, which must be the text the item's JSON would hold.
+TEST(VaultsItem, AValueReadsOnlyFromTheTextItIsWrittenBackAs) {
+    for (const std::string text : {"", "QQ==", "QUI=", "QUJD", "AAECAwQFBgcICQ=="}) {
+        auto document = fullItem();
+        document["value"] = text;
+        VaultsItem item;
+        from_json(document, item);
+        json written;
+        to_json(written, item);
+        EXPECT_EQ(written.at("value"), text);
+    }
+    for (const std::string text :
+         {"QR==", "QUJ=", "QQ", "QQ=", "QQ===", " QQ==", "QQ==\n", "Q Q==", "QQ-_", "QQ==QQ=="}) {
+        auto document = fullItem();
+        document["value"] = text;
+        VaultsItem item;
+        EXPECT_THROW(from_json(document, item), cxexception::CxException) << text;
+    }
+}
+
+}  // namespace

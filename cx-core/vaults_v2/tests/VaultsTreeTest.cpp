@@ -5,9 +5,12 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <typeinfo>
 
 #include "cxcrypto/CryptoException.h"
 #include "cxexception/CxCoreException.h"
+#include "cxexception/CxException.h"
 #include "cxjson/CxJsonException.h"
 #include "cxjson/Writer.h"
 #include "support/ExpectThrow.h"
@@ -208,6 +211,103 @@ INSTANTIATE_TEST_SUITE_P(
 
 bool sameTree(const VaultsTree& a, const VaultsTree& b) {
     return a.tree == b.tree && a.icons == b.icons && a.version == b.version;
+}
+
+// What a read raised: the core's category, type and text, or the library error's kind.
+std::string failureOf(const std::function<void()>& read) {
+    try {
+        read();
+    } catch (const cxexception::CxException& e) {
+        return std::to_string(e.errorCategory()) + "/" + std::to_string(e.errorType()) + ": " +
+               e.what();
+    } catch (const std::exception& e) {
+        return std::string("other: ") + typeid(e).name();
+    }
+    return "read";
+}
+
+struct BadMember {
+    std::string name;
+    std::string key;
+    json value;
+    std::string expected;  // a part of the error's text
+};
+
+class BadNodeMember : public testing::TestWithParam<BadMember> {};
+
+// A file node's member that cannot be decoded fails the read clearly, and the text read node by
+// node fails exactly as the parsed document does.
+TEST_P(BadNodeMember, FailsAsTheParsedDocumentDoes) {
+    const auto& c = GetParam();
+    auto bad = file("docs/a.txt", kFileId);
+    bad[c.key] = c.value;
+    const auto doc = document({directory("", kRootId), directory("docs", kDirId), bad});
+    const auto parsed = failureOf([&] { read(doc); });
+    EXPECT_NE(parsed, "read");
+    EXPECT_NE(parsed.find(c.expected), std::string::npos) << parsed;
+    EXPECT_EQ(failureOf([&] { readText(doc); }), parsed);
+    // The same with a member the direct reader leaves to nlohmann's parser (a fraction).
+    auto slow = doc;
+    slow["extra"] = 1.5;
+    EXPECT_EQ(failureOf([&] { readText(slow); }), parsed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, BadNodeMember,
+    testing::Values(BadMember{"KeyNotBase64", "key", "not base64!", "Decode from base64 failed"},
+                    BadMember{"KeyTooShort", "key", vaultstest::b64OfSize(16), "base64"},
+                    BadMember{"IvTooLong", "iv", vaultstest::b64OfSize(32), "base64"},
+                    BadMember{"TagBadPadding", "tag", "AAAAAAAAAAAAAAAAAAAAA===", "base64"},
+                    BadMember{"ChecksumNotHex", "checksum", "SHA1:" + std::string(40, 'g'), ""},
+                    BadMember{"ChecksumShort", "checksum", "SHA1:abcd", ""},
+                    BadMember{"IdNotUuid", "id", "3333-not-a-uuid", ""},
+                    BadMember{"IdBadHex", "id", "3333333z-3333-4333-8333-333333333333", ""},
+                    BadMember{"SizeText", "size", "1234", "Expected datatype number"},
+                    BadMember{"SizeNegative", "size", -1, "Expected datatype number"},
+                    BadMember{"KeyNumber", "key", 5, "Expected datatype string"}),
+    [](const testing::TestParamInfo<BadMember>& info) { return info.param.name; });
+
+// Where nlohmann's parser reads the text again after the direct reader gave up (a fraction, a
+// cut-off text), a node the direct reader already read is not read again: its error is logged
+// once, as when the text is read by either alone.
+TEST(VaultsTree, ANodeIsReadAndItsErrorLoggedOnceWhereTheTextIsReadAgain) {
+    auto bad = file("docs/a.txt", kFileId);
+    bad["key"] = "not base64!";
+    auto doc = document({directory("", kRootId), directory("docs", kDirId), bad});
+    const auto text = doc.dump();
+    doc["zz"] = 1.5;  // after the nodes, in the text's key order
+    const auto fractionAfterNodes = doc.dump();
+    const auto cutOff = text.substr(0, text.size() - 2);
+    const auto logged = [](const std::string& text) {
+        cxtest::LogCapture log;
+        const auto failure = failureOf([&] { readText(text); });
+        const auto lines = log.text();
+        std::size_t count = 0;
+        for (auto at = lines.find("Decode from base64 failed"); at != std::string::npos;
+             at = lines.find("Decode from base64 failed", at + 1)) {
+            ++count;
+        }
+        return std::make_pair(failure, count);
+    };
+    const auto [failure, once] = logged(text);
+    EXPECT_NE(failure.find("Decode from base64 failed"), std::string::npos) << failure;
+    EXPECT_GE(once, 1u);
+    EXPECT_EQ(logged(fractionAfterNodes), std::make_pair(failure, once));
+    const auto [cutFailure, cutCount] = logged(cutOff);
+    EXPECT_EQ(cutFailure.rfind("other: ", 0), 0u) << cutFailure;  // the JSON library's error
+    EXPECT_EQ(cutCount, once);
+}
+
+// Names beyond ASCII, escaped or not, read the same from the text as from the parsed document.
+TEST(VaultsTree, TextWithEscapesAndUtf8NamesIsTheParsedDocument) {
+    const auto doc = document({directory("", kRootId), directory("caf\u00e9", kDirId),
+                               file("caf\u00e9/r\u00e9sum\u00e9 \"1\".txt", kFileId)});
+    const std::string escaped = doc.dump(-1, ' ', true);  // \u escapes: nlohmann's parser reads it
+    const std::string plain = doc.dump();                 // UTF-8 and \" escapes: read directly
+    ASSERT_NE(escaped, plain);
+    EXPECT_TRUE(sameTree(readText(escaped), read(doc)));
+    EXPECT_TRUE(sameTree(readText(plain), read(doc)));
+    EXPECT_EQ(readText(plain).tree.size(), 3u);
 }
 
 // Read from the text node by node, a document gives what its parsed form gives, whatever its

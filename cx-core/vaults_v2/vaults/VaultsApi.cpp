@@ -91,19 +91,35 @@ std::string newValueVersion(const cxnet::http::Response& response, const cxuuid:
 
 // One item that cannot be read is left out (and named in the log), so that one bad item does
 // not hide every other locker of the user.
-VaultsPagedItems readListing(const nlohmann::json& all) {
+// Each item moves into a list of its own: a tree item's value is as large as the whole tree.
+// `valueTexts`, when given, receives beside each read item of type item the "value" text it
+// was listed with, and an empty text beside any other.
+VaultsPagedItems readListing(nlohmann::json& all, std::vector<std::string>* valueTexts = nullptr) {
     VaultsPagedItems items;
     for (std::size_t i = 0; i < all.size(); ++i) {
         VaultsPagedItems one;
+        auto single = nlohmann::json::array();
+        single.push_back(std::move(all[i]));
+        const auto& element = single.front();
         try {
-            from_json(nlohmann::json::array({all[i]}), one);
+            from_json(single, one);
         } catch (const std::exception& e) {
-            const auto id = all[i].is_object() ? all[i].find(keys::kItemIdKey) : all[i].end();
+            const auto id = element.is_object() ? element.find(keys::kItemIdKey) : element.end();
             cxlog::log(cxlog::Level::warning, kLog, "Skipped listed item {} ({}): {}", i,
-                       id != all[i].end() && id->is_string() ? id->get<std::string>()
-                                                             : std::string("no id"),
+                       id != element.end() && id->is_string() ? id->get<std::string>()
+                                                              : std::string("no id"),
                        e.what());
             continue;
+        }
+        if (valueTexts != nullptr) {
+            // The item was read, so its value is a text.
+            const auto value = single.front().find(keys::kValueKey);
+            for (const auto& item : one.items) {
+                valueTexts->push_back(item.type == zkapi::item_type::item &&
+                                              value != single.front().end() && value->is_string()
+                                          ? std::move(value->get_ref<std::string&>())
+                                          : std::string());
+            }
         }
         std::move(one.items.begin(), one.items.end(), std::back_inserter(items.items));
         std::move(one.deletedItems.begin(), one.deletedItems.end(),
@@ -141,30 +157,64 @@ VaultsApi::VaultsApi(cxnet::http::AuthData auth, cxcore::BackendEnvironmentType 
 
 VaultsApi::~VaultsApi() = default;
 
-void VaultsApi::handleResponse(const cxnet::client::payload& request,
-                               const cxnet::http::Response& response) const {
-    BaseAPI::handleResponse(request, response);
-    if (response.body && !response.body->empty() && !nlohmann::json::accept(*response.body)) {
-        throw CxCoreException(CxCoreException::InvalidJsonString,
-                              fmt::format("Response contains invalid JSON string: {}",
-                                          cxjson::describeBody(*response.body)));
-    }
+namespace {
+
+[[noreturn]] void throwInvalidJson(const std::string& body) {
+    throw CxCoreException(
+        CxCoreException::InvalidJsonString,
+        fmt::format("Response contains invalid JSON string: {}", cxjson::describeBody(body)));
 }
 
-cxnet::http::Response VaultsApi::send(RequestType type, std::string body) const {
+cxnet::client::payload itemsRequest(RequestType type, std::string body) {
     cxnet::client::payload request;
     request.authRequested = true;
     request.requestType = type;
     request.uri = "/" + std::string(payload::kItemsPath);
     request.body = std::move(body);
+    return request;
+}
+
+}  // namespace
+
+void VaultsApi::handleResponse(const cxnet::client::payload& request,
+                               const cxnet::http::Response& response) const {
+    BaseAPI::handleResponse(request, response);
+    if (response.body && !response.body->empty() && !nlohmann::json::accept(*response.body)) {
+        throwInvalidJson(*response.body);
+    }
+}
+
+cxnet::http::Response VaultsApi::send(RequestType type, std::string body) const {
+    const auto request = itemsRequest(type, std::move(body));
     auto response = sendRequest(request, {}, nullptr, 0, false);
     handleResponse(request, response);
     return response;
 }
 
+nlohmann::json VaultsApi::sendForBody(RequestType type, std::string body) const {
+    const auto request = itemsRequest(type, std::move(body));
+    auto response = sendRequest(request, {}, nullptr, 0, false);
+    BaseAPI::handleResponse(request, response);
+    if (!response.body || response.body->empty()) {
+        return cxjson::parseResponse(response.body, true);  // raises 1001 or 1002
+    }
+    auto parsed = cxjson::tryParse(*response.body);
+    if (!parsed) {
+        throwInvalidJson(*response.body);
+    }
+    return std::move(*parsed);
+}
+
 VaultsPagedItems VaultsApi::fetchPagedItems(const std::shared_ptr<Account>& account,
                                             const std::vector<zkapi::item_type>& types,
                                             std::optional<bool> withSecrets) const {
+    auto all = fetchListing(account, types, withSecrets);
+    return readListing(all);
+}
+
+nlohmann::json VaultsApi::fetchListing(const std::shared_ptr<Account>& account,
+                                       const std::vector<zkapi::item_type>& types,
+                                       std::optional<bool> withSecrets) const {
     cxlog::log(cxlog::Level::debug, kLog, "Fetch paged items");
     const auto identity = account->getIdentityData();
     auto all = nlohmann::json::array();
@@ -175,11 +225,10 @@ VaultsPagedItems VaultsApi::fetchPagedItems(const std::shared_ptr<Account>& acco
         input.type = types;
         input.with_secrets = withSecrets;
         input.page = page;
-        auto response =
-            send(RequestType::Get, payload::make_get_items_payload(identity, input).body);
-        auto body = cxjson::parseResponse(response.body, true);
-        // Parsed: the text goes, and the items move out of the page, none copied.
-        response.body.reset();
+        // Parsed once, checked as send and parseResponse check it; the text goes with the
+        // answer, and the items move out of the page, none copied.
+        auto body =
+            sendForBody(RequestType::Get, payload::make_get_items_payload(identity, input).body);
         const auto answered = cxjson::getValue<std::uint32_t>(body, keys::kPageKey);
         const auto pages = cxjson::getValue<std::uint32_t>(body, keys::kPagesKey);
         auto pageItems = cxjson::takeArray(body, keys::kItemsKey);
@@ -202,7 +251,7 @@ VaultsPagedItems VaultsApi::fetchPagedItems(const std::shared_ptr<Account>& acco
         }
         page = answered + 1;
     }
-    return readListing(all);
+    return all;
 }
 
 void VaultsApi::createFolderItem(const std::shared_ptr<Account>& account,
@@ -302,7 +351,9 @@ VaultsV2Pair VaultsApi::resolveVaultsV2Pair(const std::shared_ptr<Account>& acco
                                             const cxuuid::LockerID& lockerId) const {
     cxlog::log(cxlog::Level::debug, kLog, "Resolve Vaults V2 pair for locker '{}'",
                lockerId.toString());
-    auto items = fetchPagedItems(account, {zkapi::item_type::folder, zkapi::item_type::item});
+    auto listing = fetchListing(account, {zkapi::item_type::folder, zkapi::item_type::item});
+    std::vector<std::string> valueTexts;
+    auto items = readListing(listing, &valueTexts);
     const auto identity = account->getIdentityData();
     const auto lockerItem =
         std::find_if(items.items.begin(), items.items.end(), [&](const VaultsItem& item) {
@@ -335,11 +386,23 @@ VaultsV2Pair VaultsApi::resolveVaultsV2Pair(const std::shared_ptr<Account>& acco
     }
     // The tree item moves out of the listing, and the listing goes before the tree is read: its
     // items hold their values, the tree item's as large as the whole tree.
+    auto valueText =
+        std::move(valueTexts.at(static_cast<std::size_t>(treeItem - items.items.data())));
     pair.treeItem = std::move(*treeItem);
     items = {};
+    valueTexts = {};
     try {
+        // The item as to_json writes it, with its value's text as listed instead of written
+        // again from the decoded value: Base64 decoding is strict, so it is the text to_json
+        // writes. The value as the listing decoded it: decoding a large tree's text again, like
+        // writing it, costs as much as reading it once.
+        auto value = std::move(pair.treeItem->value);
+        pair.treeItem->value.clear();
+        auto treeJson = toJson(*pair.treeItem);
+        pair.treeItem->value = std::move(value);
+        treeJson[std::string(keys::kValueKey)] = std::move(valueText);
         const auto plain = zitem::get_decrypted_folder_item_value(
-            identity, toJson(pair.lockerData.item), toJson(*pair.treeItem));
+            identity, toJson(pair.lockerData.item), treeJson, pair.treeItem->value);
         // Read node by node: the parsed document of a large tree weighs several times its text.
         pair.tree = readTreeDocument(plain);
     } catch (const nlohmann::json::exception&) {

@@ -93,7 +93,14 @@ private:
                          const VaultsItem& item, std::vector<std::byte> value,
                          std::optional<zkapi::vaults_v2::item::value_writer> writeValue =
                              std::nullopt) const;
+    // Every page's items as listed, unread, with fetchPagedItems' checks of the pages.
+    nlohmann::json fetchListing(const std::shared_ptr<Account>& account,
+                                const std::vector<zkapi::item_type>& types,
+                                std::optional<bool> withSecrets = std::nullopt) const;
     cxnet::http::Response send(cxnet::http::RequestType type, std::string body) const;
+    // The answer's body parsed once, with the errors of send followed by those of
+    // cxjson::parseResponse for a required body.
+    nlohmann::json sendForBody(cxnet::http::RequestType type, std::string body) const;
 };
 
 }  // namespace cxcore::vaults_v2

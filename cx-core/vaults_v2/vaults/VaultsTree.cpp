@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "cxcrypto/Hash.h"
 #include "cxcrypto/Helper.h"
 #include "cxexception/CxCoreException.h"
+#include "cxjson/DirectReader.h"
 #include "cxjson/Json.h"
 #include "cxjson/Keys.h"
 #include "cxjson/Writer.h"
@@ -25,6 +27,7 @@ namespace cxsync {
 
 namespace keys = cxjson::keys::treemetadatanode;
 using cxcore::CxCoreException;
+using cxjson::getStringRef;
 using cxjson::getValue;
 
 namespace {
@@ -33,7 +36,7 @@ namespace {
 constexpr std::string_view kUrlKey = "url";
 
 RemoteUrl readUrl(const nlohmann::json& json) {
-    auto text = getValue<std::string>(json, kUrlKey);
+    const auto& text = getStringRef(json, kUrlKey);
     try {
         return cxuuid::CloudFileID::fromString(text);
     } catch (const cxuuid::UuidException&) {
@@ -50,8 +53,7 @@ std::string urlText(const RemoteUrl& url) {
 
 template <std::size_t N>
 std::array<std::uint8_t, N> readFixed(const nlohmann::json& json, std::string_view key) {
-    return cxcrypto::helper::fromBase64<std::array<std::uint8_t, N>>(
-        getValue<std::string>(json, key));
+    return cxcrypto::helper::fromBase64<std::array<std::uint8_t, N>>(getStringRef(json, key));
 }
 
 template <std::size_t N>
@@ -63,7 +65,7 @@ std::string base64(const std::array<std::uint8_t, N>& bytes) {
 
 void from_json(const nlohmann::json& json, TreeMetadataNode& node) {
     cxcore::vaults_v2::readGuarded("tree node", [&] {
-        const auto typeText = getValue<std::string>(json, keys::kTypeKey);
+        const auto& typeText = getStringRef(json, keys::kTypeKey);
         if (!nodeTypeExist(typeText)) {
             throw CxCoreException(
                 CxCoreException::InvalidTreeType,
@@ -72,12 +74,17 @@ void from_json(const nlohmann::json& json, TreeMetadataNode& node) {
         const auto type = toNodeType(typeText);
         cxfs::RelativePath path;
         if (json.contains(keys::kPathKey)) {
-            path = cxfs::convertPath(json.at(keys::kPathKey).get<std::string>());
+            const auto& text = json.at(keys::kPathKey);
+            // A path that is no text raises the JSON library's own error, as before.
+            if (!text.is_string()) {
+                text.get<std::string>();
+            }
+            path = cxfs::convertPath(text.get_ref<const std::string&>());
         } else if (type == NodeType::file) {
             throw cxjson::CxJsonException(cxjson::keys::errorCodeForKey(keys::kPathKey),
                                           fmt::format("{} field is missing", keys::kPathKey));
         }
-        const auto id = cxuuid::NodeID::fromString(getValue<std::string>(json, keys::kIdKey));
+        const auto id = cxuuid::NodeID::fromString(getStringRef(json, keys::kIdKey));
         const auto modtime = getValue<std::int64_t>(json, keys::kModtimeKey);
         const bool deleted =
             cxjson::getOptionalValue<bool>(json, keys::kIsDeletedKey).value_or(false);
@@ -88,7 +95,7 @@ void from_json(const nlohmann::json& json, TreeMetadataNode& node) {
         auto url = readUrl(json);
         const FileSize size(getValue<std::uint64_t>(json, keys::kSizeKey));
         const auto checksum =
-            cxcrypto::sha1::parseSha1Prefix(getValue<std::string>(json, keys::kChecksumKey));
+            cxcrypto::sha1::parseSha1Prefix(getStringRef(json, keys::kChecksumKey));
         FileKey fileKey(readFixed<32>(json, keys::kKeyKey), readFixed<16>(json, keys::kIvKey),
                         readFixed<16>(json, keys::kTagKey));
         node = TreeMetadataNode::createFile(std::move(path), id, size, modtime, checksum,
@@ -460,34 +467,129 @@ void from_json(const nlohmann::json& json, VaultsTree& tree) {
     });
 }
 
+namespace {
+
+// The document as StreamedTreeDocument takes it apart, read by the direct reader; false where
+// the text needs nlohmann's parser (which then reads it from the start).
+bool readDirectly(std::string_view text, Json& document, bool& treeStreamed,
+                  const std::function<void()>& treeStarts,
+                  const std::function<void(Json&&)>& element) {
+    cxjson::DirectReader reader(text);
+    if (!reader.take('{')) {
+        return reader.value(document) && reader.atEnd();
+    }
+    document = Json::object();
+    if (!reader.take('}')) {
+        std::string key;
+        do {
+            if (!reader.string(key) || !reader.take(':')) {
+                return false;
+            }
+            if (key != treekeys::kTreeKey) {
+                if (!reader.value(document[key])) {
+                    return false;
+                }
+                continue;
+            }
+            treeStreamed = reader.next('[');
+            document.erase(key);
+            treeStarts();
+            if (!treeStreamed) {
+                if (!reader.value(document[key])) {
+                    return false;
+                }
+                continue;
+            }
+            if (!reader.take('[')) {
+                return false;
+            }
+            if (reader.take(']')) {
+                continue;
+            }
+            do {
+                Json one;
+                if (!reader.value(one)) {
+                    return false;
+                }
+                element(std::move(one));
+            } while (reader.take(','));
+            if (!reader.take(']')) {
+                return false;
+            }
+        } while (reader.take(','));
+        if (!reader.take('}')) {
+            return false;
+        }
+    }
+    return reader.atEnd();
+}
+
+}  // namespace
+
 VaultsTree readTreeDocument(std::span<const std::byte> text) {
     NodeMap nodes;
     std::exception_ptr nodeFailure;
-    StreamedTreeDocument reader(
+    const std::function<void()> treeStarts = [&] {
+        nodes.clear();
+        nodeFailure = nullptr;
+    };
+    const std::function<void(Json&&)> element = [&](Json&& element) {
+        if (nodeFailure) {
+            return;  // the first failing node counts, as when the nodes are read in a row
+        }
+        try {
+            readGuarded("tree", [&] { addNode(nodes, element); });
+        } catch (...) {
+            nodeFailure = std::current_exception();
+        }
+    };
+    const std::string_view chars(reinterpret_cast<const char*>(text.data()), text.size());
+    Json directDocument;
+    bool directStreamed = false;
+    // Where the direct reader gives up, nlohmann's parser reads the text again from the start:
+    // its first calls repeat those the direct reader made on the same text, whose effects on the
+    // nodes are kept, and are skipped, so that no node is read (nor its error logged) twice.
+    std::size_t directCalls = 0;
+    const bool direct = readDirectly(
+        chars, directDocument, directStreamed,
         [&] {
-            nodes.clear();
-            nodeFailure = nullptr;
+            ++directCalls;
+            treeStarts();
         },
-        [&](Json&& element) {
-            if (nodeFailure) {
-                return;  // the first failing node counts, as when the nodes are read in a row
-            }
-            try {
-                readGuarded("tree", [&] { addNode(nodes, element); });
-            } catch (...) {
-                nodeFailure = std::current_exception();
-            }
+        [&](Json&& one) {
+            ++directCalls;
+            element(std::move(one));
         });
-    const auto* first = reinterpret_cast<const char*>(text.data());
-    Json::sax_parse(first, first + text.size(), &reader, Json::input_format_t::json, true, false);
+    std::optional<StreamedTreeDocument> reader;
+    if (!direct) {
+        std::size_t repeated = 0;
+        reader.emplace(
+            [&] {
+                if (repeated < directCalls) {
+                    ++repeated;
+                    return;
+                }
+                treeStarts();
+            },
+            [&](Json&& one) {
+                if (repeated < directCalls) {
+                    ++repeated;
+                    return;
+                }
+                element(std::move(one));
+            });
+        Json::sax_parse(chars.begin(), chars.end(), &*reader, Json::input_format_t::json, true,
+                        false);
+    }
+    const Json& document = reader ? reader->document() : directDocument;
     VaultsTree tree;
-    if (!reader.treeStreamed()) {
-        from_json(reader.document(), tree);  // raises what a document without a node array does
+    if (!(reader ? reader->treeStreamed() : directStreamed)) {
+        from_json(document, tree);  // raises what a document without a node array does
         return tree;
     }
     // In the order from_json checks: the version, the nodes, then the icons.
     readGuarded("tree", [&] {
-        readVersion(reader.document(), tree);
+        readVersion(document, tree);
         readGuarded("tree", [&] {
             if (nodeFailure) {
                 std::rethrow_exception(nodeFailure);
@@ -495,7 +597,7 @@ VaultsTree readTreeDocument(std::span<const std::byte> text) {
             validate(nodes);
         });
         tree.tree = std::move(nodes);
-        readIcons(reader.document(), tree);
+        readIcons(document, tree);
     });
     return tree;
 }

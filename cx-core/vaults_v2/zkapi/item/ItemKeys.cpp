@@ -102,15 +102,19 @@ KeyPair get_item_key_from_json(const identity::identity_data& identity, const nl
     return pair;
 }
 
-std::vector<std::byte> get_decrypted_item_value(const KeyPair& keypair,
-                                                const nlohmann::json& item) {
+namespace {
+
+// `decoded`, when given, is the item's "value" text decoded.
+std::vector<std::byte> decryptValue(const KeyPair& keypair, const nlohmann::json& item,
+                                    std::optional<std::vector<std::byte>> decoded) {
     const std::string& value = string_ref(item, keys::kValueKey);
     requireSignature(keypair.publicKey, value, to_string(item, keys::kValueSignatureKey));
     const cxcrypto::XChaCha20Key valueKey = openSealed<cxcrypto::XChaCha20Key>(
         boxPairOf(keypair), to_string(item, keys::kEncryptedValueKeyKey));
     // Opened where it was decoded, then moved to the buffer's start: one buffer of the value's
     // size instead of two.
-    std::vector<std::byte> message = cxcrypto::helper::fromBase64(value);
+    std::vector<std::byte> message =
+        decoded ? std::move(*decoded) : cxcrypto::helper::fromBase64(value);
     const auto plain = cxcrypto::xchacha20::decryptInPlace(valueKey, message);
     const std::size_t size = plain.size();
     std::memmove(message.data(), plain.data(), size);
@@ -118,6 +122,13 @@ std::vector<std::byte> get_decrypted_item_value(const KeyPair& keypair,
     cxcrypto::detail::secureZero(message.data() + size, message.size() - size);
     message.resize(size);
     return message;
+}
+
+}  // namespace
+
+std::vector<std::byte> get_decrypted_item_value(const KeyPair& keypair,
+                                                const nlohmann::json& item) {
+    return decryptValue(keypair, item, std::nullopt);
 }
 
 std::vector<std::byte> get_decrypted_item_value(const identity::identity_data& identity,
@@ -131,6 +142,14 @@ std::vector<std::byte> get_decrypted_folder_item_value(const identity::identity_
                                                        const nlohmann::json& item,
                                                        const known_peer_keys& peers) {
     return get_decrypted_item_value(get_item_key_from_json(identity, folder_item, peers), item);
+}
+
+std::vector<std::byte> get_decrypted_folder_item_value(const identity::identity_data& identity,
+                                                       const nlohmann::json& folder_item,
+                                                       const nlohmann::json& item,
+                                                       std::vector<std::byte> decoded_value) {
+    return decryptValue(get_item_key_from_json(identity, folder_item), item,
+                        std::move(decoded_value));
 }
 
 }  // namespace zkapi::vaults_v2::item

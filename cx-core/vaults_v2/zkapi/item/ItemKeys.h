@@ -65,5 +65,11 @@ std::vector<std::byte> get_decrypted_folder_item_value(const identity::identity_
                                                        const nlohmann::json& folder_item,
                                                        const nlohmann::json& item,
                                                        const known_peer_keys& peers = {});
+// The same for an item whose "value" text the caller already decoded into `decoded_value` (the
+// signature is still checked on the text): a tree item's value is as large as the whole tree.
+std::vector<std::byte> get_decrypted_folder_item_value(const identity::identity_data& identity,
+                                                       const nlohmann::json& folder_item,
+                                                       const nlohmann::json& item,
+                                                       std::vector<std::byte> decoded_value);
 
 }  // namespace zkapi::vaults_v2::item
