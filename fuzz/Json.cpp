@@ -1,6 +1,7 @@
 // The core's JSON layer over service response bodies: parsing and the typed member getters.
 // Only the core's own exceptions may leave it; anything else (a library exception that slipped
-// through, a crash) is a finding.
+// through, a crash) is a finding, and so is a text that the core's fast reader reads otherwise
+// than nlohmann's parser does.
 
 #include "cxjson/Json.h"
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "Invariant.h"
 #include "cxexception/CxException.h"
 
 namespace {
@@ -45,8 +47,25 @@ void probe(const nlohmann::json& doc) {
 
 }  // namespace
 
+// The fast reader gives the value nlohmann's parser gives, or hands the text over to it.
+void compareReaders(const std::string& body) {
+    const auto fast = cxjson::tryParse(body);
+    const auto full = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false,
+                                            /*ignore_comments=*/false);
+    fuzzsupport::require(fast.has_value() == !full.is_discarded(),
+                         "tryParse accepts what nlohmann's parser accepts");
+    if (fast) {
+        const auto dump = [](const nlohmann::json& value) {
+            return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        };
+        fuzzsupport::require(*fast == full && dump(*fast) == dump(full),
+                             "tryParse reads the value nlohmann's parser reads");
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string body(reinterpret_cast<const char*>(data), size);
+    compareReaders(body);
     for (bool required : {false, true}) {
         guarded([&] {
             const nlohmann::json doc = cxjson::parseResponse(body, required);
