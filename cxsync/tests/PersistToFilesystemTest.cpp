@@ -75,6 +75,25 @@ protected:
         EXPECT_EQ(record->url, node.url);
         EXPECT_EQ(onDisk.vexoId, cxfs::VexoID(lockerId(), node.id));
     }
+
+    // "doc.txt", left as node 1's recorded version, meets a remote change of that node.
+    void expectReplacedByTheChangedRemoteFile() {
+        const auto node = remoteFile("doc.txt", 1, "new content");
+        EXPECT_TRUE(update(node));
+        EXPECT_TRUE(info("doc.txt").isOffloaded());
+        EXPECT_FALSE(exists("doc_conflict.txt"));
+        expectRecorded(node);
+    }
+
+    // The same after the user edited it: the edit stays the user's, in a conflict copy.
+    void expectALocalEditKeptAsAConflictCopy() {
+        m_folder.writeFile("doc.txt", "local edit");
+        const auto node = remoteFile("doc.txt", 1, "new content");
+        EXPECT_FALSE(update(node));
+        EXPECT_EQ(read("doc_conflict.txt"), "local edit");
+        EXPECT_TRUE(info("doc.txt").isOffloaded());
+        expectRecorded(node);
+    }
 };
 
 // --- remote removals ------------------------------------------------------------------------
@@ -263,21 +282,12 @@ TEST_P(PersistToFilesystemTest, PlaceholderOfTheNodeStaysAndKeepsItsPinState) {
 
 TEST_P(PersistToFilesystemTest, ChangedRemoteFileReplacesTheUnchangedLocalCopy) {
     synced("doc.txt", "old", 1);
-    const auto node = remoteFile("doc.txt", 1, "new content");
-    EXPECT_TRUE(update(node));
-    EXPECT_TRUE(info("doc.txt").isOffloaded());
-    EXPECT_FALSE(exists("doc_conflict.txt"));
-    expectRecorded(node);
+    expectReplacedByTheChangedRemoteFile();
 }
 
 TEST_P(PersistToFilesystemTest, ChangedRemoteFileKeepsALocalEditAsAConflictCopy) {
     synced("doc.txt", "old", 1);
-    m_folder.writeFile("doc.txt", "local edit");
-    const auto node = remoteFile("doc.txt", 1, "new content");
-    EXPECT_FALSE(update(node));
-    EXPECT_EQ(read("doc_conflict.txt"), "local edit");
-    EXPECT_TRUE(info("doc.txt").isOffloaded());
-    expectRecorded(node);
+    expectALocalEditKeptAsAConflictCopy();
 }
 
 // An onload killed after it swapped the content in, before the record took the new local id,
@@ -298,11 +308,7 @@ protected:
 
 TEST_P(RecordedVersionUnderAnotherLocalId, IsReplacedByTheChangedRemoteFile) {
     swappedIn("doc.txt", "old", 1);
-    const auto node = remoteFile("doc.txt", 1, "new content");
-    EXPECT_TRUE(update(node));
-    EXPECT_TRUE(info("doc.txt").isOffloaded());
-    EXPECT_FALSE(exists("doc_conflict.txt"));
-    expectRecorded(node);
+    expectReplacedByTheChangedRemoteFile();
 }
 
 TEST_P(RecordedVersionUnderAnotherLocalId, MovesWithTheRemoteFile) {
@@ -326,12 +332,7 @@ TEST_P(RecordedVersionUnderAnotherLocalId, GoesWithTheRemoteRemoval) {
 // The identity alone is not the recorded version: an edit stays the user's.
 TEST_P(RecordedVersionUnderAnotherLocalId, EditedIsKeptAsAConflictCopy) {
     swappedIn("doc.txt", "old", 1);
-    m_folder.writeFile("doc.txt", "local edit");
-    const auto node = remoteFile("doc.txt", 1, "new content");
-    EXPECT_FALSE(update(node));
-    EXPECT_EQ(read("doc_conflict.txt"), "local edit");
-    EXPECT_TRUE(info("doc.txt").isOffloaded());
-    expectRecorded(node);
+    expectALocalEditKeptAsAConflictCopy();
 }
 
 TEST_P(PersistToFilesystemTest, UnchangedFileIsOnlyRestamped) {

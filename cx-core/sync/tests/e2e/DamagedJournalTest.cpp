@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -49,17 +48,8 @@ protected:
     }
 
     std::vector<std::string> expectedEntries() const {
-        std::vector<std::string> entries;
-        for (const auto& [path, content] : m_files) {
-            for (auto folder = cxfs::RelativePath(path).parent(); !folder.empty();
-                 folder = folder.parent()) {
-                entries.push_back(folder.utf8());
-            }
-            entries.push_back(path);
-        }
-        std::sort(entries.begin(), entries.end());
-        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
-        return entries;
+        const auto entries = e2e::withFolders(filePaths());
+        return {entries.begin(), entries.end()};
     }
 
     std::vector<std::string> filePaths() const {

@@ -88,13 +88,8 @@ protected:
         }
         device.syncLoading(loading);
         const auto entries = device.entries();
-        std::set<std::string> made;
+        auto made = e2e::withFolders(expectedPaths());
         for (const auto& [path, content] : m_expected) {
-            for (auto folder = cxfs::RelativePath(path).parent(); !folder.empty();
-                 folder = folder.parent()) {
-                made.insert(folder.utf8());
-            }
-            made.insert(path);
             ASSERT_TRUE(device.exists(path)) << name << " lost " << path;
             const auto held = device.read(path);
             if (held == content) {

@@ -47,6 +47,18 @@ bool Device::offloaded(const std::string& relative) const {
     return cxfs::FileInfo::fromPath(*this / relative).isOffloaded();
 }
 
+std::set<std::string> withFolders(const std::vector<std::string>& paths) {
+    std::set<std::string> entries;
+    for (const auto& path : paths) {
+        for (auto folder = cxfs::RelativePath(path).parent(); !folder.empty();
+             folder = folder.parent()) {
+            entries.insert(folder.utf8());
+        }
+        entries.insert(path);
+    }
+    return entries;
+}
+
 std::vector<std::string> Device::entries() const {
     std::vector<std::string> found;
     const std::filesystem::path base = m_place.mountPoint;

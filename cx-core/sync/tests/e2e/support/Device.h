@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ class LockerData;
 }
 
 namespace e2e {
+
+// The files at `paths` with every folder above them: what Device::entries lists of them.
+std::set<std::string> withFolders(const std::vector<std::string>& paths);
 
 // One device of a member: its own mounted copy of a cloud locker (own cipher folder, journal and
 // icon cache) synchronised with the emulator through the locker sync's entry points.
