@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -396,9 +397,16 @@ void Server::Serve() {
         Log("serving by reading the device");
     }
     // The device stays read for what never goes over a ring (FORGET, INTERRUPT), and for
-    // everything when the kernel switched the rings off.
+    // everything when the kernel switched the rings off. The caller's thread is one of the loops
+    // while it serves, and is named as they are, so that the process's threads tell what they do.
+    std::array<char, 16> callerName{};
+    const bool named = pthread_getname_np(pthread_self(), callerName.data(), callerName.size()) == 0;
+    pthread_setname_np(pthread_self(), "cx-fuse-loop");
     ++m_loops;
     readLoop();
+    if (named) {
+        pthread_setname_np(pthread_self(), callerName.data());
+    }
     {
         std::unique_lock lock(m_loopsMu);
         m_loopsCv.wait(lock, [this] { return m_loops.load() == 0; });
