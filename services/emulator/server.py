@@ -362,12 +362,21 @@ class _Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "CofferixEmulator/1"
     timeout = 60
-    # An answer goes out as head and body in separate writes; with Nagle's algorithm the body
-    # waits for the client's delayed acknowledgement of the head, some 40 ms per request.
+    # An answer's head and a body of up to this size go out in one write, as services send
+    # them: the client then wakes once per answer, not once for the head and again for the body.
+    # Each request's answer is flushed at its end (and a 100 Continue at once).
+    wbufsize = 64 * 1024
+    # A larger body still follows its head in a write of its own; with Nagle's algorithm it
+    # would wait for the client's delayed acknowledgement of the head, some 40 ms per request.
     disable_nagle_algorithm = True
 
     def version_string(self):
         return self.server_version
+
+    def handle_expect_100(self):
+        super().handle_expect_100()
+        self.wfile.flush()  # the client sends the body only once it reads this
+        return True
 
     def log_message(self, format, *args):
         pass  # the request log is the record; the request line may carry pre-signed queries
