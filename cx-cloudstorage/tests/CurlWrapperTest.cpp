@@ -58,12 +58,8 @@ TEST(CurlWrapper, GetCarriesAJsonBody) {
     const auto echo = cxtest::bodyJson(response);
     EXPECT_EQ(echo["method"], "GET");
     EXPECT_EQ(echo["body"], R"({"page":2})");
-    // This library version also asks "Expect: 100-continue" before small uploads.
-    auto sent = names(cxtest::echoedHeaders(echo));
-    if (!sent.empty() && sent.back() == "Expect") {
-        sent.pop_back();
-    }
-    EXPECT_THAT(sent, ::testing::ElementsAre("Host", "Accept", "Content-Type", "Content-Length"));
+    EXPECT_THAT(names(cxtest::echoedHeaders(echo)),
+                ::testing::ElementsAre("Host", "Accept", "Content-Type", "Content-Length"));
     EXPECT_THAT(response.headers,
                 ::testing::Contains("HTTP/1.1 200 OK\r\n"));
     EXPECT_EQ(response.headers.back(), "\r\n");
@@ -95,6 +91,39 @@ TEST(CurlWrapper, UploadWaitsForContinue) {
     EXPECT_NE(std::find(headers.begin(), headers.end(),
                         std::pair<std::string, std::string>{"Expect", "100-continue"}),
               headers.end());
+}
+
+// Up to 1 MiB a body goes without waiting for the server's "100 Continue" first, whether it
+// is held in memory or read from a stream, and a body in memory takes no form content type.
+TEST(CurlWrapper, SmallBodiesGoWithoutWaitingForContinue) {
+    struct Case {
+        const char* name;
+        std::size_t size;
+        bool fromStream;
+        bool expectContinue;
+    };
+    for (const Case& c : {Case{"memory, small", 10, false, false},
+                          Case{"stream, small", 10, true, false},
+                          Case{"stream, 1 MiB", 1 << 20, true, false},
+                          Case{"stream, over 1 MiB", (1 << 20) + 1, true, true},
+                          Case{"memory, over 1 MiB", (1 << 20) + 1, false, true}}) {
+        const std::string body(c.size, 'b');
+        const RequestInfo info(RequestType::Post, emu().urlOf(uniquePath("test/echo")));
+        CurlWrapper wrapper;
+        std::istringstream in(body);
+        const auto response =
+            c.fromStream ? wrapper.perform(info, in, nullptr, 0, false, emu().settings())
+                         : wrapper.perform(info, std::optional<std::string>(body), nullptr, 0,
+                                           false, emu().settings());
+        ASSERT_EQ(response.responseCode, 200) << c.name;
+        EXPECT_EQ(response.headers.front() == "HTTP/1.1 100 Continue\r\n", c.expectContinue)
+            << c.name;
+        const auto echo = cxtest::bodyJson(response);
+        EXPECT_EQ(echo["body_size"], body.size()) << c.name;
+        const auto sent = names(cxtest::echoedHeaders(echo));
+        EXPECT_EQ(std::ranges::count(sent, "Expect"), c.expectContinue ? 1 : 0) << c.name;
+        EXPECT_EQ(std::ranges::count(sent, "Content-Type"), 0) << c.name;
+    }
 }
 
 TEST(CurlWrapper, StreamIsSentFromItsPosition) {
@@ -333,7 +362,7 @@ TEST(CurlWrapper, VerboseLogShowsSizesNeverSecrets) {
     EXPECT_THAT(text, HasSubstr("Request URL: " + emu().urlOf(path) + "\n"));
     EXPECT_THAT(text, HasSubstr("Request headers: Content-Type: application/octet-stream"
                                 "Authorization: <hidden>"));
-    EXPECT_THAT(text, HasSubstr("Response headers: HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK"));
+    EXPECT_THAT(text, HasSubstr("Response headers: HTTP/1.1 200 OK\r\n"));
     EXPECT_THAT(text, HasSubstr("=> Send header\nPUT " + path + " HTTP/1.1"));
     EXPECT_THAT(text, HasSubstr("=> Send data\n8 bytes"));
     EXPECT_THAT(text, HasSubstr("<= Recv data\n"));

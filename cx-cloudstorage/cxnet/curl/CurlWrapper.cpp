@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 #include "cxlog/Log.h"
@@ -199,8 +201,16 @@ int logTransfer(CURL*, curl_infotype type, char* data, std::size_t size, void*) 
     return 0;
 }
 
-int logNothing(CURL*, curl_infotype, char*, std::size_t, void*) {
-    return 0;
+// Above this a body is worth the server's go-ahead before it is sent, as the library does for
+// its own forms.
+constexpr std::uint64_t kMaxBodyWithoutExpect = 1 << 20;
+
+bool hasHeader(const std::vector<std::string>& lines, std::string_view name) {
+    return std::ranges::any_of(lines, [name](const std::string& line) {
+        const auto colon = line.find(':');
+        return colon != std::string::npos &&
+               equalsIgnoringCase(std::string_view(line).substr(0, colon), name);
+    });
 }
 
 // Lines run together as the log shows them, each masked on its own first.
@@ -258,6 +268,9 @@ void CurlWrapper::applySettings(const TransferSettings& settings) {
     setOption(CURLOPT_CONNECTTIMEOUT, static_cast<long>(settings.connectTimeout.count()));
     setOption(CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(settings.lowSpeedLimit));
     setOption(CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings.lowSpeedTime.count()));
+    // Without it curl swaps the SIGPIPE handler in and out around every step of a transfer.
+    // Its sends pass MSG_NOSIGNAL, and its resolver runs on a thread, so no signal is needed.
+    setOption(CURLOPT_NOSIGNAL, 1L);
     setOption(CURLOPT_SSL_VERIFYPEER, 1L);
     setOption(CURLOPT_SSL_VERIFYHOST, 2L);
     if (settings.caBundle) {
@@ -277,8 +290,10 @@ curl_write_callback CurlWrapper::getHeaderCallback() {
 curl_xferinfo_callback CurlWrapper::getProgressCallback() {
     return &reportProgress;
 }
-curl_debug_callback CurlWrapper::getDebugCallback(bool verbose) {
-    return verbose ? &logTransfer : &logNothing;
+void CurlWrapper::setVerbose(bool verbose) {
+    // Verbose curl formats a text for every step of every request: only when it is logged.
+    setOption(CURLOPT_VERBOSE, verbose ? 1L : 0L);
+    setOption(CURLOPT_DEBUGFUNCTION, verbose ? &logTransfer : static_cast<curl_debug_callback>(nullptr));
 }
 curl_read_callback CurlWrapper::getReadChunkCallback() {
     return &readChunk;
@@ -302,19 +317,47 @@ std::uint16_t CurlWrapper::responseCode() const {
 http::Response CurlWrapper::perform(const http::RequestInfo& info, std::istream& in,
                                     std::ostream& out, Progress progress, std::int64_t timeout,
                                     bool verbose, const TransferSettings& settings) {
-    const std::string method = http::toString(info.requestType);
     ListWrapper headerList(info.headers);
     const auto size = bytesLeft(in);
     if (!size) {
         throw CxNetException(CxNetException::RequestBodyUnmeasurable,
                              "Failed to measure the size of the request body stream");
     }
-    std::vector<std::string> responseHeaders;
-
+    if (*size > 0 && *size <= kMaxBodyWithoutExpect && !hasHeader(info.headers, "expect")) {
+        // The library asks every upload to wait for "100 Continue" first: a round trip more
+        // per request, and a second's stall where a server does not answer it.
+        headerList.append("Expect:");
+    }
     setOption(CURLOPT_READDATA, static_cast<void*>(&in));
     setOption(CURLOPT_READFUNCTION, getReadCallback());
     setRewind({&in, nullptr, static_cast<std::uint64_t>(static_cast<std::streamoff>(in.tellg()))});
     setOption(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(*size));
+    setOption(CURLOPT_UPLOAD, *size > 0 ? 1L : 0L);
+    return transfer(info, headerList, out, std::move(progress), timeout, verbose, settings);
+}
+
+http::Response CurlWrapper::perform(const http::RequestInfo& info,
+                                    const std::optional<std::string>& body, std::ostream& out,
+                                    Progress progress, std::int64_t timeout, bool verbose,
+                                    const TransferSettings& settings) {
+    if (!body || body->empty()) {
+        std::istringstream none;
+        return perform(info, none, out, std::move(progress), timeout, verbose, settings);
+    }
+    // A body held in memory goes out with the head, in one write, and needs no rewinding.
+    ListWrapper headerList(info.headers);
+    if (!hasHeader(info.headers, "content-type")) {
+        headerList.append("Content-Type:");  // not the form type the library would name
+    }
+    setOption(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+    setOption(CURLOPT_POSTFIELDS, body->data());
+    return transfer(info, headerList, out, std::move(progress), timeout, verbose, settings);
+}
+
+http::Response CurlWrapper::transfer(const http::RequestInfo& info, const ListWrapper& headers,
+                                     std::ostream& out, Progress progress, std::int64_t timeout,
+                                     bool verbose, const TransferSettings& settings) {
+    std::vector<std::string> responseHeaders;
     setOption(CURLOPT_WRITEDATA, static_cast<void*>(&out));
     setOption(CURLOPT_WRITEFUNCTION, getWriteCallback());
     if (progress) {
@@ -322,13 +365,11 @@ http::Response CurlWrapper::perform(const http::RequestInfo& info, std::istream&
     }
     setOption(CURLOPT_HEADERDATA, static_cast<void*>(&responseHeaders));
     setOption(CURLOPT_HEADERFUNCTION, getHeaderCallback());
-    setOption(CURLOPT_HTTPHEADER, headerList.getSlist());
+    setOption(CURLOPT_HTTPHEADER, headers.getSlist());
     setOption(CURLOPT_URL, info.url.c_str());
-    setOption(CURLOPT_UPLOAD, *size > 0 ? 1L : 0L);
-    setOption(CURLOPT_CUSTOMREQUEST, method.c_str());
+    setOption(CURLOPT_CUSTOMREQUEST, http::toString(info.requestType).c_str());
     setOption(CURLOPT_TIMEOUT, static_cast<long>(timeout));
-    setOption(CURLOPT_VERBOSE, 1L);
-    setOption(CURLOPT_DEBUGFUNCTION, getDebugCallback(verbose));
+    setVerbose(verbose);
     applySettings(settings);
 
     const CURLcode result = perform();
@@ -356,19 +397,13 @@ http::Response CurlWrapper::perform(const http::RequestInfo& info, std::istream&
 }
 
 http::Response CurlWrapper::perform(const http::RequestInfo& info,
-                                    const std::optional<std::string>& body, std::ostream& out,
-                                    Progress progress, std::int64_t timeout, bool verbose,
-                                    const TransferSettings& settings) {
-    std::istringstream in(body.value_or(std::string{}));
-    return perform(info, in, out, std::move(progress), timeout, verbose, settings);
-}
-
-http::Response CurlWrapper::perform(const http::RequestInfo& info,
                                     const std::optional<std::string>& body, Progress progress,
                                     std::int64_t timeout, bool verbose,
                                     const TransferSettings& settings) {
-    std::istringstream in(body.value_or(std::string{}));
-    return perform(info, in, std::move(progress), timeout, verbose, settings);
+    std::ostringstream out;
+    auto response = perform(info, body, out, std::move(progress), timeout, verbose, settings);
+    response.body = std::move(out).str();
+    return response;
 }
 
 http::Response CurlWrapper::perform(const http::RequestInfo& info, std::istream& in,
@@ -398,8 +433,7 @@ void CurlWrapper::prepareMultiPartRequest(const http::RequestInfo& info, Chunk& 
     setOption(CURLOPT_UPLOAD, 1L);
     setOption(CURLOPT_CUSTOMREQUEST, http::toString(info.requestType).c_str());
     setOption(CURLOPT_TIMEOUT, static_cast<long>(timeout));
-    setOption(CURLOPT_VERBOSE, 1L);
-    setOption(CURLOPT_DEBUGFUNCTION, getDebugCallback(verbose));
+    setVerbose(verbose);
     applySettings(settings);
 }
 

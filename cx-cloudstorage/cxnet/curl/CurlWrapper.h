@@ -93,7 +93,6 @@ public:
     static curl_write_callback getWriteCallback();
     static curl_write_callback getHeaderCallback();
     static curl_xferinfo_callback getProgressCallback();
-    static curl_debug_callback getDebugCallback(bool verbose);
     static curl_read_callback getReadChunkCallback();
 
 private:
@@ -101,6 +100,12 @@ private:
     void setOption(CURLoption option, T value);
     // Connect time-out, low-speed abort and TLS trust; verification is never switched off.
     void applySettings(const TransferSettings& settings);
+    void setVerbose(bool verbose);
+    // The options every single request sets, then the request itself; `headers` and `out` are
+    // the caller's and must outlive it.
+    http::Response transfer(const http::RequestInfo& info, const ListWrapper& headers,
+                            std::ostream& out, Progress progress, std::int64_t timeout,
+                            bool verbose, const TransferSettings& settings);
 
     void setRewind(BodyRewind rewind);
 
