@@ -212,33 +212,36 @@ nlohmann::json stored(const std::string& key) {
 
 }  // namespace
 
+// The last chunk of the second upload is small enough to go out with its head.
 TEST(MultiTransfer, ChunksArriveWholeWithProgress) {
-    auto upload = prepare(12000000);
-    auto progress = cxutil::Progress::create();
-    std::vector<double> seen;
-    progress->attach([&](double value) { seen.push_back(value); });
+    for (const std::size_t size : {std::size_t{12000000}, std::size_t{10000100}}) {
+        auto upload = prepare(size);
+        auto progress = cxutil::Progress::create();
+        std::vector<double> seen;
+        progress->attach([&](double value) { seen.push_back(value); });
 
-    CurlMultiWrapper multi;
-    const auto result = multi.perform(upload.requests, progress, 0, false, emu().settings());
-    EXPECT_EQ(result.multiCode, 0);
-    ASSERT_EQ(result.responses.size(), 3u);
-    for (std::size_t i = 0; i < 3; ++i) {
-        const auto& response = result.responses[i];
-        EXPECT_EQ(response.responseCode, 200) << i;
-        EXPECT_EQ(response.curlCode, 0u);
-        EXPECT_TRUE(findHeaderValue(response.headers, "ETag").has_value());
-        const auto chunk = upload.requests[i].chunk;
-        const std::string expected = upload.data.substr(chunk.start, chunk.size());
-        const auto copy = stored(upload.keys[i]);
-        EXPECT_EQ(copy["size"], expected.size());
-        EXPECT_EQ(copy["sha256"], cxtest::sha256Hex(expected));
+        CurlMultiWrapper multi;
+        const auto result = multi.perform(upload.requests, progress, 0, false, emu().settings());
+        EXPECT_EQ(result.multiCode, 0) << size;
+        ASSERT_EQ(result.responses.size(), 3u) << size;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const auto& response = result.responses[i];
+            EXPECT_EQ(response.responseCode, 200) << size << " " << i;
+            EXPECT_EQ(response.curlCode, 0u) << size << " " << i;
+            EXPECT_TRUE(findHeaderValue(response.headers, "ETag").has_value());
+            const auto chunk = upload.requests[i].chunk;
+            const std::string expected = upload.data.substr(chunk.start, chunk.size());
+            const auto copy = stored(upload.keys[i]);
+            EXPECT_EQ(copy["size"], expected.size()) << size << " " << i;
+            EXPECT_EQ(copy["sha256"], cxtest::sha256Hex(expected)) << size << " " << i;
+        }
+        // The caller's records keep their offsets: the transfer worked on copies.
+        EXPECT_EQ(upload.requests[2].chunk.start, 10000000u);
+        EXPECT_TRUE(progress->isFinished());
+        ASSERT_FALSE(seen.empty());
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        EXPECT_DOUBLE_EQ(seen.back(), 1.0);
     }
-    // The caller's records keep their offsets: the transfer worked on copies.
-    EXPECT_EQ(upload.requests[2].chunk.start, 10000000u);
-    EXPECT_TRUE(progress->isFinished());
-    ASSERT_FALSE(seen.empty());
-    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-    EXPECT_DOUBLE_EQ(seen.back(), 1.0);
 }
 
 TEST(MultiTransfer, OneFailingChunkLeavesTheOthers) {

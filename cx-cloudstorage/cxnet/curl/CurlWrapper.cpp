@@ -205,6 +205,10 @@ int logTransfer(CURL*, curl_infotype type, char* data, std::size_t size, void*) 
 // its own forms.
 constexpr std::uint64_t kMaxBodyWithoutExpect = 1 << 20;
 
+// A chunk up to this size is read up front and goes out in the same write as the head (the
+// library puts a body of this size with the head), not in a write of its own.
+constexpr std::uint64_t kMaxBodyWithHead = 64 * 1024;
+
 bool hasHeader(const std::vector<std::string>& lines, std::string_view name) {
     return std::ranges::any_of(lines, [name](const std::string& line) {
         const auto colon = line.find(':');
@@ -415,22 +419,48 @@ http::Response CurlWrapper::perform(const http::RequestInfo& info, std::istream&
     return response;
 }
 
+bool CurlWrapper::sendWithHead(Chunk& chunk) {
+    const std::uint64_t size = chunk.size();
+    if (size == 0 || size > kMaxBodyWithHead) {
+        return false;
+    }
+    auto body = std::make_unique<char[]>(size);
+    try {
+        auto& stream = *chunk.stream;
+        stream.clear();
+        stream.seekg(static_cast<std::streamoff>(chunk.start));
+        stream.read(body.get(), static_cast<std::streamsize>(size));
+        if (static_cast<std::uint64_t>(stream.gcount()) != size) {
+            return false;  // read while sending, which fails the chunk as a short source does
+        }
+    } catch (...) {
+        return false;
+    }
+    setOption(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
+    setOption(CURLOPT_POSTFIELDS, body.get());
+    m_body = std::move(body);
+    chunk.start = chunk.end;
+    return true;
+}
+
 void CurlWrapper::prepareMultiPartRequest(const http::RequestInfo& info, Chunk& chunk,
                                           const ListWrapper& headers, std::ostream& out,
                                           std::vector<std::string>& responseHeaders,
                                           std::int64_t timeout, bool verbose,
                                           const TransferSettings& settings) {
-    setOption(CURLOPT_READDATA, static_cast<void*>(&chunk));
-    setOption(CURLOPT_READFUNCTION, getReadChunkCallback());
-    setRewind({nullptr, &chunk, chunk.start});
-    setOption(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(chunk.end - chunk.start));
+    if (!sendWithHead(chunk)) {
+        setOption(CURLOPT_READDATA, static_cast<void*>(&chunk));
+        setOption(CURLOPT_READFUNCTION, getReadChunkCallback());
+        setRewind({nullptr, &chunk, chunk.start});
+        setOption(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(chunk.end - chunk.start));
+        setOption(CURLOPT_UPLOAD, 1L);
+    }
     setOption(CURLOPT_WRITEDATA, static_cast<void*>(&out));
     setOption(CURLOPT_WRITEFUNCTION, getWriteCallback());
     setOption(CURLOPT_HEADERDATA, static_cast<void*>(&responseHeaders));
     setOption(CURLOPT_HEADERFUNCTION, getHeaderCallback());
     setOption(CURLOPT_HTTPHEADER, headers.getSlist());
     setOption(CURLOPT_URL, info.url.c_str());
-    setOption(CURLOPT_UPLOAD, 1L);
     setOption(CURLOPT_CUSTOMREQUEST, http::toString(info.requestType).c_str());
     setOption(CURLOPT_TIMEOUT, static_cast<long>(timeout));
     setVerbose(verbose);

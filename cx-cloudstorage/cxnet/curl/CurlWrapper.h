@@ -108,9 +108,13 @@ private:
                             bool verbose, const TransferSettings& settings);
 
     void setRewind(BodyRewind rewind);
+    // Hands a small chunk's bytes to the library to send with the head; false leaves the
+    // chunk to be read while it is sent.
+    bool sendWithHead(Chunk& chunk);
 
     std::unique_ptr<CURL, decltype(&cleanupCurlEasy)> m_handle;
     std::unique_ptr<BodyRewind> m_rewind = std::make_unique<BodyRewind>();  // stays put on a move
+    std::unique_ptr<char[]> m_body;  // a chunk sent with the head; stays put on a move
 };
 
 // Bytes from the stream's position to its end, the position left unchanged; absent when the
