@@ -400,7 +400,8 @@ void Server::Serve() {
     // everything when the kernel switched the rings off. The caller's thread is one of the loops
     // while it serves, and is named as they are, so that the process's threads tell what they do.
     std::array<char, 16> callerName{};
-    const bool named = pthread_getname_np(pthread_self(), callerName.data(), callerName.size()) == 0;
+    const bool named =
+        pthread_getname_np(pthread_self(), callerName.data(), callerName.size()) == 0;
     pthread_setname_np(pthread_self(), "cx-fuse-loop");
     ++m_loops;
     readLoop();

@@ -297,7 +297,8 @@ curl_xferinfo_callback CurlWrapper::getProgressCallback() {
 void CurlWrapper::setVerbose(bool verbose) {
     // Verbose curl formats a text for every step of every request: only when it is logged.
     setOption(CURLOPT_VERBOSE, verbose ? 1L : 0L);
-    setOption(CURLOPT_DEBUGFUNCTION, verbose ? &logTransfer : static_cast<curl_debug_callback>(nullptr));
+    setOption(CURLOPT_DEBUGFUNCTION,
+              verbose ? &logTransfer : static_cast<curl_debug_callback>(nullptr));
 }
 curl_read_callback CurlWrapper::getReadChunkCallback() {
     return &readChunk;
