@@ -2,6 +2,8 @@
 
 #include <date/date.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iomanip>
 #include <sstream>
@@ -10,29 +12,14 @@ namespace cxutil {
 
 std::mutex g_time_mutex;
 
-namespace {
-
-// The date library's %T rounds its unread seconds (NaN) when the text stops early, which is
-// undefined behaviour on a malformed service time; the spelled-out form checks each field.
-std::string withoutCompositeTime(std::string_view format) {
-    std::string out;
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size()) {
-            out += format.substr(i + 1, 1) == "T" ? "%H:%M:%S" : std::string(format.substr(i, 2));
-            ++i;
-        } else {
-            out += format[i];
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
 std::chrono::sys_seconds fromDateString(std::string_view text, std::string_view format) {
+    // Read as a floating-point count: the date library rounds its seconds into the target's
+    // count even when it could not read them, and an unread value turned into an integer is
+    // undefined behaviour. A failed read is thrown away below either way.
+    using FloatSeconds = std::chrono::duration<long double>;
     std::istringstream in{std::string(text)};
-    date::sys_seconds parsed{};
-    in >> date::parse(withoutCompositeTime(format), parsed);
+    date::sys_time<FloatSeconds> parsed{};
+    in >> date::parse(std::string(format), parsed);
     if (in.fail()) {
         return std::chrono::sys_seconds{};
     }
@@ -41,10 +28,13 @@ std::chrono::sys_seconds fromDateString(std::string_view text, std::string_view 
     using Clock = std::chrono::system_clock;
     const auto earliest = std::chrono::floor<std::chrono::seconds>(Clock::time_point::min());
     const auto latest = std::chrono::floor<std::chrono::seconds>(Clock::time_point::max());
-    if (parsed < earliest || parsed > latest) {
+    const long double seconds = std::floor(parsed.time_since_epoch().count());
+    if (!std::isfinite(seconds) ||
+        seconds < static_cast<long double>(earliest.time_since_epoch().count()) ||
+        seconds > static_cast<long double>(latest.time_since_epoch().count())) {
         return std::chrono::sys_seconds{};
     }
-    return std::chrono::sys_seconds{parsed.time_since_epoch()};
+    return std::chrono::sys_seconds{std::chrono::seconds{static_cast<std::int64_t>(seconds)}};
 }
 
 std::string toUtcString(std::time_t time, std::string_view format) {

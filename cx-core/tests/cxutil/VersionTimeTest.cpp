@@ -69,6 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
                     // Cut off or broken inside the time: refused, never read past.
                     DateCase{"2026-01-01T03z04:05Z", "%FT%T", 0},
                     DateCase{"2026-01-01T03:04:", "%FT%T", 0}, DateCase{"100%T", "100%%T", 0},
+                    DateCase{"2026-01-02T03:04:c5Z", "%FT%T", 0},
+                    DateCase{"2026-01-02T03:04:c5Z", "%FT%H:%M:%S", 0},
+                    DateCase{"2026-01-02T03:04:05Z", "%FT%H:%M:%S", 1767323045},
+                    DateCase{"2026-01-02T03:04:61Z", "%FT%T", 0},
                     // Beyond what the system clock holds in nanoseconds.
                     DateCase{"4052-01-02T03:04:05Z", "%FT%T", 0},
                     DateCase{"1500-01-01T00:00:00Z", "%FT%T", 0},
