@@ -365,16 +365,14 @@ public:
             out << "Y\n";
             m_old.emplace_back(path, old);
         }
+        // A run that fails ends through exit(), which skips this object's destructor.
+        s_active = this;
+        std::atexit([] {
+            if (s_active != nullptr)
+                s_active->restore();
+        });
     }
-    ~ModuleSwitches() {
-        for (const auto& [path, old] : m_old) {
-            std::ofstream out(path);
-            out << old << "\n";
-        }
-        if (m_lock >= 0) {
-            ::close(m_lock);
-        }
-    }
+    ~ModuleSwitches() { restore(); }
     ModuleSwitches(const ModuleSwitches&) = delete;
     ModuleSwitches& operator=(const ModuleSwitches&) = delete;
     bool present(const std::string& path) const {
@@ -383,6 +381,20 @@ public:
     }
 
 private:
+    void restore() {
+        s_active = nullptr;
+        for (const auto& [path, old] : m_old) {
+            std::ofstream out(path);
+            out << old << "\n";
+        }
+        m_old.clear();
+        if (m_lock >= 0) {
+            ::close(m_lock);
+            m_lock = -1;
+        }
+    }
+
+    static inline ModuleSwitches* s_active = nullptr;
     int m_lock;
     std::vector<std::pair<std::string, std::string>> m_old;
 };

@@ -4,10 +4,14 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/eventfd.h>
 #include <sys/uio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -15,6 +19,7 @@
 #include <sstream>
 #include <string>
 
+#include "async/Scheduler.h"
 #include "fuse/Log.h"
 #include "fuse/Protocol.h"
 #include "fuse/Request.h"
@@ -39,6 +44,14 @@ constexpr size_t kHeaderSize = 288;
 // Entries per queue: one is answered while the kernel fills the other.
 constexpr int kEntriesPerQueue = 2;
 constexpr uint64_t kWakeTag = ~uint64_t{0};
+constexpr uint64_t kHandedBackTag = ~uint64_t{1};
+
+// The WRITE flag of pages the kernel cached and now writes back.
+constexpr uint32_t kWriteCache = 1;
+// Smaller writes are answered on the ring thread: waking a writer costs more than they take.
+constexpr uint32_t kHandOffMinPayload = 256 * 1024;
+// Writers serving handed-over writes for all queues of a mount, made on the first such write.
+constexpr size_t kWriterThreads = 2;
 
 // The 24-byte command request in the submission entry's command area.
 struct CommandRequest {
@@ -92,15 +105,26 @@ struct RingQueues::Queue {
     struct Entry {
         std::unique_ptr<std::byte[]> mem;  // header buffer, then the payload right after it
         iovec iov[2]{};
+        uint64_t commitId = 0;  // of the request being served (its record is overwritten)
     };
     int cpu = 0;
     io_uring ring{};
     bool ringMade = false;
     std::vector<Entry> entries;
+    // Entries served by a writer: counted while away, listed once answered, and announced on
+    // doneFd (an eventfd the ring reads).
+    int doneFd = -1;
+    std::mutex doneMutex;
+    std::condition_variable doneCv;
+    size_t away = 0;
+    std::vector<size_t> done;
 
     ~Queue() {
         if (ringMade) {
             io_uring_queue_exit(&ring);
+        }
+        if (doneFd >= 0) {
+            ::close(doneFd);
         }
     }
 };
@@ -161,6 +185,10 @@ bool RingQueues::Start() {
         if (!q->ringMade) {
             break;
         }
+        q->doneFd = ::eventfd(0, EFD_CLOEXEC);
+        if (q->doneFd < 0) {
+            break;
+        }
         for (int i = 0; i < kEntriesPerQueue; ++i) {
             Queue::Entry e;
             e.mem = std::make_unique_for_overwrite<std::byte[]>(kHeaderSize + m_payloadSize);
@@ -198,6 +226,85 @@ bool RingQueues::Start() {
     return true;
 }
 
+// Serves the request an entry holds and leaves the reply in it for the commit.
+void RingQueues::serveEntry(Queue& q, size_t index) {
+    std::byte* mem = q.entries[index].mem.get();
+    const uint64_t commitId = load<uint64_t>(mem + kCommitIdOffset);
+    q.entries[index].commitId = commitId;
+    size_t payload = load<uint32_t>(mem + kPayloadSizeOffset);
+    payload = std::min(payload, m_payloadSize);
+
+    // Header, fixed argument and payload laid end to end, as the device delivers them.
+    const InHeader hdr = load<InHeader>(mem + kInOutOffset);
+    size_t fixed = 0;
+    if (const OpHandler* h = GetHandler(hdr.Opcode)) {
+        const uint32_t size = h->InputSizeFor(m_server.ProtocolMinor());
+        fixed = size > sizeof(InHeader) ? std::min<size_t>(size - sizeof(InHeader), kOpInSize) : 0;
+    }
+    std::memmove(mem + kHeaderSize - fixed, mem + kOpInOffset, fixed);
+    std::byte* start = mem + kHeaderSize - fixed - sizeof(InHeader);
+    std::memcpy(start, &hdr, sizeof hdr);
+
+    struct Reply {
+        std::byte* payload;
+        size_t capacity;
+        size_t size = 0;
+        int32_t status = 0;
+    } reply{mem + kHeaderSize, m_payloadSize};
+    // A request that brought no payload leaves the payload free for its reply's data.
+    const std::span<std::byte> replyArea =
+        payload == 0 ? std::span<std::byte>(mem + kHeaderSize, m_payloadSize)
+                     : std::span<std::byte>();
+    m_server.serveRingRequest(
+        std::span<std::byte>(start, sizeof(InHeader) + fixed + payload), replyArea,
+        [](void* ctx, std::span<const std::byte> record, std::span<const std::byte> data,
+           int32_t status) {
+            auto& r = *static_cast<Reply*>(ctx);
+            r.status = status;
+            if (record.size() + data.size() > r.capacity) {
+                r.status = -EIO;
+                return;
+            }
+            // Data made in place may overlap where it belongs: it moves first.
+            if (!data.empty() && data.data() != r.payload + record.size()) {
+                std::memmove(r.payload + record.size(), data.data(), data.size());
+            }
+            std::memcpy(r.payload, record.data(), record.size());
+            r.size = record.size() + data.size();
+        },
+        &reply);
+    const size_t replyPayload = reply.status == 0 ? reply.size : 0;
+    OutHeader out{};
+    out.Length = static_cast<uint32_t>(sizeof(OutHeader) + replyPayload);
+    out.Status = reply.status;
+    out.Unique = commitId;
+    std::memcpy(mem + kInOutOffset, &out, sizeof out);
+    store<uint32_t>(mem + kPayloadSizeOffset, static_cast<uint32_t>(replyPayload));
+}
+
+// Whether an entry holds a large write of cached pages: the kernel sends those while it may
+// have more of them waiting, so serving one off the ring thread lets the kernel fill the
+// queue's other entry meanwhile. A program's own writes wait for their answer: there is
+// nothing to overlap them with.
+bool RingQueues::servesElsewhere(const Queue& q, size_t index) const {
+    const std::byte* mem = q.entries[index].mem.get();
+    const InHeader hdr = load<InHeader>(mem + kInOutOffset);
+    if (hdr.Opcode != OP_WRITE ||
+        load<uint32_t>(mem + kPayloadSizeOffset) < kHandOffMinPayload) {
+        return false;
+    }
+    const uint32_t writeFlags =
+        load<uint32_t>(mem + kOpInOffset + offsetof(WriteIn, WriteFlags) - sizeof(InHeader));
+    return (writeFlags & kWriteCache) != 0;
+}
+
+async::threadpool_scheduler& RingQueues::writers() {
+    std::call_once(m_writersMade, [this] {
+        m_writers = std::make_unique<async::threadpool_scheduler>(kWriterThreads);
+    });
+    return *m_writers;
+}
+
 void RingQueues::run(Queue& q) {
     pthread_setname_np(pthread_self(), "cx-fuse-ring");
     cpu_set_t set;
@@ -223,10 +330,30 @@ void RingQueues::run(Queue& q) {
         std::memcpy(sqe->cmd, &cmd, sizeof cmd);
         return true;
     };
+    auto commit = [&](size_t index) {
+        return submitCommand(index, kCmdCommitAndFetch, q.entries[index].commitId);
+    };
+    // Entries a writer has answered wake this thread through the queue's eventfd.
+    uint64_t handedBack = 0;
+    auto watchHandedBack = [&] {
+        io_uring_sqe* sqe = freshEntry(q.ring);
+        if (sqe == nullptr) {
+            return false;
+        }
+        io_uring_prep_read(sqe, q.doneFd, &handedBack, sizeof handedBack, 0);
+        sqe->user_data = kHandedBackTag;
+        return true;
+    };
+    // The writers use the entries and the server: none may outlive this thread.
+    auto waitForWriters = [&] {
+        std::unique_lock lock(q.doneMutex);
+        q.doneCv.wait(lock, [&] { return q.away == 0; });
+    };
     if (io_uring_sqe* sqe = freshEntry(q.ring)) {
         io_uring_prep_poll_add(sqe, m_wakeFd, POLLIN);
         sqe->user_data = kWakeTag;
     }
+    (void)watchHandedBack();
     for (size_t i = 0; i < q.entries.size(); ++i) {
         (void)submitCommand(i, kCmdRegister, 0);
     }
@@ -240,13 +367,36 @@ void RingQueues::run(Queue& q) {
         }
         if (rc < 0) {
             Log("io_uring queue {}: waiting failed: {}", q.cpu, std::strerror(-rc));
+            waitForWriters();
             return;
         }
         const uint64_t tag = cqe->user_data;
         const int res = cqe->res;
         io_uring_cqe_seen(&q.ring, cqe);
         if (tag == kWakeTag) {
+            waitForWriters();
             return;
+        }
+        if (tag == kHandedBackTag) {
+            std::vector<size_t> done;
+            {
+                std::lock_guard lock(q.doneMutex);
+                done.swap(q.done);
+            }
+            for (size_t index : done) {
+                if (!commit(index)) {
+                    Log("io_uring queue {}: no room to answer", q.cpu);
+                    waitForWriters();
+                    return;
+                }
+            }
+            if (!watchHandedBack()) {
+                Log("io_uring queue {}: no room to answer", q.cpu);
+                waitForWriters();
+                return;
+            }
+            io_uring_submit(&q.ring);
+            continue;
         }
         if (res < 0) {
             // The connection ended (unmount, abort) or the kernel took the queue back.
@@ -254,64 +404,30 @@ void RingQueues::run(Queue& q) {
                 !m_failureLogged.exchange(true)) {
                 Log("io_uring queue {}: command failed: {}", q.cpu, std::strerror(-res));
             }
+            waitForWriters();
             return;
         }
         const size_t index = static_cast<size_t>(tag);
-        std::byte* mem = q.entries[index].mem.get();
-        const uint64_t commitId = load<uint64_t>(mem + kCommitIdOffset);
-        size_t payload = load<uint32_t>(mem + kPayloadSizeOffset);
-        payload = std::min(payload, m_payloadSize);
-
-        // Header, fixed argument and payload laid end to end, as the device delivers them.
-        const InHeader hdr = load<InHeader>(mem + kInOutOffset);
-        size_t fixed = 0;
-        if (const OpHandler* h = GetHandler(hdr.Opcode)) {
-            const uint32_t size = h->InputSizeFor(m_server.ProtocolMinor());
-            fixed =
-                size > sizeof(InHeader) ? std::min<size_t>(size - sizeof(InHeader), kOpInSize) : 0;
+        if (servesElsewhere(q, index)) {
+            {
+                std::lock_guard lock(q.doneMutex);
+                ++q.away;
+            }
+            writers().schedule([this, &q, index] {
+                serveEntry(q, index);
+                std::lock_guard lock(q.doneMutex);
+                q.done.push_back(index);
+                --q.away;
+                const uint64_t one = 1;
+                (void)::write(q.doneFd, &one, sizeof one);
+                q.doneCv.notify_all();
+            });
+            continue;
         }
-        std::memmove(mem + kHeaderSize - fixed, mem + kOpInOffset, fixed);
-        std::byte* start = mem + kHeaderSize - fixed - sizeof(InHeader);
-        std::memcpy(start, &hdr, sizeof hdr);
-
-        struct Reply {
-            std::byte* payload;
-            size_t capacity;
-            size_t size = 0;
-            int32_t status = 0;
-        } reply{mem + kHeaderSize, m_payloadSize};
-        // A request that brought no payload leaves the payload free for its reply's data.
-        const std::span<std::byte> replyArea =
-            payload == 0 ? std::span<std::byte>(mem + kHeaderSize, m_payloadSize)
-                         : std::span<std::byte>();
-        m_server.serveRingRequest(
-            std::span<std::byte>(start, sizeof(InHeader) + fixed + payload), replyArea,
-            [](void* ctx, std::span<const std::byte> record, std::span<const std::byte> data,
-               int32_t status) {
-                auto& r = *static_cast<Reply*>(ctx);
-                r.status = status;
-                if (record.size() + data.size() > r.capacity) {
-                    r.status = -EIO;
-                    return;
-                }
-                // Data made in place may overlap where it belongs: it moves first.
-                if (!data.empty() && data.data() != r.payload + record.size()) {
-                    std::memmove(r.payload + record.size(), data.data(), data.size());
-                }
-                std::memcpy(r.payload, record.data(), record.size());
-                r.size = record.size() + data.size();
-            },
-            &reply);
-        size_t replyPayload = reply.status == 0 ? reply.size : 0;
-        const int32_t replyStatus = reply.status;
-        OutHeader out{};
-        out.Length = static_cast<uint32_t>(sizeof(OutHeader) + replyPayload);
-        out.Status = replyStatus;
-        out.Unique = commitId;
-        std::memcpy(mem + kInOutOffset, &out, sizeof out);
-        store<uint32_t>(mem + kPayloadSizeOffset, static_cast<uint32_t>(replyPayload));
-        if (!submitCommand(index, kCmdCommitAndFetch, commitId)) {
+        serveEntry(q, index);
+        if (!commit(index)) {
             Log("io_uring queue {}: no room to answer", q.cpu);
+            waitForWriters();
             return;
         }
         io_uring_submit(&q.ring);

@@ -4,8 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
+
+namespace async {
+class threadpool_scheduler;
+}
 
 namespace fuse {
 
@@ -41,6 +46,9 @@ public:
 
 private:
     void run(Queue& q);
+    void serveEntry(Queue& q, size_t index);
+    [[nodiscard]] bool servesElsewhere(const Queue& q, size_t index) const;
+    async::threadpool_scheduler& writers();
 
     Server& m_server;
     int m_deviceFd;
@@ -49,6 +57,8 @@ private:
     std::vector<std::unique_ptr<Queue>> m_queues;
     std::vector<std::thread> m_threads;
     std::atomic<bool> m_failureLogged{false};  // one line per mount, not one per queue
+    std::once_flag m_writersMade;
+    std::unique_ptr<async::threadpool_scheduler> m_writers;  // after the queues: ends first
 };
 
 // The CPU numbers of /sys/devices/system/cpu/possible ("0-3,5" style), or 0 to

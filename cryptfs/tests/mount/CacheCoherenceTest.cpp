@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -101,6 +102,39 @@ TEST_P(CacheCoherence, FsyncAndSyncPutSmallWritesIntoTheCipherFolder)
     ASSERT_EQ(::fsync(fd), 0);
     EXPECT_EQ(fs::file_size(onlyCipherFile(cipherDir())), static_cast<uintmax_t>(cipherSize(6 * 10240)));
     ASSERT_EQ(::close(fd), 0);
+}
+
+// Large streams from two programs at once: the kernel sends its cached pages in large writes
+// for both files, which the volume may serve side by side; fsync still returns only once each
+// cipher file is whole, and both read back as written.
+TEST_P(CacheCoherence, FsyncPutsTwoLargeStreamsIntoTheCipherFolder)
+{
+    constexpr size_t kChunk = 1 << 20;
+    constexpr int kChunks = 12;
+    const std::string names[2] = {"a", "b"};
+    std::string data[2];
+    for (int w = 0; w < 2; ++w)
+        data[w] = pattern(kChunk * kChunks, 10 + w);
+    std::thread writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = std::thread([&, w] {
+            const int fd = ::open(at(names[w]).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ASSERT_GE(fd, 0) << std::strerror(errno);
+            for (int i = 0; i < kChunks; ++i)
+                writeAll(fd, data[w].substr(static_cast<size_t>(i) * kChunk, kChunk));
+            ASSERT_EQ(::fsync(fd), 0) << std::strerror(errno);
+            ASSERT_EQ(::close(fd), 0);
+        });
+    }
+    for (auto& t : writers)
+        t.join();
+    std::vector<uintmax_t> sizes;
+    for (const auto& e : fs::directory_iterator(cipherDir()))
+        if (e.is_regular_file() && e.path().filename().string().rfind("_locker.", 0) != 0)
+            sizes.push_back(e.file_size());
+    EXPECT_EQ(sizes, std::vector<uintmax_t>(2, static_cast<uintmax_t>(cipherSize(kChunk * kChunks))));
+    for (int w = 0; w < 2; ++w)
+        EXPECT_TRUE(readFile(at(names[w])) == data[w]) << names[w] << " reads back differently";
 }
 
 TEST_P(CacheCoherence, CloseHandsTheDataOnForTheNextOpen)
