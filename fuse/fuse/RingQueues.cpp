@@ -189,6 +189,7 @@ bool RingQueues::Start() {
         if (q->doneFd < 0) {
             break;
         }
+        q->done.reserve(kEntriesPerQueue);
         for (int i = 0; i < kEntriesPerQueue; ++i) {
             Queue::Entry e;
             e.mem = std::make_unique_for_overwrite<std::byte[]>(kHeaderSize + m_payloadSize);
@@ -296,6 +297,30 @@ bool RingQueues::servesElsewhere(const Queue& q, size_t index) const {
     const uint32_t writeFlags =
         load<uint32_t>(mem + kOpInOffset + offsetof(WriteIn, WriteFlags) - sizeof(InHeader));
     return (writeFlags & kWriteCache) != 0;
+}
+
+// False when no writer could take it (no thread or no memory): the ring thread serves it.
+bool RingQueues::handOff(Queue& q, size_t index) {
+    {
+        std::lock_guard lock(q.doneMutex);
+        ++q.away;
+    }
+    try {
+        writers().schedule([this, &q, index] {
+            serveEntry(q, index);
+            std::lock_guard lock(q.doneMutex);
+            q.done.push_back(index);  // room for every entry was made with the queue
+            --q.away;
+            const uint64_t one = 1;
+            (void)::write(q.doneFd, &one, sizeof one);
+            q.doneCv.notify_all();
+        });
+        return true;
+    } catch (...) {
+        std::lock_guard lock(q.doneMutex);
+        --q.away;  // else the queue would wait for it when it ends
+        return false;
+    }
 }
 
 async::threadpool_scheduler& RingQueues::writers() {
@@ -408,20 +433,7 @@ void RingQueues::run(Queue& q) {
             return;
         }
         const size_t index = static_cast<size_t>(tag);
-        if (servesElsewhere(q, index)) {
-            {
-                std::lock_guard lock(q.doneMutex);
-                ++q.away;
-            }
-            writers().schedule([this, &q, index] {
-                serveEntry(q, index);
-                std::lock_guard lock(q.doneMutex);
-                q.done.push_back(index);
-                --q.away;
-                const uint64_t one = 1;
-                (void)::write(q.doneFd, &one, sizeof one);
-                q.doneCv.notify_all();
-            });
+        if (servesElsewhere(q, index) && handOff(q, index)) {
             continue;
         }
         serveEntry(q, index);

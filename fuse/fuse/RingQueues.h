@@ -48,6 +48,7 @@ private:
     void run(Queue& q);
     void serveEntry(Queue& q, size_t index);
     [[nodiscard]] bool servesElsewhere(const Queue& q, size_t index) const;
+    [[nodiscard]] bool handOff(Queue& q, size_t index);
     async::threadpool_scheduler& writers();
 
     Server& m_server;
