@@ -90,16 +90,21 @@ std::size_t readStream(char* buffer, std::size_t size, std::size_t count, void* 
     }
 }
 
+// The next n bytes of the chunk from its shared stream; false when the source has fewer.
+bool readFromChunk(const Chunk& chunk, char* buffer, std::uint64_t n) {
+    auto& stream = *chunk.stream;
+    stream.clear();
+    stream.seekg(static_cast<std::streamoff>(chunk.start));
+    stream.read(buffer, static_cast<std::streamsize>(n));
+    return static_cast<std::uint64_t>(stream.gcount()) == n;
+}
+
 std::size_t readChunk(char* buffer, std::size_t size, std::size_t count, void* data) {
     try {
         auto& chunk = *static_cast<Chunk*>(data);
         const std::uint64_t n = std::min<std::uint64_t>(chunk.end - chunk.start, size * count);
         if (n > 0) {
-            auto& stream = *chunk.stream;
-            stream.clear();
-            stream.seekg(static_cast<std::streamoff>(chunk.start));
-            stream.read(buffer, static_cast<std::streamsize>(n));
-            if (static_cast<std::uint64_t>(stream.gcount()) != n) {
+            if (!readFromChunk(chunk, buffer, n)) {
                 return CURL_READFUNC_ABORT;  // the source shrank: fail the chunk, not corrupt it
             }
             chunk.start += n;
@@ -425,13 +430,9 @@ bool CurlWrapper::sendWithHead(Chunk& chunk) {
     if (size == 0 || size > kMaxBodyWithHead) {
         return false;
     }
-    auto body = std::make_unique<char[]>(size);
+    auto body = std::make_unique_for_overwrite<char[]>(size);
     try {
-        auto& stream = *chunk.stream;
-        stream.clear();
-        stream.seekg(static_cast<std::streamoff>(chunk.start));
-        stream.read(body.get(), static_cast<std::streamsize>(size));
-        if (static_cast<std::uint64_t>(stream.gcount()) != size) {
+        if (!readFromChunk(chunk, body.get(), size)) {
             return false;  // read while sending, which fails the chunk as a short source does
         }
     } catch (...) {
