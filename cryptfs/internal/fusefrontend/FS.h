@@ -18,6 +18,7 @@
 #include "internal/fusefrontend/AbsentXattrCache.h"
 #include "internal/fusefrontend/Args.h"
 #include "internal/fusefrontend/DirCache.h"
+#include "internal/fusefrontend/LateClose.h"
 #include "internal/syscallcompat/UniqueFd.h"
 #include "nodefs/File.h"
 #include "pathfs/FileSystem.h"
@@ -167,6 +168,7 @@ private:
     FileFactory m_newFile;
     DirCache m_dirCache;
     AbsentXattrCache m_absentXattrs;
+    LateClose m_lateClose;
 };
 
 // The status of a file-format error: its errno when it carries one, else EIO (a damaged IV

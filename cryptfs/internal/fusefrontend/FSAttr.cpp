@@ -320,6 +320,8 @@ fuse::Status FS::Access(const std::string& path, uint32_t mode, const fuse::Cont
 }
 
 std::optional<fuse::StatfsOut> FS::StatFs(const std::string&) {
+    // The free space counts every removal answered before.
+    m_lateClose.Drain();
     // Every path on the volume is on the cipher folder's file system: one call, no descriptor.
     struct statvfs st {};
     if (::statvfs(m_args.Cipherdir.c_str(), &st) != 0) {

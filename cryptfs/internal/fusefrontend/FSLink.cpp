@@ -60,9 +60,12 @@ fuse::Status FS::Unlink(const std::string& path, const fuse::Context&) {
     if (auto st = openBackingDir(path, bd); !st.Ok()) {
         return st;
     }
+    // Held across the unlink, so that the blocks are freed after the answer.
+    sc::UniqueFd held = LateClose::Hold(bd.dirfd.get(), bd.cName);
     if (int err = sc::Unlinkat(bd.dirfd.get(), bd.cName, 0); err != 0) {
         return err;
     }
+    m_lateClose.Close(std::move(held));
     // The entry is gone: answering an error now would make the caller believe it still exists.
     if (nt::IsLongContent(bd.cName)) {
         if (auto err = nt::DeleteLongNameAt(bd.dirfd.get(), bd.cName); err.failed()) {

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "FrontendFixture.h"
+#include "internal/fusefrontend/LateClose.h"
 #include "internal/fusefrontend/OpenFlags.h"
 #include "internal/nametransform/NameTransform.h"
 #include "internal/tlog/Log.h"
@@ -832,6 +833,60 @@ TEST(DirCache, ExpiryClearsEntriesAndEndsWithTheCache) {
     }
     EXPECT_TRUE(expired);
     cache.reset();  // joins the expiry thread; would hang if it never ended
+}
+
+// Only a file whose unlink frees blocks is held past it.
+TEST(LateClose, HoldsOnlyFilesWhoseRemovalFreesBlocks) {
+    TestDir dir;
+    const std::string p = dir.path();
+    writeFile(p + "/small", std::string(1024, 'x'));
+    writeFile(p + "/empty", "");
+    writeFile(p + "/large", std::string(fusefrontend::LateClose::kMaxSize + 1, 'x'));
+    writeFile(p + "/linked", "x");
+    ASSERT_EQ(::link((p + "/linked").c_str(), (p + "/second").c_str()), 0);
+    ASSERT_EQ(::truncate((p + "/empty").c_str(), 0), 0);
+    writeFile(p + "/sparse", "");
+    ASSERT_EQ(::truncate((p + "/sparse").c_str(), 8192), 0);
+    ASSERT_EQ(::symlink("small", (p + "/symlink").c_str()), 0);
+    ASSERT_EQ(::mkdir((p + "/folder").c_str(), 0700), 0);
+    const int dirfd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dirfd, 0);
+    const std::pair<const char*, bool> cases[] = {
+        {"small", true},    {"empty", false},   {"large", false},  {"linked", false},
+        {"sparse", false},  {"symlink", false}, {"folder", false}, {"missing", false},
+    };
+    for (const auto& [name, held] : cases) {
+        EXPECT_EQ(fusefrontend::LateClose::Hold(dirfd, name).valid(), held) << name;
+    }
+    ::close(dirfd);
+}
+
+// Every removed file handed over is freed by Drain, and by the end at the latest, past the
+// bound of waiting descriptors too.
+TEST(LateClose, EveryHandedFileIsFreedByDrainAndByTheEnd) {
+    TestDir dir;
+    const int dirfd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dirfd, 0);
+    const std::string content(4096, 'x');
+    auto removeMany = [&](fusefrontend::LateClose& late) {
+        for (size_t i = 0; i < 2 * fusefrontend::LateClose::kMaxPending + 5; ++i) {
+            const std::string name = "f" + std::to_string(i);
+            writeFile(dir / name, content);
+            syscallcompat::UniqueFd held = fusefrontend::LateClose::Hold(dirfd, name);
+            ASSERT_TRUE(held.valid()) << name;
+            ASSERT_EQ(::unlinkat(dirfd, name.c_str(), 0), 0);
+            late.Close(std::move(held));
+        }
+    };
+    {
+        fusefrontend::LateClose late;
+        removeMany(late);
+        late.Drain();
+        EXPECT_EQ(removedFilesHeldUnder(dir.path()), 0u);
+        removeMany(late);
+    }
+    EXPECT_EQ(removedFilesHeldUnder(dir.path()), 0u);
+    ::close(dirfd);
 }
 
 }  // namespace

@@ -248,6 +248,26 @@ TEST_F(EncryptedMount, StatfsAndUtimes) {
     EXPECT_EQ(s.st_mtim.tv_sec, 2000);
 }
 
+// A removal is answered before the cipher file's blocks are freed; statfs then counts them.
+TEST_F(EncryptedMount, StatfsCountsTheSpaceOfFilesJustRemoved) {
+    const std::string content(8192, 'x');
+    for (int i = 0; i < 100; ++i) {
+        std::ofstream(mnt("f" + std::to_string(i)), std::ios::binary) << content;
+    }
+    // On disk, so that removing them frees blocks (a disk that discards does it then).
+    const int cipher = ::open(m_locker.cipherdir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(cipher, 0);
+    ASSERT_EQ(::syncfs(cipher), 0);
+    ::close(cipher);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(::unlink(mnt("f" + std::to_string(i)).c_str()), 0) << i;
+    }
+    struct statvfs st {};
+    ASSERT_EQ(::statvfs(m_mountPoint.c_str(), &st), 0);
+    EXPECT_EQ(removedFilesHeldUnder(m_locker.cipherdir()), 0u);
+    EXPECT_EQ(m_locker.cipherNames(), std::vector<std::string>{"_locker.diriv"});
+}
+
 // Symbolic links answer as on a local disk: `ls -l` asks every entry for its attributes.
 TEST_F(EncryptedMount, LinksHaveNoExtendedAttributes) {
     ASSERT_EQ(::symlink("target", mnt("l").c_str()), 0);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,19 @@
 #include "nodefs/File.h"
 
 namespace cryptfs::testing {
+
+// How many descriptors of this process still refer to a removed file below `dir`.
+inline size_t removedFilesHeldUnder(const std::string& dir) {
+    size_t held = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+        if (!ec && target.starts_with(dir + "/") && target.ends_with(" (deleted)")) {
+            ++held;
+        }
+    }
+    return held;
+}
 
 // Stands in for the encrypted file handle where a test only needs the opened cipher file:
 // it keeps the descriptor so the test can look at how it was opened.
