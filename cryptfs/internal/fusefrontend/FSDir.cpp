@@ -217,9 +217,13 @@ fuse::Status FS::Rmdir(const std::string& path, const fuse::Context&) {
         return err;
     }
     removed = true;
+    // The folder's block and its IV's are freed after the answer, as a removed file's are.
+    m_lateClose.Close(std::move(dir.value));
+    sc::UniqueFd iv = LateClose::Hold(parentfd, tmpName);
     if (int err = sc::Unlinkat(parentfd, tmpName, 0); err != 0) {
         tlog::warnLog.Printf("Rmdir: Could not clean up {}: {}", tmpName, std::strerror(err));
     }
+    m_lateClose.Close(std::move(iv));
     if (nt::IsLongContent(bd.cName)) {
         (void)nt::DeleteLongNameAt(parentfd, bd.cName);
     }

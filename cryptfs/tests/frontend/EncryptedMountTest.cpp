@@ -248,11 +248,15 @@ TEST_F(EncryptedMount, StatfsAndUtimes) {
     EXPECT_EQ(s.st_mtim.tv_sec, 2000);
 }
 
-// A removal is answered before the cipher file's blocks are freed; statfs then counts them.
-TEST_F(EncryptedMount, StatfsCountsTheSpaceOfFilesJustRemoved) {
+// A removal is answered before the cipher folder's blocks are freed; statfs then counts them.
+TEST_F(EncryptedMount, StatfsCountsTheSpaceOfWhatWasJustRemoved) {
     const std::string content(8192, 'x');
+    auto file = [](int i) { return "d" + std::to_string(i % 10) + "/f" + std::to_string(i); };
+    for (int d = 0; d < 10; ++d) {
+        ASSERT_EQ(::mkdir(mnt("d" + std::to_string(d)).c_str(), 0755), 0);
+    }
     for (int i = 0; i < 100; ++i) {
-        std::ofstream(mnt("f" + std::to_string(i)), std::ios::binary) << content;
+        std::ofstream(mnt(file(i)), std::ios::binary) << content;
     }
     // On disk, so that removing them frees blocks (a disk that discards does it then).
     const int cipher = ::open(m_locker.cipherdir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -260,7 +264,10 @@ TEST_F(EncryptedMount, StatfsCountsTheSpaceOfFilesJustRemoved) {
     ASSERT_EQ(::syncfs(cipher), 0);
     ::close(cipher);
     for (int i = 0; i < 100; ++i) {
-        ASSERT_EQ(::unlink(mnt("f" + std::to_string(i)).c_str()), 0) << i;
+        ASSERT_EQ(::unlink(mnt(file(i)).c_str()), 0) << i;
+    }
+    for (int d = 0; d < 10; ++d) {
+        ASSERT_EQ(::rmdir(mnt("d" + std::to_string(d)).c_str()), 0) << d;
     }
     struct statvfs st {};
     ASSERT_EQ(::statvfs(m_mountPoint.c_str(), &st), 0);
