@@ -6,11 +6,13 @@
 // io_uring lockers mount. It also checks that what fsync and sync returned for is in the
 // cipher folder.
 //
-//   cofferix_volume_bench [--rounds N] [--quick] [--wake-here] [--only NAME[,NAME...]]
-//                         [--modes MODE[,MODE...]] [SCRATCH_FOLDER]
+//   cofferix_volume_bench [--rounds N] [--quick] [--wake-here] [--halt-poll NS]
+//                         [--only NAME[,NAME...]] [--modes MODE[,MODE...]] [SCRATCH_FOLDER]
 //
 // MODE: readloop, io_uring, readloop+wb, io_uring+wb (default: all four).
 // --wake-here: the fuse module's wake_here switch on for the run, where the kernel has one.
+// --halt-poll NS: in a virtual machine whose idle CPUs halt through the guest's haltpoll
+// driver, how long they poll first, for the run: a wake-up of an idle CPU then skips the host.
 // SCRATCH_FOLDER (default /var/tmp/cofferix-volume-bench) must be on a disk, not tmpfs.
 
 #include <dirent.h>
@@ -341,28 +343,31 @@ constexpr const char* kUringSwitch = "/sys/module/fuse/parameters/enable_uring";
 // Some kernels (this machine's among them) keep the wake-up of a FUSE request's waiter on the
 // CPU that answers it when this is on, instead of waking an idle one.
 constexpr const char* kWakeHereSwitch = "/sys/module/fuse/parameters/wake_here";
+constexpr const char* kHaltPollSwitch = "/sys/module/haltpoll/parameters/guest_halt_poll_ns";
 
 // Taken by every holder of a switch on this machine (the tests' io_uring runs too), so that
 // each finds and puts back the value from before any of them.
 constexpr const char* kSwitchLock = "/tmp/cofferix-fuse-uring.lock";
 
-// The named machine-wide FUSE switches of the kernel on for the run (io_uring's is read at INIT),
-// back as it was afterwards. Holds the lock the whole time, so take all switches in one holder.
+// The named machine-wide switches of the kernel set for the run (io_uring's is read at INIT),
+// back as they were afterwards. Holds the lock the whole time, so take all switches in one
+// holder.
 class ModuleSwitches {
 public:
-    explicit ModuleSwitches(const std::vector<std::string>& paths)
+    // Each switch's path and the value it takes.
+    explicit ModuleSwitches(const std::vector<std::pair<std::string, std::string>>& values)
         : m_lock(::open(kSwitchLock, O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
         if (m_lock >= 0) {
             while (::flock(m_lock, LOCK_EX) != 0 && errno == EINTR) {
             }
         }
-        for (const auto& path : paths) {
+        for (const auto& [path, value] : values) {
             std::ifstream in(path);
             std::string old;
             if (!std::getline(in, old))
                 continue;
             std::ofstream out(path);
-            out << "Y\n";
+            out << value << "\n";
             m_old.emplace_back(path, old);
         }
         // A run that fails ends through exit(), which skips this object's destructor.
@@ -451,6 +456,7 @@ int main(int argc, char** argv) {
     int rounds = 7;
     bool quick = false;
     bool wakeHere = false;
+    std::string haltPoll;
     std::set<std::string> only;
     std::vector<Mode> modes;
     std::string base = "/var/tmp/cofferix-volume-bench";
@@ -462,6 +468,8 @@ int main(int argc, char** argv) {
             quick = true;
         } else if (a == "--wake-here") {
             wakeHere = true;
+        } else if (a == "--halt-poll" && i + 1 < argc) {
+            haltPoll = std::to_string(std::max(0L, std::atol(argv[++i])));
         } else if (a == "--only" && i + 1 < argc) {
             std::stringstream list(argv[++i]);
             for (std::string n; std::getline(list, n, ',');)
@@ -482,8 +490,8 @@ int main(int argc, char** argv) {
             base = fs::absolute(a).string();
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--rounds N] [--quick] [--wake-here] [--only NAME,...] "
-                         "[--modes MODE,...] [SCRATCH_FOLDER]\n",
+                         "usage: %s [--rounds N] [--quick] [--wake-here] [--halt-poll NS] "
+                         "[--only NAME,...] [--modes MODE,...] [SCRATCH_FOLDER]\n",
                          argv[0]);
             return 2;
         }
@@ -532,13 +540,17 @@ int main(int argc, char** argv) {
     const long threadsBefore = statusField("Threads:");
     // Kept on for the whole run: the kernel refuses a ring queue's registration while it is
     // off, and the server registers its queues after the mount is up.
-    std::vector<std::string> switches{kUringSwitch};
+    std::vector<std::pair<std::string, std::string>> switches{{kUringSwitch, "Y"}};
     if (wakeHere)
-        switches.push_back(kWakeHereSwitch);
+        switches.emplace_back(kWakeHereSwitch, "Y");
+    if (!haltPoll.empty())
+        switches.emplace_back(kHaltPollSwitch, haltPoll);
     ModuleSwitches moduleSwitches(switches);
     const bool uringOffered = moduleSwitches.present(kUringSwitch);
     if (wakeHere && !moduleSwitches.present(kWakeHereSwitch))
         fail(std::string("--wake-here: this kernel has no ") + kWakeHereSwitch);
+    if (!haltPoll.empty() && !moduleSwitches.present(kHaltPollSwitch))
+        fail(std::string("--halt-poll: this kernel has no ") + kHaltPollSwitch);
     for (const Mode& m : modes) {
         if (m.uring && !uringOffered) {
             std::fprintf(stderr, "mode %s left out: this kernel has no %s\n", m.name.c_str(),
@@ -741,6 +753,12 @@ int main(int argc, char** argv) {
         std::getline(in, value);
         std::printf("the fuse module's wake_here switch: %s (--wake-here turns it on for a run)\n",
                     value == "Y" ? "on" : "off");
+    }
+    if (std::ifstream in(kHaltPollSwitch); in) {
+        std::string value;
+        std::getline(in, value);
+        std::printf("idle CPUs poll %s ns before they halt (--halt-poll NS sets it for a run)\n",
+                    value.c_str());
     }
     std::printf("\nthreads: %ld before the mount, at most %ld while serving\n", threadsBefore,
                 sampler.max());
