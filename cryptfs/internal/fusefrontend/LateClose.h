@@ -19,8 +19,9 @@ namespace cryptfs::fusefrontend {
 // Lets the removal of a small file or of a folder be answered before the cipher folder's file
 // system frees its blocks. That happens when the inode goes, and on a disk that discards
 // synchronously it costs more than all the rest of the removal. A descriptor taken before the
-// removal holds the inode; a helper thread closes it afterwards. At most kMaxPending wait, so that the space
-// still to be freed stays small; past that the caller closes its own. Thread-safe.
+// removal holds the inode; a helper thread closes it afterwards. At most kMaxPending wait, so
+// that the space still to be freed stays small; past that the caller closes its own.
+// Thread-safe.
 class LateClose {
 public:
     static constexpr size_t kMaxPending = 64;
