@@ -369,11 +369,18 @@ void RingQueues::run(Queue& q) {
         sqe->user_data = kHandedBackTag;
         return true;
     };
-    // The writers use the entries and the server: none may outlive this thread.
-    auto waitForWriters = [&] {
-        std::unique_lock lock(q.doneMutex);
-        q.doneCv.wait(lock, [&] { return q.away == 0; });
-    };
+    // The writers use the entries and the server: none may outlive this thread, whichever
+    // way it ends.
+    struct WaitForWriters {
+        Queue& q;
+        ~WaitForWriters() {
+            std::unique_lock lock(q.doneMutex);
+            q.doneCv.wait(lock, [this] { return q.away == 0; });
+        }
+    } waitForWriters{q};
+    // Traded with the queue's list, so that both keep the room made for every entry.
+    std::vector<size_t> done;
+    done.reserve(kEntriesPerQueue);
     if (io_uring_sqe* sqe = freshEntry(q.ring)) {
         io_uring_prep_poll_add(sqe, m_wakeFd, POLLIN);
         sqe->user_data = kWakeTag;
@@ -392,18 +399,15 @@ void RingQueues::run(Queue& q) {
         }
         if (rc < 0) {
             Log("io_uring queue {}: waiting failed: {}", q.cpu, std::strerror(-rc));
-            waitForWriters();
             return;
         }
         const uint64_t tag = cqe->user_data;
         const int res = cqe->res;
         io_uring_cqe_seen(&q.ring, cqe);
         if (tag == kWakeTag) {
-            waitForWriters();
             return;
         }
         if (tag == kHandedBackTag) {
-            std::vector<size_t> done;
             {
                 std::lock_guard lock(q.doneMutex);
                 done.swap(q.done);
@@ -411,13 +415,12 @@ void RingQueues::run(Queue& q) {
             for (size_t index : done) {
                 if (!commit(index)) {
                     Log("io_uring queue {}: no room to answer", q.cpu);
-                    waitForWriters();
                     return;
                 }
             }
+            done.clear();
             if (!watchHandedBack()) {
                 Log("io_uring queue {}: no room to answer", q.cpu);
-                waitForWriters();
                 return;
             }
             io_uring_submit(&q.ring);
@@ -429,7 +432,6 @@ void RingQueues::run(Queue& q) {
                 !m_failureLogged.exchange(true)) {
                 Log("io_uring queue {}: command failed: {}", q.cpu, std::strerror(-res));
             }
-            waitForWriters();
             return;
         }
         const size_t index = static_cast<size_t>(tag);
@@ -439,7 +441,6 @@ void RingQueues::run(Queue& q) {
         serveEntry(q, index);
         if (!commit(index)) {
             Log("io_uring queue {}: no room to answer", q.cpu);
-            waitForWriters();
             return;
         }
         io_uring_submit(&q.ring);
