@@ -40,6 +40,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -349,6 +350,15 @@ constexpr const char* kHaltPollSwitch = "/sys/module/haltpoll/parameters/guest_h
 // each finds and puts back the value from before any of them.
 constexpr const char* kSwitchLock = "/tmp/cofferix-fuse-uring.lock";
 
+// A kernel switch's value, or none where this kernel lacks it.
+std::optional<std::string> switchValue(const std::string& path) {
+    std::ifstream in(path);
+    std::string value;
+    if (!std::getline(in, value))
+        return std::nullopt;
+    return value;
+}
+
 // The named machine-wide switches of the kernel set for the run (io_uring's is read at INIT),
 // back as they were afterwards. Holds the lock the whole time, so take all switches in one
 // holder.
@@ -362,13 +372,12 @@ public:
             }
         }
         for (const auto& [path, value] : values) {
-            std::ifstream in(path);
-            std::string old;
-            if (!std::getline(in, old))
+            const auto old = switchValue(path);
+            if (!old)
                 continue;
             std::ofstream out(path);
             out << value << "\n";
-            m_old.emplace_back(path, old);
+            m_old.emplace_back(path, *old);
         }
         // A run that fails ends through exit(), which skips this object's destructor.
         s_active = this;
@@ -748,18 +757,12 @@ int main(int argc, char** argv) {
         "call %.2f us;\nevery request to the locker costs one such round trip, and its server "
         "a few system calls\n",
         wakeRoundTrip(z.latencyCalls) * 1e6, systemCall(100000) * 1e6);
-    if (std::ifstream in(kWakeHereSwitch); in) {
-        std::string value;
-        std::getline(in, value);
+    if (const auto value = switchValue(kWakeHereSwitch))
         std::printf("the fuse module's wake_here switch: %s (--wake-here turns it on for a run)\n",
-                    value == "Y" ? "on" : "off");
-    }
-    if (std::ifstream in(kHaltPollSwitch); in) {
-        std::string value;
-        std::getline(in, value);
+                    *value == "Y" ? "on" : "off");
+    if (const auto value = switchValue(kHaltPollSwitch))
         std::printf("idle CPUs poll %s ns before they halt (--halt-poll NS sets it for a run)\n",
-                    value.c_str());
-    }
+                    value->c_str());
     std::printf("\nthreads: %ld before the mount, at most %ld while serving\n", threadsBefore,
                 sampler.max());
     if (rssStart > 0)
