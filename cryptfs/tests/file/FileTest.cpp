@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <random>
 #include <thread>
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,37 +131,55 @@ INSTANTIATE_TEST_SUITE_P(
                     LargeWriteCase{3 << 20, 3 * 4096 + 100, (1 << 20) - 300},
                     LargeWriteCase{100000, 50000, 1 << 20}, LargeWriteCase{4096, 8192, 1 << 20}));
 
-// A cipher file that cannot grow: a large write running past its end reports the failure,
-// the file keeps its size, and what lies inside it is written.
-TEST_F(FileHandle, ALargeWriteThatFailsPastTheEndReportsItAndKeepsTheSize)
+// A write that the cipher folder's file system stops part way. The fault is the file-size limit
+// (RLIMIT_FSIZE, with SIGXFSZ ignored): every kernel writes up to the limit and then fails with
+// EFBIG, as a disk that fills up gives a short write and then ENOSPC. The limit lies inside the
+// file, on a block boundary: the write reports the failure, the file keeps its size, and every
+// block still opens, each holding either its old or its new content.
+TEST_F(FileHandle, ALargeWriteThatFailsPartWayReportsItAndTearsNoBlock)
 {
     constexpr size_t existing = 600000;
+    constexpr size_t blocksBelowLimit = 100;
+    const auto old = pattern(existing, 23);
     auto f = create("f");
-    writeAll(*f, pattern(existing, 23));
-    f->Release();
-    int src = ::open(m_locker.cipherAbs("f").c_str(), O_RDONLY);
-    std::vector<uint8_t> cipher(cipherSize(existing));
-    ASSERT_EQ(::pread(src, cipher.data(), cipher.size(), 0), static_cast<ssize_t>(cipher.size()));
-    ::close(src);
-    int memfd = ::memfd_create("cipher", MFD_ALLOW_SEALING);
-    ASSERT_GE(memfd, 0);
-    ASSERT_EQ(::write(memfd, cipher.data(), cipher.size()), static_cast<ssize_t>(cipher.size()));
-    ASSERT_EQ(::fcntl(memfd, F_ADD_SEALS, F_SEAL_GROW), 0);
-    std::shared_ptr<nodefs::File> sealed;
-    struct stat st{};
-    ASSERT_EQ(::fstat(memfd, &st), 0);
-    ASSERT_EQ(File::NewFile(cryptfs::syscallcompat::UniqueFd(memfd), st, m_locker.fs(), sealed), fuse::OK);
+    writeAll(*f, old);
 
     const auto data = pattern(1 << 20, 24);
     uint32_t written = 0;
-    EXPECT_EQ(sealed->Write(data, 0, written), EPERM);
+    fuse::Status st;
+    {
+        struct rlimit saved{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        struct sigaction ignore{}, previous{};
+        ignore.sa_handler = SIG_IGN;
+        ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+        struct rlimit limit = saved;
+        limit.rlim_cur = 18 + blocksBelowLimit * kCBS;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        st = f->Write(data, 0, written);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        ::sigaction(SIGXFSZ, &previous, nullptr);
+    }
+    EXPECT_EQ(st, EFBIG);
     EXPECT_EQ(written, 0u);
-    ASSERT_EQ(::fstat(memfd, &st), 0);
-    EXPECT_EQ(static_cast<uint64_t>(st.st_size), cipherSize(existing));
-    // The first quarter of the request lies wholly inside the file.
-    const size_t head = (1 << 20) / 4;
-    EXPECT_EQ(read(*sealed, 0, head), std::vector<std::byte>(data.begin(), data.begin() + head));
-    sealed->Release();
+    f->Release();
+    EXPECT_EQ(cipherFileSize("f"), cipherSize(existing));
+
+    auto g = open("f", O_RDONLY);
+    const auto now = readAll(*g, existing);
+    g->Release();
+    ASSERT_EQ(now.size(), existing);
+    size_t fresh = 0;
+    for (size_t at = 0; at < existing; at += kBS) {
+        const size_t n = std::min<size_t>(kBS, existing - at);
+        const auto block = std::span(now).subspan(at, n);
+        const bool isOld = std::ranges::equal(block, std::span(old).subspan(at, n));
+        const bool isNew = std::ranges::equal(block, std::span(data).subspan(at, n));
+        EXPECT_TRUE(isOld || isNew) << "block " << at / kBS << " is torn";
+        fresh += isNew ? 1 : 0;
+    }
+    // The blocks below the limit went out before the failure.
+    EXPECT_EQ(fresh, blocksBelowLimit);
 }
 
 TEST_F(FileHandle, ReadsAtAndBeyondTheEndGiveWhatExists)
