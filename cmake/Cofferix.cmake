@@ -35,22 +35,46 @@ function(cx_tsan_tests_need)
   set_property(GLOBAL APPEND PROPERTY COFFERIX_TSAN_TEST_PROGRAMS ${ARGN})
 endfunction()
 
+# The test framework's headers, precompiled once for every test program that asks for no
+# headers of its own (compiling them took about 7 s a program). Called by the top-level file
+# once GTest is found.
+function(cx_add_test_pch)
+  set(source ${CMAKE_BINARY_DIR}/cx_test_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The test headers are precompiled with this file.\n")
+  add_library(cx_test_pch OBJECT ${source})
+  cx_warnings(cx_test_pch)
+  target_link_libraries(cx_test_pch PRIVATE GTest::gmock)
+  target_precompile_headers(cx_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+endfunction()
+
 # One gtest executable per library: cx_add_tests(<name> SOURCES ... LIBS ... [LABELS ...]
-# [ENVIRONMENT VAR=value ...] [MAIN <target with its own main>] [PCH <header>...])
-# Each test case becomes its own ctest entry so the suite runs in parallel. The test framework
-# (and the headers given as PCH) are precompiled once per program.
+# [ENVIRONMENT VAR=value ...] [MAIN <target with its own main>] [PCH <header>...]
+# [NOT_UNDER_SANITIZERS <why>])
+# Each test case becomes its own ctest entry so the suite runs in parallel. A program with PCH
+# headers precompiles them with the test framework's; the others share cx_test_pch.
 function(cx_add_tests name)
-  cmake_parse_arguments(ARG "" "MAIN" "SOURCES;LIBS;LABELS;ENVIRONMENT;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAIN;NOT_UNDER_SANITIZERS" "SOURCES;LIBS;LABELS;ENVIRONMENT;PCH"
+                        ${ARGN})
   if(NOT ARG_MAIN)
     set(ARG_MAIN GTest::gtest_main)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   cx_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock ${ARG_MAIN})
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${ARG_PCH})
+  # Position-independent code as in the programs that link Qt, whose headers require it, so that
+  # every program can use the one precompiled header (GCC refuses it under another setting).
+  target_compile_options(${name} PRIVATE -fPIC)
+  if(ARG_PCH)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${ARG_PCH})
+  else()
+    target_precompile_headers(${name} REUSE_FROM cx_test_pch)
+  endif()
+  # The sanitizer builds compile what finds faults under them: the parsers of outside input, the
+  # volume, the sync engine and the concurrent cases. A program that tests none of these says
+  # why with NOT_UNDER_SANITIZERS and runs in the plain build only.
   if("tsan" IN_LIST ARG_LABELS)
     cx_tsan_tests_need(${name})
-  else()
+  elseif(NOT ARG_NOT_UNDER_SANITIZERS)
     cx_tests_need(${name})
   endif()
   # Only properties with a value: an empty one would take the next key as its value.

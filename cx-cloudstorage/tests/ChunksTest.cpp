@@ -23,10 +23,6 @@ using ::testing::ElementsAre;
 
 namespace {
 
-const Emulator& emu() {
-    return Emulator::instance();
-}
-
 std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges(const StreamChunks& split) {
     std::vector<std::pair<std::uint64_t, std::uint64_t>> result;
     for (const auto& chunk : split.chunks) {

@@ -24,10 +24,6 @@ using cxnet::curl::HandlePool;
 using cxtest::Emulator;
 using cxtest::uniquePath;
 
-const Emulator& emu() {
-    return Emulator::instance();
-}
-
 long connectsOf(const CurlWrapper& wrapper) {
     long connects = -1;
     EXPECT_EQ(curl_easy_getinfo(wrapper.handle(), CURLINFO_NUM_CONNECTS, &connects), CURLE_OK);

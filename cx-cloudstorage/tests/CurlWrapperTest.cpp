@@ -27,10 +27,6 @@ using ::testing::Not;
 
 namespace {
 
-const Emulator& emu() {
-    return Emulator::instance();
-}
-
 Response send(RequestType method, std::string_view path, std::optional<std::string> body,
               std::vector<std::string> headers = {}, TransferSettings settings = emu().settings(),
               std::int64_t timeout = 0) {

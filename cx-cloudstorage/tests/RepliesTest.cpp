@@ -24,7 +24,7 @@ void PrintTo(const ReplyCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-void quotas(const std::optional<std::string>& b) {
+void parseQuota(const std::optional<std::string>& b) {
     parseQuotas(b);
 }
 void uploads(const std::optional<std::string>& b) {
@@ -59,11 +59,11 @@ TEST_P(Reply, ReportsTheFirstFaultyMember) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, Reply,
     ::testing::Values(
-        ReplyCase{"QuotaWithoutBody", quotas, std::nullopt, 1001},
-        ReplyCase{"QuotaNotJson", quotas, "{", 1002},
-        ReplyCase{"QuotaWithoutAvailable", quotas, R"({"used":1,"limit":2})", 1004},
-        ReplyCase{"QuotaTextNumber", quotas, R"({"available":"1","used":1,"limit":2})", 1000},
-        ReplyCase{"QuotaFraction", quotas, R"({"available":-1.5,"used":1,"limit":2})", 0},
+        ReplyCase{"QuotaWithoutBody", parseQuota, std::nullopt, 1001},
+        ReplyCase{"QuotaNotJson", parseQuota, "{", 1002},
+        ReplyCase{"QuotaWithoutAvailable", parseQuota, R"({"used":1,"limit":2})", 1004},
+        ReplyCase{"QuotaTextNumber", parseQuota, R"({"available":"1","used":1,"limit":2})", 1000},
+        ReplyCase{"QuotaFraction", parseQuota, R"({"available":-1.5,"used":1,"limit":2})", 0},
         ReplyCase{"UploadsMissing", uploads, R"({})", 1078},
         ReplyCase{"UploadsNotArray", uploads, R"({"uploads":{}})", 1000},
         ReplyCase{"UploadPartsMissing", uploads, R"({"uploads":[{"upload_id":"u"}]})", 1052},

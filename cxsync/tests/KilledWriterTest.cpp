@@ -55,10 +55,6 @@ std::vector<std::string> everyRecord(const journal::Journal& journal) {
     return texts;
 }
 
-Sha1 sha1Of(const std::string& content) {
-    return cxcrypto::sha1::calculateSha1(std::as_bytes(std::span(content)));
-}
-
 class KilledPersistenceTest : public SyncedFolderTest {
 protected:
     // Persists `node` in a child stopped at each of its first `writes` record writes in turn and

@@ -83,7 +83,7 @@ Report ignoreNode(const std::string& path, const cxuuid::LockerID& locker, int n
     };
 }
 
-std::string reusing(int n) {
+std::string reusedFrom(int n) {
     return " reusing " + cloudId(n).toString() + " of " + nodeId(n).toString();
 }
 
@@ -100,27 +100,27 @@ INSTANTIATE_TEST_SUITE_P(
     Reports, ArrivalOrderTest,
     ::testing::Values(ArrivalCase{"MoveRemovalFirst",
                                   {remove("a", 1), modify("b", "a", 1)},
-                                  {"modify b from a" + reusing(1)}},
+                                  {"modify b from a" + reusedFrom(1)}},
                       ArrivalCase{"MoveModificationFirst",
                                   {modify("b", "a", 1), remove("a", 1)},
-                                  {"modify b from a" + reusing(1)}},
+                                  {"modify b from a" + reusedFrom(1)}},
                       ArrivalCase{"DoubleModifyRecordPathFirst",
                                   {modify("a", "a", 1), modify("c", "a", 1)},
-                                  {"modify a from a" + reusing(1), "add c" + reusing(1)}},
+                                  {"modify a from a" + reusedFrom(1), "add c" + reusedFrom(1)}},
                       ArrivalCase{"DoubleModifyRecordPathSecond",
                                   {modify("c", "a", 1), modify("a", "a", 1)},
-                                  {"modify a from a" + reusing(1), "add c" + reusing(1)}},
+                                  {"modify a from a" + reusedFrom(1), "add c" + reusedFrom(1)}},
                       ArrivalCase{"DoubleModifyNeitherAtRecordPath",
                                   {modify("b", "a", 1), modify("c", "a", 1)},
-                                  {"modify b from a" + reusing(1), "add c" + reusing(1)}},
+                                  {"modify b from a" + reusedFrom(1), "add c" + reusedFrom(1)}},
                       ArrivalCase{"DoubleModifyNeitherAtRecordPathReversed",
                                   {modify("c", "a", 1), modify("b", "a", 1)},
-                                  {"modify c from a" + reusing(1), "add b" + reusing(1)}},
+                                  {"modify c from a" + reusedFrom(1), "add b" + reusedFrom(1)}},
                       ArrivalCase{
                           "DuplicateRemove", {remove("a", 1), remove("a", 1)}, {"remove a"}},
                       ArrivalCase{"FolderModificationDefersItsContent",
                                   {modify("e", "d", 1, true)},
-                                  {"modify e from d" + reusing(1)},
+                                  {"modify e from d" + reusedFrom(1)},
                                   false},
                       ArrivalCase{"IgnoredNodeDropsItsTasksWhicheverCameFirst",
                                   {modify("b", "a", 1), remove("x", 2), remove("y", 3),
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   false},
                       ArrivalCase{"AnotherLockersNodeOnlyDefers",
                                   {modify("b", "a", 1), ignoreNode("b", otherLocker(), 1)},
-                                  {"modify b from a" + reusing(1)},
+                                  {"modify b from a" + reusedFrom(1)},
                                   false}),
     [](const auto& info) { return info.param.name; });
 
@@ -177,7 +177,7 @@ TEST_F(ExtractionTest, Matrix) {
         const auto [tasks, pinStatePaths, complete] = state->extractResult();
         std::vector<std::string> expected;
         if (c.withModification) {
-            expected.push_back("modify b from a" + reusing(2));
+            expected.push_back("modify b from a" + reusedFrom(2));
         }
         if (c.removalsGoOut) {
             expected.push_back("remove gone");

@@ -19,10 +19,6 @@ namespace {
 
 constexpr std::int64_t kRemoteTime = 1600000000;
 
-Sha1 sha1Of(const std::string& content) {
-    return cxcrypto::sha1::calculateSha1(std::as_bytes(std::span(content)));
-}
-
 TreeMetadataNode remoteFile(const std::string& path, int n, const std::string& content) {
     return TreeMetadataNode::createFile(cxfs::RelativePath(path), nodeId(n),
                                         FileSize(content.size()), kRemoteTime + n, sha1Of(content),

@@ -21,10 +21,6 @@
 namespace cxsync::test {
 namespace {
 
-Sha1 sha1Of(const std::string& content) {
-    return cxcrypto::sha1::calculateSha1(std::as_bytes(std::span(content)));
-}
-
 std::vector<std::string> pathsOf(const std::vector<journal::FileRecord>& records) {
     std::vector<std::string> paths;
     for (const auto& record : records) {

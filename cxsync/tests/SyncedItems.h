@@ -5,6 +5,7 @@
 #include <string>
 
 #include "JournalFixture.h"
+#include "cxcrypto/Hash.h"
 #include "cxfs/FileInfo.h"
 #include "cxfs/FileOperations.h"
 #include "support/LockerFolder.h"
@@ -12,6 +13,10 @@
 #include "sync/util/filesystem_helper/FilesystemHelper.h"
 
 namespace cxsync::test {
+
+inline Sha1 sha1Of(const std::string& content) {
+    return cxcrypto::sha1::calculateSha1(std::as_bytes(std::span(content)));
+}
 
 // Items as an earlier sync leaves them: the cloud identity (node n of lockerId()) in the
 // attribute and the journal record of what is on disk.

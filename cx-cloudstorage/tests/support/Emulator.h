@@ -70,4 +70,8 @@ std::string sha256Hex(std::string_view data);
 // Header pairs of an echo answer.
 std::vector<std::pair<std::string, std::string>> echoedHeaders(const nlohmann::json& echo);
 
+inline const Emulator& emu() {
+    return Emulator::instance();
+}
+
 }  // namespace cxtest

@@ -40,9 +40,9 @@ namespace cxcore::sync::test {
 namespace {
 
 using Strings = std::vector<std::string>;
+using synctest::kUploads;
 
 const std::string kItems = "/v2/users/identities/items";
-const std::string kUploads = "/v1/urls/uploads";
 const std::string kObjects = "/v1/uploaded-objects";
 
 cxsync::Sha1 sha1(const std::string& content) {

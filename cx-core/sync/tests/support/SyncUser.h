@@ -15,6 +15,9 @@ namespace synctest {
 
 // A signed-in user of the emulator with a fresh identity, a vaults client and a cloud-storage
 // client, each test its own, so tests run in parallel.
+// The path of the service's upload-address requests.
+inline const std::string kUploads = "/v1/urls/uploads";
+
 class SyncUser {
 public:
     SyncUser();

@@ -34,8 +34,8 @@ namespace {
 
 using cxsync::journal::UploadedRecord;
 using cxsync::test::Volume;
+using synctest::kUploads;
 
-const std::string kUploads = "/v1/urls/uploads";
 
 cxsync::Sha1 sha1Of(const std::string& content) {
     return cxcrypto::sha1::calculateSha1(std::as_bytes(std::span(content.data(), content.size())));
