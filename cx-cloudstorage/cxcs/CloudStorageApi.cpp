@@ -12,6 +12,7 @@
 #include "cxcs/internal/Replies.h"
 #include "cxlog/Log.h"
 #include "cxnet/Request.h"
+#include "cxcs/CloudStorageLog.h"
 
 namespace cxcs {
 
@@ -20,8 +21,6 @@ using cxnet::http::RequestType;
 using nlohmann::json;
 
 namespace {
-
-constexpr std::string_view kCategory = "cloudstorage";
 constexpr std::string_view kQuotasPath = "/v1/quotas/self";
 constexpr std::string_view kObjectsPath = "/v1/uploaded-objects";
 constexpr std::string_view kUploadUrlsPath = "/v1/urls/uploads";
@@ -67,14 +66,14 @@ void CloudStorageApi::deleteObjects(const std::vector<cxuuid::CloudFileID>& ids)
         }
         joined += id.toString();
     }
-    cxlog::log(cxlog::Level::info, kCategory, "Delete objects '{}'", joined);
+    cxlog::log(cxlog::Level::info, kCloudStorageLog, "Delete objects '{}'", joined);
     const auto request = apiCall(RequestType::Delete,
                                  internal::uriWithQueries(kObjectsPath, {{"object_ids", joined}}));
     handleResponse(request, sendRequest(request));
 }
 
 void CloudStorageApi::deleteAllObjects(const cxuuid::LockerID& lockerId) const {
-    cxlog::log(cxlog::Level::info, kCategory, "Delete objects in locker '{}'", lockerId.toString());
+    cxlog::log(cxlog::Level::info, kCloudStorageLog, "Delete objects in locker '{}'", lockerId.toString());
     const auto request =
         apiCall(RequestType::Delete,
                 internal::uriWithQueries(kObjectsPath, {{"locker_id", lockerId.toString()}}));
@@ -180,7 +179,7 @@ std::vector<v1::UploadedObject> CloudStorageApi::completeFileUpload(
             if (attempt >= retries) {
                 throw;
             }
-            cxlog::log(cxlog::Level::warning, kCategory,
+            cxlog::log(cxlog::Level::warning, kCloudStorageLog,
                        "Completing the upload failed, attempt {} of {}: {}", attempt + 1,
                        retries + 1, e.what());
         }
@@ -193,7 +192,7 @@ std::vector<v1::FileDownloadObjectResponse> CloudStorageApi::requestFileDownload
     std::span<const cxuuid::CloudFileID> ids) const {
     json texts = json::array();
     for (const auto& id : ids) {
-        cxlog::log(cxlog::Level::info, kCategory, "Request file download '{}'", id.toString());
+        cxlog::log(cxlog::Level::info, kCloudStorageLog, "Request file download '{}'", id.toString());
         texts.push_back(id.toString());
     }
     const auto request = apiCall(RequestType::Post, std::string(kDownloadUrlsPath),

@@ -12,12 +12,12 @@
 namespace {
 
 // Captures the server's log lines for the lifetime of the object.
-class LogCapture {
+class StatusLogCapture {
 public:
-    LogCapture() {
+    StatusLogCapture() {
         m_old = fuse::SetLogSink([this](std::string_view l) { lines.emplace_back(l); });
     }
-    ~LogCapture() { fuse::SetLogSink(std::move(m_old)); }
+    ~StatusLogCapture() { fuse::SetLogSink(std::move(m_old)); }
     std::vector<std::string> lines;
 
 private:
@@ -54,7 +54,7 @@ TEST(StatusTest, PathErrorGivesWrappedErrno) {
 // Anything without an errno must not become ENOSYS: the kernel would switch the operation off
 // for the whole mount.
 TEST(StatusTest, UnknownErrorIsLoggedAndGivesEio) {
-    LogCapture log;
+    StatusLogCapture log;
     EXPECT_EQ(fuse::ToStatus(std::runtime_error("bad header")), EIO);
     EXPECT_EQ(fuse::ToStatus(std::future_error(std::future_errc::broken_promise)), EIO);
     ASSERT_EQ(log.lines.size(), 2u);

@@ -17,7 +17,6 @@ namespace {
 
 constexpr const char* kDekInfo = "XChaCha20-Poly1305-IETF";
 constexpr const char* kNilUuid = "00000000-0000-0000-0000-000000000000";
-constexpr std::size_t kValueKeySize = 32;
 
 std::span<const std::uint8_t> textBytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};

@@ -12,13 +12,13 @@
 #include "common/CommonError.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/SerialQueue.h"
+#include "identity/items/ItemValueMaterial.h"
 
 namespace cofferix {
 
 namespace {
 
 constexpr std::size_t kItemSecretKeySize = 64;
-constexpr std::size_t kValueKeySize = 32;
 
 // One update at a time per item id: an update starts once the previous one of that item has
 // had its answer. State lives on the one serial queue of the process, which is never destroyed.

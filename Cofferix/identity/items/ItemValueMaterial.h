@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -7,6 +8,9 @@
 #include "cxinterface/CXSecretBytes.h"
 
 namespace cofferix {
+
+// The size of an item's value key, in bytes.
+inline constexpr std::size_t kValueKeySize = 32;
 
 // The value part of a new item: its fresh item key pair and value key, the encrypted value and
 // the sealed item private key, each with its signatures.
@@ -20,7 +24,7 @@ struct ItemValueMaterial {
     Bytes itemPublicKey;            // Ed25519, 32 bytes
     CXSecretBytes itemSecretKey;    // Ed25519, 64 bytes
     std::string updatedAt;          // local time "yyyy-MM-dd'T'HH:mm:ss.SSSSSS", no zone
-    CXSecretBytes valueKey;         // 32 bytes
+    CXSecretBytes valueKey;         // kValueKeySize bytes
     Bytes encryptedItemPrivateKey;  // itemSecretKey sealed to the recipient
     Bytes itemSignature;            // over encryptedItemPrivateKey's Base64, by the item key
     Bytes sharerSignature;          // over encryptedItemPrivateKey's Base64, by the identity key

@@ -16,8 +16,8 @@ using Bytes = std::vector<std::uint8_t>;
 using identitytest::kCheapCost;
 
 // 16 bytes whose Base64 holds "+" and "/" (standard) or "-" and "_" (URL-safe).
-const std::string kSaltStandard = "+/+/+/+/+/+/+/+/+/+//g==";
-const std::string kSaltUrlSafe = "-_-_-_-_-_-_-_-_-_-__g==";
+const std::string kStandardSalt = "+/+/+/+/+/+/+/+/+/+//g==";
+const std::string kUrlSafeSalt = "-_-_-_-_-_-_-_-_-_-__g==";
 
 CommonError::Case caseOf(const std::function<void()>& call) {
     try {
@@ -55,8 +55,8 @@ class EitherAlphabet : public testing::TestWithParam<CXBase64Variant> {};
 TEST_P(EitherAlphabet, SaltsAndKeysDecodeTheSame) {
     const CryptoToolbox toolbox(std::make_shared<identitytest::CountingCrypto>(), kCheapCost);
     const auto first = GetParam();
-    const auto fromStandard = toolbox.derivePasswordKey(password("pw"), kSaltStandard, first);
-    const auto fromUrlSafe = toolbox.derivePasswordKey(password("pw"), kSaltUrlSafe, first);
+    const auto fromStandard = toolbox.derivePasswordKey(password("pw"), kStandardSalt, first);
+    const auto fromUrlSafe = toolbox.derivePasswordKey(password("pw"), kUrlSafeSalt, first);
     const auto keyBytes = toolbox.core().base64DecodeSecret(fromStandard, first);
     ASSERT_TRUE(keyBytes.ok());
     EXPECT_EQ(bytesOf(keyBytes.value()),

@@ -100,7 +100,7 @@ void throwFailed(const std::string& label, std::string_view reason) {
 }
 
 template <typename Step>
-void guarded(const std::string& label, Step&& step) {
+void downloadStep(const std::string& label, Step&& step) {
     try {
         step();
     } catch (const ObjectTooLarge& e) {
@@ -116,8 +116,8 @@ void guarded(const std::string& label, Step&& step) {
 }
 
 void run(const std::shared_ptr<DownloadState>& state, const std::string& label) {
-    guarded(label, [&] { prepareDownload(state); });
-    guarded(label, [&] { download(state); });
+    downloadStep(label, [&] { prepareDownload(state); });
+    downloadStep(label, [&] { download(state); });
 }
 
 }  // namespace
@@ -138,7 +138,7 @@ std::string downloadDirect(const cxuuid::CloudFileID& objectId,
         objectId, std::nullopt, std::nullopt, {}, std::move(progress), std::move(api), maxBytes});
     run(state, label);
     std::string data;
-    guarded(label, [&] { data = state->data.value(); });
+    downloadStep(label, [&] { data = state->data.value(); });
     return data;
 }
 

@@ -18,12 +18,11 @@
 #include "cxlog/Log.h"
 #include "cxutil/Progress.h"
 #include "icons.pb.h"
+#include "cxcs/CloudStorageLog.h"
 
 namespace cxcs::v1 {
 
 namespace {
-
-constexpr std::string_view kCategory = "cloudstorage";
 constexpr std::uint64_t kIconsChunkSize = 5'000'000'000;
 constexpr std::uint64_t kIconsRetries = 3;
 
@@ -76,7 +75,7 @@ std::optional<cxsync::IconsReference> uploadIcons(const cxfs::AbsolutePath& dire
                                                   const std::vector<IconPreview>& icons,
                                                   const cxuuid::LockerID& lockerId,
                                                   std::shared_ptr<CloudStorageApi> api) {
-    cxlog::log(cxlog::Level::info, kCategory, "Upload icons for locker '{}'", lockerId.toString());
+    cxlog::log(cxlog::Level::info, kCloudStorageLog, "Upload icons for locker '{}'", lockerId.toString());
     const auto plain = serializeIcons(icons);
     cxcrypto::Aes256Key key;
     cxcrypto::rng::generateRandomBytes(key.span());
@@ -95,7 +94,7 @@ std::optional<cxsync::IconsReference> uploadIcons(const cxfs::AbsolutePath& dire
                   static_cast<std::streamsize>(encrypted.data.size()));
         out.close();
         if (out.fail()) {
-            cxlog::log(cxlog::Level::error, kCategory,
+            cxlog::log(cxlog::Level::error, kCloudStorageLog,
                        "Could not write the icons of locker '{}' to '{}'", lockerId.toString(),
                        file.path().string());
             return std::nullopt;
@@ -108,7 +107,7 @@ std::optional<cxsync::IconsReference> uploadIcons(const cxfs::AbsolutePath& dire
         return cxsync::IconsReference(result.uploaded_object_id, toArray<32>(key.span()),
                                       toArray<16>(iv), toArray<16>(encrypted.tag));
     } catch (const std::exception& e) {
-        cxlog::log(cxlog::Level::error, kCategory, "Upload of the icons of locker '{}' failed: {}",
+        cxlog::log(cxlog::Level::error, kCloudStorageLog, "Upload of the icons of locker '{}' failed: {}",
                    lockerId.toString(), e.what());
         return std::nullopt;
     }
@@ -117,7 +116,7 @@ std::optional<cxsync::IconsReference> uploadIcons(const cxfs::AbsolutePath& dire
 std::vector<IconPreview> downloadIcons(const cxuuid::CloudFileID& objectId,
                                        const cxsync::IconsReference& reference,
                                        std::shared_ptr<CloudStorageApi> api) {
-    cxlog::log(cxlog::Level::info, kCategory, "Download icons '{}'", objectId.toString());
+    cxlog::log(cxlog::Level::info, kCloudStorageLog, "Download icons '{}'", objectId.toString());
     const auto stored =
         downloadDirect(objectId, cxutil::Progress::create(), std::move(api), kMaxIconsObjectBytes);
     const auto key = cxcrypto::Aes256Key::fromBytes(std::as_bytes(std::span(reference.key)));

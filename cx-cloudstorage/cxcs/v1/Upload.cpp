@@ -11,12 +11,11 @@
 #include "cxnet/Chunks.h"
 #include "cxnet/StreamBuffers.h"
 #include "cxnet/http/Http.h"
+#include "cxcs/CloudStorageLog.h"
 
 namespace cxcs::v1 {
 
 namespace {
-
-constexpr std::string_view kCategory = "cloudstorage";
 constexpr std::string_view kDataLabel = "data stream";
 
 struct StreamData {
@@ -79,7 +78,7 @@ void prepareUpload(const std::shared_ptr<UploadState>& state) {
     }
     state->total_size = split.totalSize;
     const auto lockerText = state->locker_id.toString();
-    cxlog::log(cxlog::Level::info, kCategory, "Prepare to upload {} bytes to '{}', chunks: {}",
+    cxlog::log(cxlog::Level::info, kCloudStorageLog, "Prepare to upload {} bytes to '{}', chunks: {}",
                state->total_size, lockerText, split.chunks.size());
 
     const auto quotas = state->api->getQuotas();
@@ -129,7 +128,7 @@ bool acceptPart(ChunkInfo& chunk, const cxnet::http::Response& response) {
 }
 
 void upload(const std::shared_ptr<UploadState>& state) {
-    cxlog::log(cxlog::Level::info, kCategory, "Upload {} bytes to '{}', upload id: '{}'",
+    cxlog::log(cxlog::Level::info, kCloudStorageLog, "Upload {} bytes to '{}', upload id: '{}'",
                state->total_size, state->locker_id.toString(), state->uploaded_object.upload_id);
     for (std::uint64_t attempt = 0;; ++attempt) {
         if (attempt > state->retries) {
@@ -166,7 +165,7 @@ void finalizeUpload(const std::shared_ptr<UploadState>& state) {
         for (const auto& chunk : state->chunks) {
             finalization.completed_upload_parts.emplace_back(chunk.part_number, chunk.etag.value());
         }
-        cxlog::log(cxlog::Level::info, kCategory, "Finalize upload with {} parts, upload id: '{}'",
+        cxlog::log(cxlog::Level::info, kCloudStorageLog, "Finalize upload with {} parts, upload id: '{}'",
                    state->chunks.size(), state->uploaded_object.upload_id);
         const auto objects =
             state->api->completeFileUpload(std::span(&finalization, 1), state->retries);
@@ -175,7 +174,7 @@ void finalizeUpload(const std::shared_ptr<UploadState>& state) {
         }
         state->uploaded_object.uploaded_object_id = objects.front().uploaded_object_id;
         state->uploaded_object.created_at = objects.front().created_at;
-        cxlog::log(cxlog::Level::info, kCategory,
+        cxlog::log(cxlog::Level::info, kCloudStorageLog,
                    "Upload finished with {} parts, object id: '{}', upload id: '{}'",
                    state->chunks.size(), state->uploaded_object.uploaded_object_id.toString(),
                    state->uploaded_object.upload_id);
@@ -185,7 +184,7 @@ void finalizeUpload(const std::shared_ptr<UploadState>& state) {
 }
 
 template <typename Step>
-void guarded(const std::string& label, Step&& step) {
+void uploadStep(const std::string& label, Step&& step) {
     try {
         step();
     } catch (const std::exception& e) {
@@ -208,7 +207,7 @@ UploadResult run(std::variant<StreamData, cxfs::AbsolutePath> source,
                                   ? std::get<cxfs::AbsolutePath>(source).utf8()
                                   : std::string(kDataLabel);
     std::shared_ptr<UploadState> state;
-    guarded(label, [&] {
+    uploadStep(label, [&] {
         state = std::make_shared<UploadState>();
         state->source = std::move(source);
         state->locker_id = lockerId;
@@ -220,9 +219,9 @@ UploadResult run(std::variant<StreamData, cxfs::AbsolutePath> source,
             throw std::invalid_argument("progress tracker and client must be given");
         }
     });
-    guarded(label, [&] { prepareUpload(state); });
-    guarded(label, [&] { upload(state); });
-    guarded(label, [&] { finalizeUpload(state); });
+    uploadStep(label, [&] { prepareUpload(state); });
+    uploadStep(label, [&] { upload(state); });
+    uploadStep(label, [&] { finalizeUpload(state); });
     return UploadResult{state->uploaded_object.uploaded_object_id,
                         state->uploaded_object.created_at};
 }

@@ -12,13 +12,12 @@
 #include "cxlog/Log.h"
 #include "cxrecords/OrganizationKeysCheck.h"
 #include "vaults/VaultsApi.h"
+#include "cxfacade/ClientLog.h"
 
 namespace cxcore {
 namespace {
 
 using facade::errorOf;
-
-constexpr std::string_view kLog = "client";
 
 cxnet::http::AuthData bearer(const std::string& token) {
     return cxnet::http::AuthData{cxnet::http::AuthType::Bearer, token};
@@ -39,7 +38,7 @@ cxcrypto::Ed25519PrivateKey privateKey(const SecretBytes& bytes) {
 }  // namespace
 
 CxCore::CxCore(FacadeSettings settings) : m_settings(std::move(settings)) {
-    cxlog::log(cxlog::Level::info, kLog, "Cxcore version: {}. Revision: {}", kProjectVersion,
+    cxlog::log(cxlog::Level::info, kClientLog, "Cxcore version: {}. Revision: {}", kProjectVersion,
                kGitSha1);
 }
 
@@ -127,7 +126,7 @@ std::optional<ErrorInfo> CxCore::createAccountSession(
 }
 
 std::optional<ErrorInfo> CxCore::updateToken(const std::string& token) {
-    cxlog::log(cxlog::Level::info, kLog, "Updating account token");
+    cxlog::log(cxlog::Level::info, kClientLog, "Updating account token");
     const std::lock_guard lock(m_sessionMutex);
     return errorOf([&] {
         if (!m_account) {
@@ -140,7 +139,7 @@ std::optional<ErrorInfo> CxCore::updateToken(const std::string& token) {
 }
 
 std::optional<ErrorInfo> CxCore::destroy() {
-    cxlog::log(cxlog::Level::info, kLog, "Destroying CxCore session");
+    cxlog::log(cxlog::Level::info, kClientLog, "Destroying CxCore session");
     const std::lock_guard lock(m_sessionMutex);
     m_identityInitialized = false;
     m_account.reset();

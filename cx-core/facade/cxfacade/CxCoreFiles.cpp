@@ -27,6 +27,7 @@
 #include "sync/common/LogId.h"
 #include "sync/scan/FilesystemSnapshot.h"
 #include "vaults/VaultsApi.h"
+#include "cxfacade/ClientLog.h"
 
 namespace cxcore {
 namespace {
@@ -34,8 +35,6 @@ namespace {
 using facade::errorOf;
 using facade::toLockerInfo;
 using facade::vectorDebugString;
-
-constexpr std::string_view kLog = "client";
 
 // Every member empty, zero or false but the error.
 LockerFileInfo failedFileInfo(std::optional<ErrorInfo> error) {
@@ -56,9 +55,9 @@ TreeMetadataNodeInfoList CxCore::lockerListFiles(const std::string& lockerId,
                                                  const std::string& localLockerPath,
                                                  const std::string& relativePath,
                                                  const bool& recursive) {
-    cxlog::log(cxlog::Level::info, kLog, "List files locker '{}', path '{}', recursive: '{}'",
+    cxlog::log(cxlog::Level::info, kClientLog, "List files locker '{}', path '{}', recursive: '{}'",
                lockerId, cxsync::logId(std::nullopt), recursive);
-    cxsync::logPathOf(kLog, cxsync::logId(std::nullopt), relativePath);
+    cxsync::logPathOf(kClientLog, cxsync::logId(std::nullopt), relativePath);
     std::optional<TreeMetadataNodeInfoList> listed;
     auto error = errorOf([&] {
         const auto current = session();
@@ -80,7 +79,7 @@ TreeMetadataNodeInfoList CxCore::lockerListFiles(const std::string& lockerId,
 
 ThumbnailInfoList CxCore::getThumbnails(const std::vector<std::string>& nodeIds,
                                         const std::string& localLockerPath) {
-    cxlog::log(cxlog::Level::info, kLog, "get thumbnails of '{}', from locker_path: '{}'",
+    cxlog::log(cxlog::Level::info, kClientLog, "get thumbnails of '{}', from locker_path: '{}'",
                vectorDebugString(nodeIds), localLockerPath);
     std::shared_ptr<IconDB> iconDB;
     if (auto error = errorOf([&] {
@@ -108,8 +107,8 @@ ThumbnailInfoList CxCore::getThumbnails(const std::vector<std::string>& nodeIds,
 }
 
 LockerFileInfoList CxCore::listLocalFiles(const std::string& path, const std::int32_t& depth) {
-    cxlog::log(cxlog::Level::info, kLog, "list local files of '{}'", cxsync::logId(std::nullopt));
-    cxsync::logPathOf(kLog, cxsync::logId(std::nullopt), path);
+    cxlog::log(cxlog::Level::info, kClientLog, "list local files of '{}'", cxsync::logId(std::nullopt));
+    cxsync::logPathOf(kClientLog, cxsync::logId(std::nullopt), path);
     std::vector<LockerFileInfo> files;
     auto error = errorOf([&] {
         const cxfs::AbsolutePath root(path);
@@ -126,8 +125,8 @@ LockerFileInfoList CxCore::listLocalFiles(const std::string& path, const std::in
 }
 
 LockerFileInfo CxCore::getFileInfo(const std::string& path) {
-    cxlog::log(cxlog::Level::info, kLog, "Get file info path '{}'", cxsync::logId(std::nullopt));
-    cxsync::logPathOf(kLog, cxsync::logId(std::nullopt), path);
+    cxlog::log(cxlog::Level::info, kClientLog, "Get file info path '{}'", cxsync::logId(std::nullopt));
+    cxsync::logPathOf(kClientLog, cxsync::logId(std::nullopt), path);
     std::optional<LockerFileInfo> file;
     auto error = errorOf(
         [&] { file = utils::convertFileInfo(cxfs::FileInfo::fromPath(cxfs::AbsolutePath(path))); });
@@ -153,7 +152,7 @@ UserQuotas CxCore::getUserQuotas() {
 
 LockerCreateRes CxCore::lockerMigrateV2ToV3(const std::string& lockerId,
                                             const std::vector<std::uint8_t>& rsaPrivKeyPem) {
-    cxlog::log(cxlog::Level::info, kLog, "Performing V2 to V3 migration for locker {}", lockerId);
+    cxlog::log(cxlog::Level::info, kClientLog, "Performing V2 to V3 migration for locker {}", lockerId);
     std::optional<LockerInfo> locker;
     auto error = errorOf([&] {
         const auto current = session();
@@ -175,11 +174,11 @@ LockerFileInfoList CxCore::lockerMigrateV1(const std::string& lockerId,
                                            const std::string& localDestinationPath,
                                            const std::optional<std::string>& localLockerPath) {
     if (localLockerPath) {
-        cxlog::log(cxlog::Level::debug, kLog,
+        cxlog::log(cxlog::Level::debug, kClientLog,
                    "Downloading locker V1 '{}' and moving files from '{}' to '{}'", lockerId,
                    *localLockerPath, localDestinationPath);
     } else {
-        cxlog::log(cxlog::Level::debug, kLog, "Downloading locker V1 '{}' to '{}'", lockerId,
+        cxlog::log(cxlog::Level::debug, kClientLog, "Downloading locker V1 '{}' to '{}'", lockerId,
                    localDestinationPath);
     }
     std::optional<LockerFileInfoList> migrated;

@@ -13,6 +13,7 @@
 #include "cxuuid/Uuid.h"
 #include "vaults/ApiConversions.h"
 #include "vaults/VaultsApi.h"
+#include "cxfacade/ClientLog.h"
 
 namespace cxcore {
 namespace {
@@ -21,12 +22,10 @@ using facade::errorOf;
 using facade::toLockerInfo;
 using vaults_v2::VaultsLockerProperties;
 
-constexpr std::string_view kLog = "client";
-
 }  // namespace
 
 LockersList CxCore::lockerList() {
-    cxlog::log(cxlog::Level::info, kLog, "Listing lockers");
+    cxlog::log(cxlog::Level::info, kClientLog, "Listing lockers");
     std::vector<LockerInfo> lockers;
     auto error = errorOf([&] {
         const auto current = session();
@@ -56,7 +55,7 @@ LockerCreateRes CxCore::lockerCreate(const std::string& lockerName,
         const auto current = session();
         checkIdentityInitialized(current);
         const cxuuid::LockerID lockerId(cxuuid::makeUuidV4());
-        cxlog::log(cxlog::Level::info, kLog, "Creating '{}' locker version '{}' with '{}' id",
+        cxlog::log(cxlog::Level::info, kClientLog, "Creating '{}' locker version '{}' with '{}' id",
                    lockerName, lockerVersion, lockerId.toString());
         const auto properties = VaultsLockerProperties::create(lockerName, lockerId,
                                                                cxutil::Version{lockerVersion, 0, 0},
@@ -75,7 +74,7 @@ LockerCreateRes CxCore::lockerCreateFromProperties(const LockerProperties& prope
     auto error = errorOf([&] {
         const auto current = session();
         checkIdentityInitialized(current);
-        cxlog::log(cxlog::Level::info, kLog,
+        cxlog::log(cxlog::Level::info, kClientLog,
                    "Creating locker version '{}' with '{}' id from properties", properties.version,
                    properties.itemId);
         const auto given = VaultsLockerProperties::fromApiProperties(properties);
@@ -89,7 +88,7 @@ LockerCreateRes CxCore::lockerCreateFromProperties(const LockerProperties& prope
 }
 
 std::optional<ErrorInfo> CxCore::lockerDelete(const std::string& lockerId) {
-    cxlog::log(cxlog::Level::info, kLog, "Removing locker with id '{}'", lockerId);
+    cxlog::log(cxlog::Level::info, kClientLog, "Removing locker with id '{}'", lockerId);
     return errorOf([&] {
         const auto current = session();
         checkIdentityInitialized(current);
@@ -100,7 +99,7 @@ std::optional<ErrorInfo> CxCore::lockerDelete(const std::string& lockerId) {
 
 std::optional<ErrorInfo> CxCore::lockerRename(const std::string& lockerId,
                                               const std::string& newLockerName) {
-    cxlog::log(cxlog::Level::info, kLog, "Renaming locker with id '{}' to '{}'", lockerId,
+    cxlog::log(cxlog::Level::info, kClientLog, "Renaming locker with id '{}' to '{}'", lockerId,
                newLockerName);
     return errorOf([&] {
         const auto current = session();
@@ -111,7 +110,7 @@ std::optional<ErrorInfo> CxCore::lockerRename(const std::string& lockerId,
 }
 
 LockersRemoteResList CxCore::areLockersRemote(const std::vector<std::string>& lockerIds) {
-    cxlog::log(cxlog::Level::debug, kLog, "Checking if lockers are remote");
+    cxlog::log(cxlog::Level::debug, kClientLog, "Checking if lockers are remote");
     std::vector<LockersRemoteRes> lockers;
     auto error = errorOf([&] {
         const auto current = session();

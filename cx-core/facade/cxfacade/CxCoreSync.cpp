@@ -20,14 +20,13 @@
 #include "sync/common/HiddenDirectories.h"
 #include "sync/journal/Journal.h"
 #include "vaults/VaultsApi.h"
+#include "cxfacade/ClientLog.h"
 
 namespace cxcore {
 namespace {
 
 using facade::errorOf;
 using facade::vectorDebugString;
-
-constexpr std::string_view kLog = "client";
 
 SyncResult failedSync(std::optional<ErrorInfo> error) {
     return SyncResult({}, false, {}, false, std::move(error));
@@ -101,7 +100,7 @@ std::optional<ErrorInfo> CxCore::withSyncContext(const std::string& lockerId,
 
 SyncResult CxCore::lockerSyncNoLoad(const std::string& lockerId, const std::string& lockerLocalPath,
                                     const std::shared_ptr<ProgressListener>& listener) {
-    cxlog::log(cxlog::Level::info, kLog, "Sync locker '{}'", lockerId);
+    cxlog::log(cxlog::Level::info, kClientLog, "Sync locker '{}'", lockerId);
     std::optional<SyncResult> result;
     auto error = withSyncContext(lockerId, lockerLocalPath, [&](auto cloudStorage, auto context) {
         result = sync::lockerSync(std::move(cloudStorage), std::move(context), listener);
@@ -114,7 +113,7 @@ SyncResultWithLoad CxCore::lockerSyncLoad(const std::string& lockerId,
                                           const std::shared_ptr<ProgressListener>& listener,
                                           const std::vector<std::string>& onloadList,
                                           const std::vector<std::string>& offloadList) {
-    cxlog::log(cxlog::Level::info, kLog, "Sync locker '{}'", lockerId);
+    cxlog::log(cxlog::Level::info, kClientLog, "Sync locker '{}'", lockerId);
     std::optional<SyncResultWithLoad> result;
     auto error = withSyncContext(lockerId, lockerLocalPath, [&](auto cloudStorage, auto context) {
         result = sync::lockerSyncWithLoad(std::move(cloudStorage), std::move(context), listener,
@@ -129,7 +128,7 @@ SyncResultWithLoad CxCore::lockerSyncLoad(const std::string& lockerId,
 SyncResult CxCore::lockerSyncForce(const std::string& lockerId, const std::string& lockerLocalPath,
                                    const std::shared_ptr<ProgressListener>& listener,
                                    const std::vector<std::string>& forceRevertFiles) {
-    cxlog::log(cxlog::Level::info, kLog, "Sync locker in read-only '{}'", lockerId);
+    cxlog::log(cxlog::Level::info, kClientLog, "Sync locker in read-only '{}'", lockerId);
     std::optional<SyncResult> result;
     auto error = withSyncContext(lockerId, lockerLocalPath, [&](auto cloudStorage, auto context) {
         result = sync::lockerSyncForce(std::move(cloudStorage), std::move(context), listener,
@@ -141,7 +140,7 @@ SyncResult CxCore::lockerSyncForce(const std::string& lockerId, const std::strin
 ForceRevertResult CxCore::forceRevertFiles(const std::string& lockerId,
                                            const std::string& lockerLocalPath,
                                            const std::vector<std::string>& forceRevertFiles) {
-    cxlog::log(cxlog::Level::info, kLog, "Force revert files in '{}'", lockerId);
+    cxlog::log(cxlog::Level::info, kClientLog, "Force revert files in '{}'", lockerId);
     std::optional<ForceRevertResult> result;
     auto error = errorOf([&] {
         const cxfs::AbsolutePath folder(lockerLocalPath);
@@ -161,7 +160,7 @@ SetPinStateResult CxCore::setPinState(const std::string& lockerId,
                                       const std::string& lockerLocalPath,
                                       const std::vector<std::string>& nodeIds,
                                       const VexoPinState& pinState) {
-    cxlog::log(cxlog::Level::info, kLog, "set pin state of '{}' in '{}' to '{}'",
+    cxlog::log(cxlog::Level::info, kClientLog, "set pin state of '{}' in '{}' to '{}'",
                vectorDebugString(nodeIds), lockerId, utils::toString(pinState));
     std::optional<SetPinStateResult> result;
     auto error = errorOf([&] {

@@ -27,11 +27,11 @@ using facadetest::FacadeUser;
 using facadetest::kAccountError;
 using facadetest::kIdentityError;
 
-const std::string kSomeId = "8a1e5bd4-0c1f-4d0e-9b7a-3f1c2d4e5f60";
+const std::string kUnknownId = "8a1e5bd4-0c1f-4d0e-9b7a-3f1c2d4e5f60";
 
 // A locker folder on the root disk; with a journal when asked, as an earlier sync leaves it.
 struct Folder {
-    explicit Folder(const std::string& lockerId = kSomeId, bool withJournal = false) {
+    explicit Folder(const std::string& lockerId = kUnknownId, bool withJournal = false) {
         // Where the facade looks for it (the test folder's own helper keeps it elsewhere).
         if (withJournal) {
             const auto id = cxuuid::LockerID::fromString(lockerId);
@@ -82,17 +82,17 @@ std::optional<ErrorInfo> failureOf(const cxcore::SetPinStateResult& result) {
 using Call = std::function<std::optional<ErrorInfo>(CxCore&, const std::string& lockerId,
                                                     const std::string& folder)>;
 
-struct Operation {
+struct SyncOperation {
     const char* label;
     Call call;
     const char* logLine;  // its first log line, without the locker id
 };
 
-void PrintTo(const Operation& row, std::ostream* out) {
+void PrintTo(const SyncOperation& row, std::ostream* out) {
     *out << row.label;
 }
 
-const Operation kSyncs[] = {
+const SyncOperation kSyncs[] = {
     {"LockerSyncNoLoad",
      [](CxCore& core, const std::string& id, const std::string& folder) {
          return failureOf(core.lockerSyncNoLoad(id, folder, nullptr));
@@ -100,7 +100,7 @@ const Operation kSyncs[] = {
      "Sync locker '"},
     {"LockerSyncLoad",
      [](CxCore& core, const std::string& id, const std::string& folder) {
-         return failureOf(core.lockerSyncLoad(id, folder, nullptr, {kSomeId}, {}));
+         return failureOf(core.lockerSyncLoad(id, folder, nullptr, {kUnknownId}, {}));
      },
      "Sync locker '"},
     {"LockerSyncForce",
@@ -110,7 +110,7 @@ const Operation kSyncs[] = {
      "Sync locker in read-only '"},
 };
 
-const Operation kJournalOperations[] = {
+const SyncOperation kJournalOperations[] = {
     {"ForceRevertFiles",
      [](CxCore& core, const std::string& id, const std::string& folder) {
          return failureOf(core.forceRevertFiles(id, folder, {"a.txt"}));
@@ -118,12 +118,12 @@ const Operation kJournalOperations[] = {
      "Force revert files in '"},
     {"SetPinState",
      [](CxCore& core, const std::string& id, const std::string& folder) {
-         return failureOf(core.setPinState(id, folder, {kSomeId}, VexoPinState::pinned));
+         return failureOf(core.setPinState(id, folder, {kUnknownId}, VexoPinState::pinned));
      },
      "set pin state of '{"},
 };
 
-class SyncPreconditions : public testing::TestWithParam<Operation> {};
+class SyncPreconditions : public testing::TestWithParam<SyncOperation> {};
 
 INSTANTIATE_TEST_SUITE_P(SyncModes, SyncPreconditions, testing::ValuesIn(kSyncs),
                          [](const auto& info) { return info.param.label; });
@@ -133,13 +133,13 @@ TEST_P(SyncPreconditions, AccountThenIdentityAfterTheLogLine) {
     const auto& row = GetParam();
     FacadeUser owner;
     Folder folder;
-    expectError(row.call(*owner.core, kSomeId, folder.text()), 701006, kAccountError);
+    expectError(row.call(*owner.core, kUnknownId, folder.text()), 701006, kAccountError);
     ASSERT_FALSE(owner.signIn().has_value());
     const auto before = owner.user.requestCount();
     cxtest::LogCapture log({"client", "cxexception"});
-    expectError(row.call(*owner.core, kSomeId, folder.text()), 701006, kIdentityError);
+    expectError(row.call(*owner.core, kUnknownId, folder.text()), 701006, kIdentityError);
     const auto text = log.text();
-    const auto line = text.find(row.logLine + kSomeId + "'");
+    const auto line = text.find(row.logLine + kUnknownId + "'");
     ASSERT_NE(line, std::string::npos) << text;
     EXPECT_LT(line, text.find("Identity is not initialized"));
     EXPECT_EQ(owner.user.requestCount(), before);
@@ -155,7 +155,7 @@ TEST_P(SyncPreconditions, BadIdAndBadFolderAreRefusedBeforeAnyRequest) {
     const auto badId = row.call(*owner.core, "not-an-id", folder.text());
     ASSERT_TRUE(badId.has_value());
     EXPECT_EQ(badId->code / 100000, 6);  // the identifier parser's category
-    expectError(row.call(*owner.core, kSomeId, "relative/folder"), 800000,
+    expectError(row.call(*owner.core, kUnknownId, "relative/folder"), 800000,
                 "Error 08-00000: Invalid absolute path 'relative/folder'");
     EXPECT_EQ(owner.user.requestCount(), before);
     EXPECT_TRUE(folder.empty());
@@ -168,12 +168,12 @@ TEST_P(SyncPreconditions, UnknownLockerLeavesTheFolderUntouched) {
     FacadeUser owner;
     owner.signInWithIdentity();
     Folder folder;
-    expectError(row.call(*owner.core, kSomeId, folder.text()), 702002,
-                coreError(2002, "Locker with id: " + kSomeId + " not found"));
+    expectError(row.call(*owner.core, kUnknownId, folder.text()), 702002,
+                coreError(2002, "Locker with id: " + kUnknownId + " not found"));
     EXPECT_TRUE(folder.empty());
 }
 
-class JournalPreconditions : public testing::TestWithParam<Operation> {};
+class JournalPreconditions : public testing::TestWithParam<SyncOperation> {};
 
 INSTANTIATE_TEST_SUITE_P(JournalOperations, JournalPreconditions,
                          testing::ValuesIn(kJournalOperations),
@@ -186,10 +186,10 @@ TEST_P(JournalPreconditions, NoJournalIsReportedAndNothingIsMade) {
     Folder folder;
     cxtest::LogCapture log({"client"});
     const auto message =
-        coreError(1009, "Could not found a journal at '" + folder.journalFile(kSomeId) + "'.");
-    expectError(row.call(*owner.core, kSomeId, folder.text()), 701009, message);
+        coreError(1009, "Could not found a journal at '" + folder.journalFile(kUnknownId) + "'.");
+    expectError(row.call(*owner.core, kUnknownId, folder.text()), 701009, message);
     owner.signInWithIdentity();
-    expectError(row.call(*owner.core, kSomeId, folder.text()), 701009, message);
+    expectError(row.call(*owner.core, kUnknownId, folder.text()), 701009, message);
     EXPECT_TRUE(folder.empty());
     EXPECT_NE(log.text().find(row.logLine), std::string::npos);
 }
@@ -202,10 +202,10 @@ TEST_P(JournalPreconditions, DanglingLinkIsNoJournal) {
     const auto journals = folder.file(".cxsync/journals");
     std::filesystem::create_directories(journals);
     const auto target = folder.file("elsewhere.db");
-    std::filesystem::create_symlink(target, journals / (kSomeId + ".db"));
+    std::filesystem::create_symlink(target, journals / (kUnknownId + ".db"));
     expectError(
-        row.call(*owner.core, kSomeId, folder.text()), 701009,
-        coreError(1009, "Could not found a journal at '" + folder.journalFile(kSomeId) + "'."));
+        row.call(*owner.core, kUnknownId, folder.text()), 701009,
+        coreError(1009, "Could not found a journal at '" + folder.journalFile(kUnknownId) + "'."));
     EXPECT_FALSE(std::filesystem::exists(target));
 }
 
@@ -216,7 +216,7 @@ TEST_P(JournalPreconditions, BadIdAndBadFolder) {
     const auto badId = row.call(*owner.core, "not-an-id", folder.text());
     ASSERT_TRUE(badId.has_value());
     EXPECT_EQ(badId->code / 100000, 6);
-    expectError(row.call(*owner.core, kSomeId, "relative/folder"), 800000,
+    expectError(row.call(*owner.core, kUnknownId, "relative/folder"), 800000,
                 "Error 08-00000: Invalid absolute path 'relative/folder'");
     EXPECT_TRUE(folder.empty());
 }
@@ -225,15 +225,15 @@ TEST_P(JournalPreconditions, BadIdAndBadFolder) {
 // are asked only once the journal is there.
 TEST(ForceRevertFiles, NeedsTheIdentityOnceTheJournalIsThere) {
     FacadeUser owner;
-    Folder folder(kSomeId, true);
-    expectError(failureOf(owner.core->forceRevertFiles(kSomeId, folder.text(), {})), 701006,
+    Folder folder(kUnknownId, true);
+    expectError(failureOf(owner.core->forceRevertFiles(kUnknownId, folder.text(), {})), 701006,
                 kAccountError);
     ASSERT_FALSE(owner.signIn().has_value());
-    expectError(failureOf(owner.core->forceRevertFiles(kSomeId, folder.text(), {})), 701006,
+    expectError(failureOf(owner.core->forceRevertFiles(kUnknownId, folder.text(), {})), 701006,
                 kIdentityError);
     ASSERT_FALSE(owner.addIdentity().has_value());
-    expectError(failureOf(owner.core->forceRevertFiles(kSomeId, folder.text(), {})), 702002,
-                coreError(2002, "Locker with id: " + kSomeId + " not found"));
+    expectError(failureOf(owner.core->forceRevertFiles(kUnknownId, folder.text(), {})), 702002,
+                coreError(2002, "Locker with id: " + kUnknownId + " not found"));
 }
 
 struct RevertRole {
@@ -300,18 +300,18 @@ TEST(ForceRevertFiles, ReadOnlyMemberRevertsEachPath) {
 // The pin state needs only the folder and its journal.
 TEST(SetPinState, WorksWithoutASession) {
     FacadeUser nobody;
-    Folder folder(kSomeId, true);
-    const auto none = nobody.core->setPinState(kSomeId, folder.text(), {}, VexoPinState::pinned);
+    Folder folder(kUnknownId, true);
+    const auto none = nobody.core->setPinState(kUnknownId, folder.text(), {}, VexoPinState::pinned);
     EXPECT_FALSE(none.error.has_value()) << none.error->message;
     EXPECT_TRUE(none.successful.empty());
     EXPECT_TRUE(none.ignored.empty());
     // A node the journal does not know is passed over with its own error, not the call's.
     const auto unknown =
-        nobody.core->setPinState(kSomeId, folder.text(), {kSomeId}, VexoPinState::unpinned);
+        nobody.core->setPinState(kUnknownId, folder.text(), {kUnknownId}, VexoPinState::unpinned);
     EXPECT_FALSE(unknown.error.has_value()) << unknown.error->message;
     EXPECT_TRUE(unknown.successful.empty());
     ASSERT_EQ(unknown.ignored.size(), 1u);
-    EXPECT_EQ(unknown.ignored[0].nodeUuid, kSomeId);
+    EXPECT_EQ(unknown.ignored[0].nodeUuid, kUnknownId);
 }
 
 class PinStateOutOfRange : public testing::TestWithParam<int> {};
@@ -321,14 +321,14 @@ INSTANTIATE_TEST_SUITE_P(Values, PinStateOutOfRange, testing::Values(-1, 3, 7));
 // A value the enumeration does not know would be written into files' attributes as it is.
 TEST_P(PinStateOutOfRange, IsRefusedAsBadInput) {
     FacadeUser owner;
-    Folder folder(kSomeId, true);
+    Folder folder(kUnknownId, true);
     cxtest::LogCapture log({"client"});
-    const auto result = owner.core->setPinState(kSomeId, folder.text(), {kSomeId},
+    const auto result = owner.core->setPinState(kUnknownId, folder.text(), {kUnknownId},
                                                 static_cast<VexoPinState>(GetParam()));
     expectError(failureOf(result), 701010,
                 coreError(1010, "Invalid format of pin state input. Reason: " +
                                     std::to_string(GetParam()) + " is not 0, 1 or 2"));
-    EXPECT_NE(log.text().find("set pin state of '{" + kSomeId + "}' in '" + kSomeId +
+    EXPECT_NE(log.text().find("set pin state of '{" + kUnknownId + "}' in '" + kUnknownId +
                               "' to 'unspecified'"),
               std::string::npos);
 }
@@ -360,15 +360,15 @@ TEST_P(PinStateLogLine, NamesTheNodesLockerAndState) {
     FacadeUser owner;
     Folder folder;
     cxtest::LogCapture log({"client"});
-    (void)owner.core->setPinState(kSomeId, folder.text(), row.nodeIds, row.state);
+    (void)owner.core->setPinState(kUnknownId, folder.text(), row.nodeIds, row.state);
     std::string line = std::string("set pin state of ") + row.line;
-    line.replace(line.find("'{}' to"), 4, "'" + kSomeId + "'");
+    line.replace(line.find("'{}' to"), 4, "'" + kUnknownId + "'");
     EXPECT_NE(log.text().find(line), std::string::npos) << line;
 }
 
 TEST(LockerSyncGuard, OneHoldPerLocker) {
     cxcore::LockerSyncGuard guard;
-    const auto first = cxuuid::LockerID::fromString(kSomeId);
+    const auto first = cxuuid::LockerID::fromString(kUnknownId);
     const auto second = cxuuid::LockerID(cxuuid::makeUuidV4());
     {
         const auto held = guard.hold(first);
@@ -378,7 +378,7 @@ TEST(LockerSyncGuard, OneHoldPerLocker) {
         } catch (const cxcore::CxCoreException& error) {
             EXPECT_EQ(error.errorCode(), 704008);
             EXPECT_EQ(std::string(error.what()),
-                      coreError(4008, "Sync of locker '" + kSomeId + "' is already running"));
+                      coreError(4008, "Sync of locker '" + kUnknownId + "' is already running"));
         }
         const auto other = guard.hold(second);
         // A moved hold releases once, when its last owner goes.

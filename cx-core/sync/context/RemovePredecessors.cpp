@@ -8,12 +8,11 @@
 #include "cxlog/Log.h"
 #include "sync/CloudFileId.h"
 #include "sync/journal/Journal.h"
+#include "SyncLog.h"
 
 namespace cxcore::sync {
 
 namespace {
-
-constexpr std::string_view kLog = "sync";
 
 using CloudIds = std::set<cxuuid::CloudFileID>;
 
@@ -104,10 +103,10 @@ void removePredecessors(const std::vector<TaskVariant>& tasks,
     }
     try {
         cxcs::deleteObjects(ids, cloudStorageApi);
-        cxlog::log(cxlog::Level::info, kLog, "Removed successful '{}' cloud storage objects",
+        cxlog::log(cxlog::Level::info, kSyncLog, "Removed successful '{}' cloud storage objects",
                    ids.size());
     } catch (const cxexception::CxException&) {
-        cxlog::log(cxlog::Level::warning, kLog, "Failed to remove {} cloud storage objects",
+        cxlog::log(cxlog::Level::warning, kSyncLog, "Failed to remove {} cloud storage objects",
                    ids.size());
     }
 }

@@ -25,12 +25,11 @@
 #include "sync/util/filesystem_helper/FilesystemHelper.h"
 #include "thumbnailer/ThbnException.h"
 #include "thumbnailer/Thumbnailer.h"
+#include "SyncLog.h"
 
 namespace cxcore::sync {
 
 namespace {
-
-constexpr std::string_view kLog = "sync";
 
 using cxcs::v1::IconPreview;
 
@@ -106,7 +105,7 @@ std::optional<std::vector<std::uint8_t>> render(const cxfs::AbsolutePath& root,
     const cxfs::AbsolutePath path = root / node.path;
     const std::optional<cxfs::FileInfo> before = renderableFile(path, node);
     if (!before) {
-        cxlog::log(cxlog::Level::debug, kLog,
+        cxlog::log(cxlog::Level::debug, kSyncLog,
                    "No thumbnail of '{}': the local file is missing, offloaded or not the node's",
                    node.path.utf8());
         return std::nullopt;
@@ -162,7 +161,7 @@ std::optional<std::vector<IconPreview>> fetchRemoteIcons(
             cxsync::getCloudFileId(tree->lockerId(), reference->url);
         return cxcs::v1::downloadIcons(objectId, *reference, std::move(api));
     } catch (const cxcs::CxCloudstorageException& e) {
-        cxlog::log(cxlog::Level::warning, kLog,
+        cxlog::log(cxlog::Level::warning, kSyncLog,
                    "Failed to download icons from cloudstorage. Skipping remote icons. Error "
                    "message: '{}'",
                    e.what());
@@ -170,17 +169,17 @@ std::optional<std::vector<IconPreview>> fetchRemoteIcons(
             return std::vector<IconPreview>{};
         }
     } catch (const cxcrypto::CryptoException& e) {
-        cxlog::log(cxlog::Level::warning, kLog,
+        cxlog::log(cxlog::Level::warning, kSyncLog,
                    "Failed to decrypt downloaded icons! Skipping remote icons. Error message: '{}'",
                    e.what());
         return std::vector<IconPreview>{};
     } catch (const CxCoreException& e) {
-        cxlog::log(cxlog::Level::warning, kLog,
+        cxlog::log(cxlog::Level::warning, kSyncLog,
                    "Unexpected exception happened when downloading or decrypting icons! Skipping "
                    "remote icons. Error message: '{}'",
                    e.what());
     } catch (const std::exception& e) {
-        cxlog::log(cxlog::Level::warning, kLog,
+        cxlog::log(cxlog::Level::warning, kSyncLog,
                    "Unexpected std exception happened when downloading or decrypting "
                    "icons!Skipping remote icons. Error message: '{}'",
                    e.what());
@@ -256,7 +255,7 @@ bool updateThumbnail(std::shared_ptr<LockerData> locker, std::shared_ptr<cxcs::C
         }
         current = std::move(uploaded);
         locker->setTreeIconsReference(*current);
-        cxlog::log(cxlog::Level::debug, kLog, "Updated icons");
+        cxlog::log(cxlog::Level::debug, kSyncLog, "Updated icons");
         updated = true;
     } else if (!fetched) {
         progress->finish();

@@ -16,6 +16,7 @@
 #include "icons_db/internal/Statements.h"
 #include "sync/CloudFileId.h"
 #include "sync/common/HiddenDirectories.h"
+#include "SyncLog.h"
 
 namespace cxcore {
 
@@ -41,8 +42,6 @@ Connection::Connection(const std::string& utf8Path)
 }  // namespace icons_db::internal
 
 namespace {
-
-constexpr std::string_view kLog = "sync";
 
 // A row that does not read back; `why` says which column.
 struct DamagedRow {
@@ -123,7 +122,7 @@ std::optional<cxsync::IconsReference> readReference(SQLite::Statement& statement
 void dropRows(SQLite::Database& db, const char* statementText, const std::vector<DamagedRow>& rows,
               std::string_view table) {
     for (const auto& row : rows) {
-        cxlog::log(cxlog::Level::warning, kLog,
+        cxlog::log(cxlog::Level::warning, kSyncLog,
                    "Dropping damaged row {} of the icon cache table '{}': {}", row.rowId, table,
                    row.why);
         try {
@@ -131,7 +130,7 @@ void dropRows(SQLite::Database& db, const char* statementText, const std::vector
             erase.bind(1, row.rowId);
             erase.exec();
         } catch (const std::exception& error) {
-            cxlog::log(cxlog::Level::warning, kLog,
+            cxlog::log(cxlog::Level::warning, kSyncLog,
                        "Failed to drop damaged row {} of the icon cache table '{}': {}", row.rowId,
                        table, error.what());
         }

@@ -36,12 +36,11 @@
 #include "sync/read_only_overrides/ReadOnlyOverrides.h"
 #include "transfer/FileTransaction.h"
 #include "transfer/FileTransformation.h"
+#include "SyncLog.h"
 
 namespace cxcore::sync {
 
 namespace {
-
-constexpr const char* kLog = "sync";
 
 bool isLocalFileTask(const TaskVariant& task) {
     return std::holds_alternative<cxsync::LocalTaskVariant>(task) && utils::isFile(task);
@@ -90,12 +89,12 @@ bool updateIcons(const std::shared_ptr<LockerData>& context,
         }
         return updateThumbnail(context, cloudStorage, cxutil::Progress::create());
     } catch (const CxCoreException& error) {
-        cxlog::log(cxlog::Level::warning, kLog,
+        cxlog::log(cxlog::Level::warning, kSyncLog,
                    "Unexpected exception happened when encrypting or uploading icons! Skipping "
                    "local icons. Error message: '{}'",
                    error.what());
     } catch (const std::exception& error) {
-        cxlog::log(cxlog::Level::warning, kLog,
+        cxlog::log(cxlog::Level::warning, kSyncLog,
                    "Unexpected std exception happened when encrypting or uploading "
                    "icons!Skipping local icons. Error message: '{}'",
                    error.what());
@@ -134,7 +133,7 @@ private:
         try {
             m_journal->rollbackDelayedChanges();
         } catch (const std::exception& error) {
-            cxlog::log(cxlog::Level::error, kLog, "Failed to roll back the journal changes: {}",
+            cxlog::log(cxlog::Level::error, kSyncLog, "Failed to roll back the journal changes: {}",
                        error.what());
         }
     }
@@ -277,10 +276,10 @@ SyncResult lockerSyncForce(std::shared_ptr<cxcs::CloudStorageApi> cloudStorage,
         for (const auto& file : reverted.files) {
             if (file.error) {
                 const auto id = cxsync::logId(std::nullopt);
-                cxlog::log(cxlog::Level::warning, kLog,
+                cxlog::log(cxlog::Level::warning, kSyncLog,
                            "Failed to revert file '{}' in read-only mode: {}", id,
                            file.error->code);
-                cxsync::logPathOf(kLog, id, file.path);
+                cxsync::logPathOf(kSyncLog, id, file.path);
                 revertFailed = true;
             }
         }

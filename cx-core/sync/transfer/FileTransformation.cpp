@@ -28,6 +28,7 @@
 #include "sync/journal/Journal.h"
 #include "sync/util/filesystem_helper/FilesystemHelper.h"
 #include "transfer/StagingDirectory.h"
+#include "SyncLog.h"
 
 namespace cxcore::sync {
 
@@ -38,8 +39,6 @@ std::function<void(const cxfs::AbsolutePath&)> onloadSwapHook;
 }
 
 namespace {
-
-constexpr std::string_view kLog = "sync";
 constexpr std::uint64_t kOnloadTotal = 100;
 constexpr std::uint64_t kDownloadShare = 99;
 
@@ -142,9 +141,9 @@ void offload(const cxfs::AbsolutePath& file, const cxsync::UpdateRemoteTask& tas
         cxfs::setModificationTime(*handle, info.modTime);
     } catch (const std::exception& error) {
         const auto id = cxsync::logId(std::nullopt, info.localId);
-        cxlog::log(cxlog::Level::error, kLog, "Wiping out '{}' failed: {}", id,
+        cxlog::log(cxlog::Level::error, kSyncLog, "Wiping out '{}' failed: {}", id,
                    cxsync::errorKind(error));
-        cxsync::logPathOf(kLog, id, file.utf8());
+        cxsync::logPathOf(kSyncLog, id, file.utf8());
         cxfs::setVexoAttr(*handle, cxfs::VexoAttr(info.flags, info.pinState, info.localId,
                                                   info.size, info.vexoId));
         cxfs::setModificationTime(*handle, info.modTime);
@@ -185,9 +184,9 @@ void keepAsConflictCopy(const cxfs::AbsolutePath& aside, const cxfs::AbsolutePat
     }
     const auto target =
         cxsync::moveToFreeConflictName(aside, file.parent(), file.filename(), std::nullopt, file);
-    cxlog::log(cxlog::Level::info, kLog,
+    cxlog::log(cxlog::Level::info, kSyncLog,
                "A file changed while its content was swapped in; kept under a conflict name");
-    cxlog::log(cxlog::Level::debug, kLog,
+    cxlog::log(cxlog::Level::debug, kSyncLog,
                "'{}' changed while its content was swapped in; kept as '{}'", file, target);
 }
 
@@ -201,7 +200,7 @@ void cleanUpTransaction(const cxfs::AbsolutePath& encrypted, const cxfs::Absolut
             cxfs::removeAll(decrypted);
         }
     } catch (const std::exception& error) {
-        cxlog::log(cxlog::Level::warning, kLog, "Removing the leftovers of '{}' failed: {}",
+        cxlog::log(cxlog::Level::warning, kSyncLog, "Removing the leftovers of '{}' failed: {}",
                    decrypted, error.what());
     }
 }

@@ -20,7 +20,6 @@ using cxcore::Account;
 using cxcore::CxCoreException;
 using namespace zkapi::vaults_v2::identity;
 
-constexpr cxcrypto::argon2id::Cost kTestCost{1, 8192};
 const std::string kToken = "secret-token-0123";
 
 Account::SessionInfo session() {

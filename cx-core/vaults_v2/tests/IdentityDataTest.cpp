@@ -15,7 +15,6 @@ using cxcrypto::CryptoException;
 using zkapi::ZkApiException;
 
 // Cheapest Argon2id settings libsodium accepts; the stored format is the same.
-constexpr cxcrypto::argon2id::Cost kTestCost{1, 8192};
 
 std::vector<unsigned char> x25519Public(const RawPair& pair) {
     std::vector<unsigned char> out(32);

@@ -19,12 +19,12 @@ using nlohmann::json;
 using vaultstest::b64OfSize;
 using vaultstest::fullItem;
 
-enum class Raised { nothing, json, crypto, core, uuid };
+enum class ReadRaises { nothing, json, crypto, core, uuid };
 
 struct ReadCase {
     std::string name;
     std::function<void(json&)> change;
-    Raised raised;
+    ReadRaises raised;
     std::uint32_t type = 0;
     std::string message;
 };
@@ -47,7 +47,7 @@ ReadCase missing(
     std::function<std::function<void(json&)>(std::function<void(json&)>)> where = nullptr) {
     auto change = erase(key);
     return {"missing_" + key + (where ? "_nested" : ""), where ? where(change) : change,
-            Raised::json, code, key + " field is missing"};
+            ReadRaises::json, code, key + " field is missing"};
 }
 
 class VaultsItemRead : public testing::TestWithParam<ReadCase> {};
@@ -58,20 +58,20 @@ TEST_P(VaultsItemRead, RaisesTheTableErrorOrReads) {
     c.change(document);
     VaultsItem item;
     switch (c.raised) {
-        case Raised::nothing:
+        case ReadRaises::nothing:
             EXPECT_NO_THROW(from_json(document, item));
             break;
-        case Raised::json:
+        case ReadRaises::json:
             EXPECT_CX_THROW(from_json(document, item), cxjson::CxJsonException, c.type, c.message);
             break;
-        case Raised::crypto:
+        case ReadRaises::crypto:
             EXPECT_CX_THROW(from_json(document, item), cxcrypto::CryptoException, c.type,
                             c.message);
             break;
-        case Raised::core:
+        case ReadRaises::core:
             EXPECT_CX_THROW(from_json(document, item), cxexception::CxException, c.type, c.message);
             break;
-        case Raised::uuid:
+        case ReadRaises::uuid:
             EXPECT_THROW(from_json(document, item), cxuuid::UuidException);
             break;
     }
@@ -104,40 +104,40 @@ INSTANTIATE_TEST_SUITE_P(
                          item.erase(key);
                      }
                  },
-                 Raised::nothing},
-        ReadCase{"optional_members_null", set("deleted_at", nullptr), Raised::nothing},
-        ReadCase{"item_key_null", set("item_key", nullptr), Raised::nothing},
-        ReadCase{"item_key_text", set("item_key", "key"), Raised::json, 1000,
+                 ReadRaises::nothing},
+        ReadCase{"optional_members_null", set("deleted_at", nullptr), ReadRaises::nothing},
+        ReadCase{"item_key_null", set("item_key", nullptr), ReadRaises::nothing},
+        ReadCase{"item_key_text", set("item_key", "key"), ReadRaises::json, 1000,
                  kType + "item_key. Expected datatype object or null"},
-        ReadCase{"keys_object", set("keys", json::object()), Raised::json, 1000,
+        ReadCase{"keys_object", set("keys", json::object()), ReadRaises::json, 1000,
                  kType + "keys. Expected datatype array"},
-        ReadCase{"dek_info_number", set("dek_info", 1), Raised::json, 1000,
+        ReadCase{"dek_info_number", set("dek_info", 1), ReadRaises::json, 1000,
                  kType + "dek_info. Expected datatype string"},
-        ReadCase{"optional_of_wrong_type", set("deleted_at", 5), Raised::json, 1000,
+        ReadCase{"optional_of_wrong_type", set("deleted_at", 5), ReadRaises::json, 1000,
                  kType + "deleted_at. Expected datatype string"},
-        ReadCase{"sharer_user_id_text", inKey(set("sharer_user_id", "12")), Raised::json, 1000,
+        ReadCase{"sharer_user_id_text", inKey(set("sharer_user_id", "12")), ReadRaises::json, 1000,
                  kType + "sharer_user_id. Expected datatype number"},
-        ReadCase{"public_key_31_bytes", set("public_key", b64OfSize(31)), Raised::crypto, 2000,
+        ReadCase{"public_key_31_bytes", set("public_key", b64OfSize(31)), ReadRaises::crypto, 2000,
                  "Not enough data to fill buffer while decoding from base64"},
-        ReadCase{"public_key_33_bytes", set("public_key", b64OfSize(33)), Raised::crypto, 2000,
+        ReadCase{"public_key_33_bytes", set("public_key", b64OfSize(33)), ReadRaises::crypto, 2000,
                  "Decode from base64 failed"},
         ReadCase{"value_with_line_break",
                  [](json& item) {
                      auto text = item["value"].get<std::string>();
                      item["value"] = text.substr(0, 8) + "\n" + text.substr(8);
                  },
-                 Raised::crypto, 2000, "Decode from base64 failed"},
-        ReadCase{"type_tree", set("type", "tree"), Raised::core, 2029, "Invalid item type: tree"},
-        ReadCase{"role_with_capital", inKey(set("item_acls", {"Owner"})), Raised::core, 2034,
+                 ReadRaises::crypto, 2000, "Decode from base64 failed"},
+        ReadCase{"type_tree", set("type", "tree"), ReadRaises::core, 2029, "Invalid item type: tree"},
+        ReadCase{"role_with_capital", inKey(set("item_acls", {"Owner"})), ReadRaises::core, 2034,
                  "Share role Owner is not supported"},
-        ReadCase{"bad_item_id", set("item_id", "not-a-uuid"), Raised::uuid},
+        ReadCase{"bad_item_id", set("item_id", "not-a-uuid"), ReadRaises::uuid},
         // What the JSON library itself refuses stays inside the core's errors.
-        ReadCase{"role_number", inKey(set("item_acls", {1})), Raised::core, 2008,
+        ReadCase{"role_number", inKey(set("item_acls", {1})), ReadRaises::core, 2008,
                  "Invalid item key in the response (JSON error 302)"},
-        ReadCase{"share_role_null", inShare(set("acls", {nullptr})), Raised::core, 2008,
+        ReadCase{"share_role_null", inShare(set("acls", {nullptr})), ReadRaises::core, 2008,
                  "Invalid pending share in the response (JSON error 302)"},
         ReadCase{"listed_key_role_object",
-                 [](json& item) { item["keys"][1]["item_acls"] = {json::object()}; }, Raised::core,
+                 [](json& item) { item["keys"][1]["item_acls"] = {json::object()}; }, ReadRaises::core,
                  2008, "Invalid item key in the response (JSON error 302)"}),
     [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
 

@@ -13,9 +13,9 @@ namespace {
 using cxcore::vaults_v2::VaultsLockerProperties;
 using nlohmann::json;
 
-const auto kLockerId = cxuuid::LockerID::fromString("3f2504e0-4f89-41d3-9a0c-0305e82c3301");
+const auto kPropertiesLockerId = cxuuid::LockerID::fromString("3f2504e0-4f89-41d3-9a0c-0305e82c3301");
 
-VaultsLockerProperties read(const json& doc) {
+VaultsLockerProperties readProperties(const json& doc) {
     VaultsLockerProperties properties;
     from_json(doc, properties);
     return properties;
@@ -28,8 +28,8 @@ json write(const VaultsLockerProperties& properties) {
 }
 
 TEST(VaultsLockerProperties, CreateDrawsFreshKeys) {
-    const auto a = VaultsLockerProperties::create("A", kLockerId, {3, 0, 0}, true, 1);
-    const auto b = VaultsLockerProperties::create("A", kLockerId, {3, 0, 0}, true, 1);
+    const auto a = VaultsLockerProperties::create("A", kPropertiesLockerId, {3, 0, 0}, true, 1);
+    const auto b = VaultsLockerProperties::create("A", kPropertiesLockerId, {3, 0, 0}, true, 1);
     EXPECT_FALSE(a.containerEncryptionSecretKey == b.containerEncryptionSecretKey);
     EXPECT_FALSE(a.containerSigningSecretKey == b.containerSigningSecretKey);
     EXPECT_FALSE(a.volumeKey.get() == b.volumeKey.get());
@@ -37,10 +37,10 @@ TEST(VaultsLockerProperties, CreateDrawsFreshKeys) {
 }
 
 TEST(VaultsLockerProperties, CloudLockerSurvivesWriteAndRead) {
-    const auto created = VaultsLockerProperties::create("Photos", kLockerId, {3, 1, 2}, true, 1);
+    const auto created = VaultsLockerProperties::create("Photos", kPropertiesLockerId, {3, 1, 2}, true, 1);
     const auto doc = write(created);
     EXPECT_EQ(doc["shard_url"], std::string(cxcs::kProdUrl));
-    const auto back = read(doc);
+    const auto back = readProperties(doc);
     EXPECT_TRUE(back.remote);
     EXPECT_EQ(back.configVersion, (cxutil::Version{3, 1, 2}));
     EXPECT_EQ(back.name, std::optional<std::string>("Photos"));
@@ -51,18 +51,18 @@ TEST(VaultsLockerProperties, CloudLockerSurvivesWriteAndRead) {
 }
 
 TEST(VaultsLockerProperties, LocalLockerIsWrittenAsThreeAndReadWithoutVersion) {
-    const auto doc = write(VaultsLockerProperties::create("L", kLockerId, {1, 0, 0}, false, 2));
+    const auto doc = write(VaultsLockerProperties::create("L", kPropertiesLockerId, {1, 0, 0}, false, 2));
     EXPECT_EQ(doc["config_version"], "3.0.0");
     EXPECT_EQ(doc["shard_url"], "");
-    const auto back = read(doc);
+    const auto back = readProperties(doc);
     EXPECT_FALSE(back.remote);
     EXPECT_EQ(back.configVersion, (cxutil::Version{0, 0, 0}));
 }
 
 TEST(VaultsLockerProperties, LocalLockerWithoutNameHasAnEmptyName) {
-    auto doc = write(VaultsLockerProperties::create("L", kLockerId, {3, 0, 0}, false, 1));
+    auto doc = write(VaultsLockerProperties::create("L", kPropertiesLockerId, {3, 0, 0}, false, 1));
     doc.erase("name");
-    const auto back = read(doc);
+    const auto back = readProperties(doc);
     EXPECT_FALSE(back.name);
     EXPECT_EQ(back.debugName(), "");
     EXPECT_EQ(write(back)["name"], "");
@@ -80,12 +80,12 @@ class LockerValueRead : public testing::TestWithParam<BadDocument> {};
 
 TEST_P(LockerValueRead, Fails) {
     const auto& c = GetParam();
-    auto doc = write(VaultsLockerProperties::create("C", kLockerId, {3, 0, 0}, true, 1));
+    auto doc = write(VaultsLockerProperties::create("C", kPropertiesLockerId, {3, 0, 0}, true, 1));
     c.change(doc);
     if (c.crypto) {
-        EXPECT_CX_THROW(read(doc), cxcrypto::CryptoException, c.type, c.message);
+        EXPECT_CX_THROW(readProperties(doc), cxcrypto::CryptoException, c.type, c.message);
     } else {
-        EXPECT_CX_THROW(read(doc), cxjson::CxJsonException, c.type, c.message);
+        EXPECT_CX_THROW(readProperties(doc), cxjson::CxJsonException, c.type, c.message);
     }
 }
 
@@ -110,9 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BadDocument>& info) { return info.param.name; });
 
 TEST(VaultsLockerProperties, CryptoVersionFractionIsCut) {
-    auto doc = write(VaultsLockerProperties::create("C", kLockerId, {3, 0, 0}, true, 1));
+    auto doc = write(VaultsLockerProperties::create("C", kPropertiesLockerId, {3, 0, 0}, true, 1));
     doc["crypto_version"] = 2.7;
-    EXPECT_EQ(read(doc).cryptoVersion, 2);
+    EXPECT_EQ(readProperties(doc).cryptoVersion, 2);
 }
 
 }  // namespace

@@ -59,13 +59,13 @@ json sample() {
         {directory("", kRootId), directory("docs", kDirId), file("docs/a.txt", kFileId)});
 }
 
-VaultsTree read(const json& doc) {
+VaultsTree readTree(const json& doc) {
     VaultsTree tree;
     from_json(doc, tree);
     return tree;
 }
 
-// The same document read node by node from its text.
+// The same document readTree node by node from its text.
 VaultsTree readText(const std::string& text) {
     return cxcore::vaults_v2::readTreeDocument(std::as_bytes(std::span(text)));
 }
@@ -87,10 +87,10 @@ class InvalidTree : public testing::TestWithParam<InvalidCase> {};
 TEST_P(InvalidTree, FailsWithTheRuleThatBreaksFirst) {
     const auto& c = GetParam();
     if (c.jsonError) {
-        EXPECT_CX_THROW(read(c.make()), cxjson::CxJsonException, c.type, c.message);
+        EXPECT_CX_THROW(readTree(c.make()), cxjson::CxJsonException, c.type, c.message);
         EXPECT_CX_THROW(readText(c.make()), cxjson::CxJsonException, c.type, c.message);
     } else {
-        EXPECT_CX_THROW(read(c.make()), CxCoreException, c.type, c.message);
+        EXPECT_CX_THROW(readTree(c.make()), CxCoreException, c.type, c.message);
         EXPECT_CX_THROW(readText(c.make()), CxCoreException, c.type, c.message);
     }
 }
@@ -213,17 +213,17 @@ bool sameTree(const VaultsTree& a, const VaultsTree& b) {
     return a.tree == b.tree && a.icons == b.icons && a.version == b.version;
 }
 
-// What a read raised: the core's category, type and text, or the library error's kind.
-std::string failureOf(const std::function<void()>& read) {
+// What a readTree raised: the core's category, type and text, or the library error's kind.
+std::string failureOf(const std::function<void()>& readTree) {
     try {
-        read();
+        readTree();
     } catch (const cxexception::CxException& e) {
         return std::to_string(e.errorCategory()) + "/" + std::to_string(e.errorType()) + ": " +
                e.what();
     } catch (const std::exception& e) {
         return std::string("other: ") + typeid(e).name();
     }
-    return "read";
+    return "readTree";
 }
 
 struct BadMember {
@@ -235,15 +235,15 @@ struct BadMember {
 
 class BadNodeMember : public testing::TestWithParam<BadMember> {};
 
-// A file node's member that cannot be decoded fails the read clearly, and the text read node by
+// A file node's member that cannot be decoded fails the readTree clearly, and the text readTree node by
 // node fails exactly as the parsed document does.
 TEST_P(BadNodeMember, FailsAsTheParsedDocumentDoes) {
     const auto& c = GetParam();
     auto bad = file("docs/a.txt", kFileId);
     bad[c.key] = c.value;
     const auto doc = document({directory("", kRootId), directory("docs", kDirId), bad});
-    const auto parsed = failureOf([&] { read(doc); });
-    EXPECT_NE(parsed, "read");
+    const auto parsed = failureOf([&] { readTree(doc); });
+    EXPECT_NE(parsed, "readTree");
     EXPECT_NE(parsed.find(c.expected), std::string::npos) << parsed;
     EXPECT_EQ(failureOf([&] { readText(doc); }), parsed);
     // The same with a member the direct reader leaves to nlohmann's parser (a fraction).
@@ -268,8 +268,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BadMember>& info) { return info.param.name; });
 
 // Where nlohmann's parser reads the text again after the direct reader gave up (a fraction, a
-// cut-off text), a node the direct reader already read is not read again: its error is logged
-// once, as when the text is read by either alone.
+// cut-off text), a node the direct reader already readTree is not readTree again: its error is logged
+// once, as when the text is readTree by either alone.
 TEST(VaultsTree, ANodeIsReadAndItsErrorLoggedOnceWhereTheTextIsReadAgain) {
     auto bad = file("docs/a.txt", kFileId);
     bad["key"] = "not base64!";
@@ -298,15 +298,15 @@ TEST(VaultsTree, ANodeIsReadAndItsErrorLoggedOnceWhereTheTextIsReadAgain) {
     EXPECT_EQ(cutCount, once);
 }
 
-// Names beyond ASCII, escaped or not, read the same from the text as from the parsed document.
+// Names beyond ASCII, escaped or not, readTree the same from the text as from the parsed document.
 TEST(VaultsTree, TextWithEscapesAndUtf8NamesIsTheParsedDocument) {
     const auto doc = document({directory("", kRootId), directory("caf\u00e9", kDirId),
                                file("caf\u00e9/r\u00e9sum\u00e9 \"1\".txt", kFileId)});
     const std::string escaped = doc.dump(-1, ' ', true);  // \u escapes: nlohmann's parser reads it
-    const std::string plain = doc.dump();                 // UTF-8 and \" escapes: read directly
+    const std::string plain = doc.dump();                 // UTF-8 and \" escapes: readTree directly
     ASSERT_NE(escaped, plain);
-    EXPECT_TRUE(sameTree(readText(escaped), read(doc)));
-    EXPECT_TRUE(sameTree(readText(plain), read(doc)));
+    EXPECT_TRUE(sameTree(readText(escaped), readTree(doc)));
+    EXPECT_TRUE(sameTree(readText(plain), readTree(doc)));
     EXPECT_EQ(readText(plain).tree.size(), 3u);
 }
 
@@ -320,12 +320,12 @@ TEST(VaultsTree, TextReadNodeByNodeIsTheParsedDocument) {
                           {"tag", vaultstest::b64OfSize(16)}};
     withIcons["extra"] = {{"tree", json::array({5})}, {"list", {1, 2.5, nullptr, true}}};
     for (const auto& doc : {document({directory("", kRootId)}), sample(), withIcons}) {
-        EXPECT_TRUE(sameTree(readText(doc), read(doc))) << doc.dump();
+        EXPECT_TRUE(sameTree(readText(doc), readTree(doc))) << doc.dump();
     }
     const std::string repeated =
         R"({"tree":[5],"version":"2.0.0","tree":)" + sample()["tree"].dump() + "}";
     const auto fromRepeated = readText(repeated);
-    EXPECT_TRUE(sameTree(fromRepeated, read(json::parse(repeated))));
+    EXPECT_TRUE(sameTree(fromRepeated, readTree(json::parse(repeated))));
     EXPECT_EQ(fromRepeated.tree.size(), 3u);
     const std::string replaced =
         R"({"tree":)" + sample()["tree"].dump() + R"(,"version":"2.0.0","tree":{}})";
@@ -340,11 +340,11 @@ TEST(VaultsTree, RootOnlyTreeReadsAndWritesBackUnchanged) {
     auto root = directory("", kRootId);
     const auto doc = document({root});
     json written;
-    to_json(written, read(doc));
+    to_json(written, readTree(doc));
     EXPECT_EQ(written, doc);
 
     root.erase("path");
-    const auto tree = read(document({root}));
+    const auto tree = readTree(document({root}));
     ASSERT_EQ(tree.tree.size(), 1u);
     EXPECT_TRUE(tree.tree.begin()->first.empty());
 }
@@ -359,7 +359,7 @@ TEST(VaultsTree, RoundTripKeepsFilesUrlsAndIcons) {
                     {"key", vaultstest::b64OfSize(32)},
                     {"iv", vaultstest::b64OfSize(16)},
                     {"tag", vaultstest::b64OfSize(16)}};
-    const auto tree = read(doc);
+    const auto tree = readTree(doc);
     EXPECT_EQ(tree.version, (cxutil::Version{3, 0, 0}));
     const auto& node = tree.tree.at(cxfs::RelativePath("docs/old.bin"));
     EXPECT_EQ(std::get<std::string>(*node.url), "lockers/abc/objects/old.bin");
@@ -377,7 +377,7 @@ TEST(VaultsTree, RoundTripKeepsFilesUrlsAndIcons) {
 TEST(VaultsTree, NullOrMissingIconsMeanNoneAndAreLeftOut) {
     auto doc = sample();
     doc["icons"] = nullptr;
-    const auto tree = read(doc);
+    const auto tree = readTree(doc);
     EXPECT_FALSE(tree.icons);
     json written;
     to_json(written, tree);
@@ -388,7 +388,7 @@ TEST(VaultsTree, ChecksumIsWrittenBackInCanonicalForm) {
     auto doc = sample();
     doc["tree"][2]["checksum"] = std::string(40, 'A');
     json written;
-    to_json(written, read(doc));
+    to_json(written, readTree(doc));
     EXPECT_EQ(written["tree"][2]["checksum"], kChecksum);
 }
 
@@ -398,7 +398,7 @@ TEST(VaultsTree, DirectoryIgnoresFileMembers) {
     doc["tree"][1]["checksum"] = "junk";
     doc["tree"][1]["key"] = 12;
     json written;
-    to_json(written, read(doc));
+    to_json(written, readTree(doc));
     EXPECT_EQ(written["tree"][1], directory("docs", kDirId));
 }
 
@@ -426,7 +426,7 @@ TEST(VaultsTree, NodeByNodeTextIsTheJsonTreesCompactText) {
                      {"iv", vaultstest::b64OfSize(16)},
                      {"tag", vaultstest::b64OfSize(16)}};
     for (const auto& doc : {document({directory("", kRootId)}), sample(), rich}) {
-        const auto tree = read(doc);
+        const auto tree = readTree(doc);
         const auto text = nodeByNodeText(tree);
         EXPECT_EQ(text, jsonTreeText(tree));
         EXPECT_EQ(json::parse(text), doc);
@@ -472,7 +472,7 @@ const std::string kMismatch =
 TEST_P(RefusedTreeWrite, NothingIsWritten) {
     const auto& [refused, write] = GetParam();
     cxtest::LogCapture log({"treemetadata"});
-    auto tree = read(sample());
+    auto tree = readTree(sample());
     refused.spoil(tree);
     EXPECT_CX_THROW(write(tree), CxCoreException, refused.type, refused.message);
     if (!refused.logged.empty()) {

@@ -7,7 +7,7 @@
 namespace cxsync {
 
 namespace {
-constexpr std::string_view kCategory = "timer";
+constexpr std::string_view kTimerLog = "timer";
 }
 
 ExecutionTimer::ExecutionTimer(std::optional<std::string> name, const Clock& clock)
@@ -15,13 +15,13 @@ ExecutionTimer::ExecutionTimer(std::optional<std::string> name, const Clock& clo
       m_clock(clock),
       m_start(std::chrono::time_point_cast<std::chrono::microseconds>(clock.now())) {
     if (m_name) {
-        cxlog::log(cxlog::Level::info, kCategory, "Start of {}", *m_name);
+        cxlog::log(cxlog::Level::info, kTimerLog, "Start of {}", *m_name);
     }
 }
 
 ExecutionTimer::~ExecutionTimer() {
     if (m_name) {
-        cxlog::log(cxlog::Level::info, kCategory, "End of {}. Time: {} ms", *m_name,
+        cxlog::log(cxlog::Level::info, kTimerLog, "End of {}. Time: {} ms", *m_name,
                    getElapsedMS());
     }
 }

@@ -36,7 +36,7 @@ TEST_P(RouteTableCases, FindsADefaultRouteThroughAUsableLink) {
     EXPECT_EQ(table.reachable(), GetParam().reachable);
 }
 
-const unsigned kUsable = IFF_UP | IFF_RUNNING;
+const unsigned kUsableFlags = IFF_UP | IFF_RUNNING;
 
 Bytes cut(Bytes bytes, std::size_t keep) {
     bytes.resize(keep);
@@ -46,31 +46,31 @@ Bytes cut(Bytes bytes, std::size_t keep) {
 INSTANTIATE_TEST_SUITE_P(
     Messages, RouteTableCases,
     testing::Values(
-        TableCase{"DefaultRouteOnUsableLink", {link(2, kUsable), route({})}, true},
-        TableCase{"IPv6DefaultRoute", {link(2, kUsable), route({.family = AF_INET6})}, true},
+        TableCase{"DefaultRouteOnUsableLink", {link(2, kUsableFlags), route({})}, true},
+        TableCase{"IPv6DefaultRoute", {link(2, kUsableFlags), route({.family = AF_INET6})}, true},
         TableCase{"LinkUpNotRunning", {link(2, IFF_UP), route({})}, false},
-        TableCase{"LinkUnknown", {link(3, kUsable), route({})}, false},
-        TableCase{"NoDefaultRoute", {link(2, kUsable), route({.dstLen = 24})}, false},
+        TableCase{"LinkUnknown", {link(3, kUsableFlags), route({})}, false},
+        TableCase{"NoDefaultRoute", {link(2, kUsableFlags), route({.dstLen = 24})}, false},
         TableCase{"OtherTableByAttribute",
-                  {link(2, kUsable), route({.table = RT_TABLE_UNSPEC, .tableAttribute = 100})},
+                  {link(2, kUsableFlags), route({.table = RT_TABLE_UNSPEC, .tableAttribute = 100})},
                   false},
         TableCase{
             "MainTableByAttribute",
-            {link(2, kUsable), route({.table = RT_TABLE_UNSPEC, .tableAttribute = RT_TABLE_MAIN})},
+            {link(2, kUsableFlags), route({.table = RT_TABLE_UNSPEC, .tableAttribute = RT_TABLE_MAIN})},
             true},
-        TableCase{"UnreachableType", {link(2, kUsable), route({.type = RTN_UNREACHABLE})}, false},
+        TableCase{"UnreachableType", {link(2, kUsableFlags), route({.type = RTN_UNREACHABLE})}, false},
         TableCase{"MultipathHop",
-                  {link(2, 0), link(4, kUsable), route({.oif = std::nullopt, .nexthops = {2, 4}})},
+                  {link(2, 0), link(4, kUsableFlags), route({.oif = std::nullopt, .nexthops = {2, 4}})},
                   true},
-        TableCase{"TruncatedRouteSkipped", {link(2, kUsable), cut(route({}), 20)}, false},
+        TableCase{"TruncatedRouteSkipped", {link(2, kUsableFlags), cut(route({}), 20)}, false},
         TableCase{"TruncatedAttributeSkipped",
-                  {link(2, kUsable), cut(route({}), NLMSG_LENGTH(sizeof(rtmsg)) + 6)},
+                  {link(2, kUsableFlags), cut(route({}), NLMSG_LENGTH(sizeof(rtmsg)) + 6)},
                   false},
-        TableCase{"EmptyMessage", {Bytes{}, link(2, kUsable), route({})}, true}),
+        TableCase{"EmptyMessage", {Bytes{}, link(2, kUsableFlags), route({})}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ForEachMessage, StopsAtALengthThatDoesNotFitAndSkipsNothingBefore) {
-    Bytes datagram = link(2, kUsable);
+    Bytes datagram = link(2, kUsableFlags);
     const auto second = route({});
     datagram.insert(datagram.end(), second.begin(), second.end());
     Bytes broken = message(RTM_NEWLINK, of(ifinfomsg{}));

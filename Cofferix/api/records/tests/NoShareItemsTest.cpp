@@ -15,7 +15,7 @@ using testing::LogCapture;
 using testing::minimalItem;
 using ::testing::StartsWith;
 
-std::vector<NoShareLockerItem> decodeItems(const json& elements) {
+std::vector<NoShareLockerItem> decodeNoShareItems(const json& elements) {
     return decodeJson<NoShareCofferixItems>(json{{"items", elements}}).items();
 }
 
@@ -24,14 +24,14 @@ TEST(NoShareCofferixItems, BodyLevelFailures) {
         SCOPED_TRACE(body);
         EXPECT_THROW(decodeJson<NoShareCofferixItems>(std::string_view(body)), DecodingError);
     }
-    EXPECT_THAT(decodeItems(json::array()), IsEmpty());
+    EXPECT_THAT(decodeNoShareItems(json::array()), IsEmpty());
 }
 
 TEST(NoShareCofferixItems, DropsBadElementsOfAnyKindWithOneLineEach) {
     LogCapture log;
     auto withoutKey = minimalItem("B");
     withoutKey.erase("item_key");
-    const auto items = decodeItems({minimalItem("A"), withoutKey, nullptr, 5});
+    const auto items = decodeNoShareItems({minimalItem("A"), withoutKey, nullptr, 5});
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].id, "A");
     EXPECT_THAT(log.lines(),
@@ -81,7 +81,7 @@ TEST(NoShareLockerItem, OrganizationKeyWithoutFolderIdDropsTheItem) {
     LogCapture log;
     auto body = fullItem();
     body["organization_key"].erase("folder_id");
-    EXPECT_THAT(decodeItems(json::array({body})), IsEmpty());
+    EXPECT_THAT(decodeNoShareItems(json::array({body})), IsEmpty());
     EXPECT_THAT(log.lines(), ElementsAre(StartsWith(
                                  "Failed to decode NoShareLockerItem: items[0].organization_key."
                                  "folder_id: missing")));

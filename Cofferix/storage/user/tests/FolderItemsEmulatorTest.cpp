@@ -21,7 +21,7 @@ using json = nlohmann::json;
 
 constexpr const char* kItemsPath = "/v2/users/identities/items";
 
-std::vector<std::string> ids(const std::vector<api::LockerItem>& items) {
+std::vector<std::string> idsOf(const std::vector<api::LockerItem>& items) {
     std::vector<std::string> result;
     for (const auto& item : items) {
         result.push_back(item.id);
@@ -83,7 +83,7 @@ public:
         EXPECT_TRUE(dispatch::testing::runMainUntil([&] { return finished(); }));
         return *m_results.back();
     }
-    std::vector<std::string> stored() const { return ids(*m_repository->items()); }
+    std::vector<std::string> stored() const { return idsOf(*m_repository->items()); }
     std::size_t listingsSent() const {
         std::size_t count = 0;
         for (const auto& entry : sent(kItemsPath)) {

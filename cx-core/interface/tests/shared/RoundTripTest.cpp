@@ -10,7 +10,7 @@ namespace {
 
 using sharedtest::SharedInterface;
 
-void write(const std::filesystem::path& path, const std::string& content) {
+void writeWithFolders(const std::filesystem::path& path, const std::string& content) {
     std::filesystem::create_directories(path.parent_path());
     cxtest::writeFile(path, content);
 }
@@ -76,8 +76,8 @@ TEST_F(SharedInterface, RoundTrip) {
 
     cxtest::TempDir first;
     cxtest::TempDir second;
-    write(first.path() / "notes.txt", "hello");
-    write(first.path() / "docs" / "plan.md", "the plan");
+    writeWithFolders(first.path() / "notes.txt", "hello");
+    writeWithFolders(first.path() / "docs" / "plan.md", "the plan");
     const auto listener = std::make_shared<Listener>(core, id, first.path().string());
     const auto up = core->lockerSyncNoLoad(id, first.path().string(), listener);
     ASSERT_FALSE(up.error.has_value()) << up.error->message;

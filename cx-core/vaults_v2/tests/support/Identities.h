@@ -3,10 +3,14 @@
 #include <optional>
 #include <string>
 
+#include "cxcrypto/Symmetric.h"
 #include "support/Sodium.h"
 #include "zkapi/identity/IdentityData.h"
 
 namespace vaultstest {
+
+// The cheapest password hash the library accepts, for identities made in tests.
+inline constexpr cxcrypto::argon2id::Cost kTestCost{1, 8192};
 
 inline constexpr const char* kIdentityId = "0f8fad5b-d9cb-469f-a165-70867728950e";
 inline constexpr const char* kIdentityKeyId = "7c9e6679-7425-40de-944b-e07fc1f90ae7";

@@ -17,12 +17,11 @@
 #include "sync/journal/DelayedJournal.h"
 #include "sync/offload/OffloadHelper.h"
 #include "sync/util/filesystem_helper/FilesystemHelper.h"
+#include "sync/SyncLog.h"
 
 namespace cxsync {
 
 namespace {
-
-constexpr std::string_view kLog = "sync";
 
 [[noreturn]] void refuse(const std::string& taskText) {
     throw CxSyncException(
@@ -46,8 +45,8 @@ std::optional<cxfs::FileInfo> lookUp(const cxfs::AbsolutePath& root, const cxfs:
             if (other.isSymlink() || other.isUnsupported()) {
                 const auto aside = renameConflictedFile(other);
                 const auto id = logId(std::nullopt, other.localId);
-                cxlog::log(cxlog::Level::info, kLog, "Moved {} aside under a conflict name", id);
-                cxlog::log(cxlog::Level::debug, kLog, "Moved '{}' aside to '{}'", absolute,
+                cxlog::log(cxlog::Level::info, kSyncLog, "Moved {} aside under a conflict name", id);
+                cxlog::log(cxlog::Level::debug, kSyncLog, "Moved '{}' aside to '{}'", absolute,
                            aside.path);
             }
         } catch (const cxfs::FilesystemException& e) {
@@ -186,7 +185,7 @@ bool handle(const Context& context, const RemoveLocalTask& task) {
 bool handleMissingWritePermission(const cxfs::AbsolutePath& lockerFolder,
                                   const LocalTaskVariant& task,
                                   const std::shared_ptr<journal::DelayedJournal>& journal) {
-    cxlog::log(cxlog::Level::debug, kLog, "Handle missing write permission conflict '{}'",
+    cxlog::log(cxlog::Level::debug, kSyncLog, "Handle missing write permission conflict '{}'",
                toString(task));
     const Context context{lockerFolder, *journal};
     return std::visit([&](const auto& t) { return handle(context, *t); }, task);

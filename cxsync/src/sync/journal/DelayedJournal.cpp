@@ -11,7 +11,7 @@
 
 namespace cxsync::journal {
 namespace {
-constexpr std::string_view kLog = "delayedJournal";
+constexpr std::string_view kDelayedJournalLog = "delayedJournal";
 constexpr std::uint32_t kCommitFailed = 1;
 }  // namespace
 
@@ -20,7 +20,7 @@ DelayedJournal::DelayedJournal(const cxfs::AbsolutePath& file, const cxuuid::Loc
 
 DelayedJournal::~DelayedJournal() {
     if (m_transaction) {
-        cxlog::log(cxlog::Level::debug, kLog,
+        cxlog::log(cxlog::Level::debug, kDelayedJournalLog,
                    "Delayed changes weren't commited to the journal. Changes will be rollback.");
         std::lock_guard lock(mutex());
         m_transaction.reset();
@@ -42,16 +42,16 @@ void DelayedJournal::initDelay() {
 }
 
 void DelayedJournal::commitDelayedChanges() {
-    cxlog::log(cxlog::Level::debug, kLog, "Commiting delayed changes");
+    cxlog::log(cxlog::Level::debug, kDelayedJournalLog, "Commiting delayed changes");
     std::lock_guard lock(mutex());
     if (!m_transaction) {
-        cxlog::log(cxlog::Level::debug, kLog, "Transaction not initialized. Commit skipped");
+        cxlog::log(cxlog::Level::debug, kDelayedJournalLog, "Transaction not initialized. Commit skipped");
         return;
     }
     try {
         m_transaction->commit();
     } catch (const SQLite::Exception& error) {
-        cxlog::log(cxlog::Level::debug, kLog, "Failed to commit changes. Error: {}",
+        cxlog::log(cxlog::Level::debug, kDelayedJournalLog, "Failed to commit changes. Error: {}",
                    error.getErrorStr());
         throw CxSyncException(kCommitFailed, fmt::format("Failed to commit delayed changes. Error: '{}'",
                                                          error.getErrorStr()));
@@ -60,7 +60,7 @@ void DelayedJournal::commitDelayedChanges() {
 }
 
 void DelayedJournal::rollbackDelayedChanges() {
-    cxlog::log(cxlog::Level::debug, kLog, "Rollbacking delayed changes");
+    cxlog::log(cxlog::Level::debug, kDelayedJournalLog, "Rollbacking delayed changes");
     std::lock_guard lock(mutex());
     m_transaction.reset();
 }

@@ -31,7 +31,7 @@ const std::string_view kLegacyUnitUrlPattern = "https://unit{}.storage.cofferix.
 
 namespace {
 
-constexpr std::string_view kLog = "journalMigration";
+constexpr std::string_view kJournalMigrationLog = "journalMigration";
 constexpr cxutil::Version kLegacyVersion{2, 6, 5};
 constexpr int kUnitCount = 4;
 constexpr std::string_view kStagingSuffix = ".migrating";
@@ -188,7 +188,7 @@ std::optional<cxfs::AbsolutePath> migrateJournalIfNeeded(
     if (!version || *version != kLegacyVersion) {
         return std::nullopt;
     }
-    cxlog::log(cxlog::Level::debug, kLog,
+    cxlog::log(cxlog::Level::debug, kJournalMigrationLog,
                "Journal migration is needed. Legacy journal found at path {} with version {}",
                *legacy, version->toString());
 

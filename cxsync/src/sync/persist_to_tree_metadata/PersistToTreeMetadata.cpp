@@ -15,12 +15,11 @@
 #include "sync/journal/Journal.h"
 #include "sync/tree_metadata/TreeMetadata.h"
 #include "sync/util/filesystem_helper/FilesystemHelper.h"
+#include "sync/SyncLog.h"
 
 namespace cxsync {
 
 namespace {
-
-constexpr std::string_view kLog = "sync";
 
 struct NodeAndRecord {
     TreeMetadataNode node;
@@ -97,10 +96,10 @@ void updateVexoID(const TaskPtr& task) {
                                  current.modTime);
         }
     } catch (const std::exception& e) {
-        cxlog::log(cxlog::Level::warning, kLog,
+        cxlog::log(cxlog::Level::warning, kSyncLog,
                    "VexoID of task '{}' could not be updated because '{}'.",
                    task->nodeId().toString(), errorKind(e));
-        logPathOf(kLog, task->nodeId().toString(), task->toString());
+        logPathOf(kSyncLog, task->nodeId().toString(), task->toString());
     }
 }
 
@@ -235,7 +234,7 @@ bool persistRemove(const RemoveLocalTaskPtr& task, journal::DelayedJournal& jour
 bool persistToTreeMetadata(LocalTaskVariant task,
                            const std::shared_ptr<journal::DelayedJournal>& journal,
                            const std::shared_ptr<TreeMetadata>& tree) {
-    cxlog::log(cxlog::Level::debug, kLog, "Persist to tree metadata '{}'", toString(task));
+    cxlog::log(cxlog::Level::debug, kSyncLog, "Persist to tree metadata '{}'", toString(task));
     if (const auto* add = std::get_if<AddLocalTaskPtr>(&task)) {
         return persistAdd(*add, *journal, *tree);
     }
@@ -254,25 +253,25 @@ std::vector<RemoteTaskVariant> rescheduleRemoteTasks(
         const auto record = journal->get_file_record(path);
         if (!record) {
             const auto id = logId(record);
-            cxlog::log(cxlog::Level::warning, kLog,
+            cxlog::log(cxlog::Level::warning, kSyncLog,
                        "Could not reschedule remote task '{}', because could not find file record",
                        id);
-            logPathOf(kLog, id, path.utf8());
+            logPathOf(kSyncLog, id, path.utf8());
             continue;
         }
         const auto node = remoteSnapshot.find(record->node_id);
         if (node == remoteSnapshot.end()) {
             const auto id = logId(record);
-            cxlog::log(cxlog::Level::warning, kLog,
+            cxlog::log(cxlog::Level::warning, kSyncLog,
                        "Could not reschedule remote task '{}', because could not find tree node",
                        id);
-            logPathOf(kLog, id, path.utf8());
+            logPathOf(kSyncLog, id, path.utf8());
             continue;
         }
         tasks.emplace_back(UpdateRemoteTask::create(journal->lockerId(), node->second));
     }
     for (const auto& task : tasks) {
-        cxlog::log(cxlog::Level::debug, kLog, "Reschedule remote task detected: '{}'",
+        cxlog::log(cxlog::Level::debug, kSyncLog, "Reschedule remote task detected: '{}'",
                    toString(task));
     }
     return tasks;

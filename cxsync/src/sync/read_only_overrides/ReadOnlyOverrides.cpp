@@ -11,12 +11,11 @@
 #include "sync/journal/Journal.h"
 #include "sync/offload/OffloadHelper.h"
 #include "sync/util/filesystem_helper/FilesystemHelper.h"
+#include "sync/SyncLog.h"
 
 namespace cxsync {
 
 namespace {
-
-constexpr std::string_view kLog = "sync";
 
 bool matchesRecord(const cxfs::FileInfo& item, const journal::FileRecord& record,
                    const cxuuid::LockerID& lockerId) {
@@ -40,7 +39,7 @@ void restorePredecessorDirectoryChildren(const cxfs::AbsolutePath& root,
                                          journal::Journal& journal,
                                          std::vector<journal::FileRecord> below,
                                          cxfs::PinState pinState) {
-    cxlog::log(cxlog::Level::info, kLog, "Reverting children of directory '{}' in read-only mode",
+    cxlog::log(cxlog::Level::info, kSyncLog, "Reverting children of directory '{}' in read-only mode",
                logId(directory));
     // Byte order of the path texts: every folder before what lies below it.
     std::sort(below.begin(), below.end(),
@@ -54,15 +53,15 @@ void restorePredecessor(const cxfs::AbsolutePath& root, journal::FileRecord reco
                         journal::Journal& journal, const std::vector<journal::FileRecord>& below,
                         cxfs::PinState pinState) {
     const auto path = root / record.path;
-    logPathOf(kLog, logId(record), record.path.utf8());
+    logPathOf(kSyncLog, logId(record), record.path.utf8());
     if (record.file_type != NodeType::directory) {
-        cxlog::log(cxlog::Level::info, kLog, "Reverting modified file '{}' in read-only mode",
+        cxlog::log(cxlog::Level::info, kSyncLog, "Reverting modified file '{}' in read-only mode",
                    logId(record));
         record.inode = createOffloadFile(root, path, journal.lockerId(), record, pinState).localId;
         journal.set_file_record(record);
         return;
     }
-    cxlog::log(cxlog::Level::info, kLog, "Reverting modified directory '{}' in read-only mode",
+    cxlog::log(cxlog::Level::info, kSyncLog, "Reverting modified directory '{}' in read-only mode",
                logId(record));
     const auto created = cxfs::createDirectory(path);
     updateVexoAttributes(created, recordVexoId(record, journal.lockerId()),
@@ -85,9 +84,9 @@ void restoreFile(const cxfs::AbsolutePath& root, const std::optional<cxfs::FileI
     }
     if (item) {
         if (matchesRecord(*item, record, journal.lockerId())) {
-            cxlog::log(cxlog::Level::info, kLog,
+            cxlog::log(cxlog::Level::info, kSyncLog,
                        "Restoration not needed for file '{}' in read-only mode", logId(record));
-            logPathOf(kLog, logId(record), record.path.utf8());
+            logPathOf(kSyncLog, logId(record), record.path.utf8());
             return;
         }
         cxfs::removeAll(item->path);
@@ -105,8 +104,8 @@ bool overrideFileInReadOnly(const cxfs::AbsolutePath& lockerRoot,
     const auto record = journal->get_file_record(relativePath);
     if (item && !record) {
         const auto id = logId(record, item->localId);
-        cxlog::log(cxlog::Level::info, kLog, "Removing added file '{}' in read-only mode", id);
-        logPathOf(kLog, id, relativePath.utf8());
+        cxlog::log(cxlog::Level::info, kSyncLog, "Removing added file '{}' in read-only mode", id);
+        logPathOf(kSyncLog, id, relativePath.utf8());
         cxfs::removeAll(item->path);
         return true;
     }
@@ -116,8 +115,8 @@ bool overrideFileInReadOnly(const cxfs::AbsolutePath& lockerRoot,
         return true;
     }
     const auto id = logId(std::nullopt);
-    cxlog::log(cxlog::Level::warning, kLog, "Can't find file and file record for path '{}'", id);
-    logPathOf(kLog, id, relativePath.utf8());
+    cxlog::log(cxlog::Level::warning, kSyncLog, "Can't find file and file record for path '{}'", id);
+    logPathOf(kSyncLog, id, relativePath.utf8());
     return false;
 }
 

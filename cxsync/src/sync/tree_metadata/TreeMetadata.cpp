@@ -13,7 +13,7 @@ namespace cxsync {
 
 namespace {
 
-constexpr std::string_view kCategory = "treeMetadata";
+constexpr std::string_view kTreeMetadataLog = "treeMetadata";
 
 [[noreturn]] void fail(SyncErrorType type, std::string message) {
     throw CxSyncException(type, std::move(message));
@@ -116,7 +116,7 @@ void TreeMetadata::move(const cxfs::RelativePath& oldPath, const TreeMetadataNod
     auto takeOver = [&](NodeMap::iterator it) {
         const std::string& key = it->first.utf8();
         cxfs::RelativePath newPath(node.path.utf8() + key.substr(oldText.size()));
-        cxlog::log(cxlog::Level::debug, kCategory, "Moved '{}' to '{}'", it->first, newPath);
+        cxlog::log(cxlog::Level::debug, kTreeMetadataLog, "Moved '{}' to '{}'", it->first, newPath);
         TreeMetadataNode moved = std::move(it->second);
         moved.path = std::move(newPath);
         kept.push_back(std::move(moved));
@@ -166,7 +166,7 @@ void TreeMetadata::add(const TreeMetadataNode& node) {
              fmt::format("node already exist at destination '{}'", node.path));
     }
     m_ids.insert(node.id);
-    cxlog::log(cxlog::Level::debug, kCategory, "Added '{}' with id '{}'", node.path,
+    cxlog::log(cxlog::Level::debug, kTreeMetadataLog, "Added '{}' with id '{}'", node.path,
                node.id.toString());
 }
 
@@ -182,7 +182,7 @@ bool TreeMetadata::remove(const TreeMetadataNode& node) {
     if (it->second.type == NodeType::directory && !childrenLocked(it->second).empty()) {
         return false;
     }
-    cxlog::log(cxlog::Level::debug, kCategory, "Removed '{}'", node.path);
+    cxlog::log(cxlog::Level::debug, kTreeMetadataLog, "Removed '{}'", node.path);
     m_ids.erase(m_ids.find(it->second.id));
     m_nodes.erase(it);
     return true;
@@ -202,7 +202,7 @@ void TreeMetadata::recycle(const std::vector<cxfs::RelativePath>& paths, bool is
                  fmt::format("Parent node '{}' could not be found or is deleted", parentPath));
         }
         auto mark = [&](TreeMetadataNode& node) {
-            cxlog::log(cxlog::Level::debug, kCategory, "Recycled '{}' path", node.path);
+            cxlog::log(cxlog::Level::debug, kTreeMetadataLog, "Recycled '{}' path", node.path);
             node.isDeleted = isDeleted;
         };
         if (const auto self = m_nodes.find(path); self != m_nodes.end()) {

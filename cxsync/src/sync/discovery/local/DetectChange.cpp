@@ -17,12 +17,11 @@
 #include "sync/common/LogId.h"
 #include "sync/journal/Journal.h"
 #include "sync/util/filesystem_helper/FilesystemHelper.h"
+#include "sync/SyncLog.h"
 
 namespace cxsync {
 
 namespace {
-
-constexpr std::string_view kCategory = "sync";
 
 bool isAbsent(const cxfs::FilesystemException& e) {
     return e.errorCodes() == cxfs::FilesystemException::FileNotFound;
@@ -94,10 +93,10 @@ Checksum checksumOf(const cxfs::FileInfo& info, DetectLocalChangesState& state) 
             return {std::nullopt, HashOutcome::Vanished};
         }
         const auto id = logId(std::nullopt, info.localId);
-        cxlog::log(cxlog::Level::warning, kCategory,
+        cxlog::log(cxlog::Level::warning, kSyncLog,
                    "could not caluclate checksum of file '{}', file will be ignored. Error: '{}'",
                    id, errorKind(e));
-        logPathOf(kCategory, id, info.path.utf8());
+        logPathOf(kSyncLog, id, info.path.utf8());
         state.ignoreChange(std::nullopt);
         return {std::nullopt, HashOutcome::Failed};
     }
@@ -122,9 +121,9 @@ void updateAttributes(const cxfs::FileInfo& info, const journal::FileRecord& rec
                              record.file_size, record.mod_time);
     } catch (const cxfs::FilesystemException& e) {
         const auto id = logId(record);
-        cxlog::log(cxlog::Level::warning, kCategory,
+        cxlog::log(cxlog::Level::warning, kSyncLog,
                    "could not update vexo attributes of '{}', because of '{}'.", id, errorKind(e));
-        logPathOf(kCategory, id, info.path.utf8());
+        logPathOf(kSyncLog, id, info.path.utf8());
     }
 }
 
@@ -167,7 +166,7 @@ void detectNew(const FilesystemScanTask& entry, const cxfs::FileInfo& info,
     }
     auto checksum = checksumOf(info, *state);
     if (checksum.outcome == HashOutcome::Vanished) {
-        cxlog::log(cxlog::Level::debug, kCategory, "File {} doesn't exist anymore",
+        cxlog::log(cxlog::Level::debug, kSyncLog, "File {} doesn't exist anymore",
                    entry.path.utf8());
         return;
     }
@@ -281,8 +280,8 @@ void detectKnown(const FilesystemScanTask& entry, const cxfs::FileInfo& info,
 void logIgnored(const FilesystemScanTask& entry, const std::optional<journal::FileRecord>& record,
                 std::optional<LocalFileId> localId) {
     const auto id = logId(record, localId);
-    cxlog::log(cxlog::Level::info, kCategory, "Ignoring '{}'", id);
-    logPathOf(kCategory, id, entry.path.utf8());
+    cxlog::log(cxlog::Level::info, kSyncLog, "Ignoring '{}'", id);
+    logPathOf(kSyncLog, id, entry.path.utf8());
 }
 
 }  // namespace

@@ -12,12 +12,11 @@
 #include "sync/discovery/local/DetectLocalChangesState.h"
 #include "sync/discovery/local/LocalDiscoverySeams.h"
 #include "sync/scan/FilesystemScan.h"
+#include "sync/SyncLog.h"
 
 namespace cxsync {
 
 namespace {
-
-constexpr std::string_view kCategory = "sync";
 
 std::string errorText(const std::exception_ptr& error) {
     try {
@@ -36,9 +35,9 @@ using AroundEntry = decltype(LocalDiscoverySeams::aroundEntry);
 // record its task) may hide the new place of a file whose old place reads as removed.
 async::task<void> detectChanges(const DetectLocalChangesStatePtr& state, AroundEntry aroundEntry,
                                 async::threadpool_scheduler& pool) {
-    cxlog::log(cxlog::Level::info, kCategory, "Start to detect local changes in '{}'",
+    cxlog::log(cxlog::Level::info, kSyncLog, "Start to detect local changes in '{}'",
                state->lockerId.toString());
-    logPathOf(kCategory, state->lockerId.toString(), state->root.utf8());
+    logPathOf(kSyncLog, state->lockerId.toString(), state->root.utf8());
     auto visit = [state, aroundEntry = std::move(aroundEntry)](const FilesystemScanTask& entry) {
         if (aroundEntry) {
             aroundEntry(entry, [&] { detectChange(entry, state); });
@@ -48,10 +47,10 @@ async::task<void> detectChanges(const DetectLocalChangesStatePtr& state, AroundE
     };
     auto onFailure = [state](const FilesystemScanTask& entry, std::exception_ptr error) {
         const auto id = logId(std::nullopt);
-        cxlog::log(cxlog::Level::error, kCategory,
+        cxlog::log(cxlog::Level::error, kSyncLog,
                    "could not detect local changes of '{}', left for the next run: '{}'", id,
                    errorText(error));
-        logPathOf(kCategory, id, entry.path.utf8());
+        logPathOf(kSyncLog, id, entry.path.utf8());
         state->ignoreChange(std::nullopt);
     };
     return runFilesystemScan(state->scanTaskManager, std::move(visit), std::move(onFailure), pool);
@@ -87,7 +86,7 @@ async::task<LocalChanges> discoverLocalUpdates(const cxfs::AbsolutePath& root,
         try {
             done.get();
         } catch (const std::exception& e) {
-            cxlog::log(cxlog::Level::error, kCategory, "detect local changes in '{}' failed: '{}'",
+            cxlog::log(cxlog::Level::error, kSyncLog, "detect local changes in '{}' failed: '{}'",
                        state->lockerId.toString(), errorKind(e));
             throw;
         }

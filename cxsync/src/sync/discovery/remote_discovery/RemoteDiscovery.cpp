@@ -13,12 +13,11 @@
 #include "sync/discovery/local/DiscoverLocalUpdates.h"
 #include "sync/journal/Journal.h"
 #include "sync/persist_to_tree_metadata/PersistToTreeMetadata.h"
+#include "sync/SyncLog.h"
 
 namespace cxsync {
 
 namespace {
-
-constexpr std::string_view kLog = "sync";
 
 bool unchanged(const journal::FileRecord& record, const TreeMetadataNode& node) {
     return record.mod_time == node.modtime && record.file_type == node.type &&
@@ -82,7 +81,7 @@ RemoteUpdates discoverRemoteUpdates(const std::shared_ptr<journal::Journal>& jou
             fmt::format("Can't get file records from SQL database: '{}'", error.what()));
     }
     for (const auto& task : result.tasks) {
-        cxlog::log(cxlog::Level::debug, kLog, "Remote task detected: '{}'", toString(task));
+        cxlog::log(cxlog::Level::debug, kSyncLog, "Remote task detected: '{}'", toString(task));
     }
     return result;
 }

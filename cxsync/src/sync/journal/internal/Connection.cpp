@@ -36,7 +36,7 @@ const std::array<const char*, 7> kSchemaStatements = {
 
 namespace {
 
-constexpr std::string_view kLog = "journal";
+constexpr std::string_view kJournalLog = "journal";
 
 // A short write of a killed process leaves its cipher block half new, half old, and the block
 // fails authentication on every later read. In the database or in a frame that the log's
@@ -80,7 +80,7 @@ bool setAside(const std::string& file) {
         const auto aside =
             attempt == 1 ? file + ".damaged" : fmt::format("{}.damaged-{}", file, attempt);
         if (cxfs::renameNoReplace(cxfs::AbsolutePath(file), cxfs::AbsolutePath(aside))) {
-            cxlog::log(cxlog::Level::warning, kLog, "Kept '{}' aside as '{}'", file, aside);
+            cxlog::log(cxlog::Level::warning, kJournalLog, "Kept '{}' aside as '{}'", file, aside);
             return true;
         }
     }
@@ -155,13 +155,13 @@ std::unique_ptr<SQLite::Database> openJournalDatabase(const std::string& utf8Pat
             if (!isDamage(error) || openInThisProcess(utf8Path)) {
                 throw;
             }
-            cxlog::log(cxlog::Level::warning, kLog, "The journal '{}' does not open: {} ({})",
+            cxlog::log(cxlog::Level::warning, kJournalLog, "The journal '{}' does not open: {} ({})",
                        utf8Path, error.what(), error.getExtendedErrorCode());
             try {
                 setAside(*damaged);
                 std::filesystem::remove(index);
             } catch (const std::exception& failed) {
-                cxlog::log(cxlog::Level::warning, kLog, "The journal '{}' stays as it is: {}",
+                cxlog::log(cxlog::Level::warning, kJournalLog, "The journal '{}' stays as it is: {}",
                            utf8Path, failed.what());
                 throw error;
             }
