@@ -19,6 +19,7 @@ using namespace cxnet::http;
 using cxnet::curl::CurlMultiWrapper;
 using cxnet::curl::CurlWrapper;
 using cxtest::Emulator;
+using cxtest::emu;
 using ::testing::ElementsAre;
 
 namespace {

@@ -22,6 +22,7 @@ using cxnet::http::Response;
 using cxnet::curl::CurlWrapper;
 using cxnet::curl::HandlePool;
 using cxtest::Emulator;
+using cxtest::emu;
 using cxtest::uniquePath;
 
 long connectsOf(const CurlWrapper& wrapper) {

@@ -21,6 +21,7 @@ using namespace cxnet;
 using namespace cxnet::http;
 using cxnet::curl::CurlWrapper;
 using cxtest::Emulator;
+using cxtest::emu;
 using cxtest::uniquePath;
 using ::testing::HasSubstr;
 using ::testing::Not;
