@@ -20,9 +20,11 @@ if(COFFERIX_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Warnings per target, never directory-wide.
+# Warnings per target, never directory-wide. In a unity build a source file is an included
+# file, for which GCC warns of every type that uses a type of the file's anonymous namespace.
 function(cx_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers
+                         $<$<BOOL:$<TARGET_PROPERTY:UNITY_BUILD>>:-Wno-subobject-linkage>)
 endfunction()
 
 # Each sanitizer build compiles only what its run needs: the targets that the tests outside the
