@@ -1,6 +1,7 @@
 // The vaults client against the local emulator's items endpoint.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -180,9 +181,11 @@ void answerListingWith(const User& user, const json& overrides) {
                                {"overrides", overrides}});
 }
 
+// The overrides are made when the case runs: the item bomb's 100,001 objects, made where the
+// table is registered, cost every process of this program two seconds under ASan.
 struct BadListingCase {
     std::string name;
-    json overrides;
+    std::function<json()> overrides;
     std::string message;
     std::size_t requests;  // listing requests sent before the failure
 };
@@ -193,7 +196,7 @@ TEST_P(BadListing, FailsAsAnInvalidResponse) {
     User user(json{{"page_size", 1}});
     createLocker(user, "A");
     createLocker(user, "B");
-    auto overrides = GetParam().overrides;
+    auto overrides = GetParam().overrides();
     if (overrides.contains("raw_body")) {
         overrides["raw_body"] = overrides["raw_body"].dump();
     }
@@ -212,19 +215,22 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BadListing,
     testing::Values(
         BadListingCase{"PageCountBomb",
-                       {{"pages", 4000000000u}},
+                       [] { return json{{"pages", 4000000000u}}; },
                        "Invalid items listing: more than 10000 pages",
                        1},
         BadListingCase{"RepeatedPage",
-                       {{"page", 1}, {"pages", 3}},
+                       [] { return json{{"page", 1}, {"pages", 3}}; },
                        "Invalid items listing: page 1 answered when page 2 was asked for",
                        2},
         BadListingCase{"PageBehindTheAskedOne",
-                       {{"page", 0}, {"pages", 3}},
+                       [] { return json{{"page", 0}, {"pages", 3}}; },
                        "Invalid items listing: page 0 answered when page 1 was asked for",
                        1},
         BadListingCase{"ItemBomb",
-                       {{"raw_body", {{"items", emptyObjects(100001)}, {"page", 1}, {"pages", 1}}}},
+                       [] {
+                           return json{{"raw_body",
+                                        {{"items", emptyObjects(100001)}, {"page", 1}, {"pages", 1}}}};
+                       },
                        "Invalid items listing: more than 100000 items",
                        1}),
     [](const auto& info) { return info.param.name; });
