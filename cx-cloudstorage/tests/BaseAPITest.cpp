@@ -14,15 +14,12 @@ using namespace cxnet::http;
 using cxnet::client::BaseAPI;
 using cxnet::client::payload;
 using cxtest::Emulator;
+using cxtest::emu;
 using cxtest::uniquePath;
 using ::testing::ElementsAre;
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
 namespace {
-
-const Emulator& emu() {
-    return Emulator::instance();
-}
 
 const AuthData kAuth{AuthType::Bearer, "tok-123"};
 

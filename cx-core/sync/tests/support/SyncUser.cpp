@@ -13,14 +13,12 @@
 
 namespace synctest {
 
+using cxtest::emu;
+
 namespace {
 
 std::string randomText(std::string_view prefix) {
     return std::string(prefix) + cxuuid::toString(cxuuid::makeUuidV4());
-}
-
-const cxtest::Emulator& emu() {
-    return cxtest::Emulator::instance();
 }
 
 }  // namespace
