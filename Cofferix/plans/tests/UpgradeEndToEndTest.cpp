@@ -6,6 +6,9 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
+#include <string>
+#include <vector>
+
 #include "ApiHarness.h"
 #include "PlansTestSupport.h"
 #include "account/subscription/SubscriptionStatusService.h"
@@ -100,6 +103,7 @@ TEST_F(UpgradeEndToEnd, BuyInTheBrowserAndTheNextActivationReadsPremium) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
     EXPECT_EQ(m_subscriptions->userPlan(), UserPlan::freemium);
 
+    const std::int64_t beforeClick = apitest::lastLoggedId();
     screen().upgradeButton()->click();
     ASSERT_EQ(m_opened.size(), 1u);
     EXPECT_EQ(m_opened.front().toString(),
@@ -109,11 +113,16 @@ TEST_F(UpgradeEndToEnd, BuyInTheBrowserAndTheNextActivationReadsPremium) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_browser.state() == QProcess::NotRunning; }, 60000));
     ASSERT_EQ(m_browser.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(m_browser.exitCode(), 0);
-    const auto page = apitest::loggedRequests(QStringLiteral("/upgrade/"));
-    ASSERT_FALSE(page.empty());
-    EXPECT_EQ(page.back()["method"], "POST");
-    EXPECT_EQ(page.back()["query"],
-              "utm_campaign=cofferix_go_cloud_premium&utm_medium=app&utm_source=linux");
+    // Cases that run beside this one open the page too: this browser's requests carry its query.
+    const std::string query =
+        "utm_campaign=cofferix_go_cloud_premium&utm_medium=app&utm_source=linux";
+    std::vector<std::string> methods;
+    for (const auto& call : apitest::loggedRequests(QStringLiteral("/upgrade/"), beforeClick)) {
+        if (call["query"] == query)
+            methods.push_back(call["method"].get<std::string>());
+    }
+    ASSERT_FALSE(methods.empty());
+    EXPECT_EQ(methods.back(), "POST");
 
     // Coming back: the browser had the focus, the purchase window gets it again; the
     // application's own report of its state follows.
