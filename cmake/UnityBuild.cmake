@@ -12,10 +12,6 @@ function(cx_unity_build_exceptions)
   endforeach()
 endfunction()
 cx_unity_build_exceptions(
-  cofferix_identity_cloudkeys
-  cofferix_identity_creation_tests
-  cofferix_identity_resets
-  cofferix_identity_resets_tests
   cofferix_identity_creation_screen_tests
   cofferix_lockers_creation_tests
   cofferix_lockers_sync_tests

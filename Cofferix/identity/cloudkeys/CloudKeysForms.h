@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ namespace cofferix {
 // "cloud_keys_v2" is encrypted with the published identity public key as its key, so anyone who
 // knows that key can open it: it is still read, never written.
 inline constexpr std::string_view kCloudKeysSealedKey = "cloud_keys_v3";
+
+// The size of an identity key, in bytes.
+inline constexpr std::size_t kIdentityKeySize = 32;
 
 // The compact JSON text of the record; failedToDecode when a member is not UTF-8.
 std::string cloudKeysJson(const CloudKeys& keys);

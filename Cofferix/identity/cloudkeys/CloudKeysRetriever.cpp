@@ -14,7 +14,7 @@
 namespace cofferix {
 namespace {
 
-constexpr const char* kFunction = "getDecryptedCloudKeys(password:)";
+constexpr const char* kRetrieverFunction = "getDecryptedCloudKeys(password:)";
 
 using MaybeValue = std::optional<api::StorageValue>;
 
@@ -24,7 +24,7 @@ rx::Observable<MaybeValue> fetched(rx::Observable<api::StorageValue> fetch, std:
     return fetch.map([](const api::StorageValue& value) { return MaybeValue(value); })
         .catchError([form, &logger](rx::Error error) {
             logger.error("Clould keys: fetch " + form + " failure " + describeCloudKeysError(error),
-                         vexo::LogCall{.function = kFunction});
+                         vexo::LogCall{.function = kRetrieverFunction});
             return rx::Observable<MaybeValue>::just(std::nullopt);
         });
 }
@@ -74,7 +74,7 @@ CloudKeysRetriever::CloudKeysRetriever(Collaborators collaborators)
 rx::Observable<api::StorageValue> CloudKeysRetriever::getDecryptedCloudKeys(
     const std::optional<CXSecretBytes>& password) {
     m_logger.info("Clould keys: get decrypted cloud keys start",
-                  vexo::LogCall{.function = kFunction});
+                  vexo::LogCall{.function = kRetrieverFunction});
     const auto self = shared_from_this();
     return storedCloudKeys(password)
         .map([](const CloudKeys& keys) { return cloudKeysStorageValue(keys); })
@@ -94,7 +94,7 @@ rx::Observable<CloudKeys> CloudKeysRetriever::storedCloudKeys(
                 return self->keyedForm(password);
             }
             self->m_logger.info("Clould keys: fetch cloud_keys_v3 success",
-                                vexo::LogCall{.function = kFunction});
+                                vexo::LogCall{.function = kRetrieverFunction});
             const std::string publicKey = self->identityPublicKey();
             return self->m_collaborators.cloudKeysDecryptor->openSealedCloudKeys(
                 publicKey, self->unlockedSecretKey(), *sealed);
@@ -115,7 +115,7 @@ rx::Observable<CloudKeys> CloudKeysRetriever::keyedForm(
                     });
             }
             self->m_logger.info("Clould keys: fetch cloud_keys_v2 success",
-                                vexo::LogCall{.function = kFunction});
+                                vexo::LogCall{.function = kRetrieverFunction});
             return self->m_collaborators.cloudKeysDecryptor->decryptCloudKeys(
                 self->identityPublicKey(), *keyed);
         });
@@ -125,7 +125,7 @@ std::string CloudKeysRetriever::identityPublicKey() const {
     const std::optional<User> user = currentUser(*m_collaborators.persistanceStorage, m_logger);
     if (!user || !user->identity || !user->identity->keys) {
         m_logger.error("Clould keys: identity public key not found",
-                       vexo::LogCall{.function = kFunction});
+                       vexo::LogCall{.function = kRetrieverFunction});
         throw CommonError::identityPublicKeyNotFound();
     }
     return user->identity->keys->publicKey;
@@ -135,7 +135,7 @@ CXSecretBytes CloudKeysRetriever::unlockedSecretKey() const {
     std::optional<CXSecretBytes> key = m_collaborators.keychainService->secretKey();
     if (!key) {
         m_logger.error("Clould keys: unlocked secret key not found",
-                       vexo::LogCall{.function = kFunction});
+                       vexo::LogCall{.function = kRetrieverFunction});
         throw CommonError::identityAndIdentityKeysNotFound();
     }
     return std::move(*key);
@@ -148,7 +148,7 @@ rx::Observable<api::StorageValue> CloudKeysRetriever::storeInOptionItem(
     if (!service) {
         m_logger.error("Clould keys: get option item error " +
                            CommonError::unknown().errorDescription().toStdString(),
-                       vexo::LogCall{.function = kFunction});
+                       vexo::LogCall{.function = kRetrieverFunction});
         return rx::Observable<api::StorageValue>::error(
             std::make_exception_ptr(CommonError::unknown()));
     }
@@ -157,30 +157,30 @@ rx::Observable<api::StorageValue> CloudKeysRetriever::storeInOptionItem(
     return service->getOptionItem()
         .catchError([&logger](rx::Error error) -> rx::Observable<api::LockerItem> {
             logger.error("Clould keys: get option item error " + describeCloudKeysError(error),
-                         vexo::LogCall{.function = kFunction});
+                         vexo::LogCall{.function = kRetrieverFunction});
             return rx::Observable<api::LockerItem>::error(error);
         })
         .flatMapLatest([self, service, cloudKeys, &logger](const api::LockerItem& item) {
             logger.info("Clould keys: get option item success",
-                        vexo::LogCall{.function = kFunction});
+                        vexo::LogCall{.function = kRetrieverFunction});
             // The item's whole value is rewritten: keep every other setting it holds.
             const api::StorageValues list =
                 service->checkedStorageValues(item, self->unlockedSecretKey());
             if (holds(list, cloudKeys)) {
                 logger.info("Clould keys: option item already holds the cloud keys",
-                            vexo::LogCall{.function = kFunction});
+                            vexo::LogCall{.function = kRetrieverFunction});
                 return rx::Observable<api::StorageValue>::just(cloudKeys);
             }
             return service->updateOptionItem(merged(list, cloudKeys), item)
                 .map([cloudKeys, &logger](const rx::Unit&) {
                     logger.info("Clould keys: update option item success",
-                                vexo::LogCall{.function = kFunction});
+                                vexo::LogCall{.function = kRetrieverFunction});
                     return cloudKeys;
                 })
                 .catchError([&logger](rx::Error error) -> rx::Observable<api::StorageValue> {
                     logger.error(
                         "Clould keys: update option item failure " + describeCloudKeysError(error),
-                        vexo::LogCall{.function = kFunction});
+                        vexo::LogCall{.function = kRetrieverFunction});
                     return rx::Observable<api::StorageValue>::error(error);
                 });
         });

@@ -7,8 +7,7 @@
 namespace cofferix {
 namespace {
 
-constexpr const char* kFunction = "decryptCloudKeys(publicKey:legacyCloudKeys:)";
-constexpr std::size_t kIdentityKeySize = 32;
+constexpr const char* kDecryptFunction = "decryptCloudKeys(publicKey:legacyCloudKeys:)";
 
 // One record from `make`, logged as `form` succeeding or failing.
 template <class Make>
@@ -22,12 +21,12 @@ rx::Observable<CloudKeys> logged(vexo::Logger& logger, const std::string& form, 
             const auto error = std::current_exception();
             logger.error(
                 "Clould keys: decryption of " + form + " failed " + describeCloudKeysError(error),
-                vexo::LogCall{.function = kFunction});
+                vexo::LogCall{.function = kDecryptFunction});
             observer.onError(error);
             return;
         }
         logger.info("Clould keys: decryption of " + form + " success",
-                    vexo::LogCall{.function = kFunction});
+                    vexo::LogCall{.function = kDecryptFunction});
         observer.onNext(keys);
         observer.onCompleted();
     });

@@ -9,8 +9,7 @@
 namespace cofferix {
 namespace {
 
-constexpr const char* kFunction = "reEncryptLegacyKeysWithIdentityKeyPair(decryptedCloudKeys:)";
-constexpr std::size_t kIdentityKeySize = 32;
+constexpr const char* kReEncryptFunction = "reEncryptLegacyKeysWithIdentityKeyPair(decryptedCloudKeys:)";
 
 }  // namespace
 
@@ -44,7 +43,7 @@ std::string EncryptKeysWithIdentityKeyChainAndStore::reEncryptLegacyKeysWithIden
     }
     if (!publicKey || publicKey->size() != kIdentityKeySize) {
         m_logger.error("Cloud keys: identity public key not found when trying to reencrypt",
-                       vexo::LogCall{.function = kFunction});
+                       vexo::LogCall{.function = kReEncryptFunction});
         throw CommonError::identityPublicKeyNotFound();
     }
     std::string json;
@@ -53,7 +52,7 @@ std::string EncryptKeysWithIdentityKeyChainAndStore::reEncryptLegacyKeysWithIden
     } catch (...) {
         m_logger.error("Cloud keys: failed to reencrypt legacy cloud keys " +
                            describeCloudKeysError(std::current_exception()),
-                       vexo::LogCall{.function = kFunction});
+                       vexo::LogCall{.function = kReEncryptFunction});
         throw;
     }
     const CXSecretBytes plain(std::span<const std::uint8_t>(
@@ -64,11 +63,11 @@ std::string EncryptKeysWithIdentityKeyChainAndStore::reEncryptLegacyKeysWithIden
         sealed = m_toolbox->sealToSigningKey(*publicKey, plain.bytes());
     } catch (const CommonError&) {
         m_logger.error("Cloud keys: failed to encrypt legacy cloud keys",
-                       vexo::LogCall{.function = kFunction});
+                       vexo::LogCall{.function = kReEncryptFunction});
         throw CommonError::cloudKeysEncryptionFailed();
     }
     m_logger.info("Cloud keys: reencrypt of cloud keys success",
-                  vexo::LogCall{.function = kFunction});
+                  vexo::LogCall{.function = kReEncryptFunction});
     return m_toolbox->encodeBase64(sealed);
 }
 

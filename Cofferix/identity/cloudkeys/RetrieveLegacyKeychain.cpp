@@ -7,7 +7,7 @@
 namespace cofferix {
 namespace {
 
-constexpr const char* kFunction = "retrieveLegacyKeyChain()";
+constexpr const char* kLegacyKeychainFunction = "retrieveLegacyKeyChain()";
 
 }  // namespace
 
@@ -22,12 +22,12 @@ rx::Observable<User::Keychain> RetrieveLegacyKeychain::retrieveLegacyKeyChain() 
             for (const auto& keychain : keychains) {
                 if (keychain.active) {
                     logger.info("Clould keys: legacy keychain fetch success",
-                                vexo::LogCall{.function = kFunction});
+                                vexo::LogCall{.function = kLegacyKeychainFunction});
                     return keychain;
                 }
             }
             logger.error("Clould keys: couldn't find active user keychain",
-                         vexo::LogCall{.function = kFunction});
+                         vexo::LogCall{.function = kLegacyKeychainFunction});
             throw CommonError::keychainNotFound();
         });
 }

@@ -25,7 +25,7 @@ namespace cofferix {
 
 namespace {
 
-using Step = ResetRecoveryKeyFlowStep;
+using RecoveryStep = ResetRecoveryKeyFlowStep;
 
 constexpr const char* kGenerate = "generateUpdatedIdentity()";
 
@@ -77,12 +77,12 @@ void ResetRecoveryKeyViewModel::broadcastLater(
 }
 
 void ResetRecoveryKeyViewModel::setUpSteps() {
-    m_steps = {Step::masterPassCollection, Step::recoveryPresentation};
+    m_steps = {RecoveryStep::masterPassCollection, RecoveryStep::recoveryPresentation};
 }
 
 void ResetRecoveryKeyViewModel::showNextStep() {
     if (!m_steps.empty()) {
-        const Step step = m_steps.front();
+        const RecoveryStep step = m_steps.front();
         broadcast([step](auto& delegate) { delegate.showStep(step); });
         return;
     }
@@ -117,7 +117,7 @@ void ResetRecoveryKeyViewModel::dropHeldData() {
 }
 
 void ResetRecoveryKeyViewModel::unlock(const CXSecretBytes& password) {
-    if (m_unlocking || m_steps.empty() || m_steps.front() != Step::masterPassCollection) {
+    if (m_unlocking || m_steps.empty() || m_steps.front() != RecoveryStep::masterPassCollection) {
         return;
     }
     QPointer<ResetRecoveryKeyViewModel> self(this);

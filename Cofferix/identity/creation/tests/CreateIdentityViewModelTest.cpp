@@ -11,7 +11,7 @@ namespace {
 // "e" and a combining acute accent: one character, two code points.
 const QString kAccent = QStringLiteral("e\u0301");
 
-class CreateIdentityViewModel : public CreationFixture {
+class CreateIdentityModel : public CreationFixture {
 public:
     void SetUp() override {
         storeUser(std::string(kUuid));
@@ -29,7 +29,7 @@ void PrintTo(const PasswordCase& value, std::ostream* out) {
     *out << value.name;
 }
 
-class CreateIdentityViewModelPasswords : public CreateIdentityViewModel,
+class CreateIdentityViewModelPasswords : public CreateIdentityModel,
                                          public ::testing::WithParamInterface<PasswordCase> {};
 
 }  // namespace
@@ -42,7 +42,7 @@ TEST_P(CreateIdentityViewModelPasswords, ContinueAndForwardFollowTheCharacterCou
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    CreateIdentityViewModel, CreateIdentityViewModelPasswords,
+    CreateIdentityModel, CreateIdentityViewModelPasswords,
     ::testing::Values(PasswordCase{"fiveCodePoints", QStringLiteral("abcde"), false},
                       // Six code points, five characters.
                       PasswordCase{"fiveWithAccent", QStringLiteral("abcd") + kAccent, false},
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PasswordCase{"six", QStringLiteral("abcdef"), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CreateIdentityViewModel, FiveSixAndFiveAgainToggleContinue) {
+TEST_F(CreateIdentityModel, FiveSixAndFiveAgainToggleContinue) {
     for (const QString& typed :
          {QStringLiteral("abcd") + kAccent, QStringLiteral("abcd") + kAccent + "f",
           QStringLiteral("abcd") + kAccent}) {
@@ -66,7 +66,7 @@ TEST_F(CreateIdentityViewModel, FiveSixAndFiveAgainToggleContinue) {
         5);
 }
 
-TEST_F(CreateIdentityViewModel, ConfirmationMustEqualThePasswordWhateverItsLength) {
+TEST_F(CreateIdentityModel, ConfirmationMustEqualThePasswordWhateverItsLength) {
     m_viewModel->updatePassword(text(QStringLiteral("secret1")));
     m_viewModel->continueFromPassword();
     m_observer->calls.clear();
@@ -78,7 +78,7 @@ TEST_F(CreateIdentityViewModel, ConfirmationMustEqualThePasswordWhateverItsLengt
                            "confirmationContinue 1", "navigation 1 0", "confirmationContinue 0"}));
 }
 
-TEST_F(CreateIdentityViewModel, StepsBroadcastInTheirOrder) {
+TEST_F(CreateIdentityModel, StepsBroadcastInTheirOrder) {
     m_viewModel->didPressBackButton();
     m_viewModel->updatePassword(text(QStringLiteral("secret1")));
     m_observer->calls.clear();
@@ -96,7 +96,7 @@ TEST_F(CreateIdentityViewModel, StepsBroadcastInTheirOrder) {
     EXPECT_EQ(m_ownLog.count("No need to do anything here since back button is disabled"), 1u);
 }
 
-TEST_F(CreateIdentityViewModel, BackFromTheRecoveryStepClearsTheBoxesAndForwardMakesANewKey) {
+TEST_F(CreateIdentityModel, BackFromTheRecoveryStepClearsTheBoxesAndForwardMakesANewKey) {
     reachRecoveryStep();
     const QString first = shownRecoveryKey();
     ASSERT_EQ(first.size(), 25);
@@ -118,7 +118,7 @@ TEST_F(CreateIdentityViewModel, BackFromTheRecoveryStepClearsTheBoxesAndForwardM
     EXPECT_EQ(m_derivations->derivations(), 2);
 }
 
-TEST_F(CreateIdentityViewModel, TheConfirmationTextIsTheOneDerived) {
+TEST_F(CreateIdentityModel, TheConfirmationTextIsTheOneDerived) {
     reachRecoveryStep(QStringLiteral("pässwörd"));
     const IdentityWrapper* wrapper = m_viewModel->identityWrapper();
     ASSERT_NE(wrapper, nullptr);
@@ -127,14 +127,14 @@ TEST_F(CreateIdentityViewModel, TheConfirmationTextIsTheOneDerived) {
     EXPECT_EQ(wrapper->generatedKeys.privateKey.size(), 64u);
 }
 
-TEST_F(CreateIdentityViewModel, SaveWithoutIdentityFailsLater) {
+TEST_F(CreateIdentityModel, SaveWithoutIdentityFailsLater) {
     m_viewModel->createUserIdentity();
     EXPECT_TRUE(m_observer->calls.isEmpty());
     awaitGeneration();
     EXPECT_EQ(m_observer->calls, QStringList({"saveFailed"}));
 }
 
-TEST_F(CreateIdentityViewModel, ResetWipesTheTextsAndTheKeyAndStartsAgain) {
+TEST_F(CreateIdentityModel, ResetWipesTheTextsAndTheKeyAndStartsAgain) {
     reachRecoveryStep();
     m_viewModel->reset();
     EXPECT_TRUE(m_viewModel->createIdentityPasswordDTO().isEmpty());

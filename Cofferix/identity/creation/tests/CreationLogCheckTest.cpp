@@ -11,7 +11,7 @@ using namespace creationtest;
 
 namespace {
 
-const QString kPassword = QStringLiteral("Unmistakable-Passw0rd");
+const QString kLoggedPassword = QStringLiteral("Unmistakable-Passw0rd");
 
 class CreationLogCheck : public apitest::ApiHarness, public CreationRig {
 public:
@@ -36,7 +36,7 @@ TEST_F(CreationLogCheck, NeitherPasswordNorRecoveryKeyReachTheLog) {
     // One failed save first, so the log holds the creation's own lines too.
     addFault(
         {{"path", "/v2/users/identities"}, {"method", "POST"}, {"status", 500}, {"attempts", {1}}});
-    reachRecoveryStep(kPassword);
+    reachRecoveryStep(kLoggedPassword);
     const std::string key = shownRecoveryKey().toStdString();
     const std::string grouped = shownRecoveryKey()
                                     .insert(20, ' ')
@@ -52,7 +52,7 @@ TEST_F(CreationLogCheck, NeitherPasswordNorRecoveryKeyReachTheLog) {
     const std::vector<std::string> lines = allLines();
     ASSERT_GE(m_ownLog.count("Failed to save keys: "), 1u);
     for (const std::string& line : lines) {
-        EXPECT_EQ(line.find(kPassword.toStdString()), std::string::npos) << line;
+        EXPECT_EQ(line.find(kLoggedPassword.toStdString()), std::string::npos) << line;
         EXPECT_EQ(line.find(key), std::string::npos) << line;
         EXPECT_EQ(line.find(grouped), std::string::npos) << line;
     }

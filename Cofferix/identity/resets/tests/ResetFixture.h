@@ -23,6 +23,9 @@
 
 namespace resettest {
 
+// The identities path of the account service.
+inline const std::string kIdentities = "/v2/users/identities";
+
 inline constexpr const char* kPassword = "old master password";
 inline constexpr const char* kNewPassword = "brand new passw0rd";
 // As the identity creation makes them: 25 characters of the key alphabet.

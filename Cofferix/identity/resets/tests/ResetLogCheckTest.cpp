@@ -8,7 +8,6 @@ using namespace resettest;
 
 namespace {
 
-const std::string kIdentities = "/v2/users/identities";
 
 std::string grouped(std::string key) {
     for (std::size_t at = 20; at > 0; at -= 5) {

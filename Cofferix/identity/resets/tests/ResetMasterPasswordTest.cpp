@@ -13,7 +13,6 @@ namespace {
 
 using Step = ResetPasswordFlowStep;
 
-const std::string kIdentities = "/v2/users/identities";
 
 class ResetMasterPassword : public ResetFixture {
 public:

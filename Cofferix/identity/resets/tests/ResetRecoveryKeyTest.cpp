@@ -10,9 +10,8 @@ using namespace resettest;
 
 namespace {
 
-using Step = ResetRecoveryKeyFlowStep;
+using RecoveryStep = ResetRecoveryKeyFlowStep;
 
-const std::string kIdentities = "/v2/users/identities";
 
 class ResetRecoveryKey : public ResetFixture {
 public:
@@ -64,7 +63,7 @@ TEST_F(ResetRecoveryKey, WrongMasterPasswordChangesNothing) {
     EXPECT_EQ(m_recoveryObserver->calls, QStringList({"show 0", "showProgress", "hideProgress",
                                                       "unlockFailed decryptKeyFailed"}));
     EXPECT_EQ(m_recovery->steps(),
-              (std::vector<Step>{Step::masterPassCollection, Step::recoveryPresentation}));
+              (std::vector<RecoveryStep>{RecoveryStep::masterPassCollection, RecoveryStep::recoveryPresentation}));
     EXPECT_TRUE(nothingHeld(*m_recovery));
 }
 
@@ -112,7 +111,7 @@ TEST_F(ResetRecoveryKey, FailedSaveStoresNothingAndSendsTheSameBodyAgain) {
     EXPECT_EQ(m_recoveryObserver->calls,
               QStringList({"showProgress", "hideProgress", "updateFailed"}));
     EXPECT_EQ(storedIdentity()["keys"][0], m_identity.keys);
-    EXPECT_EQ(m_recovery->steps(), std::vector<Step>{Step::recoveryPresentation});
+    EXPECT_EQ(m_recovery->steps(), std::vector<RecoveryStep>{RecoveryStep::recoveryPresentation});
 
     upload();
     await([&] { return m_recoveryObserver->calls.contains("finished"); });
