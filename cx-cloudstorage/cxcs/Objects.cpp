@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "cxcs/CloudStorageLog.h"
 #include "cxcs/CxCloudstorageException.h"
 #include "cxlog/Log.h"
 
@@ -24,7 +25,7 @@ std::set<CloudStorageApi::Object> getObjects(const cxuuid::LockerID& lockerId,
         }
         next = api->getObjectsPage(*next, objects);
     }
-    cxlog::log(cxlog::Level::debug, "cloudstorage", "Found {} objects for locker {}",
+    cxlog::log(cxlog::Level::debug, kCloudStorageLog, "Found {} objects for locker {}",
                objects.size(), lockerId.toString());
     return objects;
 }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cxcs/CloudStorageLog.h"
 #include "cxjson/Json.h"
 #include "cxjson/Keys.h"
 #include "cxlog/Log.h"
@@ -30,7 +31,7 @@ Id readId(const json& object) {
 
 CloudStorageApi::Quotas parseQuotas(const std::optional<std::string>& body) {
     const auto reply = cxjson::parseResponse(body, true);
-    cxlog::log(cxlog::Level::info, "cloudstorage", "Quota: '{}'", reply.dump());
+    cxlog::log(cxlog::Level::info, kCloudStorageLog, "Quota: '{}'", reply.dump());
     CloudStorageApi::Quotas quotas;
     quotas.available = cxjson::getValue<std::int64_t>(reply, keys::kAvailableKey);
     quotas.used = cxjson::getValue<std::uint64_t>(reply, keys::kUsedKey);

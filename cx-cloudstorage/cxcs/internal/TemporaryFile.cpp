@@ -1,5 +1,6 @@
 #include "cxcs/internal/TemporaryFile.h"
 
+#include "cxcs/CloudStorageLog.h"
 #include "cxlog/Log.h"
 
 namespace cxcs::internal {
@@ -11,7 +12,7 @@ TemporaryFile::~TemporaryFile() {
     std::error_code error;
     std::filesystem::remove(m_path, error);
     if (error) {
-        cxlog::log(cxlog::Level::warning, "cloudstorage",
+        cxlog::log(cxlog::Level::warning, kCloudStorageLog,
                    "Could not remove temporary file '{}': {}", m_path.string(), error.message());
     }
 }

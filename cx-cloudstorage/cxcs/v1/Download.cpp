@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 
+#include "cxcs/CloudStorageLog.h"
 #include "cxcs/CxCloudstorageException.h"
 #include "cxcs/internal/TemporaryFile.h"
 #include "cxlog/Log.h"
@@ -63,7 +64,7 @@ void bounded(const DownloadState& state, Transfer&& transfer) {
 }
 
 void download(const std::shared_ptr<DownloadState>& state) {
-    cxlog::log(cxlog::Level::info, "cloudstorage", "Download from '{}'",
+    cxlog::log(cxlog::Level::info, kCloudStorageLog, "Download from '{}'",
                cxnet::withoutQuery(state->url));
     if (!state->path) {
         bounded(*state, [&] {
@@ -107,7 +108,7 @@ void downloadStep(const std::string& label, Step&& step) {
         throwFailed(label, e.what());
     } catch (const std::exception& e) {
         // The raised error names no cause; keep it in the log.
-        cxlog::log(cxlog::Level::error, "cloudstorage", "Download of '{}' failed: {}", label,
+        cxlog::log(cxlog::Level::error, kCloudStorageLog, "Download of '{}' failed: {}", label,
                    e.what());
         throwFailed(label, kFailedReason);
     } catch (...) {
@@ -151,13 +152,13 @@ void removeDownloadLeftovers(const cxfs::AbsolutePath& folder) noexcept {
             std::error_code removal;
             std::filesystem::remove(it->path(), removal);
             if (removal) {
-                cxlog::log(cxlog::Level::warning, "cloudstorage",
+                cxlog::log(cxlog::Level::warning, kCloudStorageLog,
                            "Cannot remove the download leftover '{}': {}", name, removal.message());
             }
         }
     }
     if (error && error != std::errc::no_such_file_or_directory) {
-        cxlog::log(cxlog::Level::warning, "cloudstorage", "Cannot look for download leftovers: {}",
+        cxlog::log(cxlog::Level::warning, kCloudStorageLog, "Cannot look for download leftovers: {}",
                    error.message());
     }
 }

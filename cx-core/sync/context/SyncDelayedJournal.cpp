@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "SyncLog.h"
 #include "cxlog/Log.h"
 
 namespace cxcore::sync {
@@ -23,7 +24,7 @@ SyncDelayedJournal::~SyncDelayedJournal() {
         try {
             DelayedJournal::rollbackDelayedChanges();
         } catch (const std::exception& error) {
-            cxlog::log(cxlog::Level::warning, "sync", "Failed to end the journal delay: {}",
+            cxlog::log(cxlog::Level::warning, kSyncLog, "Failed to end the journal delay: {}",
                        error.what());
         }
     }
@@ -86,7 +87,7 @@ void SyncDelayedJournal::writePending() noexcept {
         try {
             m_direct->setUploadedRecord(record);
         } catch (const std::exception& error) {
-            cxlog::log(cxlog::Level::warning, "sync",
+            cxlog::log(cxlog::Level::warning, kSyncLog,
                        "Failed to store the record of uploaded object '{}': {}",
                        record.cloudId.toString(), error.what());
         }

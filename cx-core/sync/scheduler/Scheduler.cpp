@@ -4,6 +4,7 @@
 #include <exception>
 #include <variant>
 
+#include "SyncLog.h"
 #include "context/LockerData.h"
 #include "cxexception/CxException.h"
 #include "cxlog/Log.h"
@@ -30,9 +31,9 @@ template <typename Variant>
 void rerunNeeded(const Variant& task, TaskResults& results) {
     const auto id =
         std::visit([](const auto& t) { return "node " + t->nodeId().toString(); }, task);
-    cxlog::log(cxlog::Level::warning, "sync",
+    cxlog::log(cxlog::Level::warning, kSyncLog,
                "Failed to persist to filesystem. Sync needs to be rerun. '{}'", id);
-    cxsync::logPathOf("sync", id, cxsync::toString(task));
+    cxsync::logPathOf(kSyncLog, id, cxsync::toString(task));
     results.syncCompleted = false;
 }
 
@@ -124,7 +125,7 @@ void Scheduler::performLocalTasks(ShareRole role, TaskResults& results) {
     }
     const auto failed = std::count_if(results.errors.begin(), results.errors.end(), isLocal);
     if (failed > 0) {
-        cxlog::log(cxlog::Level::warning, "sync",
+        cxlog::log(cxlog::Level::warning, kSyncLog,
                    "local remove operations will be skipped, because '{}' local tasks failed",
                    failed);
         return;

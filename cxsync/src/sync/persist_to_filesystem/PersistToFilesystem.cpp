@@ -14,6 +14,7 @@
 #include "cxlog/Assert.h"
 #include "cxlog/Log.h"
 #include "sync/CxSyncException.h"
+#include "sync/SyncLog.h"
 #include "sync/journal/Journal.h"
 #include "sync/offload/OffloadHelper.h"
 #include "sync/util/filesystem_helper/FilesystemHelper.h"
@@ -172,7 +173,7 @@ void moveIntoPlace(PersistToFilesystemState& state, const cxfs::AbsolutePath& so
 }
 
 void persistToJournal(PersistToFilesystemState& state, const cxfs::FileInfo& info, bool newItem) {
-    cxlog::log(cxlog::Level::debug, "sync", "Persist to journal '{}'", state.task->toString());
+    cxlog::log(cxlog::Level::debug, kSyncLog, "Persist to journal '{}'", state.task->toString());
     const auto& node = state.node();
     // Checked when the task began; a file node here has both.
     const auto record =
@@ -383,7 +384,7 @@ bool persistUpdate(const cxfs::AbsolutePath& lockerPath, const UpdateRemoteTaskP
 
 bool persistToFilesystem(const cxfs::AbsolutePath& lockerPath, RemoteTaskVariant task,
                          bool readOnly, const std::shared_ptr<journal::Journal>& journal) {
-    cxlog::log(cxlog::Level::debug, "sync", "Persist to filesystem '{}'", toString(task));
+    cxlog::log(cxlog::Level::debug, kSyncLog, "Persist to filesystem '{}'", toString(task));
     if (const auto* update = std::get_if<UpdateRemoteTaskPtr>(&task)) {
         return persistUpdate(lockerPath, *update, readOnly, journal);
     }

@@ -8,6 +8,7 @@
 
 #include "cxlog/Log.h"
 #include "sync/CxSyncException.h"
+#include "sync/SyncLog.h"
 #include "sync/common/HiddenDirectories.h"
 #include "sync/common/LogId.h"
 
@@ -47,15 +48,15 @@ std::vector<cxfs::FileInfo> filesystemSnapshot(const cxfs::AbsolutePath& root,
             }
             result.push_back(std::move(info));
         } catch (const std::exception& e) {
-            cxlog::log(cxlog::Level::warning, "sync",
+            cxlog::log(cxlog::Level::warning, kSyncLog,
                        "Could not parse file info of '{}', with error '{}'.", logId(std::nullopt),
                        errorKind(e));
-            logPathOf("sync", logId(std::nullopt), it->path().native());
+            logPathOf(kSyncLog, logId(std::nullopt), it->path().native());
         } catch (...) {
-            cxlog::log(cxlog::Level::warning, "sync",
+            cxlog::log(cxlog::Level::warning, kSyncLog,
                        "Could not parse file info of '{}', with unknown error.",
                        logId(std::nullopt));
-            logPathOf("sync", logId(std::nullopt), it->path().native());
+            logPathOf(kSyncLog, logId(std::nullopt), it->path().native());
         }
     }
     return result;

@@ -7,6 +7,7 @@
 
 #include "cxlog/Log.h"
 #include "sync/CxSyncException.h"
+#include "sync/SyncLog.h"
 #include "sync/journal/Journal.h"
 
 namespace cxsync {
@@ -164,9 +165,9 @@ LocalChanges DetectLocalChangesState::extractResult() {
     addModifyTasks.clear();
     removeTasks.clear();
     for (const auto& task : tasks) {
-        cxlog::log(cxlog::Level::debug, "sync", "Local task detected: '{}'", toString(task));
+        cxlog::log(cxlog::Level::debug, kSyncLog, "Local task detected: '{}'", toString(task));
     }
-    cxlog::log(cxlog::Level::info, "sync", "'{}' local changes detected in '{}'", tasks.size(),
+    cxlog::log(cxlog::Level::info, kSyncLog, "'{}' local changes detected in '{}'", tasks.size(),
                lockerId.toString());
     return {std::move(tasks), std::move(pinStatePaths), complete};
 }
