@@ -6,13 +6,13 @@
 #include <sstream>
 #include <thread>
 
+#include "cxcs/CloudStorageLog.h"
 #include "cxcs/CxCloudstorageException.h"
 #include "cxcs/internal/BoundedSink.h"
 #include "cxcs/internal/QueryParam.h"
 #include "cxcs/internal/Replies.h"
 #include "cxlog/Log.h"
 #include "cxnet/Request.h"
-#include "cxcs/CloudStorageLog.h"
 
 namespace cxcs {
 
@@ -73,7 +73,8 @@ void CloudStorageApi::deleteObjects(const std::vector<cxuuid::CloudFileID>& ids)
 }
 
 void CloudStorageApi::deleteAllObjects(const cxuuid::LockerID& lockerId) const {
-    cxlog::log(cxlog::Level::info, kCloudStorageLog, "Delete objects in locker '{}'", lockerId.toString());
+    cxlog::log(cxlog::Level::info, kCloudStorageLog, "Delete objects in locker '{}'",
+               lockerId.toString());
     const auto request =
         apiCall(RequestType::Delete,
                 internal::uriWithQueries(kObjectsPath, {{"locker_id", lockerId.toString()}}));
@@ -192,7 +193,8 @@ std::vector<v1::FileDownloadObjectResponse> CloudStorageApi::requestFileDownload
     std::span<const cxuuid::CloudFileID> ids) const {
     json texts = json::array();
     for (const auto& id : ids) {
-        cxlog::log(cxlog::Level::info, kCloudStorageLog, "Request file download '{}'", id.toString());
+        cxlog::log(cxlog::Level::info, kCloudStorageLog, "Request file download '{}'",
+                   id.toString());
         texts.push_back(id.toString());
     }
     const auto request = apiCall(RequestType::Post, std::string(kDownloadUrlsPath),

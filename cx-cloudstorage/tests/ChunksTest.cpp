@@ -18,8 +18,8 @@ using namespace cxnet;
 using namespace cxnet::http;
 using cxnet::curl::CurlMultiWrapper;
 using cxnet::curl::CurlWrapper;
-using cxtest::Emulator;
 using cxtest::emu;
+using cxtest::Emulator;
 using ::testing::ElementsAre;
 
 namespace {

@@ -16,13 +16,13 @@
 
 namespace {
 
+using cxnet::curl::CurlWrapper;
+using cxnet::curl::HandlePool;
 using cxnet::http::RequestInfo;
 using cxnet::http::RequestType;
 using cxnet::http::Response;
-using cxnet::curl::CurlWrapper;
-using cxnet::curl::HandlePool;
-using cxtest::Emulator;
 using cxtest::emu;
+using cxtest::Emulator;
 using cxtest::uniquePath;
 
 long connectsOf(const CurlWrapper& wrapper) {

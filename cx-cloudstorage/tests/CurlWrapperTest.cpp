@@ -20,8 +20,8 @@
 using namespace cxnet;
 using namespace cxnet::http;
 using cxnet::curl::CurlWrapper;
-using cxtest::Emulator;
 using cxtest::emu;
+using cxtest::Emulator;
 using cxtest::uniquePath;
 using ::testing::HasSubstr;
 using ::testing::Not;

@@ -27,12 +27,14 @@ CloudKeysHealer::CloudKeysHealer(
 
 rx::Observable<api::StorageValue> CloudKeysHealer::startHealingProcess(
     const std::optional<CXSecretBytes>& password) {
-    m_logger.info("Clould keys: start healing process", vexo::LogCall{.function = kHealingFunction});
+    m_logger.info("Clould keys: start healing process",
+                  vexo::LogCall{.function = kHealingFunction});
     vexo::Logger& logger = m_logger;
     if (!password) {
         return rx::Observable<api::StorageValue>::create(
             [&logger](rx::Observer<api::StorageValue> observer) {
-                logger.error("Clould keys: password not set", vexo::LogCall{.function = kHealingFunction});
+                logger.error("Clould keys: password not set",
+                             vexo::LogCall{.function = kHealingFunction});
                 observer.onError(std::make_exception_ptr(CommonError::emptyPassword()));
             });
     }

@@ -9,7 +9,8 @@
 namespace cofferix {
 namespace {
 
-constexpr const char* kReEncryptFunction = "reEncryptLegacyKeysWithIdentityKeyPair(decryptedCloudKeys:)";
+constexpr const char* kReEncryptFunction =
+    "reEncryptLegacyKeysWithIdentityKeyPair(decryptedCloudKeys:)";
 
 }  // namespace
 

@@ -5,7 +5,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
-
 #include <string>
 #include <vector>
 

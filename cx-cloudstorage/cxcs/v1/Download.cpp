@@ -158,8 +158,8 @@ void removeDownloadLeftovers(const cxfs::AbsolutePath& folder) noexcept {
         }
     }
     if (error && error != std::errc::no_such_file_or_directory) {
-        cxlog::log(cxlog::Level::warning, kCloudStorageLog, "Cannot look for download leftovers: {}",
-                   error.message());
+        cxlog::log(cxlog::Level::warning, kCloudStorageLog,
+                   "Cannot look for download leftovers: {}", error.message());
     }
 }
 

@@ -11,6 +11,7 @@
 #include "cxcrypto/Hash.h"
 #include "cxcrypto/Symmetric.h"
 #include "cxcs/CloudStorageApi.h"
+#include "cxcs/CloudStorageLog.h"
 #include "cxcs/CxCloudstorageException.h"
 #include "cxcs/internal/TemporaryFile.h"
 #include "cxcs/v1/Download.h"
@@ -18,7 +19,6 @@
 #include "cxlog/Log.h"
 #include "cxutil/Progress.h"
 #include "icons.pb.h"
-#include "cxcs/CloudStorageLog.h"
 
 namespace cxcs::v1 {
 
@@ -75,7 +75,8 @@ std::optional<cxsync::IconsReference> uploadIcons(const cxfs::AbsolutePath& dire
                                                   const std::vector<IconPreview>& icons,
                                                   const cxuuid::LockerID& lockerId,
                                                   std::shared_ptr<CloudStorageApi> api) {
-    cxlog::log(cxlog::Level::info, kCloudStorageLog, "Upload icons for locker '{}'", lockerId.toString());
+    cxlog::log(cxlog::Level::info, kCloudStorageLog, "Upload icons for locker '{}'",
+               lockerId.toString());
     const auto plain = serializeIcons(icons);
     cxcrypto::Aes256Key key;
     cxcrypto::rng::generateRandomBytes(key.span());
@@ -107,8 +108,8 @@ std::optional<cxsync::IconsReference> uploadIcons(const cxfs::AbsolutePath& dire
         return cxsync::IconsReference(result.uploaded_object_id, toArray<32>(key.span()),
                                       toArray<16>(iv), toArray<16>(encrypted.tag));
     } catch (const std::exception& e) {
-        cxlog::log(cxlog::Level::error, kCloudStorageLog, "Upload of the icons of locker '{}' failed: {}",
-                   lockerId.toString(), e.what());
+        cxlog::log(cxlog::Level::error, kCloudStorageLog,
+                   "Upload of the icons of locker '{}' failed: {}", lockerId.toString(), e.what());
         return std::nullopt;
     }
 }

@@ -6,12 +6,12 @@
 #include <string>
 #include <variant>
 
+#include "cxcs/CloudStorageLog.h"
 #include "cxcs/CxCloudstorageException.h"
 #include "cxlog/Log.h"
 #include "cxnet/Chunks.h"
 #include "cxnet/StreamBuffers.h"
 #include "cxnet/http/Http.h"
-#include "cxcs/CloudStorageLog.h"
 
 namespace cxcs::v1 {
 
@@ -78,8 +78,9 @@ void prepareUpload(const std::shared_ptr<UploadState>& state) {
     }
     state->total_size = split.totalSize;
     const auto lockerText = state->locker_id.toString();
-    cxlog::log(cxlog::Level::info, kCloudStorageLog, "Prepare to upload {} bytes to '{}', chunks: {}",
-               state->total_size, lockerText, split.chunks.size());
+    cxlog::log(cxlog::Level::info, kCloudStorageLog,
+               "Prepare to upload {} bytes to '{}', chunks: {}", state->total_size, lockerText,
+               split.chunks.size());
 
     const auto quotas = state->api->getQuotas();
     if (quotas.available < 0 || state->total_size > static_cast<std::uint64_t>(quotas.available)) {
@@ -165,8 +166,9 @@ void finalizeUpload(const std::shared_ptr<UploadState>& state) {
         for (const auto& chunk : state->chunks) {
             finalization.completed_upload_parts.emplace_back(chunk.part_number, chunk.etag.value());
         }
-        cxlog::log(cxlog::Level::info, kCloudStorageLog, "Finalize upload with {} parts, upload id: '{}'",
-                   state->chunks.size(), state->uploaded_object.upload_id);
+        cxlog::log(cxlog::Level::info, kCloudStorageLog,
+                   "Finalize upload with {} parts, upload id: '{}'", state->chunks.size(),
+                   state->uploaded_object.upload_id);
         const auto objects =
             state->api->completeFileUpload(std::span(&finalization, 1), state->retries);
         if (objects.empty()) {

@@ -8,11 +8,11 @@
 #include "cxcrypto/BaseKey.h"
 #include "cxcs/CloudStorageApi.h"
 #include "cxfacade/BuildInfo.h"
+#include "cxfacade/ClientLog.h"
 #include "cxfacade/ErrorRecord.h"
 #include "cxlog/Log.h"
 #include "cxrecords/OrganizationKeysCheck.h"
 #include "vaults/VaultsApi.h"
-#include "cxfacade/ClientLog.h"
 
 namespace cxcore {
 namespace {

@@ -9,6 +9,7 @@
 #include "account/Account.h"
 #include "context/TreeMetadataApi.h"
 #include "cxcs/CloudStorageApi.h"
+#include "cxfacade/ClientLog.h"
 #include "cxfacade/CxCore.h"
 #include "cxfacade/DebugString.h"
 #include "cxfacade/ErrorRecord.h"
@@ -27,7 +28,6 @@
 #include "sync/common/LogId.h"
 #include "sync/scan/FilesystemSnapshot.h"
 #include "vaults/VaultsApi.h"
-#include "cxfacade/ClientLog.h"
 
 namespace cxcore {
 namespace {
@@ -107,7 +107,8 @@ ThumbnailInfoList CxCore::getThumbnails(const std::vector<std::string>& nodeIds,
 }
 
 LockerFileInfoList CxCore::listLocalFiles(const std::string& path, const std::int32_t& depth) {
-    cxlog::log(cxlog::Level::info, kClientLog, "list local files of '{}'", cxsync::logId(std::nullopt));
+    cxlog::log(cxlog::Level::info, kClientLog, "list local files of '{}'",
+               cxsync::logId(std::nullopt));
     cxsync::logPathOf(kClientLog, cxsync::logId(std::nullopt), path);
     std::vector<LockerFileInfo> files;
     auto error = errorOf([&] {
@@ -125,7 +126,8 @@ LockerFileInfoList CxCore::listLocalFiles(const std::string& path, const std::in
 }
 
 LockerFileInfo CxCore::getFileInfo(const std::string& path) {
-    cxlog::log(cxlog::Level::info, kClientLog, "Get file info path '{}'", cxsync::logId(std::nullopt));
+    cxlog::log(cxlog::Level::info, kClientLog, "Get file info path '{}'",
+               cxsync::logId(std::nullopt));
     cxsync::logPathOf(kClientLog, cxsync::logId(std::nullopt), path);
     std::optional<LockerFileInfo> file;
     auto error = errorOf(
@@ -152,7 +154,8 @@ UserQuotas CxCore::getUserQuotas() {
 
 LockerCreateRes CxCore::lockerMigrateV2ToV3(const std::string& lockerId,
                                             const std::vector<std::uint8_t>& rsaPrivKeyPem) {
-    cxlog::log(cxlog::Level::info, kClientLog, "Performing V2 to V3 migration for locker {}", lockerId);
+    cxlog::log(cxlog::Level::info, kClientLog, "Performing V2 to V3 migration for locker {}",
+               lockerId);
     std::optional<LockerInfo> locker;
     auto error = errorOf([&] {
         const auto current = session();

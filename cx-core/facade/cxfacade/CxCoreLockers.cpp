@@ -3,6 +3,7 @@
 
 #include "account/Account.h"
 #include "cxcs/CloudStorageApi.h"
+#include "cxfacade/ClientLog.h"
 #include "cxfacade/CxCore.h"
 #include "cxfacade/ErrorRecord.h"
 #include "cxfacade/LockerInfoRecord.h"
@@ -13,7 +14,6 @@
 #include "cxuuid/Uuid.h"
 #include "vaults/ApiConversions.h"
 #include "vaults/VaultsApi.h"
-#include "cxfacade/ClientLog.h"
 
 namespace cxcore {
 namespace {

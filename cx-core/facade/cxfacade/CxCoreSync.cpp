@@ -8,6 +8,7 @@
 #include "account/Account.h"
 #include "context/LockerData.h"
 #include "cxcs/CloudStorageApi.h"
+#include "cxfacade/ClientLog.h"
 #include "cxfacade/CxCore.h"
 #include "cxfacade/DebugString.h"
 #include "cxfacade/ErrorRecord.h"
@@ -20,7 +21,6 @@
 #include "sync/common/HiddenDirectories.h"
 #include "sync/journal/Journal.h"
 #include "vaults/VaultsApi.h"
-#include "cxfacade/ClientLog.h"
 
 namespace cxcore {
 namespace {

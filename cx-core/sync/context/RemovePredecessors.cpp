@@ -2,13 +2,13 @@
 
 #include <set>
 
+#include "SyncLog.h"
 #include "context/TreeMetadataApi.h"
 #include "cxcs/Objects.h"
 #include "cxexception/CxException.h"
 #include "cxlog/Log.h"
 #include "sync/CloudFileId.h"
 #include "sync/journal/Journal.h"
-#include "SyncLog.h"
 
 namespace cxcore::sync {
 

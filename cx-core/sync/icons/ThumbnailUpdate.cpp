@@ -9,6 +9,7 @@
 #include <set>
 #include <string_view>
 
+#include "SyncLog.h"
 #include "context/LockerData.h"
 #include "context/TreeMetadataApi.h"
 #include "cxcrypto/CryptoException.h"
@@ -25,7 +26,6 @@
 #include "sync/util/filesystem_helper/FilesystemHelper.h"
 #include "thumbnailer/ThbnException.h"
 #include "thumbnailer/Thumbnailer.h"
-#include "SyncLog.h"
 
 namespace cxcore::sync {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <utility>
 
+#include "SyncLog.h"
 #include "cxcrypto/Hash.h"
 #include "cxlog/Log.h"
 #include "icons_db/internal/Connection.h"
 #include "icons_db/internal/Statements.h"
 #include "sync/CloudFileId.h"
 #include "sync/common/HiddenDirectories.h"
-#include "SyncLog.h"
 
 namespace cxcore {
 

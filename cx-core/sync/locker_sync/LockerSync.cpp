@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "SyncLog.h"
 #include "context/LockerData.h"
 #include "context/RemovePredecessors.h"
 #include "cxcs/v1/Download.h"
@@ -36,7 +37,6 @@
 #include "sync/read_only_overrides/ReadOnlyOverrides.h"
 #include "transfer/FileTransaction.h"
 #include "transfer/FileTransformation.h"
-#include "SyncLog.h"
 
 namespace cxcore::sync {
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "SyncLog.h"
 #include "cxcrypto/AesGcm.h"
 #include "cxcs/v1/Download.h"
 #include "cxexception/CxCoreException.h"
@@ -28,7 +29,6 @@
 #include "sync/journal/Journal.h"
 #include "sync/util/filesystem_helper/FilesystemHelper.h"
 #include "transfer/StagingDirectory.h"
-#include "SyncLog.h"
 
 namespace cxcore::sync {
 

@@ -228,8 +228,9 @@ INSTANTIATE_TEST_SUITE_P(
                        1},
         BadListingCase{"ItemBomb",
                        [] {
-                           return json{{"raw_body",
-                                        {{"items", emptyObjects(100001)}, {"page", 1}, {"pages", 1}}}};
+                           const json body{
+                               {"items", emptyObjects(100001)}, {"page", 1}, {"pages", 1}};
+                           return json{{"raw_body", body}};
                        },
                        "Invalid items listing: more than 100000 items",
                        1}),

@@ -127,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                      item["value"] = text.substr(0, 8) + "\n" + text.substr(8);
                  },
                  ReadRaises::crypto, 2000, "Decode from base64 failed"},
-        ReadCase{"type_tree", set("type", "tree"), ReadRaises::core, 2029, "Invalid item type: tree"},
+        ReadCase{"type_tree", set("type", "tree"), ReadRaises::core, 2029,
+                 "Invalid item type: tree"},
         ReadCase{"role_with_capital", inKey(set("item_acls", {"Owner"})), ReadRaises::core, 2034,
                  "Share role Owner is not supported"},
         ReadCase{"bad_item_id", set("item_id", "not-a-uuid"), ReadRaises::uuid},
@@ -137,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"share_role_null", inShare(set("acls", {nullptr})), ReadRaises::core, 2008,
                  "Invalid pending share in the response (JSON error 302)"},
         ReadCase{"listed_key_role_object",
-                 [](json& item) { item["keys"][1]["item_acls"] = {json::object()}; }, ReadRaises::core,
-                 2008, "Invalid item key in the response (JSON error 302)"}),
+                 [](json& item) { item["keys"][1]["item_acls"] = {json::object()}; },
+                 ReadRaises::core, 2008, "Invalid item key in the response (JSON error 302)"}),
     [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
 
 TEST(VaultsItem, WritesBackEveryTextAsRead) {

@@ -13,7 +13,8 @@ namespace {
 using cxcore::vaults_v2::VaultsLockerProperties;
 using nlohmann::json;
 
-const auto kPropertiesLockerId = cxuuid::LockerID::fromString("3f2504e0-4f89-41d3-9a0c-0305e82c3301");
+const auto kPropertiesLockerId =
+    cxuuid::LockerID::fromString("3f2504e0-4f89-41d3-9a0c-0305e82c3301");
 
 VaultsLockerProperties readProperties(const json& doc) {
     VaultsLockerProperties properties;
@@ -37,7 +38,8 @@ TEST(VaultsLockerProperties, CreateDrawsFreshKeys) {
 }
 
 TEST(VaultsLockerProperties, CloudLockerSurvivesWriteAndRead) {
-    const auto created = VaultsLockerProperties::create("Photos", kPropertiesLockerId, {3, 1, 2}, true, 1);
+    const auto created =
+        VaultsLockerProperties::create("Photos", kPropertiesLockerId, {3, 1, 2}, true, 1);
     const auto doc = write(created);
     EXPECT_EQ(doc["shard_url"], std::string(cxcs::kProdUrl));
     const auto back = readProperties(doc);
@@ -51,7 +53,8 @@ TEST(VaultsLockerProperties, CloudLockerSurvivesWriteAndRead) {
 }
 
 TEST(VaultsLockerProperties, LocalLockerIsWrittenAsThreeAndReadWithoutVersion) {
-    const auto doc = write(VaultsLockerProperties::create("L", kPropertiesLockerId, {1, 0, 0}, false, 2));
+    const auto doc =
+        write(VaultsLockerProperties::create("L", kPropertiesLockerId, {1, 0, 0}, false, 2));
     EXPECT_EQ(doc["config_version"], "3.0.0");
     EXPECT_EQ(doc["shard_url"], "");
     const auto back = readProperties(doc);

@@ -235,8 +235,8 @@ struct BadMember {
 
 class BadNodeMember : public testing::TestWithParam<BadMember> {};
 
-// A file node's member that cannot be decoded fails the readTree clearly, and the text readTree node by
-// node fails exactly as the parsed document does.
+// A file node's member that cannot be decoded fails the readTree clearly, and the text readTree
+// node by node fails exactly as the parsed document does.
 TEST_P(BadNodeMember, FailsAsTheParsedDocumentDoes) {
     const auto& c = GetParam();
     auto bad = file("docs/a.txt", kFileId);
@@ -268,8 +268,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BadMember>& info) { return info.param.name; });
 
 // Where nlohmann's parser reads the text again after the direct reader gave up (a fraction, a
-// cut-off text), a node the direct reader already readTree is not readTree again: its error is logged
-// once, as when the text is readTree by either alone.
+// cut-off text), a node the direct reader already readTree is not readTree again: its error is
+// logged once, as when the text is readTree by either alone.
 TEST(VaultsTree, ANodeIsReadAndItsErrorLoggedOnceWhereTheTextIsReadAgain) {
     auto bad = file("docs/a.txt", kFileId);
     bad["key"] = "not base64!";

@@ -54,14 +54,16 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"OtherTableByAttribute",
                   {link(2, kUsableFlags), route({.table = RT_TABLE_UNSPEC, .tableAttribute = 100})},
                   false},
-        TableCase{
-            "MainTableByAttribute",
-            {link(2, kUsableFlags), route({.table = RT_TABLE_UNSPEC, .tableAttribute = RT_TABLE_MAIN})},
-            true},
-        TableCase{"UnreachableType", {link(2, kUsableFlags), route({.type = RTN_UNREACHABLE})}, false},
-        TableCase{"MultipathHop",
-                  {link(2, 0), link(4, kUsableFlags), route({.oif = std::nullopt, .nexthops = {2, 4}})},
+        TableCase{"MainTableByAttribute",
+                  {link(2, kUsableFlags),
+                   route({.table = RT_TABLE_UNSPEC, .tableAttribute = RT_TABLE_MAIN})},
                   true},
+        TableCase{
+            "UnreachableType", {link(2, kUsableFlags), route({.type = RTN_UNREACHABLE})}, false},
+        TableCase{
+            "MultipathHop",
+            {link(2, 0), link(4, kUsableFlags), route({.oif = std::nullopt, .nexthops = {2, 4}})},
+            true},
         TableCase{"TruncatedRouteSkipped", {link(2, kUsableFlags), cut(route({}), 20)}, false},
         TableCase{"TruncatedAttributeSkipped",
                   {link(2, kUsableFlags), cut(route({}), NLMSG_LENGTH(sizeof(rtmsg)) + 6)},

@@ -8,7 +8,6 @@ using namespace resettest;
 
 namespace {
 
-
 std::string grouped(std::string key) {
     for (std::size_t at = 20; at > 0; at -= 5) {
         key.insert(at, " ");

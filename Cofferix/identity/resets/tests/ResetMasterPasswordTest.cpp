@@ -13,7 +13,6 @@ namespace {
 
 using Step = ResetPasswordFlowStep;
 
-
 class ResetMasterPassword : public ResetFixture {
 public:
     void SetUp() override {

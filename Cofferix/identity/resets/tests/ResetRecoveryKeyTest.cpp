@@ -12,7 +12,6 @@ namespace {
 
 using RecoveryStep = ResetRecoveryKeyFlowStep;
 
-
 class ResetRecoveryKey : public ResetFixture {
 public:
     void SetUp() override {
@@ -62,8 +61,8 @@ TEST_F(ResetRecoveryKey, WrongMasterPasswordChangesNothing) {
     await([&] { return !m_recovery->isUnlocking(); });
     EXPECT_EQ(m_recoveryObserver->calls, QStringList({"show 0", "showProgress", "hideProgress",
                                                       "unlockFailed decryptKeyFailed"}));
-    EXPECT_EQ(m_recovery->steps(),
-              (std::vector<RecoveryStep>{RecoveryStep::masterPassCollection, RecoveryStep::recoveryPresentation}));
+    EXPECT_EQ(m_recovery->steps(), (std::vector<RecoveryStep>{RecoveryStep::masterPassCollection,
+                                                              RecoveryStep::recoveryPresentation}));
     EXPECT_TRUE(nothingHeld(*m_recovery));
 }
 

@@ -36,7 +36,6 @@ using cxsync::journal::UploadedRecord;
 using cxsync::test::Volume;
 using synctest::kUploads;
 
-
 cxsync::Sha1 sha1Of(const std::string& content) {
     return cxcrypto::sha1::calculateSha1(std::as_bytes(std::span(content.data(), content.size())));
 }

@@ -13,11 +13,11 @@
 #include "cxlog/Assert.h"
 #include "cxlog/Log.h"
 #include "sync/CxSyncException.h"
+#include "sync/SyncLog.h"
 #include "sync/common/LogId.h"
 #include "sync/journal/DelayedJournal.h"
 #include "sync/offload/OffloadHelper.h"
 #include "sync/util/filesystem_helper/FilesystemHelper.h"
-#include "sync/SyncLog.h"
 
 namespace cxsync {
 
@@ -45,7 +45,8 @@ std::optional<cxfs::FileInfo> lookUp(const cxfs::AbsolutePath& root, const cxfs:
             if (other.isSymlink() || other.isUnsupported()) {
                 const auto aside = renameConflictedFile(other);
                 const auto id = logId(std::nullopt, other.localId);
-                cxlog::log(cxlog::Level::info, kSyncLog, "Moved {} aside under a conflict name", id);
+                cxlog::log(cxlog::Level::info, kSyncLog, "Moved {} aside under a conflict name",
+                           id);
                 cxlog::log(cxlog::Level::debug, kSyncLog, "Moved '{}' aside to '{}'", absolute,
                            aside.path);
             }

@@ -45,7 +45,8 @@ void DelayedJournal::commitDelayedChanges() {
     cxlog::log(cxlog::Level::debug, kDelayedJournalLog, "Commiting delayed changes");
     std::lock_guard lock(mutex());
     if (!m_transaction) {
-        cxlog::log(cxlog::Level::debug, kDelayedJournalLog, "Transaction not initialized. Commit skipped");
+        cxlog::log(cxlog::Level::debug, kDelayedJournalLog,
+                   "Transaction not initialized. Commit skipped");
         return;
     }
     try {

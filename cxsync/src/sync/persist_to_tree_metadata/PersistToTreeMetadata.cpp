@@ -10,12 +10,12 @@
 #include "cxlog/Assert.h"
 #include "cxlog/Log.h"
 #include "sync/CxSyncException.h"
+#include "sync/SyncLog.h"
 #include "sync/common/LogId.h"
 #include "sync/journal/DelayedJournal.h"
 #include "sync/journal/Journal.h"
 #include "sync/tree_metadata/TreeMetadata.h"
 #include "sync/util/filesystem_helper/FilesystemHelper.h"
-#include "sync/SyncLog.h"
 
 namespace cxsync {
 

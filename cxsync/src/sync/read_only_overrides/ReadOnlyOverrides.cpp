@@ -7,11 +7,11 @@
 #include "cxfs/FileInfo.h"
 #include "cxfs/FileOperations.h"
 #include "cxlog/Log.h"
+#include "sync/SyncLog.h"
 #include "sync/common/LogId.h"
 #include "sync/journal/Journal.h"
 #include "sync/offload/OffloadHelper.h"
 #include "sync/util/filesystem_helper/FilesystemHelper.h"
-#include "sync/SyncLog.h"
 
 namespace cxsync {
 
@@ -39,8 +39,8 @@ void restorePredecessorDirectoryChildren(const cxfs::AbsolutePath& root,
                                          journal::Journal& journal,
                                          std::vector<journal::FileRecord> below,
                                          cxfs::PinState pinState) {
-    cxlog::log(cxlog::Level::info, kSyncLog, "Reverting children of directory '{}' in read-only mode",
-               logId(directory));
+    cxlog::log(cxlog::Level::info, kSyncLog,
+               "Reverting children of directory '{}' in read-only mode", logId(directory));
     // Byte order of the path texts: every folder before what lies below it.
     std::sort(below.begin(), below.end(),
               [](const auto& a, const auto& b) { return a.path < b.path; });
@@ -115,7 +115,8 @@ bool overrideFileInReadOnly(const cxfs::AbsolutePath& lockerRoot,
         return true;
     }
     const auto id = logId(std::nullopt);
-    cxlog::log(cxlog::Level::warning, kSyncLog, "Can't find file and file record for path '{}'", id);
+    cxlog::log(cxlog::Level::warning, kSyncLog, "Can't find file and file record for path '{}'",
+               id);
     logPathOf(kSyncLog, id, relativePath.utf8());
     return false;
 }

@@ -13,11 +13,11 @@
 #include "cxlog/Log.h"
 #include "sync/CloudFileId.h"
 #include "sync/CxSyncException.h"
+#include "sync/SyncLog.h"
 #include "sync/common/HiddenDirectories.h"
 #include "sync/common/LogId.h"
 #include "sync/journal/Journal.h"
 #include "sync/util/filesystem_helper/FilesystemHelper.h"
-#include "sync/SyncLog.h"
 
 namespace cxsync {
 

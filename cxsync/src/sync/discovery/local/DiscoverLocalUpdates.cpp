@@ -7,12 +7,12 @@
 #include "cxfs/FileOperations.h"
 #include "cxlog/Log.h"
 #include "sync/ExecutionTimer.h"
+#include "sync/SyncLog.h"
 #include "sync/common/LogId.h"
 #include "sync/discovery/local/DetectChange.h"
 #include "sync/discovery/local/DetectLocalChangesState.h"
 #include "sync/discovery/local/LocalDiscoverySeams.h"
 #include "sync/scan/FilesystemScan.h"
-#include "sync/SyncLog.h"
 
 namespace cxsync {
 

@@ -10,10 +10,10 @@
 #include "cxlog/Log.h"
 #include "sync/CxSyncException.h"
 #include "sync/ExecutionTimer.h"
+#include "sync/SyncLog.h"
 #include "sync/discovery/local/DiscoverLocalUpdates.h"
 #include "sync/journal/Journal.h"
 #include "sync/persist_to_tree_metadata/PersistToTreeMetadata.h"
-#include "sync/SyncLog.h"
 
 namespace cxsync {
 

@@ -155,14 +155,15 @@ std::unique_ptr<SQLite::Database> openJournalDatabase(const std::string& utf8Pat
             if (!isDamage(error) || openInThisProcess(utf8Path)) {
                 throw;
             }
-            cxlog::log(cxlog::Level::warning, kJournalLog, "The journal '{}' does not open: {} ({})",
-                       utf8Path, error.what(), error.getExtendedErrorCode());
+            cxlog::log(cxlog::Level::warning, kJournalLog,
+                       "The journal '{}' does not open: {} ({})", utf8Path, error.what(),
+                       error.getExtendedErrorCode());
             try {
                 setAside(*damaged);
                 std::filesystem::remove(index);
             } catch (const std::exception& failed) {
-                cxlog::log(cxlog::Level::warning, kJournalLog, "The journal '{}' stays as it is: {}",
-                           utf8Path, failed.what());
+                cxlog::log(cxlog::Level::warning, kJournalLog,
+                           "The journal '{}' stays as it is: {}", utf8Path, failed.what());
                 throw error;
             }
         }
