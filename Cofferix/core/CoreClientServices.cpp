@@ -10,4 +10,11 @@ void registerCoreClientServices(DependencySet& set) {
     set.store<CXCoreQuotaService>(std::make_shared<CXCoreQuotaService>(client));
 }
 
+void registerCoreLockerServices(DependencySet& set) {
+    const std::shared_ptr<CXCoreClientProtocol> client = set.require<CXCoreClientProtocol>();
+    set.store<CXCoreSyncService>(std::make_shared<CXCoreSyncService>(client));
+    set.store<CXCoreCreateLockerService>(std::make_shared<CXCoreCreateLockerService>(client));
+    set.store<CXCoreListFilesService>(std::make_shared<CXCoreListFilesService>(client));
+}
+
 }  // namespace cofferix

@@ -1,18 +1,8 @@
 #pragma once
 
-#include <QJsonValue>
-#include <QList>
 #include <QString>
 
 namespace cofferix {
-
-// One remote feature flag as the feature repository keeps it.
-struct FeatureFlag {
-    enum class State { enabled, disabled };
-    QString type;  // the type's raw value, for example "businessAccountsEnabled"
-    State state = State::disabled;
-    QList<QJsonValue> settingValues;
-};
 
 // What the main view model reads of the stored account to choose its screen, each read afresh.
 // GUI thread.
@@ -27,7 +17,8 @@ public:
     virtual bool isVerified() const = 0;
     virtual bool hasAdminRole() const = 0;    // organisation role owner or admin
     virtual bool isBusinessUser() const = 0;  // an organisation user or pending invitations
-    virtual QList<FeatureFlag> features() const = 0;
+    // The remote flag "businessAccountsEnabled" is on for this user.
+    virtual bool businessAccountsEnabled() const = 0;
     // Stores the default folder for new lockers under "default_locker_url"; failures are ignored.
     virtual void saveDefaultLockerURL(const QString& url) = 0;
 

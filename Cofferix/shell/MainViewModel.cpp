@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <utility>
 
 #include "dispatch/MainQueue.h"
 #include "lockers/runtime/LockerFSProxy.h"
@@ -74,32 +75,46 @@ void MainViewModel::lockerStatesChanged() {
 }
 
 void MainViewModel::startServices(std::function<void(bool)> completion) {
+    QPointer<MainViewModel> self(this);
+    if (m_collaborators.startUserRefresh) {
+        m_collaborators.startUserRefresh([self] {
+            if (self) {
+                self->accountRefreshed();
+            }
+        });
+    }
+    if (m_collaborators.fetchFeatures) {
+        auto shared = std::make_shared<std::function<void(bool)>>(std::move(completion));
+        const auto answer = [self, shared](bool arrived) {
+            if (self && *shared) {
+                std::exchange(*shared, {})(arrived);
+            }
+        };
+        m_collaborators.fetchFeatures()
+            .observeOn(rx::MainScheduler())
+            .subscribe([answer](const rx::Unit&) { answer(true); },
+                       [answer](rx::Error) { answer(false); })
+            .disposed(m_disposeBag);
+    } else {
+        dispatch::main().async([self, completion = std::move(completion)] {
+            if (self && completion) {
+                completion(true);
+            }
+        });
+    }
     if (m_collaborators.keyUnlock) {
         m_collaborators.keyUnlock->removeCachedPrivateData();
     }
     if (m_collaborators.osSystemService) {
         m_collaborators.osSystemService->startObserving();
     }
-    QPointer<MainViewModel> self(this);
-    dispatch::main().async([self, completion = std::move(completion)] {
-        if (self && completion) {
-            completion(true);
-        }
-    });
-}
-
-bool MainViewModel::businessFeatureEnabled(const QList<FeatureFlag>& features) {
-    for (const FeatureFlag& feature : features) {
-        if (feature.type != QLatin1String("businessAccountsEnabled")) {
-            continue;
-        }
-        return feature.state == FeatureFlag::State::enabled && !feature.settingValues.isEmpty() &&
-               feature.settingValues.first().isBool() && feature.settingValues.first().toBool();
-    }
-    return false;
 }
 
 void MainViewModel::determineMainViewModelState(const std::optional<QUrl>& defaultLockerURL) {
+    setState(decideState(defaultLockerURL));
+}
+
+MainViewModelState MainViewModel::decideState(const std::optional<QUrl>& defaultLockerURL) {
     const AccountStatePort& account = *m_collaborators.accountState;
     const bool ready = account.appIsReady();
     const bool hasKeys = account.userHasKeys();
@@ -111,21 +126,53 @@ void MainViewModel::determineMainViewModelState(const std::optional<QUrl>& defau
         }
         return MainViewModelState::userIsLoggedOut;
     };
-    MainViewModelState state;
+    m_decidedBeforeRefresh = false;
     if (account.hasCurrentUser() && account.isBusinessUser() &&
-        !businessFeatureEnabled(account.features())) {
-        state = MainViewModelState::showB2bAlertScreen;
-    } else if (hasKeys && !ready) {
-        state = MainViewModelState::showMasterPasswordScreen;
-    } else if (!hasKeys) {
-        state = !signedIn                ? loggedOut()
-                : account.hasAdminRole() ? MainViewModelState::showOrganizationOwnerSignupScreen
-                                         : MainViewModelState::showCreateIdentity;
-    } else {
-        state = signedIn && account.isVerified() ? MainViewModelState::userIsLoggedInAndHasKeys
-                                                 : loggedOut();
+        !account.businessAccountsEnabled()) {
+        return MainViewModelState::showB2bAlertScreen;
     }
-    setState(state);
+    if (hasKeys && !ready) {
+        m_decidedBeforeRefresh = true;
+        if (m_collaborators.fetchFeatures) {
+            m_collaborators.fetchFeatures().subscribe({}, [](rx::Error) {}).disposed(m_disposeBag);
+        }
+        openCoreSession();
+        return MainViewModelState::showMasterPasswordScreen;
+    }
+    if (!hasKeys) {
+        return !signedIn                ? loggedOut()
+               : account.hasAdminRole() ? MainViewModelState::showOrganizationOwnerSignupScreen
+                                        : MainViewModelState::showCreateIdentity;
+    }
+    if (!signedIn || !account.isVerified()) {
+        return loggedOut();
+    }
+    // The refresh can end before the window asks: the unlock needs the session all the same.
+    openCoreSession();
+    return MainViewModelState::userIsLoggedInAndHasKeys;
+}
+
+void MainViewModel::openCoreSession() {
+    if (!m_collaborators.createCoreSession) {
+        return;
+    }
+    // No error handler of its own: a failed session shows when the unlock sets up the identity.
+    m_collaborators.createCoreSession()
+        .subscribe([](const rx::Unit&) {}, [](rx::Error) {})
+        .disposed(m_disposeBag);
+}
+
+void MainViewModel::accountRefreshed() {
+    if (!m_decidedBeforeRefresh ||
+        m_mainViewModelState != MainViewModelState::showMasterPasswordScreen) {
+        return;
+    }
+    // A user the service no longer accepts signs in again instead of unlocking.
+    const MainViewModelState state = decideState(std::nullopt);
+    if (state != MainViewModelState::showMasterPasswordScreen &&
+        state != MainViewModelState::userIsLoggedInAndHasKeys) {
+        setState(state);
+    }
 }
 
 void MainViewModel::setState(MainViewModelState state) {
@@ -149,6 +196,7 @@ void MainViewModel::acknowledgementsRequested() {
 }
 
 void MainViewModel::unlocked(const CXSecretBytes& secretKey, const CXSecretBytes& password) {
+    m_decidedBeforeRefresh = false;
     const AccountStatePort& account = *m_collaborators.accountState;
     if (account.hasPendingInvitations()) {
         setState(MainViewModelState::showOrganizationInviteScreen);

@@ -12,6 +12,8 @@
 #include "identity/resets/ResetRecoveryKeyViewModel.h"
 #include "identity/unlock/MasterPasswordViewModel.h"
 #include "rx/DisposeBag.h"
+#include "rx/Event.h"
+#include "rx/Observable.h"
 #include "shell/AccountStatePort.h"
 #include "shell/MainViewModelDelegate.h"
 #include "shell/inactivity/AppLockingProcessDelegate.h"
@@ -41,6 +43,12 @@ struct MainViewModelCollaborators {
     std::shared_ptr<MasterPasswordViewModel> masterPassword;
     std::shared_ptr<ResetMasterPasswordViewModel> resetMasterPassword;
     std::shared_ptr<ResetRecoveryKeyViewModel> resetRecoveryKey;
+    // The launch's account services: the periodic refresh of the user record, whose first result
+    // makes the account state ready and then runs the given closure; the feature document's
+    // fetch; the core's account session (opening it again changes nothing).
+    std::function<void(std::function<void()> firstResultHandled)> startUserRefresh;
+    std::function<rx::Observable<rx::Unit>()> fetchFeatures;
+    std::function<rx::Observable<rx::Unit>()> createCoreSession;
 };
 
 // The application's top-level view model: chooses the main window's screen and relays the events
@@ -77,8 +85,8 @@ public:
         return m_collaborators.resetRecoveryKey.get();
     }
 
-    // Calls `completion` with whether the feature configuration arrived; without a feature
-    // repository, with true on the next turn of the main loop.
+    // Calls `completion` with whether the feature configuration arrived, on the GUI thread;
+    // without a feature fetch, with true on the next turn of the main loop.
     void startServices(std::function<void(bool)> completion);
     void determineMainViewModelState(const std::optional<QUrl>& defaultLockerURL);
     void restartAutolockTimer();
@@ -123,18 +131,20 @@ public:
     // threads, through LockerFSProxy, whose delegate this view model is while it lives.
     static void readOperationCallback();
 
-    // Whether the business feature is on (F): the first feature of type
-    // "businessAccountsEnabled" alone decides.
-    static bool businessFeatureEnabled(const QList<FeatureFlag>& features);
-
 private:
+    MainViewModelState decideState(const std::optional<QUrl>& defaultLockerURL);
     void setState(MainViewModelState state);
+    void openCoreSession();
+    void accountRefreshed();
     void showModalReset();
     void publishActivitySink();
 
     MainViewModelCollaborators m_collaborators;
     MulticastDelegate<MainViewModelDelegate> m_delegates;
     MainViewModelState m_mainViewModelState = MainViewModelState::initial;
+    // The unlock screen was chosen before the launch refresh of the user record ended: its
+    // result may show that the user must sign in again.
+    bool m_decidedBeforeRefresh = false;
     rx::DisposeBag m_disposeBag;
 };
 

@@ -14,7 +14,7 @@ public:
     bool isVerified() const override { return false; }
     bool hasAdminRole() const override { return false; }
     bool isBusinessUser() const override { return false; }
-    QList<FeatureFlag> features() const override { return {}; }
+    bool businessAccountsEnabled() const override { return false; }
     void saveDefaultLockerURL(const QString&) override {}
     bool hasPendingInvitations() const override { return false; }
     bool hasIdentity() const override { return false; }

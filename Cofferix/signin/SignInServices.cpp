@@ -39,7 +39,7 @@ std::function<void()> forgetPrivateData(
     };
 }
 
-void registerSignInServices(DependencySet& set) {
+void registerSignInServices(DependencySet& set, std::function<bool()> anyLockerSyncing) {
     const auto api = set.resolve<APIServiceProtocol>();
     const auto core = set.resolve<CXCoreClientProtocol>();
     const auto dialogs = set.resolve<DialogPresenter>();
@@ -80,7 +80,7 @@ void registerSignInServices(DependencySet& set) {
             .settingsStorageService = set.resolve<SettingsStorageServiceProtocol>(),
             .userState = userState,
             .cxCoreDestroyService = core,
-            // No locker list yet: no locker counts as syncing.
+            .anyLockerSyncing = std::move(anyLockerSyncing),
             .dialogs = dialogs,
             .trackEvent = &Tracker::trackEvent,
             .logger = &vexo::appLogger()});

@@ -12,7 +12,8 @@ class PrivateKeyValidatorServiceProtocol;
 // Puts the sign-in service and the sign-out service (as LogoutServicePort) into the set. Needs
 // the API client, the core client and the dialog presenter registered before; the account
 // state, the folder items, the option item and the settings repository are used when there.
-void registerSignInServices(DependencySet& set);
+// `anyLockerSyncing` lets the sign-out ask first while a locker syncs.
+void registerSignInServices(DependencySet& set, std::function<bool()> anyLockerSyncing);
 
 // The sign-out's forgetting of the unlocked key: the validator's cached data, then its waiting
 // requests, dropped unanswered. Without a validator the per-user stores go directly.

@@ -80,9 +80,18 @@ void UserState::notifyLockLockerAction() {
     lockLockerActionListenersPublisher.onNext(rx::Unit{});
 }
 
-void UserState::start() {
+void UserState::start(Listener ready) {
     const std::weak_ptr<UserState*> alive = m_alive;
-    m_userService->startUpdatingUserData([alive](const std::optional<CommonError>& failure) {
+    auto becameReady = [alive, ready = std::move(ready)] {
+        if (const auto self = alive.lock()) {
+            (*self)->m_appIsReady = true;
+            if (ready) {
+                ready();
+            }
+        }
+    };
+    m_userService->startUpdatingUserData([alive, becameReady = std::move(becameReady)](
+                                             const std::optional<CommonError>& failure) {
         const auto self = alive.lock();
         if (!self) {
             return;
@@ -90,7 +99,7 @@ void UserState::start() {
         UserState& state = **self;
         if (!failure) {
             state.m_logger.info("Refreshed user data on app launch", startCall());
-            state.m_appIsReady = true;
+            becameReady();
             return;
         }
         const QString description = failure->errorDescription();
@@ -98,11 +107,7 @@ void UserState::start() {
                              startCall());
         state.m_dialogs->showAlert({description, std::nullopt,
                                     uikit::localizedString(QStringLiteral("close")), std::nullopt},
-                                   [alive](DialogPresenter::AlertButton) {
-                                       if (const auto self = alive.lock()) {
-                                           (*self)->m_appIsReady = true;
-                                       }
-                                   });
+                                   [becameReady](DialogPresenter::AlertButton) { becameReady(); });
     });
 }
 

@@ -50,8 +50,8 @@ public:
     void notifyLockLockerAction();
     // The launch refresh: starts the user service's periodic refresh; when its first run ends,
     // logs the outcome, shows a failure in an alert, and sets appIsReady (after the alert is
-    // dismissed).
-    void start();
+    // dismissed), then runs `ready` if given.
+    void start(Listener ready = {});
     bool appIsReady() const { return m_appIsReady; }
 
     std::vector<Listener> userBecameReadyListeners;

@@ -20,6 +20,7 @@
 #include "lockers/ports/FirstLockersStarting.h"
 #include "lockers/ports/LockerAlertPresenting.h"
 #include "lockers/records/FolderItemValue.h"
+#include "lockers/records/LockerFilesOperationsCounter.h"
 #include "lockers/runtime/LockerFSProxy.h"
 #include "lockers/runtime/LockerFsCalls.h"
 #include "shell/housekeeping/StuckLockers.h"
@@ -95,7 +96,8 @@ std::shared_ptr<UserLockersHandler> UserLockersHandler::create(Collaborators col
 }
 
 UserLockersHandler::UserLockersHandler(Collaborators collaborators)
-    : m_collaborators(std::move(collaborators)) {}
+    : m_collaborators(std::move(collaborators)),
+      m_fileOperationsCounter(std::make_shared<LockerFilesOperationsCounter>()) {}
 
 UserLockersHandler::~UserLockersHandler() {
     m_softUnmountTimer.reset();

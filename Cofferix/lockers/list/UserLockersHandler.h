@@ -108,6 +108,10 @@ public:
     // The list in its order.
     const std::vector<LockerPtr>& userLockers() const { return m_userLockers; }
     const LockerPtr& currentlyPresentedLocker() const { return m_currentlyPresentedLocker; }
+    // The one counter of running file operations, for the lockers and the file actions.
+    const std::shared_ptr<LockerFilesOperationsCounter>& fileOperationsCounter() const {
+        return m_fileOperationsCounter;
+    }
     const std::optional<QString>& userId() const { return m_userId; }
     const std::vector<QUrl>& recentLockersUrls() const { return m_recentLockersUrls; }
     // One event per presented-locker notification; no replay.
@@ -208,6 +212,7 @@ private:
     void logError(const std::string& line, const char* function) const;
 
     Collaborators m_collaborators;
+    const std::shared_ptr<LockerFilesOperationsCounter> m_fileOperationsCounter;
     std::optional<QString> m_userId;
     rx::PublishSubject<rx::Unit> m_presentedPublisher;
     rx::DisposeBag m_disposeBag;

@@ -8,10 +8,12 @@
 
 #include "VexoLogger/Bundle.h"
 #include "VexoLogger/Logger.h"
+#include "account/user/UserState.h"
 #include "analytics/AnalyticsHit.h"
 #include "analytics/Tracker.h"
 #include "api/components/CofferixAPIDependencyModule.h"
 #include "common/device/BundleInformation.h"
+#include "core/CoreClientServices.h"
 #include "flags/FeatureRepositoryProtocol.h"
 #include "foundation/AppDependencies.h"
 #include "foundation/DeploymentConfig.h"
@@ -42,7 +44,7 @@
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "shell/MainWindowCoordinator.h"
 #include "shell/SignInSession.h"
-#include "shell/StoredAccountState.h"
+#include "shell/UserAccountState.h"
 #include "shell/app/LockerChangesRegistration.h"
 #include "shell/app/LockerListRegistration.h"
 #include "shell/app/TerminationController.h"
@@ -65,6 +67,7 @@
 #include "signin/LoginViewModel.h"
 #include "storage/keychain/KeychainStringStore.h"
 #include "storage/settings/PersistentStorage.h"
+#include "storage/user/FolderItemsStorageProtocol.h"
 #include "uikit/strings/Localization.h"
 #include "uikit/textfields/CapsLockObserver.h"
 #include "uikit/windows/WindowWithoutToolbar.h"
@@ -115,6 +118,10 @@ std::function<void(std::function<void()>)> traySyncStateListeners(
                              [listener = std::move(listener)](Locker*, int) { listener(); });
         }
     };
+}
+
+rx::Unit toUnit(const VexoCDNResponse&) {
+    return {};
 }
 
 TrayUnlockOperation trayUnlock(const std::shared_ptr<Unlockable>& unlock) {
@@ -217,9 +224,14 @@ void AppDelegate::didFinishLaunching() {
     QApplication::setPalette(uikit::WindowWithoutToolbar::darkPalette());
 
     auto& resolver = dependencyResolver();
+    const auto userState = resolver.resolve<UserState>();
+    const auto features = resolver.resolve<FeatureRepositoryProtocol>();
+    const auto account = resolver.resolve<CXCoreAccountService>();
     m_mainViewModel = std::make_unique<MainViewModel>(MainViewModelCollaborators{
-        .accountState = std::make_shared<StoredAccountState>(PersistentStorage::shared(),
-                                                             KeychainStringStore::shared()),
+        .accountState = std::make_shared<UserAccountState>(UserAccountState::Collaborators{
+            userState, features, resolver.resolve<FolderItemsStorageProtocol>(),
+            PersistentStorage::shared(), &KeychainStringStore::shared(),
+            storedSignIn(KeychainStringStore::shared(), PersistentStorage::shared())}),
         .inactivityService = resolver.resolve<InactivityServiceProtocol>(),
         .lockers = m_lockers,
         .appLock = resolver.resolve<LockServiceProtocol>(),
@@ -229,7 +241,11 @@ void AppDelegate::didFinishLaunching() {
         .logoutService = resolver.resolve<LogoutServicePort>(),
         .masterPassword = std::make_shared<MasterPasswordViewModel>(resolver.resolve<Unlockable>()),
         .resetMasterPassword = makeApplicationResetMasterPasswordViewModel(),
-        .resetRecoveryKey = makeApplicationResetRecoveryKeyViewModel()});
+        .resetRecoveryKey = makeApplicationResetRecoveryKeyViewModel(),
+        .startUserRefresh =
+            [userState](std::function<void()> ready) { userState->start(std::move(ready)); },
+        .fetchFeatures = [features] { return features->fetchFeatures().map(toUnit); },
+        .createCoreSession = [account] { return account->createAccountSession(); }});
     m_mainViewModel->delegates().add(this);
     m_signIn = std::make_unique<SignInSession>(
         *m_mainViewModel, resolver.resolve<LoginService>(), resolver.resolve<LogoutServicePort>(),
@@ -492,8 +508,21 @@ void AppDelegate::confirmQuit(std::function<void(bool)> answer) {
 
 void AppDelegate::startTracker() {
     auto windows = dependencyResolver().resolve<MainWindowAccessProviderProtocol>();
-    Tracker::configure(Tracker::applicationCollaborators(
-        AnalyticsSender::application([windows] { return firstMainWindowSize(*windows); })));
+    Tracker::Collaborators tracker = Tracker::applicationCollaborators(
+        AnalyticsSender::application([windows] { return firstMainWindowSize(*windows); }));
+    tracker.presentedLocker = [weak = std::weak_ptr<UserLockersHandler>(
+                                   dependencyResolver().resolve<UserLockersHandler>())] {
+        const auto list = weak.lock();
+        const UserLockersHandler::LockerPtr locker =
+            list ? list->currentlyPresentedLocker() : nullptr;
+        if (!locker) {
+            return std::optional<PresentedLockerKind>();
+        }
+        return std::optional<PresentedLockerKind>(locker->type() == LockerType::cloud
+                                                      ? PresentedLockerKind::cloud
+                                                      : PresentedLockerKind::local);
+    };
+    Tracker::configure(std::move(tracker));
     // What waited while the network was down goes out when it returns.
     Tracker::reachabilityHandler().onConnectionOn = &Tracker::sendQueuedEvents;
 }

@@ -35,6 +35,7 @@
 #include "lockers/screens/CreateLockerPanelViewController.h"
 #include "lockers/screens/FuseFailureFlow.h"
 #include "mountwatch/MountWatcher.h"
+#include "onboarding/OnboardingTooltipDismisser.h"
 #include "reachability/ReachabilityMonitor.h"
 #include "shell/DialogPresenter.h"
 #include "shell/KitBridges.h"
@@ -166,8 +167,6 @@ void registerUserLockersHandler(DependencySet& set) {
     lockers.logger = &vexo::appLogger();
     const std::shared_ptr<LockerChangeServices> changes = makeLockerChangeServices(set);
     lockers.changes = changes;
-    // The sync runs; the runner and the results store come with the sync orchestration.
-    lockers.operationsCounter = std::make_shared<LockerFilesOperationsCounter>();
     lockers.cloudFiles = [settings] { return settings->cloudFilesListHandler(); };
     lockers.isListed = [overview](const Locker& locker) {
         const auto list = overview->handler.lock();
@@ -177,15 +176,18 @@ void registerUserLockersHandler(DependencySet& set) {
     lockers.track = &Tracker::trackEvent;
     lockers.trackSyncCompletion = &Tracker::trackSyncCompletion;
     // A locker whose folder does not exist yet is made in the core first.
-    const auto creation =
-        std::make_shared<CXCoreCreateLockerService>(set.require<CXCoreClientProtocol>());
+    const auto creation = set.require<CXCoreCreateLockerService>();
     lockers.createLocker = [creation](LockerCreateProperties properties) {
         return creation->createLocker(std::move(properties));
     };
 
     UserLockersHandler::Collaborators c;
-    c.makeLocker = [lockers](const QUrl& url, const std::optional<QString>& uuid, LockerType type) {
-        return Locker::create(url, uuid, type, lockers);
+    // Completed with the list's file-operations counter once the list exists; no locker is made
+    // before.
+    const auto lockerParts = std::make_shared<LockerCollaborators>(std::move(lockers));
+    c.makeLocker = [lockerParts](const QUrl& url, const std::optional<QString>& uuid,
+                                 LockerType type) {
+        return Locker::create(url, uuid, type, *lockerParts);
     };
     c.keyGate = set.require<SecretKeyGate>();
     c.recentLockers =
@@ -210,6 +212,7 @@ void registerUserLockersHandler(DependencySet& set) {
     }
     c.cloudSync = std::make_shared<CloudLockersNotSyncing>(vexo::appLogger());
     c.isNetworkReachable = &networkReachable;
+    c.lockerOpenedHook = [] { return std::function<void()>(&OnboardingTooltipDismisser::dismiss); };
     c.deleteFolder = [](const QUrl& folder) {
         std::thread([path = folder.toLocalFile()] { QDir(path).removeRecursively(); }).detach();
     };
@@ -221,6 +224,7 @@ void registerUserLockersHandler(DependencySet& set) {
     c.logger = &vexo::appLogger();
 
     const auto handler = UserLockersHandler::create(std::move(c));
+    lockerParts->operationsCounter = handler->fileOperationsCounter();
     overview->handler = handler;
     changes->attach(handler);
     if (firstLockers) {

@@ -5,6 +5,7 @@
 #include "VexoLogger/Bundle.h"
 #include "VexoLogger/Logger.h"
 #include "account/AccountStateModule.h"
+#include "account/user/UserState.h"
 #include "analytics/Tracker.h"
 #include "api/components/CofferixAPIDependencyModule.h"
 #include "api/components/KeychainApiComponent.h"
@@ -68,6 +69,19 @@ RegistrationRow entry(std::function<std::shared_ptr<T>(DependencySet&)> make) {
 SignedInCheck signedIn() {
     return storedSignIn(KeychainStringStore::shared(), PersistentStorage::shared());
 }
+
+// The user state's readiness, for what waits until the user is signed in with keys.
+class UserStateReadiness final : public UserReadiness {
+public:
+    explicit UserStateReadiness(std::shared_ptr<UserState> state) : m_state(std::move(state)) {}
+    bool isUserReady() const override { return m_state->isUserReady(); }
+    void addUserBecameReadyListener(std::function<void()> listener) override {
+        m_state->userBecameReadyListeners.push_back(std::move(listener));
+    }
+
+private:
+    const std::shared_ptr<UserState> m_state;
+};
 
 }  // namespace
 
@@ -149,6 +163,7 @@ std::vector<RegistrationRow> registrationTable() {
         entry<CXCoreDestroyService>([](DependencySet& set) {
             return std::make_shared<CXCoreDestroyService>(set.require<CXCoreClientProtocol>());
         }),
+        {"CXCoreLockerServices", &registerCoreLockerServices},
         // The one source of the unlocked secret key, which the option item waits on.
         {"PrivateKeyValidatorService",
          [](DependencySet& set) {
@@ -165,6 +180,10 @@ std::vector<RegistrationRow> registrationTable() {
         {"UserLockersServiceType", &registerUserLockersHandler},
         // The rename flow over the list, which the core's rename hands its chain to.
         {"CXCoreRenameLockerServiceProtocol", &registerRenameLockerService},
+        entry<CXCoreForceRevertFilesService>([](DependencySet& set) {
+            return std::make_shared<CXCoreForceRevertFilesService>(
+                set.require<CXCoreClientProtocol>());
+        }),
         // The renewal of the vault token, for the API client and the core client.
         {"VaultTokenServiceProtocol",
          [](DependencySet& set) {
@@ -177,9 +196,9 @@ std::vector<RegistrationRow> registrationTable() {
             return std::make_shared<FileOpeningService>(FileOpeningService::Collaborators{
                 signedIn(), [keychain] { return keychain->secretKey().has_value(); },
                 std::make_shared<LockerListOpening>(set.require<UserLockersHandler>()),
-                std::make_shared<UserNeverReady>(), set.require<DialogPresenter>(),
-                &Tracker::trackEvent, &FileOpeningService::mountedLockerPoints, QDir::homePath(),
-                &vexo::appLogger()});
+                std::make_shared<UserStateReadiness>(set.require<UserState>()),
+                set.require<DialogPresenter>(), &Tracker::trackEvent,
+                &FileOpeningService::mountedLockerPoints, QDir::homePath(), &vexo::appLogger()});
         }),
         entry<KeychainApiComponentProtocol>([](DependencySet& set) {
             return std::make_shared<KeychainApiComponent>(set.require<APIServiceProtocol>(),
@@ -206,7 +225,11 @@ std::vector<RegistrationRow> registrationTable() {
                 set.require<ModalNotification>(), set.require<ReadonlyItemServiceProtocol>());
         }),
         // The sign-in, and the sign-out behind the shell's logout port.
-        {"LoginServiceProtocol", &registerSignInServices},
+        {"LoginServiceProtocol",
+         [](DependencySet& set) {
+             registerSignInServices(
+                 set, [activity = set.require<SyncActivity>()] { return activity->anySyncing(); });
+         }},
         {"ShareRecipientsDependencies", &ShareRecipientsDependencies::resolve},
     };
 }
@@ -231,12 +254,8 @@ const std::vector<std::string_view>& pendingRegistrations() {
         "FeedbackNetworkingServiceProtocol",
         "DropboxServiceProtocol",
         "RootFolderServiceProtocol",
-        "CXCoreSyncServiceProtocol",
-        "CXCoreCreateLockerServiceProtocol",
-        "CXCoreListFilesServiceProtocol",
         "LockersRemoteCheckServiceProtocol",
         "UpdateItemsCloudInformationProtocol",
-        "CXCoreForceRevertFilesServiceProtocol",
         "CloudStorageProviding",
         "OrganizationInviteServiceProtocol",
         "OpenfileShowInfoModalCoordinatorInterface",

@@ -13,17 +13,11 @@ using namespace cofferix::testing;
 using State = MainViewModelState;
 using Harness = MainViewModelHarness;
 
-FeatureFlag business(FeatureFlag::State state, QList<QJsonValue> values) {
-    return {QStringLiteral("businessAccountsEnabled"), state, std::move(values)};
-}
-const FeatureFlag::State on = FeatureFlag::State::enabled;
-const FeatureFlag::State off = FeatureFlag::State::disabled;
-
-// The inputs as letters, '-' where one is false: a stored user (u), R, K, L, V, A and B.
+// The inputs as letters, '-' where one is false: a stored user (u), R, K, L, V, A, B and the
+// business flag F (the flag's own rule is the feature repository's).
 struct StateCase {
     const char* name;
     const char* inputs;
-    QList<FeatureFlag> features;
     State expected;
 };
 
@@ -31,7 +25,7 @@ class StateDecision : public ::testing::TestWithParam<StateCase> {};
 
 TEST_P(StateDecision, FirstMatchingRuleChoosesTheScreen) {
     const StateCase& c = GetParam();
-    ASSERT_EQ(std::strlen(c.inputs), 7u);
+    ASSERT_EQ(std::strlen(c.inputs), 8u);
     const auto holds = [&](int i) { return c.inputs[i] != '-'; };
     Harness h;
     h.account->currentUser = holds(0);
@@ -41,34 +35,28 @@ TEST_P(StateDecision, FirstMatchingRuleChoosesTheScreen) {
     h.account->verified = holds(4);
     h.account->admin = holds(5);
     h.account->business = holds(6);
-    h.account->featureList = c.features;
+    h.account->businessFeature = holds(7);
     h.viewModel.determineMainViewModelState(std::nullopt);
     EXPECT_EQ(h.viewModel.mainViewModelState(), c.expected);
     EXPECT_EQ(h.events, QStringList{"didChangeState:" + toString(c.expected)});
 }
 
-const QList<FeatureFlag> passing{business(on, {true})};
-
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     MainViewModel, StateDecision,
     ::testing::Values(
-        StateCase{"NothingStored",                 "-------", {}, State::userIsLoggedOut},
-        StateCase{"KeysBeforeRefresh",             "u-KLV--", {}, State::showMasterPasswordScreen},
-        StateCase{"KeysReadySignedInVerified",     "uRKLV--", {}, State::userIsLoggedInAndHasKeys},
-        StateCase{"KeysReadyNotVerified",          "uRKL---", {}, State::userIsLoggedOut},
-        StateCase{"KeysReadyNoToken",              "uRK-V--", {}, State::userIsLoggedOut},
-        StateCase{"NoKeysSignedInAdmin",           "uR-LVA-", {}, State::showOrganizationOwnerSignupScreen},
-        StateCase{"NoKeysSignedInUser",            "uR-LV--", {}, State::showCreateIdentity},
-        StateCase{"BusinessNoFeature",             "uRKLV-B", {}, State::showB2bAlertScreen},
-        StateCase{"BusinessFeatureDisabled",       "uRKLV-B", {business(off, {true})}, State::showB2bAlertScreen},
-        StateCase{"BusinessEmptySettings",         "uRKLV-B", {business(on, {})}, State::showB2bAlertScreen},
-        StateCase{"BusinessFirstValueText",        "uRKLV-B", {business(on, {QStringLiteral("true")})}, State::showB2bAlertScreen},
-        StateCase{"BusinessFirstValueNumber",      "uRKLV-B", {business(on, {1})}, State::showB2bAlertScreen},
-        StateCase{"BusinessFalse",                 "uRKLV-B", {business(on, {false})}, State::showB2bAlertScreen},
-        StateCase{"BusinessLaterFeatureWouldPass", "uRKLV-B", {business(off, {true}), business(on, {true})}, State::showB2bAlertScreen},
-        StateCase{"BusinessFeatureOn",             "uRKLV-B", passing, State::userIsLoggedInAndHasKeys},
-        StateCase{"BusinessWithoutStoredUser",     "------B", {}, State::userIsLoggedOut}),
+        StateCase{"NothingStored",                 "--------", State::userIsLoggedOut},
+        StateCase{"KeysBeforeRefresh",             "u-KLV---", State::showMasterPasswordScreen},
+        StateCase{"KeysReadySignedInVerified",     "uRKLV---", State::userIsLoggedInAndHasKeys},
+        StateCase{"KeysReadyNotVerified",          "uRKL----", State::userIsLoggedOut},
+        StateCase{"KeysReadyNoToken",              "uRK-V---", State::userIsLoggedOut},
+        StateCase{"NoKeysSignedInAdmin",           "uR-LVA--", State::showOrganizationOwnerSignupScreen},
+        StateCase{"NoKeysSignedInUser",            "uR-LV---", State::showCreateIdentity},
+        StateCase{"BusinessFeatureOff",            "uRKLV-B-", State::showB2bAlertScreen},
+        StateCase{"BusinessFeatureOffBeforeRefresh", "u-KLV-B-", State::showB2bAlertScreen},
+        StateCase{"BusinessFeatureOn",             "uRKLV-BF", State::userIsLoggedInAndHasKeys},
+        StateCase{"FeatureOnWithoutBusiness",      "uRKLV--F", State::userIsLoggedInAndHasKeys},
+        StateCase{"BusinessWithoutStoredUser",     "------B-", State::userIsLoggedOut}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

@@ -31,7 +31,7 @@ public:
     bool isVerified() const override { return verified; }
     bool hasAdminRole() const override { return admin; }
     bool isBusinessUser() const override { return business; }
-    QList<FeatureFlag> features() const override { return featureList; }
+    bool businessAccountsEnabled() const override { return businessFeature; }
     void saveDefaultLockerURL(const QString& url) override { savedURLs << url; }
     bool hasPendingInvitations() const override { return pendingInvitations; }
     bool hasIdentity() const override { return identity; }
@@ -40,7 +40,7 @@ public:
 
     bool ready = false, currentUser = false, keys = false, signedIn = false, verified = false,
          admin = false, business = false;
-    QList<FeatureFlag> featureList;
+    bool businessFeature = false;
     QStringList savedURLs;
     bool pendingInvitations = false, identity = true, migrationStarted = false, folderItems = false;
 };
