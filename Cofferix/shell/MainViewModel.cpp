@@ -111,7 +111,17 @@ void MainViewModel::startServices(std::function<void(bool)> completion) {
 }
 
 void MainViewModel::determineMainViewModelState(const std::optional<QUrl>& defaultLockerURL) {
-    setState(decideState(defaultLockerURL));
+    const MainViewModelState state = decideState(defaultLockerURL);
+    m_decidedBeforeRefresh = state == MainViewModelState::showMasterPasswordScreen;
+    if (m_decidedBeforeRefresh && m_collaborators.fetchFeatures) {
+        m_collaborators.fetchFeatures().subscribe({}, [](rx::Error) {}).disposed(m_disposeBag);
+    }
+    // The refresh can end before the window asks: the unlock needs the session all the same.
+    if (state == MainViewModelState::showMasterPasswordScreen ||
+        state == MainViewModelState::userIsLoggedInAndHasKeys) {
+        openCoreSession();
+    }
+    setState(state);
 }
 
 MainViewModelState MainViewModel::decideState(const std::optional<QUrl>& defaultLockerURL) {
@@ -126,17 +136,11 @@ MainViewModelState MainViewModel::decideState(const std::optional<QUrl>& default
         }
         return MainViewModelState::userIsLoggedOut;
     };
-    m_decidedBeforeRefresh = false;
     if (account.hasCurrentUser() && account.isBusinessUser() &&
         !account.businessAccountsEnabled()) {
         return MainViewModelState::showB2bAlertScreen;
     }
     if (hasKeys && !ready) {
-        m_decidedBeforeRefresh = true;
-        if (m_collaborators.fetchFeatures) {
-            m_collaborators.fetchFeatures().subscribe({}, [](rx::Error) {}).disposed(m_disposeBag);
-        }
-        openCoreSession();
         return MainViewModelState::showMasterPasswordScreen;
     }
     if (!hasKeys) {
@@ -144,12 +148,8 @@ MainViewModelState MainViewModel::decideState(const std::optional<QUrl>& default
                : account.hasAdminRole() ? MainViewModelState::showOrganizationOwnerSignupScreen
                                         : MainViewModelState::showCreateIdentity;
     }
-    if (!signedIn || !account.isVerified()) {
-        return loggedOut();
-    }
-    // The refresh can end before the window asks: the unlock needs the session all the same.
-    openCoreSession();
-    return MainViewModelState::userIsLoggedInAndHasKeys;
+    return signedIn && account.isVerified() ? MainViewModelState::userIsLoggedInAndHasKeys
+                                            : loggedOut();
 }
 
 void MainViewModel::openCoreSession() {

@@ -134,4 +134,110 @@ TEST(MainViewModel, WithoutAFeatureRepositoryServicesCompleteTrueOnTheNextTurn) 
     EXPECT_TRUE(*result);
 }
 
+// A view model with the launch's account services, each call written into `events`.
+struct LaunchHarness {
+    explicit LaunchHarness(rx::Observable<rx::Unit> features = rx::Observable<rx::Unit>::just({}))
+        : fetched(std::move(features)) {
+        viewModel.delegates().add(&delegate);
+    }
+    std::shared_ptr<FakeAccountState> account = std::make_shared<FakeAccountState>();
+    QStringList events;
+    rx::Observable<rx::Unit> fetched;
+    std::function<void()> refreshed;
+    MainViewModel viewModel{{
+        .accountState = account,
+        .keyUnlock = std::make_shared<FakeKeyUnlock>(&events),
+        .startUserRefresh =
+            [this](std::function<void()> ready) {
+                events << "startUserRefresh";
+                refreshed = std::move(ready);
+            },
+        .fetchFeatures =
+            [this] {
+                events << "fetchFeatures";
+                return fetched;
+            },
+        .createCoreSession =
+            [this] {
+                events << "createCoreSession";
+                return rx::Observable<rx::Unit>::just({});
+            },
+    }};
+    RecordingMainViewModelDelegate delegate{&events};
+};
+
+TEST(MainViewModel, TheLaunchStartsTheRefreshAndAnswersWithTheFeatureFetch) {
+    for (const bool arrives : {true, false}) {
+        LaunchHarness h(arrives ? rx::Observable<rx::Unit>::just({})
+                                : rx::Observable<rx::Unit>::error(
+                                      std::make_exception_ptr(std::runtime_error("offline"))));
+        std::optional<bool> result;
+        h.viewModel.startServices([&](bool ok) { result = ok; });
+        EXPECT_EQ(h.events, (QStringList{"startUserRefresh", "fetchFeatures",
+                                         "removeCachedPrivateData"}));
+        ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return result.has_value(); }));
+        EXPECT_EQ(*result, arrives);
+        EXPECT_TRUE(h.refreshed);
+    }
+}
+
+TEST(MainViewModel, EveryUnlockScreenOfAUserWithKeysOpensTheCoreSession) {
+    struct Case {
+        bool ready, signedIn, verified;
+        State state;
+        QStringList calls;
+    };
+    const QStringList beforeRefresh{"fetchFeatures", "createCoreSession"};
+    for (const Case& c : {Case{false, true, true, State::showMasterPasswordScreen, beforeRefresh},
+                          Case{true, true, true, State::userIsLoggedInAndHasKeys,
+                               {"createCoreSession"}},
+                          Case{true, false, true, State::userIsLoggedOut, {}},
+                          Case{true, true, false, State::userIsLoggedOut, {}}}) {
+        LaunchHarness h;
+        h.account->currentUser = h.account->keys = true;
+        h.account->ready = c.ready;
+        h.account->signedIn = c.signedIn;
+        h.account->verified = c.verified;
+        h.viewModel.determineMainViewModelState(std::nullopt);
+        EXPECT_EQ(h.viewModel.mainViewModelState(), c.state);
+        EXPECT_EQ(h.events, c.calls + QStringList{"didChangeState:" + toString(c.state)});
+    }
+}
+
+TEST(MainViewModel, ARefreshThatNoLongerAcceptsTheUserTurnsTheUnlockScreenIntoTheSignIn) {
+    for (const bool stillVerified : {true, false}) {
+        LaunchHarness h;
+        h.account->currentUser = h.account->keys = h.account->signedIn = h.account->verified =
+            true;
+        h.viewModel.startServices({});
+        h.viewModel.determineMainViewModelState(std::nullopt);
+        ASSERT_EQ(h.viewModel.mainViewModelState(), State::showMasterPasswordScreen);
+        h.events.clear();
+        h.account->ready = true;
+        h.account->verified = stillVerified;
+        h.refreshed();
+        if (stillVerified) {
+            // The unlock screen stays, with what the user may have typed.
+            EXPECT_EQ(h.viewModel.mainViewModelState(), State::showMasterPasswordScreen);
+            EXPECT_EQ(h.events, QStringList());
+        } else {
+            EXPECT_EQ(h.viewModel.mainViewModelState(), State::userIsLoggedOut);
+            EXPECT_EQ(h.events, QStringList{"didChangeState:userIsLoggedOut"});
+        }
+    }
+}
+
+TEST(MainViewModel, ARefreshAfterALockOrAnUnlockChangesNoScreen) {
+    LaunchHarness h;
+    h.account->currentUser = h.account->keys = h.account->signedIn = h.account->verified = true;
+    h.viewModel.startServices({});
+    h.viewModel.determineMainViewModelState(std::nullopt);
+    h.viewModel.unlocked(CXSecretBytes::fromText("key"), CXSecretBytes::fromText("password"));
+    h.events.clear();
+    h.account->ready = true;
+    h.account->verified = false;
+    h.refreshed();
+    EXPECT_EQ(h.events, QStringList());
+}
+
 }  // namespace
