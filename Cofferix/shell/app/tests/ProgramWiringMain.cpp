@@ -1,0 +1,76 @@
+// The program's wiring across starts. Run plainly, this program lists and runs the cases that
+// start it again: each start is a child of this program with the folders of one person's
+// machine, its services at the emulator, on the session bus and keyring of this run. In a child
+// (COFFERIX_WIRING_START names the start) the program's own registration runs, as in main.cpp,
+// and the start's one case runs over it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+
+#include "ProgramWiringStarts.h"
+#include "api/testing/EmulatorAccount.h"
+#include "foundation/AppDependencies.h"
+#include "foundation/DeploymentConfig.h"
+#include "shell/ShellServices.h"
+#include "shell/app/ServiceRegistration.h"
+
+namespace {
+
+// Every service at the emulator, the broker at a closed port.
+bool writeConfiguration(const QString& path) {
+    const QByteArray origin = apitest::emulator().origin.toUtf8();
+    const QByteArray ca = apitest::emulator().ca.toUtf8();
+    QByteArray json = "{\"caBundle\": \"" + ca + "\", \"mqttHost\": \"127.0.0.1\", \"mqttPort\": 9";
+    for (const char* key :
+         {"accountBaseURL", "accountStagingBaseURL", "cloudStorageBaseURL",
+          "cloudStorageStagingBaseURL", "updates.baseURL", "remoteConfig.baseURL",
+          "crashReports.baseURL", "analytics.baseURL", "marketing.baseURL", "website.baseURL"}) {
+        json += ", \"" + QByteArray(key) + "\": \"" + origin + "\"";
+    }
+    json += "}";
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(json) == json.size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    const QByteArray start = qgetenv("COFFERIX_WIRING_START");
+    if (start.isEmpty() || ::testing::GTEST_FLAG(list_tests)) {
+        QCoreApplication application(argc, argv);
+        return RUN_ALL_TESTS();
+    }
+    if (!wiringtest::registerStart(start.toStdString())) {
+        std::fprintf(stderr, "no start named %s\n", start.constData());
+        return 2;
+    }
+    ::testing::GTEST_FLAG(filter) = "WiringStart.*";
+    const QString config = QDir::home().filePath(QStringLiteral("cofferix.json"));
+    if (!writeConfiguration(config)) {
+        std::fprintf(stderr, "cannot write %s\n", qUtf8Printable(config));
+        return 1;
+    }
+    qputenv("COFFERIX_CONFIG_FILE", config.toUtf8());
+    qputenv("COFFERIX_DOWNLOAD_URL", apitest::emulator().origin.toUtf8());
+    qputenv("COFFERIX_CA_BUNDLE", apitest::emulator().ca.toUtf8());
+    const cofferix::LoadedConfig loaded = cofferix::DeploymentConfig::fromEnvironment();
+    if (!loaded.config) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(loaded.error));
+        return 1;
+    }
+    cofferix::DeploymentConfig::setCurrent(*loaded.config);
+
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Cofferix"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    cofferix::loadApplicationStrings();
+    cofferix::dependencyResolver().registerDependencies(cofferix::registerApplicationServices);
+    cofferix::installKitServices();
+    return RUN_ALL_TESTS();
+}

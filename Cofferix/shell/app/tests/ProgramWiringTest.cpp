@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include "api/testing/EmulatorAccount.h"
+
+namespace {
+
+// A run of one start may sign in through the browser, derive keys and mount a locker.
+constexpr int kStartMs = 300000;
+
+// On the root disk: the lockers' folders keep their attributes there.
+QString scratchTemplate() {
+    QDir().mkpath(QStringLiteral(CX_TEST_SCRATCH));
+    return QStringLiteral(CX_TEST_SCRATCH "/person-XXXXXX");
+}
+
+// One person's machine: the folders every start of the program shares, and the account.
+class Person {
+public:
+    Person() {
+        for (const char* folder : {"home", "config", "cache", "data", "runtime"}) {
+            QDir().mkpath(m_folder.filePath(QString::fromLatin1(folder)));
+        }
+        QFile::setPermissions(m_folder.filePath(QStringLiteral("runtime")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void seedAccount() {
+        ASSERT_EQ(apitest::emulatorCall("POST", "/_emulator/accounts",
+                                        nlohmann::json{{"email", m_email.toStdString()}})
+                      .status,
+                  201);
+        ASSERT_EQ(apitest::emulatorCall("POST", "/_emulator/site/accounts",
+                                        nlohmann::json{{"email", m_email.toStdString()},
+                                                       {"password", m_webPassword.toStdString()}})
+                      .status,
+                  204);
+    }
+    void markUnverified() {
+        ASSERT_EQ(apitest::emulatorCall(
+                      "POST", "/_emulator/accounts",
+                      nlohmann::json{{"email", m_email.toStdString()}, {"verified", false}})
+                      .status,
+                  201);
+    }
+
+    // One start of the program with this person's folders; its exit code (-1: no normal end).
+    int start(const char* name) const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", m_folder.filePath("home"));
+        environment.insert("XDG_CONFIG_HOME", m_folder.filePath("config"));
+        environment.insert("XDG_CACHE_HOME", m_folder.filePath("cache"));
+        environment.insert("XDG_DATA_HOME", m_folder.filePath("data"));
+        environment.insert("XDG_RUNTIME_DIR", m_folder.filePath("runtime"));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("COFFERIX_WIRING_START", name);
+        environment.insert("COFFERIX_WIRING_EMAIL", m_email);
+        environment.insert("COFFERIX_WIRING_WEB_PASSWORD", m_webPassword);
+        environment.insert("COFFERIX_WIRING_MASTER", m_masterPassword);
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QCoreApplication::applicationFilePath(), QStringList());
+        if (!program.waitForFinished(kStartMs)) {
+            program.kill();
+            program.waitForFinished();
+            return -1;
+        }
+        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    }
+
+private:
+    QTemporaryDir m_folder{scratchTemplate()};
+    const QString m_email = QUuid::createUuid().toString(QUuid::WithoutBraces) + "@example.com";
+    const QString m_webPassword = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString m_masterPassword = QStringLiteral("a long master password");
+};
+
+TEST(ProgramWiring, ALockerMadeBeforeAQuitIsListedAndMountedAfterTheUnlockOfTheNextStart) {
+    Person person;
+    ASSERT_NO_FATAL_FAILURE(person.seedAccount());
+    ASSERT_EQ(person.start("firstStart"), 0);
+    EXPECT_EQ(person.start("unlockedStart"), 0);
+}
+
+TEST(ProgramWiring, AUserTheServiceNoLongerVerifiesGetsTheSignInScreenAtTheNextStart) {
+    Person person;
+    ASSERT_NO_FATAL_FAILURE(person.seedAccount());
+    ASSERT_EQ(person.start("firstStart"), 0);
+    ASSERT_NO_FATAL_FAILURE(person.markUnverified());
+    EXPECT_EQ(person.start("signInStart"), 0);
+}
+
+}  // namespace
