@@ -135,10 +135,15 @@ AppDelegate::AppDelegate(QObject* parent)
     m_termination = std::make_unique<TerminationController>(TerminationController::Collaborators{
         [this] { return terminationInputs(); }, [this] { moveIntoTray(); },
         [this](std::function<void(bool)> answer) { confirmQuit(std::move(answer)); },
-        // The unlocked secret key leaves the key store before the process ends.
-        [validator = dependencyResolver().resolve<PrivateKeyValidatorServiceProtocol>()] {
+        // The unlocked secret key leaves the key store before the process ends; then the main
+        // window prepares.
+        [validator = dependencyResolver().resolve<PrivateKeyValidatorServiceProtocol>(),
+         windows = dependencyResolver().resolve<MainWindowAccessProviderProtocol>()] {
             if (validator) {
                 validator->removeCachedPrivateData();
+            }
+            if (MainWindow* window = windows->firstMainWindow()) {
+                window->prepareForTermination();
             }
         },
         m_lockers, dependencyResolver().resolve<SessionEvents>(), &vexo::appLogger()});
