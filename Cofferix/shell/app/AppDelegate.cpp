@@ -8,6 +8,7 @@
 
 #include "VexoLogger/Bundle.h"
 #include "VexoLogger/Logger.h"
+#include "account/user/UserState.h"
 #include "analytics/AnalyticsHit.h"
 #include "analytics/Tracker.h"
 #include "api/components/CofferixAPIDependencyModule.h"
@@ -65,6 +66,7 @@
 #include "signin/LoginViewModel.h"
 #include "storage/keychain/KeychainStringStore.h"
 #include "storage/settings/PersistentStorage.h"
+#include "storage/user/CurrentUser.h"
 #include "uikit/strings/Localization.h"
 #include "uikit/textfields/CapsLockObserver.h"
 #include "uikit/windows/WindowWithoutToolbar.h"
@@ -284,10 +286,20 @@ void AppDelegate::didFinishLaunching() {
             [keychain = resolver.resolve<KeychainServiceProtocol>()] {
                 return keychain->secretKey().has_value();
             },
-            // The account state is not stored at launch yet: no sign-out or lock to follow.
-            nullptr, resolver.resolve<DialogPresenter>(),
+            UserState::shared(), resolver.resolve<DialogPresenter>(),
             &CrashReportNotifier::leaveClickBreadcrumb, trayCloudLockersState(lockerList),
-            traySyncStateListeners(lockerList), trayUnlock(resolver.resolve<Unlockable>())});
+            traySyncStateListeners(lockerList), trayUnlock(resolver.resolve<Unlockable>()),
+            resolver.resolve<PrivateKeyValidatorServiceProtocol>(),
+            [] {
+                const std::optional<User> user = currentUser(*PersistentStorage::shared());
+                return user ? std::optional(QString::number(user->id)) : std::nullopt;
+            },
+            lockerList,
+            [windows] {
+                if (MainWindow* window = windows->firstMainWindow()) {
+                    window->removeUnlockScreen();
+                }
+            }});
 
     // Before this run mounts anything.
     LaunchHousekeeping housekeeping({resolver.resolve<LockerMountRoots>(),
