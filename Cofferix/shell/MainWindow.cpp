@@ -13,19 +13,25 @@
 
 #include "analytics/Tracker.h"
 #include "common/analytics/EventLabels.h"
+#include "cxinterface/CXSecretBytes.h"
 #include "dispatch/MainQueue.h"
+#include "identity/creation/ApplicationCreateIdentity.h"
+#include "identity/creation/CreateIdentityViewModel.h"
 #include "identity/resets/ResetRecoveryKeyViewModel.h"
 #include "identity/resets/ResetWindowPresentation.h"
+#include "lockers/screens/WindowLookups.h"
 #include "shell/InactivityServiceProtocol.h"
 #include "shell/LockerHotkeysHandler.h"
 #include "shell/LockersPort.h"
 #include "shell/MainViewModel.h"
 #include "shell/MainWindowGeometry.h"
+#include "shell/MainWindowSplitView.h"
 #include "shell/ModalViewsCoordinatorProtocol.h"
 #include "shell/ScreenFactory.h"
 #include "shell/TitleAndIcon.h"
 #include "shell/UserActivityFilter.h"
 #include "shell/menus/Menu.h"
+#include "storage/user/SecretKeyGate.h"
 #include "uikit/style/Gradients.h"
 
 namespace cofferix {
@@ -52,11 +58,12 @@ QIcon shellIcon(const QString& name) {
 
 MainWindow::MainWindow(MainViewModel& viewModel,
                        std::shared_ptr<ModalViewsCoordinatorProtocol> modalCoordinator,
-                       ScreenFactory& screens)
+                       ScreenFactory& screens, MainWindowCollaborators collaborators)
     : m_viewModel(viewModel),
       m_viewModelAlive(&viewModel),
       m_modalCoordinator(std::move(modalCoordinator)),
-      m_screens(screens) {
+      m_screens(screens),
+      m_collaborators(std::move(collaborators)) {
     setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     QWidget* keyWindow = QApplication::activeWindow();
@@ -88,7 +95,15 @@ MainWindow::MainWindow(MainViewModel& viewModel,
     }
 
     m_viewModel.delegates().add(this);
-    m_viewModel.determineMainViewModelState(std::nullopt);
+    m_viewModel.determineMainViewModelState(storedDefaultLockerURL());
+    if (m_collaborators.addLockersListListener) {
+        QPointer<MainWindow> self(this);
+        m_collaborators.addLockersListListener(this, [self] {
+            if (self) {
+                self->lockersListChanged();
+            }
+        });
+    }
     hideToolbar();
 }
 
@@ -208,6 +223,10 @@ void MainWindow::swapContent(QWidget* content) {
     }
 }
 
+MainWindowSplitView* MainWindow::splitViewContent() const {
+    return dynamic_cast<MainWindowSplitView*>(m_splitView.data());
+}
+
 LockerHotkeysHandler* MainWindow::hotkeysHandler() const {
     return dynamic_cast<LockerHotkeysHandler*>(centralWidget());
 }
@@ -321,12 +340,23 @@ void MainWindow::presentMasterPassword() {
 }
 
 void MainWindow::didFinishMasterPasswordUnlock() {
+    removeUnlockScreen();
+}
+
+void MainWindow::removeUnlockScreen() {
     removeOverlays(QLatin1String(kMasterPasswordOverlay));
     showToolbar();
 }
 
 void MainWindow::didCompleteUnlock() {
+    closeWindowsMatching(this);
     showSplitView();
+}
+
+void MainWindow::didLockApplication() {
+    if (MainWindowSplitView* split = splitViewContent()) {
+        split->showPresentedLocker();
+    }
 }
 
 void MainWindow::presentUnlockScreen(const UnlockScreenChoice& choice) {
@@ -406,6 +436,7 @@ void MainWindow::didLogOut() {
 }
 
 void MainWindow::resetToInitialState() {
+    closeWindowsMatching(this);
     raise();
     activateWindow();
     removeAllOverlays();
@@ -414,7 +445,43 @@ void MainWindow::resetToInitialState() {
         m_splitView->deleteLater();
     }
     m_splitView = nullptr;
-    m_viewModel.determineMainViewModelState(std::nullopt);
+    // The next identity creation starts empty, on its first step.
+    applicationCreateIdentityViewModel().reset();
+    m_viewModel.determineMainViewModelState(storedDefaultLockerURL());
+}
+
+std::optional<QUrl> MainWindow::storedDefaultLockerURL() const {
+    return m_collaborators.defaultLockerURL ? m_collaborators.defaultLockerURL() : std::nullopt;
+}
+
+void MainWindow::lockersListChanged() {
+    const LockersPort* lockers = m_viewModelAlive ? m_viewModel.lockers() : nullptr;
+    if (lockers && lockers->userLockers().isEmpty()) {
+        clearTitle();
+    }
+}
+
+void MainWindow::prepareForTermination() {
+    if (!m_viewModelAlive) {
+        return;
+    }
+    if (LockersPort* lockers = m_viewModel.lockers()) {
+        lockers->unmountLockers();
+    }
+    if (!m_viewModel.accountState().hasCurrentUser()) {
+        return;
+    }
+    if (m_collaborators.keyGate) {
+        m_collaborators.keyGate->requestSecretKey(
+            dispatch::main(), [present = m_collaborators.presentFirstLocker](const CXSecretBytes&) {
+                if (present) {
+                    present();
+                }
+            });
+    }
+    if (MainWindowSplitView* split = splitViewContent()) {
+        split->showPresentedLocker();
+    }
 }
 
 void MainWindow::updateTitle(const std::optional<QUrl>& url) {
@@ -451,26 +518,33 @@ void MainWindow::popUpTitleMenu() {
     }
     m_titleMenu = new QMenu(this);
     m_titleMenu->setObjectName(QStringLiteral("titleMenu"));
-    // The folder and its ancestors, nearest first, up to the presented locker's root when the
-    // folder is inside it; the file system's root comes last.
-    const LockersPort* lockers = m_viewModel.lockers();
-    const auto presented = lockers ? lockers->presentedLocker() : std::nullopt;
-    const QString lockerRoot =
-        presented ? QDir::cleanPath(presented->mountedURL.toLocalFile()) : QString();
-    for (QString path = QDir::cleanPath(m_titleURL->toLocalFile()); !path.isEmpty();) {
-        const bool atRoot = path == QLatin1String("/");
+    for (const QString& path : pathMenuFolders(*m_titleURL)) {
         m_titleMenu->addAction(shellIcon(QStringLiteral("menu_and_path")),
-                               atRoot ? path : QFileInfo(path).fileName());
-        if (atRoot) {
-            break;
-        }
-        path = path == lockerRoot ? QStringLiteral("/") : QFileInfo(path).path();
+                               path == QLatin1String("/") ? path : QFileInfo(path).fileName());
     }
     const QList<QAction*> items = m_titleMenu->actions();
     for (int i = 0; i < items.size(); ++i) {
         styleTitleMenuItem(items[i], i, static_cast<int>(items.size()));
     }
     m_titleMenu->popup(m_pathButton->mapToGlobal(QPoint(0, m_pathButton->height())));
+}
+
+QStringList MainWindow::pathMenuFolders(const QUrl& folder) const {
+    // Up to the presented locker's root when the folder is inside it; the file system's root
+    // comes last.
+    const LockersPort* lockers = m_viewModel.lockers();
+    const auto presented = lockers ? lockers->presentedLocker() : std::nullopt;
+    const QString lockerRoot =
+        presented ? QDir::cleanPath(presented->mountedURL.toLocalFile()) : QString();
+    QStringList folders;
+    for (QString path = QDir::cleanPath(folder.toLocalFile()); !path.isEmpty();) {
+        folders.append(path);
+        if (path == QLatin1String("/")) {
+            break;
+        }
+        path = path == lockerRoot ? QStringLiteral("/") : QFileInfo(path).path();
+    }
+    return folders;
 }
 
 void MainWindow::styleTitleMenuItem(QAction* item, int index, int count) {
@@ -490,9 +564,20 @@ void MainWindow::styleTitleMenuItem(QAction* item, int index, int count) {
     item->setProperty("iconName", image);
 }
 
-void MainWindow::selectionChanged(int) {
-    // Moving the browser to an ancestor needs the browser's main controller, which the main
-    // screen assembly brings; until then the content is never the split view's browser.
+void MainWindow::selectionChanged(int index) {
+    if (!m_titleMenu) {
+        return;
+    }
+    MainWindowSplitView* split = showsSplitView() ? splitViewContent() : nullptr;
+    const std::optional<QUrl> folder = split ? split->currentFolder() : std::nullopt;
+    if (!folder) {
+        return;
+    }
+    // The chosen item's folder, counted from the current folder as the menu lists them.
+    const QStringList folders = pathMenuFolders(*folder);
+    if (index >= 0 && index < folders.size()) {
+        split->goToFolder(QUrl::fromLocalFile(folders[index]));
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

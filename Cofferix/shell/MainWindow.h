@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,8 +18,22 @@ class QToolButton;
 namespace cofferix {
 
 class MainViewModel;
+class MainWindowSplitView;
 class ModalViewsCoordinatorProtocol;
 class ScreenFactory;
+class SecretKeyGate;
+
+// What the window reads and calls beyond its view model; each may be absent.
+struct MainWindowCollaborators {
+    // The stored default folder of new lockers ("default_locker_url"); none when none is stored.
+    std::function<std::optional<QUrl>()> defaultLockerURL;
+    // Calls `listener` after each change of the user's locker list while `context` lives.
+    std::function<void(QObject* context, std::function<void()> listener)> addLockersListListener;
+    // The key validator, and what its answer runs at termination: the locker list presents its
+    // first accessible locker.
+    std::shared_ptr<SecretKeyGate> keyGate;
+    std::function<void()> presentFirstLocker;
+};
 
 // A window whose Boolean property of this name is true stays open when a main window closes the
 // others (the forced-update window, which replaces the main windows).
@@ -34,7 +49,7 @@ public:
     // `viewModel` and `screens` outlive the window.
     MainWindow(MainViewModel& viewModel,
                std::shared_ptr<ModalViewsCoordinatorProtocol> modalCoordinator,
-               ScreenFactory& screens);
+               ScreenFactory& screens, MainWindowCollaborators collaborators = {});
     ~MainWindow() override;
 
     bool isBeingDestroyed() const { return m_beingDestroyed; }
@@ -44,6 +59,11 @@ public:
     void showToolbar();
     void hideToolbar();
     void updateTitle(const std::optional<QUrl>& url);
+    // The application is about to end: the lockers are unmounted, and a stored user's first
+    // locker is presented again once the key is at hand.
+    void prepareForTermination();
+    // An unlock from the tray: the unlock screen goes and the toolbar is shown.
+    void removeUnlockScreen();
     // Adds `overlay` over the content; dropped (deleted) while there is no content.
     void addOverlay(QWidget* overlay);
     // Removes the overlays with this object name; true when one was removed.
@@ -71,6 +91,7 @@ public:
     void didCompleteUnlock() override;
     void presentUnlockScreen(const UnlockScreenChoice& choice) override;
     void didLogOut() override;
+    void didLockApplication() override;
     // The resets' openers and closers.
     void showResetMasterPassword(ResetMasterPasswordViewModel* viewModel) override;
     void closeResetMasterPassword(MasterPasswordViewModel* viewModel) override;
@@ -94,16 +115,22 @@ private:
     void removeAllOverlays();
     void resetToInitialState();
     void clearTitle();
+    void lockersListChanged();
+    std::optional<QUrl> storedDefaultLockerURL() const;
+    // The folder and its ancestors, nearest first, as the path menu lists them.
+    QStringList pathMenuFolders(const QUrl& folder) const;
     void popUpTitleMenu();
     void styleTitleMenuItem(QAction* item, int index, int count);
     void selectionChanged(int index);
     LockerHotkeysHandler* hotkeysHandler() const;
+    MainWindowSplitView* splitViewContent() const;
 
     MainViewModel& m_viewModel;
     // The application may end with the window still open, after the view model went.
     QPointer<QObject> m_viewModelAlive;
     std::shared_ptr<ModalViewsCoordinatorProtocol> m_modalCoordinator;
     ScreenFactory& m_screens;
+    MainWindowCollaborators m_collaborators;
     QToolBar* m_toolbar = nullptr;
     QToolButton* m_pathButton = nullptr;
     QPointer<QMenu> m_titleMenu;

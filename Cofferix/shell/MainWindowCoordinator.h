@@ -11,8 +11,9 @@ class MainWindowCoordinator {
 public:
     explicit MainWindowCoordinator(ScreenFactory& screens) : m_screens(screens) {}
 
-    // Creates the window for `viewModel` with the registered modal views coordinator and shows
-    // it. The window deletes itself when closed.
+    // Creates the window for `viewModel` with the registered modal views coordinator, the
+    // stored default locker folder, the user's locker list and the key validator, and shows it.
+    // The window deletes itself when closed.
     MainWindow* openMainWindow(MainViewModel& viewModel);
 
 private:

@@ -67,6 +67,7 @@
 #include "signin/LoginViewModel.h"
 #include "storage/keychain/KeychainStringStore.h"
 #include "storage/settings/PersistentStorage.h"
+#include "storage/user/CurrentUser.h"
 #include "storage/user/FolderItemsStorageProtocol.h"
 #include "uikit/strings/Localization.h"
 #include "uikit/textfields/CapsLockObserver.h"
@@ -142,10 +143,15 @@ AppDelegate::AppDelegate(QObject* parent)
     m_termination = std::make_unique<TerminationController>(TerminationController::Collaborators{
         [this] { return terminationInputs(); }, [this] { moveIntoTray(); },
         [this](std::function<void(bool)> answer) { confirmQuit(std::move(answer)); },
-        // The unlocked secret key leaves the key store before the process ends.
-        [validator = dependencyResolver().resolve<PrivateKeyValidatorServiceProtocol>()] {
+        // The unlocked secret key leaves the key store before the process ends; then the main
+        // window prepares.
+        [validator = dependencyResolver().resolve<PrivateKeyValidatorServiceProtocol>(),
+         windows = dependencyResolver().resolve<MainWindowAccessProviderProtocol>()] {
             if (validator) {
                 validator->removeCachedPrivateData();
+            }
+            if (MainWindow* window = windows->firstMainWindow()) {
+                window->prepareForTermination();
             }
         },
         m_lockers, dependencyResolver().resolve<SessionEvents>(), &vexo::appLogger()});
@@ -295,10 +301,20 @@ void AppDelegate::didFinishLaunching() {
             [keychain = resolver.resolve<KeychainServiceProtocol>()] {
                 return keychain->secretKey().has_value();
             },
-            // The account state is not stored at launch yet: no sign-out or lock to follow.
-            nullptr, resolver.resolve<DialogPresenter>(),
+            UserState::shared(), resolver.resolve<DialogPresenter>(),
             &CrashReportNotifier::leaveClickBreadcrumb, trayCloudLockersState(lockerList),
-            traySyncStateListeners(lockerList), trayUnlock(resolver.resolve<Unlockable>())});
+            traySyncStateListeners(lockerList), trayUnlock(resolver.resolve<Unlockable>()),
+            resolver.resolve<PrivateKeyValidatorServiceProtocol>(),
+            [] {
+                const std::optional<User> user = currentUser(*PersistentStorage::shared());
+                return user ? std::optional(QString::number(user->id)) : std::nullopt;
+            },
+            lockerList,
+            [windows] {
+                if (MainWindow* window = windows->firstMainWindow()) {
+                    window->removeUnlockScreen();
+                }
+            }});
 
     // Before this run mounts anything.
     LaunchHousekeeping housekeeping({resolver.resolve<LockerMountRoots>(),

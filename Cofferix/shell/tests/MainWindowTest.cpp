@@ -5,23 +5,30 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "ShellFakes.h"
 #include "analytics/Tracker.h"
 #include "dispatch/testing/MainLoop.h"
 #include "foundation/AppDependencies.h"
+#include "identity/creation/ApplicationCreateIdentity.h"
+#include "identity/creation/CreateIdentityViewModel.h"
 #include "shell/LockerHotkeysHandler.h"
 #include "shell/MainViewModel.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowGeometry.h"
+#include "shell/MainWindowSplitView.h"
 #include "shell/ModalViewsCoordinatorProtocol.h"
 #include "shell/ScreenFactory.h"
 #include "shell/TitleAndIcon.h"
 #include "shell/UserActivityFilter.h"
+#include "uikit/windows/Closable.h"
+#include "userstore/testing/HeldSecretKeyGate.h"
 
 namespace {
 
@@ -29,20 +36,70 @@ using namespace cofferix;
 using namespace cofferix::testing;
 using Mount = LockerStatus::Mount;
 
+// The three panes as the window sees them: the center scene's folder, and what the window asked.
+class RecordingSplitView final : public QWidget, public MainWindowSplitView {
+public:
+    std::optional<QUrl> currentFolder() const override { return folder; }
+    void goToFolder(const QUrl& target) override {
+        visited << target.toLocalFile();
+        folder = target;
+    }
+    void showPresentedLocker() override { ++lockerShown; }
+
+    std::optional<QUrl> folder;
+    QStringList visited;
+    int lockerShown = 0;
+};
+
+class RecordingScreens final : public ScreenFactory {
+public:
+    QWidget* makeSplitView() override {
+        auto* split = new RecordingSplitView;
+        split->setObjectName(QStringLiteral("splitView"));
+        (new QHBoxLayout(split))->addWidget(makeLeftSidebar());
+        made = split;
+        return split;
+    }
+    QPointer<RecordingSplitView> made;
+};
+
 struct WindowHarness {
     std::shared_ptr<FakeAccountState> account = std::make_shared<FakeAccountState>();
     std::shared_ptr<FakeInactivityService> inactivity = std::make_shared<FakeInactivityService>();
     std::shared_ptr<FakeLockers> lockers = std::make_shared<FakeLockers>();
     MainViewModel viewModel{{account, inactivity, lockers}};
-    ScreenFactory screens;
+    RecordingScreens screens;
+    std::optional<QUrl> defaultLockerURL;
+    std::vector<std::function<void()>> lockersListListeners;
+    std::shared_ptr<userstoretest::HeldSecretKeyGate> keyGate =
+        std::make_shared<userstoretest::HeldSecretKeyGate>();
+    int firstLockerPresented = 0;
     QPointer<MainWindow> window;
 
-    WindowHarness() {
-        window = new MainWindow(
-            viewModel, AppDependencies::shared().resolve<ModalViewsCoordinatorProtocol>(), screens);
+    explicit WindowHarness(std::optional<QUrl> storedDefaultLockerURL = std::nullopt)
+        : defaultLockerURL(std::move(storedDefaultLockerURL)) {
+        MainWindowCollaborators collaborators;
+        collaborators.defaultLockerURL = [this] { return defaultLockerURL; };
+        collaborators.addLockersListListener = [this](QObject*, std::function<void()> listener) {
+            lockersListListeners.push_back(std::move(listener));
+        };
+        collaborators.keyGate = keyGate;
+        collaborators.presentFirstLocker = [this] { ++firstLockerPresented; };
+        window = new MainWindow(viewModel,
+                                AppDependencies::shared().resolve<ModalViewsCoordinatorProtocol>(),
+                                screens, std::move(collaborators));
     }
     ~WindowHarness() { delete window; }
+
+    void lockersListChanged() {
+        for (const auto& listener : lockersListListeners) {
+            listener();
+        }
+    }
 };
+
+// A window that goes when a main window takes over the screen.
+class ClosableWindow final : public QWidget, public uikit::Closable {};
 
 struct GeometryCase {
     const char* name;
@@ -280,6 +337,157 @@ TEST(MainWindow, ThePathMenuListsTheAncestorsAndNamesTheLocker) {
     EXPECT_EQ(items[2]->text(), "/");
     EXPECT_EQ(items[0]->property("iconName").toString(), "menu_and_path");
     h.window->titleMenu()->close();
+}
+
+TEST(MainWindow, TheStoredDefaultLockerFolderGoesToTheStateAtCreationAndAfterALogout) {
+    const QUrl folder = QUrl::fromLocalFile(QStringLiteral("/home/a/My Lockers"));
+    WindowHarness h(folder);
+    // Signed out: the state determination writes the folder back.
+    EXPECT_EQ(h.account->savedURLs, QStringList{"file:///home/a/My%20Lockers"});
+    h.window->didLogOut();
+    EXPECT_EQ(h.account->savedURLs,
+              QStringList({"file:///home/a/My%20Lockers", "file:///home/a/My%20Lockers"}));
+
+    WindowHarness none;
+    none.window->didLogOut();
+    EXPECT_TRUE(none.account->savedURLs.isEmpty());
+}
+
+TEST(MainWindow, ALogOutClosesTheOtherClosableWindowsAndStartsTheIdentityCreationAgain) {
+    WindowHarness h;
+    h.window->show();
+    h.window->didChangeState(MainViewModelState::showMasterPasswordScreen);
+    ASSERT_TRUE(h.window->showsSplitView());
+    CreateIdentityViewModel& creation = applicationCreateIdentityViewModel();
+    creation.updatePassword(CXSecretBytes(std::vector<std::uint8_t>(8, 'p')));
+    creation.continueFromPassword();
+    ASSERT_EQ(creation.identityCreationFlowStep(), IdentityCreationFlowStep::confirmPasswordScreen);
+    ClosableWindow closable;
+    QWidget other;
+    closable.show();
+    other.show();
+
+    h.window->didLogOut();
+    EXPECT_FALSE(closable.isVisible());
+    EXPECT_TRUE(other.isVisible()) << "only the Closable windows go";
+    EXPECT_TRUE(h.window->isVisible());
+    EXPECT_EQ(creation.identityCreationFlowStep(),
+              IdentityCreationFlowStep::createMasterPasswordScreen);
+    EXPECT_TRUE(creation.createIdentityPasswordDTO().isEmpty());
+    EXPECT_EQ(creation.createIdentityPasswordDTO().minimumPasswordLength, 6);
+    EXPECT_EQ(h.window->splitView(), nullptr);
+    EXPECT_EQ(h.window->centralWidget()->objectName(), "signedOutScreen");
+}
+
+TEST(MainWindow, AnUnlockClosesTheOtherClosableWindowsAndShowsTheSplitView) {
+    WindowHarness h;
+    h.window->show();
+    ClosableWindow closable;
+    closable.show();
+    h.window->didCompleteUnlock();
+    EXPECT_FALSE(closable.isVisible());
+    EXPECT_TRUE(h.window->isVisible());
+    EXPECT_TRUE(h.window->showsSplitView());
+}
+
+TEST(MainWindow, TheTitleIsClearedWhenTheLastLockerGoes) {
+    WindowHarness h;
+    QTemporaryDir scratch;
+    ASSERT_EQ(h.lockersListListeners.size(), 1u);
+    h.window->updateTitle(QUrl::fromLocalFile(scratch.path()));
+    h.lockers->lockers = {{Mount::mounted, {}}};
+    h.lockersListChanged();
+    EXPECT_FALSE(h.window->windowTitle().isEmpty()) << "a locker is left";
+    h.lockers->lockers = {};
+    h.lockersListChanged();
+    EXPECT_TRUE(h.window->windowTitle().isEmpty());
+    EXPECT_TRUE(h.window->pathButton()->text().isEmpty());
+    EXPECT_TRUE(h.window->windowFilePath().isEmpty());
+}
+
+TEST(MainWindow, PreparingForTerminationUnmountsAndPresentsAStoredUsersFirstLockerAfterTheUnlock) {
+    WindowHarness h;
+    h.window->didChangeState(MainViewModelState::showMasterPasswordScreen);
+    RecordingSplitView* split = h.screens.made;
+    ASSERT_NE(split, nullptr);
+    h.lockers->lockers = {{Mount::mounted, {}}};
+
+    h.window->prepareForTermination();
+    EXPECT_EQ(h.lockers->unmountCalls, 1);
+    EXPECT_EQ(h.keyGate->waiting(), 0u) << "no stored user: nothing more";
+    EXPECT_EQ(split->lockerShown, 0);
+
+    h.account->currentUser = true;
+    h.window->prepareForTermination();
+    EXPECT_EQ(h.lockers->unmountCalls, 2);
+    EXPECT_EQ(split->lockerShown, 1);
+    EXPECT_EQ(h.keyGate->waiting(), 1u);
+    dispatch::testing::drainMainQueue();
+    EXPECT_EQ(h.firstLockerPresented, 0) << "the request waits for the unlock";
+    h.keyGate->unlock(CXSecretBytes(std::vector<std::uint8_t>(64, 0x2a)));
+    dispatch::testing::drainMainQueue();
+    EXPECT_EQ(h.firstLockerPresented, 1);
+}
+
+TEST(MainWindow, ALockShowsThePresentedLockerAgainInTheSplitView) {
+    WindowHarness h;
+    h.window->didLockApplication();
+    h.window->didChangeState(MainViewModelState::showMasterPasswordScreen);
+    ASSERT_NE(h.screens.made, nullptr);
+    h.window->didLockApplication();
+    EXPECT_EQ(h.screens.made->lockerShown, 1);
+}
+
+TEST(MainWindow, TheTrayUnlockRemovesTheUnlockScreenAndShowsTheToolbar) {
+    WindowHarness h;
+    h.account->keys = true;
+    h.window->show();
+    h.window->didChangeState(MainViewModelState::showMasterPasswordScreen);
+    ASSERT_TRUE(h.window->isPasswordScreenPresented());
+    EXPECT_FALSE(h.window->toolbar()->isVisible());
+    h.window->removeUnlockScreen();
+    EXPECT_FALSE(h.window->isPasswordScreenPresented());
+    EXPECT_TRUE(h.window->toolbar()->isVisible());
+}
+
+// Chooses the path menu's item at `index`, from a menu popped up afresh.
+void choosePathItem(MainWindow& window, int index) {
+    window.pathButton()->click();
+    ASSERT_NE(window.titleMenu(), nullptr);
+    const QList<QAction*> items = window.titleMenu()->actions();
+    ASSERT_LT(index, items.size());
+    items[index]->trigger();
+    window.titleMenu()->close();
+}
+
+TEST(MainWindow, ThePathMenuMovesTheCenterSceneToTheChosenAncestor) {
+    WindowHarness h;
+    h.lockers->presented = PresentedLocker{QUrl::fromLocalFile("/run/Volumes/Work"),
+                                           QUrl::fromLocalFile("/home/a/Work Locker"), true};
+    h.window->show();
+    h.window->didChangeState(MainViewModelState::showMasterPasswordScreen);
+    RecordingSplitView* split = h.screens.made;
+    ASSERT_NE(split, nullptr);
+    const QUrl folder = QUrl::fromLocalFile("/run/Volumes/Work/Photos/2024/May");
+    split->folder = folder;
+    h.window->updateTitle(folder);
+
+    choosePathItem(*h.window, 0);
+    EXPECT_EQ(split->visited, QStringList{"/run/Volumes/Work/Photos/2024/May"})
+        << "the first item sets the folder again";
+    choosePathItem(*h.window, 2);
+    EXPECT_EQ(split->visited.last(), "/run/Volumes/Work/Photos") << "two folders up";
+    h.window->updateTitle(split->folder);
+    choosePathItem(*h.window, 1);
+    EXPECT_EQ(split->visited.last(), "/run/Volumes/Work") << "the locker's root";
+
+    // Without a current folder, or with another content, nothing moves.
+    split->folder.reset();
+    choosePathItem(*h.window, 0);
+    split->folder = folder;
+    h.window->didChangeState(MainViewModelState::userIsLoggedOut);
+    choosePathItem(*h.window, 0);
+    EXPECT_EQ(split->visited.size(), 3);
 }
 
 }  // namespace

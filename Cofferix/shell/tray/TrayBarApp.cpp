@@ -2,9 +2,12 @@
 
 #include "account/user/UserState.h"
 #include "common/CommonError.h"
+#include "dispatch/MainQueue.h"
+#include "identity/unlock/UserLockersHandlerProtocol.h"
 #include "shell/DialogPresenter.h"
 #include "shell/MainViewModel.h"
 #include "shell/tray/TrayWidgets.h"
+#include "storage/user/SecretKeyGate.h"
 #include "uikit/alerts/AlertContents.h"
 #include "uikit/alerts/WrongPasswordAlertContent.h"
 #include "uikit/strings/Localization.h"
@@ -36,6 +39,22 @@ void addUserStateListeners(TraySources& sources, const std::shared_ptr<UserState
     sources.addLockListener = [userState](std::function<void()> listener) {
         userState->lockLockerActionListeners.push_back(std::move(listener));
     };
+}
+
+// The key requests answer on the main queue; the locker list is reloaded with the key.
+void addUnlockedSources(TraySources& sources, const TrayBarAppEnvironment& environment) {
+    if (const auto gate = environment.keyGate) {
+        sources.requestSecretKey = [gate](std::function<void(const CXSecretBytes&)> completion) {
+            gate->requestSecretKey(dispatch::main(), std::move(completion));
+        };
+    }
+    sources.currentUserId = environment.currentUserId;
+    if (const auto lockers = environment.userLockers) {
+        sources.reloadLockers = [lockers](const QString& userId, const CXSecretBytes& key) {
+            lockers->reload(userId, key);
+        };
+    }
+    sources.removeUnlockScreen = environment.removeUnlockScreen;
 }
 
 // The popover's wrong-password alert: the error's text over the kit's subtitle, "try again" and
@@ -110,6 +129,7 @@ TrayBarApp::TrayBarApp(MainViewModel& mainViewModel, TrayBarAppEnvironment envir
     sources.cloudLockersSyncState = environment.cloudLockersSyncState;
     sources.addSyncStateListener = environment.addSyncStateListener;
     addUserStateListeners(sources, environment.userState);
+    addUnlockedSources(sources, environment);
     m_helper = std::make_unique<TrayBarAppHelper>(m_viewModel.get(), m_controller.get(), sources);
     m_helper->setStatusItem(m_statusItem.get());
     m_helper->setPopover(m_popover.get());

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "shell/tray/TrayBarAppHelper.h"
 #include "shell/tray/TrayBarViewModel.h"
@@ -12,7 +13,9 @@ namespace cofferix {
 class DialogPresenter;
 class MainViewModel;
 class QtStatusItem;
+class SecretKeyGate;
 class TrayPopoverWindow;
+class UserLockersHandlerProtocol;
 class UserState;
 
 // What the running application gives the tray. Any of them may be absent.
@@ -33,6 +36,14 @@ struct TrayBarAppEnvironment {
     std::function<void(std::function<void()>)> addSyncStateListener;
     // The password row's unlock.
     TrayUnlockOperation unlock;
+    // The key validator, whose requests wait for the next unlock.
+    std::shared_ptr<SecretKeyGate> keyGate;
+    // The stored current user's numeric identifier as decimal text.
+    std::function<std::optional<QString>()> currentUserId;
+    // Reloaded once the key is at hand when the application is shown from the tray.
+    std::shared_ptr<UserLockersHandlerProtocol> userLockers;
+    // The main window, when there is one, leaves its unlock screen and shows its toolbar.
+    std::function<void()> removeUnlockScreen;
 };
 
 // The tray of the running application: the view model, the popover and, when the desktop has a

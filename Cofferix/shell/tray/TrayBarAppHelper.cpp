@@ -81,7 +81,7 @@ void TrayBarAppHelper::registerWithSources() {
         helper.refresh();
     });
     if (m_sources.requestSecretKey) {
-        m_sources.requestSecretKey(recompute);
+        m_sources.requestSecretKey([recompute](const CXSecretBytes&) { recompute(); });
     }
     if (m_sources.setOnNotificationChange) {
         m_sources.setOnNotificationChange(recompute);
@@ -147,8 +147,12 @@ void TrayBarAppHelper::showMainApp(bool signIn) {
     if (!hasWindow && m_viewModel) {
         m_viewModel->requestOpenApplication();
     }
-    if (signIn && m_viewModel) {
-        m_viewModel->requestSignIn();
+    if (signIn) {
+        if (m_viewModel) {
+            m_viewModel->requestSignIn();
+        }
+    } else {
+        reloadLockersWhenUnlocked();
     }
     if (m_popover) {
         m_popover->close();
@@ -156,6 +160,26 @@ void TrayBarAppHelper::showMainApp(bool signIn) {
     if (m_appMode) {
         m_appMode->showMainApp();
     }
+}
+
+void TrayBarAppHelper::reloadLockersWhenUnlocked() {
+    const std::optional<QString> userId =
+        m_sources.currentUserId ? m_sources.currentUserId() : std::nullopt;
+    if (!userId || !m_sources.requestSecretKey) {
+        return;
+    }
+    QPointer<TrayBarAppHelper> self(this);
+    m_sources.requestSecretKey([self, userId = *userId](const CXSecretBytes& key) {
+        if (!self) {
+            return;
+        }
+        if (self->m_sources.removeUnlockScreen) {
+            self->m_sources.removeUnlockScreen();
+        }
+        if (self->m_sources.reloadLockers) {
+            self->m_sources.reloadLockers(userId, key);
+        }
+    });
 }
 
 void TrayBarAppHelper::requestTermination() {

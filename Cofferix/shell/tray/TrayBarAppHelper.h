@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "cxinterface/CXSecretBytes.h"
 #include "shell/tray/TrayBarPopoverController.h"
 #include "shell/tray/TrayPorts.h"
 #include "shell/tray/TrayState.h"
@@ -18,8 +19,14 @@ struct TraySources {
     std::function<TraySyncState()> cloudLockersSyncState;
     // Whether the user's secret key is at hand.
     std::function<bool()> hasSecretKey;
-    // Calls back on the main queue when the key is, or later becomes, at hand.
-    std::function<void(std::function<void()>)> requestSecretKey;
+    // Calls back on the main queue with the key when it is, or later becomes, at hand.
+    std::function<void(std::function<void(const CXSecretBytes&)>)> requestSecretKey;
+    // The stored current user's numeric identifier as decimal text; none without one.
+    std::function<std::optional<QString>()> currentUserId;
+    // Rebuilds the user's locker list with the unlocked key.
+    std::function<void(const QString& userId, const CXSecretBytes& key)> reloadLockers;
+    // The main window, when there is one, leaves its unlock screen and shows its toolbar.
+    std::function<void()> removeUnlockScreen;
     std::function<void(std::function<void()>)> addLogoutListener;
     std::function<void(std::function<void()>)> addLockListener;
     std::function<void(std::function<void()>)> addSyncStateListener;
@@ -51,6 +58,8 @@ public:
     void togglePopover();
     void refresh();
     void updateStatusItem(const TrayState& state);
+    // Raises the application at once; without sign-in, a stored user's lockers are reloaded
+    // once the key is at hand.
     void showMainApp(bool signIn);
     void requestTermination();
     void resizePopover();
@@ -62,6 +71,7 @@ private:
     void registerWithSources();
     TraySyncState cloudLockersState() const;
     void recomputeState();
+    void reloadLockersWhenUnlocked();
     // Runs `step` on the main queue while the helper lives.
     std::function<void()> onMain(std::function<void(TrayBarAppHelper&)> step);
 

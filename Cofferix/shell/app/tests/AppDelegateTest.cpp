@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include "account/user/UserState.h"
 #include "foundation/AppDependencies.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
@@ -12,6 +13,7 @@
 #include "shell/app/AppDelegate.h"
 #include "shell/app/ServiceRegistration.h"
 #include "shell/app/TerminationController.h"
+#include "shell/tray/TrayBarApp.h"
 
 namespace cofferix {
 namespace {
@@ -83,6 +85,35 @@ TEST_F(AppDelegateTest, TheLaunchWritesTheAutostartEntryAndTheChoiceRemovesIt) {
     delegate.setLaunchAtLogin(false);
     EXPECT_FALSE(QFile::exists(entry));
     delegate.setLaunchAtLogin(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow() != nullptr; }));
+    delete mainWindow();
+}
+
+class ShownStatusItem final : public StatusItemPort {
+public:
+    void setImage(const QString& name) override { image = name; }
+    void setToolTip(const QString&) override {}
+    QRect geometry() const override { return {}; }
+    void setActivationHandler(std::function<void()>) override {}
+    QString image;
+};
+
+TEST_F(AppDelegateTest, TheTrayShowsTheSignOutOfTheSharedUserState) {
+    AppDelegate delegate;
+    delegate.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.hasFinishedLaunching(); }));
+    ShownStatusItem item;
+    TrayBarAppHelper& tray = delegate.tray()->helper();
+    tray.setStatusItem(&item);
+    tray.updateStatusItem(TrayState::newChangesPending());
+    for (const auto& listener : UserState::shared()->userLogoutListeners) {
+        listener();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return item.image ==
+               TrayStateHandler::presentation(TraySyncState::loggedOut(), false).imageName;
+    }));
+    tray.setStatusItem(nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow() != nullptr; }));
     delete mainWindow();
 }

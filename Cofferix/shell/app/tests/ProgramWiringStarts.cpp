@@ -28,6 +28,7 @@
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/app/TerminationController.h"
+#include "shell/tray/TrayBarApp.h"
 #include "signin/SigningViewController.h"
 #include "uikit/alerts/AlertViewController.h"
 #include "uikit/controls/FocusAwareLabel.h"

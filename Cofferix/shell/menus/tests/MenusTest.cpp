@@ -172,7 +172,9 @@ struct FrontWindow {
     FrontWindow() {
         window = new MainWindow(
             viewModel, AppDependencies::shared().resolve<ModalViewsCoordinatorProtocol>(), screens);
-        window->didCompleteUnlock();
+        // A user without keys: the split pane without the unlock screen. (An unlock would close
+        // the other main windows.)
+        window->didChangeState(MainViewModelState::showMasterPasswordScreen);
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window));

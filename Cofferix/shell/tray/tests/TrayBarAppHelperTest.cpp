@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <thread>
+#include <utility>
 
 #include "common/analytics/EventAction.h"
 #include "common/analytics/TrackableEvent.h"
@@ -47,14 +48,25 @@ struct FakeSources {
     TraySyncState lockers = TraySyncState::upToDate();
     bool hasKey = true;
     bool signedIn = true;
-    std::vector<std::function<void()>> logout, lock, syncChange, keyRequests;
+    std::optional<QString> userId;
+    std::vector<std::function<void()>> logout, lock, syncChange;
+    std::vector<std::function<void(const CXSecretBytes&)>> keyRequests;
     std::function<void()> notification;
+    // What showing the application did once unlocked, in order.
+    QStringList unlockedSteps;
 
     TraySources sources() {
         TraySources s;
         s.cloudLockersSyncState = [this] { return lockers; };
         s.hasSecretKey = [this] { return hasKey; };
-        s.requestSecretKey = [this](std::function<void()> f) { keyRequests.push_back(f); };
+        s.requestSecretKey = [this](std::function<void(const CXSecretBytes&)> f) {
+            keyRequests.push_back(f);
+        };
+        s.currentUserId = [this] { return userId; };
+        s.reloadLockers = [this](const QString& id, const CXSecretBytes& key) {
+            unlockedSteps << "reload " + id + " with " + QString::number(key.size()) + " bytes";
+        };
+        s.removeUnlockScreen = [this] { unlockedSteps << "removeUnlockScreen"; };
         s.addLogoutListener = [this](std::function<void()> f) { logout.push_back(f); };
         s.addLockListener = [this](std::function<void()> f) { lock.push_back(f); };
         s.addSyncStateListener = [this](std::function<void()> f) { syncChange.push_back(f); };
@@ -70,6 +82,14 @@ struct FakeSources {
                 listener();
             }
         }).join();
+        dispatch::testing::drainMainQueue();
+    }
+    // Answers the waiting key requests as the validator does, on the main queue.
+    void answerKeyRequests() {
+        const CXSecretBytes key(std::vector<std::uint8_t>(64, 0x2a));
+        for (const auto& request : std::exchange(keyRequests, {})) {
+            request(key);
+        }
         dispatch::testing::drainMainQueue();
     }
 };
@@ -172,7 +192,7 @@ TEST(TrayBarAppHelper, ChangesWhileLockedWaitForAnUnlockOrANotification) {
     FakeSources::fireElsewhere(tray.fake.syncChange);
     EXPECT_EQ(tray.helper->state(), TrayState::newChangesPending());
 
-    FakeSources::fireElsewhere(tray.fake.keyRequests);
+    tray.fake.answerKeyRequests();
     EXPECT_EQ(tray.helper->state(), TrayState::sync(TraySyncState::offline()));
 
     tray.fake.hasKey = false;
@@ -236,6 +256,29 @@ TEST(TrayBarAppHelper, TheRowsReachTheMainViewModel) {
     tray.choose(TrayBarTextItem::logIn);
     EXPECT_EQ(requests.calls, QStringList({"logOut", "signIn"}));
     EXPECT_EQ(appMode.shown, 2);
+}
+
+TEST(TrayBarAppHelper, ShowingTheAppUnlockedReloadsAStoredUsersLockersOnceTheKeyIsThere) {
+    Tray tray;
+    RecordingAppMode appMode;
+    tray.helper->setAppMode(&appMode);
+    tray.fake.answerKeyRequests();
+
+    tray.helper->showMainApp(false);
+    EXPECT_TRUE(tray.fake.keyRequests.empty()) << "no stored user, no key asked for";
+    EXPECT_EQ(appMode.shown, 1);
+
+    tray.fake.userId = QStringLiteral("7");
+    tray.helper->showMainApp(false);
+    EXPECT_EQ(appMode.shown, 2) << "raised at once";
+    ASSERT_EQ(tray.fake.keyRequests.size(), 1u);
+    EXPECT_TRUE(tray.fake.unlockedSteps.isEmpty()) << "the key is not there yet";
+    tray.fake.answerKeyRequests();
+    EXPECT_EQ(tray.fake.unlockedSteps,
+              QStringList({"removeUnlockScreen", "reload 7 with 64 bytes"}));
+
+    tray.helper->showMainApp(true);
+    EXPECT_TRUE(tray.fake.keyRequests.empty()) << "the sign-in asks for no key";
 }
 
 TEST(TrayBarPopover, AWrongPasswordShowsTheAlertEveryTimeAndItsSecondButtonResets) {

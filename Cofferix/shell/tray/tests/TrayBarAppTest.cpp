@@ -10,6 +10,7 @@
 #include "common/CommonError.h"
 #include "cxinterface/CXSecretBytes.h"
 #include "dispatch/testing/MainLoop.h"
+#include "identity/unlock/UserLockersHandlerProtocol.h"
 #include "lockers/screens/MasterPasswordFieldCell.h"
 #include "shell/MainViewModel.h"
 #include "shell/MainWindowAccessProvider.h"
@@ -23,6 +24,7 @@
 #include "uikit/controls/LockerButton.h"
 #include "uikit/strings/Localization.h"
 #include "uikit/textfields/LockerSecureTextField.h"
+#include "userstore/testing/HeldSecretKeyGate.h"
 
 namespace {
 
@@ -83,8 +85,24 @@ public:
     int updates = 0;
 };
 
+// Records the reloads of the user's locker list.
+class ReloadedLockers final : public UserLockersHandlerProtocol {
+public:
+    explicit ReloadedLockers(QStringList* steps) : m_steps(steps) {}
+    void reload(const QString& userId, const CXSecretBytes& key) override {
+        *m_steps << "reload " + userId + " with " + QString::number(key.size()) + " bytes";
+    }
+    void forgetLockers(bool) override {}
+    void addLockersStateChangeListener(StateChangeListener) override {}
+    void setOnEmptyLockersListAfterReload(std::function<void()>) override {}
+
+private:
+    QStringList* m_steps;
+};
+
 // The tray as the application assembles it, over a main view model that stores nothing, with
-// the access, the dialogs and the user state in the test's hands.
+// the access, the dialogs, the user state, the key validator and the locker list in the test's
+// hands.
 struct AssembledTray {
     MainViewModel mainViewModel{{std::make_shared<NothingStoredAccountState>()}};
     MainViewModelEvents events;
@@ -96,6 +114,13 @@ struct AssembledTray {
     KeychainStringStore keychain{nullptr, nullptr, vexo::appLogger()};
     std::shared_ptr<UserState> userState =
         std::make_shared<UserState>(nullptr, nullptr, nullptr, keychain, vexo::appLogger());
+    std::shared_ptr<userstoretest::HeldSecretKeyGate> keyGate =
+        std::make_shared<userstoretest::HeldSecretKeyGate>();
+    std::optional<QString> userId;
+    TraySyncState cloudLockers = TraySyncState::upToDate();
+    std::vector<std::function<void()>> syncListeners;
+    // The window raised, the unlock screen removed and the lockers reloaded, in order.
+    QStringList steps;
     std::unique_ptr<TrayBarApp> app;
     QStringList breadcrumbs;
 
@@ -114,6 +139,15 @@ struct AssembledTray {
         environment.leaveClickBreadcrumb = [this](const QString& control, const QString& screen) {
             breadcrumbs << control + " in " + screen;
         };
+        environment.showMainWindow = [this] { steps << "raised"; };
+        environment.cloudLockersSyncState = [this] { return cloudLockers; };
+        environment.addSyncStateListener = [this](std::function<void()> listener) {
+            syncListeners.push_back(std::move(listener));
+        };
+        environment.keyGate = keyGate;
+        environment.currentUserId = [this] { return userId; };
+        environment.userLockers = std::make_shared<ReloadedLockers>(&steps);
+        environment.removeUnlockScreen = [this] { steps << "removeUnlockScreen"; };
         app = std::make_unique<TrayBarApp>(mainViewModel, environment);
         app->setUp();
     }
@@ -252,6 +286,55 @@ TEST(TrayBarApp, FollowsTheUserStatesSignOutAndLockOnceAfterAnySetUps) {
     }
     dispatch::testing::drainMainQueue();
     EXPECT_EQ(item.updates, 1);
+}
+
+TEST(TrayBarApp, ASignOutShowsLoggedOutAndALockWhileSyncingShowsSynced) {
+    AssembledTray tray(std::make_shared<cofferix::testing::RecordingDialogPresenter>());
+    CountingStatusItem item;
+    tray.app->helper().setStatusItem(&item);
+    tray.keyGate->unlock(CXSecretBytes(std::vector<std::uint8_t>(64, 0x2a)));
+    tray.hasKey = true;
+    tray.cloudLockers = TraySyncState::syncing();
+    for (const auto& listener : tray.syncListeners) {
+        listener();
+    }
+    dispatch::testing::drainMainQueue();
+    ASSERT_EQ(item.image, QStringLiteral("tray_syncing_icon"));
+
+    for (const auto& listener : tray.userState->userLogoutListeners) {
+        listener();
+    }
+    dispatch::testing::drainMainQueue();
+    EXPECT_EQ(item.image,
+              TrayStateHandler::presentation(TraySyncState::loggedOut(), false).imageName);
+    EXPECT_EQ(tray.app->helper().state(), TrayState::sync(TraySyncState::syncing()))
+        << "the icon alone shows the sign-out";
+
+    tray.userState->notifyLockLockerAction();
+    dispatch::testing::drainMainQueue();
+    EXPECT_EQ(tray.app->helper().state(), TrayState::sync(TraySyncState::upToDate()));
+    EXPECT_EQ(item.image, QStringLiteral("tray_up_to_date_icon"));
+}
+
+TEST(TrayBarApp, ShowingTheAppWhileLockedRaisesItAtOnceAndReloadsTheLockersAfterTheUnlock) {
+    AssembledTray tray(std::make_shared<cofferix::testing::RecordingDialogPresenter>());
+    tray.userId = QStringLiteral("7");
+    const std::size_t waitingBefore = tray.keyGate->waiting();
+    tray.app->helper().showMainApp(false);
+    EXPECT_EQ(tray.steps, QStringList{"raised"});
+    dispatch::testing::drainMainQueue();
+    EXPECT_EQ(tray.keyGate->waiting(), waitingBefore + 1) << "the request waits for the key";
+    EXPECT_EQ(tray.steps, QStringList{"raised"});
+
+    tray.keyGate->unlock(CXSecretBytes(std::vector<std::uint8_t>(64, 0x2a)));
+    dispatch::testing::drainMainQueue();
+    EXPECT_EQ(tray.steps, QStringList({"raised", "removeUnlockScreen", "reload 7 with 64 bytes"}));
+
+    // Unlocked already: the reload follows on the main queue.
+    tray.steps.clear();
+    tray.app->helper().showMainApp(false);
+    dispatch::testing::drainMainQueue();
+    EXPECT_EQ(tray.steps, QStringList({"raised", "removeUnlockScreen", "reload 7 with 64 bytes"}));
 }
 
 uikit::AlertViewController* shownSheet() {
