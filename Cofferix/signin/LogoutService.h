@@ -68,3 +68,9 @@ private:
 };
 
 }  // namespace cofferix
+
+// Registered under its protocol's name too; the shell reaches it through LogoutServicePort.
+template <>
+struct cofferix::ServiceName<cofferix::LogoutService> {
+    static constexpr std::string_view value = "LogoutServiceProtocol";
+};

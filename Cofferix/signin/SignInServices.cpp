@@ -68,7 +68,7 @@ void registerSignInServices(DependencySet& set, std::function<bool()> anyLockerS
                                     .siteBaseURL = DeploymentConfig::current().websiteBaseURL,
                                     .logger = &vexo::appLogger()}));
 
-    const std::shared_ptr<LogoutServicePort> logout =
+    const std::shared_ptr<LogoutService> logout =
         LogoutService::create(LogoutService::Collaborators{
             .apiService = api,
             .forgetPrivateData =
@@ -84,6 +84,7 @@ void registerSignInServices(DependencySet& set, std::function<bool()> anyLockerS
             .dialogs = dialogs,
             .trackEvent = &Tracker::trackEvent,
             .logger = &vexo::appLogger()});
+    set.store<LogoutService>(logout);
     set.store<LogoutServicePort>(logout);
 }
 

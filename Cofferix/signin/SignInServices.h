@@ -9,7 +9,7 @@ class DependencySet;
 class PersistentStorage;
 class PrivateKeyValidatorServiceProtocol;
 
-// Puts the sign-in service and the sign-out service (as LogoutServicePort) into the set. Needs
+// Puts the sign-in service and the sign-out service (also as LogoutServicePort) into the set. Needs
 // the API client, the core client and the dialog presenter registered before; the account
 // state, the folder items, the option item and the settings repository are used when there.
 // `anyLockerSyncing` lets the sign-out ask first while a locker syncs.

@@ -279,7 +279,6 @@ const std::vector<std::string_view>& pendingRegistrations() {
         "ShareAcceptViewModelProtocol",
         "ShareDeclineViewModelProtocol",
         "CenterSceneControllerCallbackSetup",
-        "LogoutServiceProtocol",
         "SyncServiceProtocol",
         "AddFilesToLockerSourceCheckServiceProtocol",
         "NoShareFolderItemsServiceProtocol",

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <future>
+#include <regex>
 #include <string>
 
 #include "core/CXCoreClientProtocol.h"
@@ -176,6 +179,43 @@ TEST(RegistrationTest, StoredAndPendingEntriesTogetherAreTheTableInOrder) {
     std::vector<std::string> sorted = stored;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+}
+
+TEST(RegistrationComplete, EveryEntryOutsideThePendingListAndEveryPortIsStored) {
+    const auto& stored = registered().keysInOrder();
+    for (const std::string& key : kTable) {
+        if (!contains(pendingRegistrations(), key)) {
+            EXPECT_TRUE(contains(stored, key)) << key;
+        }
+    }
+    for (const std::string_view port : portRegistrations()) {
+        EXPECT_TRUE(contains(stored, port)) << port;
+    }
+}
+
+// A pending entry waits for its area: the day a class of its name (the protocol's, or the one
+// implementing it) appears in the tree, it must be registered instead.
+TEST(RegistrationComplete, NoPendingEntryHasAClassInTheTreeYet) {
+    std::string headers;
+    for (const char* folder : {"Cofferix", "cx-core", "cx-cloudstorage", "cxsync", "platform"}) {
+        QDirIterator files(QStringLiteral(COFFERIX_SOURCE_DIR "/") + folder, {"*.h"}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QFile file(path);
+            if (!path.contains(QStringLiteral("/tests/")) && file.open(QIODevice::ReadOnly)) {
+                headers += file.readAll().toStdString();
+            }
+        }
+    }
+    ASSERT_NE(headers.find("class UserLockersHandler"), std::string::npos) << "no headers read";
+    for (const std::string_view name : pendingRegistrations()) {
+        const std::string implementing =
+            std::regex_replace(std::string(name), std::regex("(Protocol|Interface|Type)$"), "");
+        const std::regex declared("(class|struct) (" + std::string(name) + "|" + implementing +
+                                  ")\\b");
+        EXPECT_FALSE(std::regex_search(headers, declared)) << name << " has a class: register it";
+    }
 }
 
 TEST(RegistrationTest, AskingTwiceGivesTheSameObject) {
