@@ -49,6 +49,7 @@ class LockerFilesOperationsCounter;
 class LockersOverview;
 class MountRoot;
 class RealmHelper;
+class SecretKeyGate;
 struct MountAttempt;
 
 // The folder of the running program when an executable "Mounter" lies beside it, else empty.
@@ -76,6 +77,9 @@ struct LockerCollaborators {
     // The user's list; none: no other lockers.
     std::shared_ptr<const LockersOverview> lockers;
     std::shared_ptr<FuseFailurePresenting> fuseFailure;
+    // The one source of the unlocked secret key, asked again when a retry needs the key, so no
+    // attempt keeps a copy; none: such a retry fails.
+    std::shared_ptr<SecretKeyGate> keyGate;
     std::function<bool()> isFuseAvailable = [] { return cofferix::isFuseAvailable(); };
     // The folder of the mount helper "Mounter"; empty when there is none (mounts fail).
     std::string mounterFolder;
@@ -142,7 +146,8 @@ public:
     std::function<void(const std::optional<std::vector<QUrl>>&)> onFilesChanged;
     // Told when the volume went away: true when this run had asked for it.
     std::function<void(bool)> onLockerUnmounted;
-    // What Retry of the failure window does; none: prepareAndMount with the same arguments.
+    // What Retry of the failure window does; none: prepareAndMount with the same closures and
+    // the key the gate serves then.
     std::function<void()> onRetryMount;
 
     bool isAccessRemoved() const;
@@ -214,8 +219,10 @@ private:
     void startMount(std::shared_ptr<MountAttempt> attempt);
     void didMountVolume(const QString& path, const QString& fsType);
     void handleMountResult(const std::shared_ptr<MountAttempt>& attempt, std::int32_t exitCode);
-    void showFuseFailure(const CXSecretBytes& secretKey, OnMounted onMounted,
-                         Completion completion);
+    void showFuseFailure(OnMounted onMounted, Completion completion);
+    // prepareAndMount once the gate serves the key (after a lock: the next unlock's), unless the
+    // locker has left the user's list meanwhile.
+    void mountWithKeyFromGate(OnMounted onMounted, Completion completion);
     void forceUnmountNow(const std::shared_ptr<MountAttempt>& attempt);
     void checkForcedUnmount(std::uint64_t generation, int round);
     void softUnmountAnswered(std::uint64_t generation, std::int32_t result);
