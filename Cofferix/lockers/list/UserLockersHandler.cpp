@@ -742,7 +742,8 @@ void UserLockersHandler::handleMountFailure(const std::exception_ptr& error,
             }
         }
     }
-    if (m_collaborators.alerts) {
+    // The failure window tells what went wrong and how to mend it: no alert over it.
+    if (m_collaborators.alerts && !locker->isFuseFailurePresented()) {
         m_collaborators.alerts->showMountFailure(describeError(error));
     }
     if (m_currentlyPresentedLocker == locker) {

@@ -217,6 +217,10 @@ bool Locker::isAccessRemoved() const {
     return false;
 }
 
+bool Locker::isFuseFailurePresented() const {
+    return m_collaborators.fuseFailure && m_collaborators.fuseFailure->isPresenting();
+}
+
 bool Locker::isInUse() const {
     if (m_syncStateHandler.isSyncing()) {
         return true;

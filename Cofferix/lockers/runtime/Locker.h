@@ -152,6 +152,8 @@ public:
 
     bool isAccessRemoved() const;
     bool isInUse() const;
+    // Whether the file-system failure window is open; one serves every locker of a run.
+    bool isFuseFailurePresented() const;
 
     void prepareAndMount(const CXSecretBytes& secretKey, OnMounted onMounted,
                          Completion completion);

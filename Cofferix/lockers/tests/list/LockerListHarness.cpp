@@ -148,6 +148,9 @@ void LockerListTest::makeHandler(const QString& root) {
         }
         return ids;
     };
+    if (adjustLockers) {
+        adjustLockers(lockers);
+    }
 
     lockerCollaborators = lockers;
     UserLockersHandler::Collaborators c;

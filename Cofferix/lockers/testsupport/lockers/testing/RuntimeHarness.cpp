@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -118,6 +119,16 @@ void MemoryFolderItems::fetchAndSaveToStorage(bool, dispatch::Queue*,
 
 CXSecretBytes newSecretKey() {
     return std::move(CXIdentityCrypto::generateEd25519KeyPair()).value().secretKey;
+}
+
+bool writeRefusingMounter(const QString& folder) {
+    QFile mounter(folder + QStringLiteral("/Mounter"));
+    if (!QDir().mkpath(folder) || !mounter.open(QIODevice::WriteOnly) ||
+        mounter.write("#!/bin/sh\nexit 1\n") < 0) {
+        return false;
+    }
+    mounter.close();
+    return mounter.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 namespace {

@@ -77,6 +77,8 @@ public:
         ++shown;
         retry = std::move(onRetry);
     }
+    // Its window stays open once shown.
+    bool isPresenting() const override { return shown > 0; }
     int shown = 0;
     std::function<void()> retry;
 };
@@ -89,6 +91,9 @@ public:
 
 // A fresh secret key of a user (an Ed25519 secret key).
 CXSecretBytes newSecretKey();
+// Makes `folder` with a mount helper "Mounter" that refuses every mount: a real mount call then
+// ends with exit code 19, the file system's server could not be created.
+[[nodiscard]] bool writeRefusingMounter(const QString& folder);
 
 // A locker over scripted calls, a mount table in a file, a root of its own and a locker folder
 // with its configuration. The test drives the mount call and the table.
