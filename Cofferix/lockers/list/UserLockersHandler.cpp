@@ -235,8 +235,12 @@ void UserLockersHandler::reload(const QString& userId, const CXSecretBytes& key)
         } else if (m_collaborators.settings &&
                    m_collaborators.settings->get(defaultsKeys::showOnboarding) &&
                    m_collaborators.firstLockers && m_collaborators.firstLockers->available()) {
-            m_disposeBag.insert(m_collaborators.firstLockers->createFirstLockers().subscribe(
-                [](const rx::Unit&) {}, [](rx::Error) {}, [] {}));
+            const rx::Observable<rx::Unit> created =
+                m_collaborators.firstLockers->createFirstLockers();
+            m_subscriptions.add([&](const RunningSubscriptions::Ended& ended) {
+                return created.subscribe(
+                    {}, [ended](rx::Error) { ended(); }, ended);
+            });
             return;
         } else if (m_onEmptyLockersListAfterReload) {
             m_onEmptyLockersListAfterReload();

@@ -360,21 +360,24 @@ void Locker::createInCore(bool shouldCreate, const CXSecretBytes& secretKey, OnM
     std::weak_ptr<Locker> weak = weak_from_this();
     auto shared = std::make_shared<std::pair<OnMounted, Completion>>(std::move(onMounted),
                                                                      std::move(completion));
-    m_disposeBag.insert(m_collaborators.createLocker(std::move(properties))
-                            .observeOn(rx::MainScheduler())
-                            .subscribe(
-                                {},
-                                [shared](rx::Error error) {
-                                    if (shared->second) {
-                                        shared->second(error);
-                                    }
-                                },
-                                [weak, secretKey, shared] {
-                                    if (auto self = weak.lock()) {
-                                        self->findItemOnceFetched(true, secretKey, shared->first,
-                                                                  shared->second);
-                                    }
-                                }));
+    const rx::Observable<CXLockerCreateRes> created =
+        m_collaborators.createLocker(std::move(properties)).observeOn(rx::MainScheduler());
+    m_calls.add([&](const RunningSubscriptions::Ended& ended) {
+        return created.subscribe(
+            {},
+            [shared, ended](rx::Error error) {
+                ended();
+                if (shared->second) {
+                    shared->second(error);
+                }
+            },
+            [weak, secretKey, shared, ended] {
+                ended();
+                if (auto self = weak.lock()) {
+                    self->findItemOnceFetched(true, secretKey, shared->first, shared->second);
+                }
+            });
+    });
 }
 
 void Locker::mount(const CXSecretBytes& secretKey, OnMounted onMounted, Completion completion) {
@@ -671,14 +674,14 @@ void Locker::unmount(bool force) {
             // Carried out once the volume is there, so a lock during a mount leaves none.
             attempt->forcePending = true;
             attempt->forceRequested = true;
-            m_syncDisposeBag = rx::DisposeBag();
+            m_syncRuns.dispose();
             setState(LockerState::unmounting);
             return;
         }
         if (m_state != LockerState::mounted || !attempt) {
             return;
         }
-        m_syncDisposeBag = rx::DisposeBag();
+        m_syncRuns.dispose();
         attempt->forceRequested = true;
         setState(LockerState::unmounting);
         forceUnmountNow(attempt);

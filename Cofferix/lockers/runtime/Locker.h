@@ -25,7 +25,7 @@
 #include "lockers/runtime/LockerFsCalls.h"
 #include "lockers/runtime/LockerState.h"
 #include "lockers/runtime/LockerStateListener.h"
-#include "rx/DisposeBag.h"
+#include "lockers/runtime/RunningSubscriptions.h"
 #include "rx/Event.h"
 #include "rx/Observable.h"
 
@@ -150,6 +150,9 @@ public:
     // the key the gate serves then.
     std::function<void()> onRetryMount;
 
+    // The subscriptions this locker holds now: one per creation or sync run under way.
+    std::size_t heldSubscriptions() const { return m_calls.size() + m_syncRuns.size(); }
+
     bool isAccessRemoved() const;
     bool isInUse() const;
     // Whether the file-system failure window is open; one serves every locker of a run.
@@ -251,8 +254,9 @@ private:
     LockerSyncStateHandler m_syncStateHandler;
     std::shared_ptr<RealmHelper> m_objectStoreHelper;
     std::vector<std::weak_ptr<LockerStateListener>> m_stateListeners;
-    rx::DisposeBag m_disposeBag;
-    rx::DisposeBag m_syncDisposeBag;
+    // The core's creations of this locker, and its sync runs, while they run.
+    RunningSubscriptions m_calls;
+    RunningSubscriptions m_syncRuns;
     std::shared_ptr<LockerSyncRunning> m_syncRunner;
     // The attempt in flight, from the mount call's start until its result is handled.
     std::shared_ptr<MountAttempt> m_attempt;
