@@ -16,7 +16,7 @@ public:
     CXCoreRenameLockerService(std::shared_ptr<CXCoreClientProtocol> client,
                               std::shared_ptr<LockerRenameFlowPort> flow = nullptr);
 
-    // Emits one empty value once the locker is renamed everywhere; never completes.
+    // Emits one empty value once the locker is renamed everywhere, then completes.
     rx::Observable<rx::Unit> renameLocker(const LockerRenameRequest& request);
 
 private:

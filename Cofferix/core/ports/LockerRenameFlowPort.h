@@ -25,7 +25,7 @@ struct LockerRenameRequest {
 class LockerRenameFlowPort {
 public:
     virtual ~LockerRenameFlowPort() = default;
-    // Emits once when the locker is renamed everywhere; never completes.
+    // Emits once when the locker is renamed everywhere, then completes.
     virtual rx::Observable<rx::Unit> renameLocker(
         const LockerRenameRequest& request,
         std::function<rx::Observable<rx::Unit>()> coreRename) = 0;

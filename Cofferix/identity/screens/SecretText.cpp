@@ -6,7 +6,7 @@
 #include "uikit/strings/Localization.h"
 
 static void initIdentityScreenResources() {
-    Q_INIT_RESOURCE(screens);
+    Q_INIT_RESOURCE(identityscreens);
 }
 
 namespace cofferix {

@@ -112,24 +112,31 @@ void LockerRenameFlow::moveAndRename(const LockerRenameRequest& request,
         return;
     }
     const std::weak_ptr<LockerRenameFlow> weak = weak_from_this();
-    m_disposeBag.insert(coreRename().subscribe(
-        [weak, request, observer](const rx::Unit&) {
-            if (const auto self = weak.lock()) {
-                self->finish(request, observer);
-            }
-        },
-        [weak, request, observer](const rx::Error& error) {
-            const auto self = weak.lock();
-            if (self) {
-                // Both names stay as they were.
-                if (const std::optional<QString> back =
-                        moveFolder(request.newURL, request.oldURL)) {
-                    self->logError("Failed to move locker folder back: " + back->toStdString());
+    const rx::Observable<rx::Unit> renamed = coreRename();
+    m_subscriptions.add([&](const RunningSubscriptions::Ended& ended) {
+        // Its first value is the core's answer; nothing later counts.
+        return renamed.subscribe(
+            [weak, request, observer, ended](const rx::Unit&) {
+                ended();
+                if (const auto self = weak.lock()) {
+                    self->finish(request, observer);
                 }
-                self->presentAgain(request.oldURL, request.isCloud);
-            }
-            observer.onError(error);
-        }));
+            },
+            [weak, request, observer, ended](const rx::Error& error) {
+                ended();
+                const auto self = weak.lock();
+                if (self) {
+                    // Both names stay as they were.
+                    if (const std::optional<QString> back =
+                            moveFolder(request.newURL, request.oldURL)) {
+                        self->logError("Failed to move locker folder back: " + back->toStdString());
+                    }
+                    self->presentAgain(request.oldURL, request.isCloud);
+                }
+                observer.onError(error);
+            },
+            ended);
+    });
 }
 
 void LockerRenameFlow::finish(const LockerRenameRequest& request,
@@ -144,16 +151,24 @@ void LockerRenameFlow::finish(const LockerRenameRequest& request,
     presentAgain(request.newURL, request.isCloud);
     if (!m_collaborators.reconciler) {
         observer.onNext(rx::Unit());
+        observer.onCompleted();
         return;
     }
-    auto emitted = std::make_shared<bool>(false);
-    m_disposeBag.insert(m_collaborators.reconciler->reconcileObservable().subscribe(
-        [observer, emitted](const rx::Unit&) {
-            if (!std::exchange(*emitted, true)) {
+    // The reconcile's stream never completes: its first value ends the rename.
+    const rx::Observable<rx::Unit> reconciled = m_collaborators.reconciler->reconcileObservable();
+    m_subscriptions.add([&](const RunningSubscriptions::Ended& ended) {
+        return reconciled.subscribe(
+            [observer, ended](const rx::Unit&) {
+                ended();
                 observer.onNext(rx::Unit());
-            }
-        },
-        [observer](const rx::Error& error) { observer.onError(error); }));
+                observer.onCompleted();
+            },
+            [observer, ended](const rx::Error& error) {
+                ended();
+                observer.onError(error);
+            },
+            ended);
+    });
 }
 
 }  // namespace cofferix

@@ -8,7 +8,7 @@
 
 #include "common/analytics/TrackableEvent.h"
 #include "core/ports/LockerRenameFlowPort.h"
-#include "rx/DisposeBag.h"
+#include "lockers/runtime/RunningSubscriptions.h"
 
 namespace vexo {
 class Logger;
@@ -36,8 +36,9 @@ public:
     // The list, once it is made.
     void attach(const std::shared_ptr<UserLockersHandler>& list) { m_list = list; }
 
-    // Fails with CommonError: the target exists or the folder cannot be moved (nothing renamed),
-    // or the core's error (the folder moved back).
+    // Emits once when the locker is renamed everywhere, then completes. Fails with CommonError:
+    // the target exists or the folder cannot be moved (nothing renamed), or the core's error (the
+    // folder moved back).
     rx::Observable<rx::Unit> renameLocker(
         const LockerRenameRequest& request,
         std::function<rx::Observable<rx::Unit>()> coreRename) override;
@@ -56,7 +57,7 @@ private:
 
     Collaborators m_collaborators;
     std::weak_ptr<UserLockersHandler> m_list;
-    rx::DisposeBag m_disposeBag;
+    RunningSubscriptions m_subscriptions;
 };
 
 }  // namespace cofferix

@@ -11,19 +11,23 @@ LockerRenamer::LockerRenamer(std::shared_ptr<CXCoreRenameLockerService> service)
 
 void LockerRenamer::rename(const RenameLockerHandlerParams& params,
                            std::function<void(const std::optional<QString>&)> completion) {
-    auto done = std::make_shared<bool>(false);
-    m_disposeBag.insert(m_service->renameLocker(params.request())
-                            .subscribe(
-                                [completion, done](const rx::Unit&) {
-                                    if (!std::exchange(*done, true) && completion) {
-                                        completion(std::nullopt);
-                                    }
-                                },
-                                [completion, done](const rx::Error& error) {
-                                    if (!std::exchange(*done, true) && completion) {
-                                        completion(describeError(error));
-                                    }
-                                }));
+    const rx::Observable<rx::Unit> renamed = m_service->renameLocker(params.request());
+    m_subscriptions.add([&](const RunningSubscriptions::Ended& ended) {
+        auto done = std::make_shared<bool>(false);
+        return renamed.subscribe(
+            [completion, done](const rx::Unit&) {
+                if (!std::exchange(*done, true) && completion) {
+                    completion(std::nullopt);
+                }
+            },
+            [completion, done, ended](const rx::Error& error) {
+                ended();
+                if (!std::exchange(*done, true) && completion) {
+                    completion(describeError(error));
+                }
+            },
+            ended);
+    });
 }
 
 }  // namespace cofferix

@@ -5,14 +5,14 @@
 #include <memory>
 #include <optional>
 
-#include "rx/DisposeBag.h"
+#include "lockers/runtime/RunningSubscriptions.h"
 
 namespace cofferix {
 
 class CXCoreRenameLockerService;
 struct RenameLockerHandlerParams;
 
-// Runs the list's renames through the core's rename service and keeps each run until it ends.
+// Runs the list's renames through the core's rename service and holds each run until it ends.
 // Main thread.
 class LockerRenamer {
 public:
@@ -24,7 +24,7 @@ public:
 
 private:
     std::shared_ptr<CXCoreRenameLockerService> m_service;
-    rx::DisposeBag m_disposeBag;
+    RunningSubscriptions m_subscriptions;
 };
 
 }  // namespace cofferix

@@ -237,8 +237,12 @@ void UserLockersHandler::reload(const QString& userId, const CXSecretBytes& key)
         } else if (m_collaborators.settings &&
                    m_collaborators.settings->get(defaultsKeys::showOnboarding) &&
                    m_collaborators.firstLockers && m_collaborators.firstLockers->available()) {
-            m_disposeBag.insert(m_collaborators.firstLockers->createFirstLockers().subscribe(
-                [](const rx::Unit&) {}, [](rx::Error) {}, [] {}));
+            const rx::Observable<rx::Unit> created =
+                m_collaborators.firstLockers->createFirstLockers();
+            m_subscriptions.add([&](const RunningSubscriptions::Ended& ended) {
+                return created.subscribe(
+                    {}, [ended](rx::Error) { ended(); }, ended);
+            });
             return;
         } else if (m_onEmptyLockersListAfterReload) {
             m_onEmptyLockersListAfterReload();
@@ -744,7 +748,8 @@ void UserLockersHandler::handleMountFailure(const std::exception_ptr& error,
             }
         }
     }
-    if (m_collaborators.alerts) {
+    // The failure window tells what went wrong and how to mend it: no alert over it.
+    if (m_collaborators.alerts && !locker->isFuseFailurePresented()) {
         m_collaborators.alerts->showMountFailure(describeError(error));
     }
     if (m_currentlyPresentedLocker == locker) {

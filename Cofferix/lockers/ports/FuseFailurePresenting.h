@@ -10,6 +10,8 @@ class FuseFailurePresenting {
 public:
     virtual ~FuseFailurePresenting() = default;
     virtual void present(std::function<void()> onRetry) = 0;
+    // Whether a failure window is open now.
+    virtual bool isPresenting() const = 0;
 };
 
 }  // namespace cofferix

@@ -36,6 +36,7 @@
 #include "mountwatch/MountWatcher.h"
 #include "storage/user/FolderItemsStorageProtocol.h"
 #include "storage/user/RealmHelper.h"
+#include "storage/user/SecretKeyGate.h"
 
 namespace cofferix {
 
@@ -56,6 +57,15 @@ std::string normal(const std::string& path) {
 
 rx::Error errorOf(const CommonError& error) {
     return std::make_exception_ptr(error);
+}
+
+// The completion gets the error on a later turn of the main queue.
+void failLater(Locker::Completion completion, rx::Error error) {
+    dispatch::main().async([completion = std::move(completion), error = std::move(error)] {
+        if (completion) {
+            completion(error);
+        }
+    });
 }
 
 // Every mount point any locker of this run was given.
@@ -207,6 +217,10 @@ bool Locker::isAccessRemoved() const {
     return false;
 }
 
+bool Locker::isFuseFailurePresented() const {
+    return m_collaborators.fuseFailure && m_collaborators.fuseFailure->isPresenting();
+}
+
 bool Locker::isInUse() const {
     if (m_syncStateHandler.isSyncing()) {
         return true;
@@ -260,11 +274,7 @@ void Locker::notifyStateChanged() {
 
 void Locker::failPreparation(const rx::Error& error, Completion completion) {
     setState(LockerState::unmounted);
-    dispatch::main().async([completion = std::move(completion), error] {
-        if (completion) {
-            completion(error);
-        }
-    });
+    failLater(std::move(completion), error);
 }
 
 void Locker::prepareAndMount(const CXSecretBytes& secretKey, OnMounted onMounted,
@@ -300,11 +310,7 @@ void Locker::writeConfigAndMount(const std::string& itemId, const CXSecretBytes&
 void Locker::findItemOnceFetched(bool writeConfig, const CXSecretBytes& secretKey,
                                  OnMounted onMounted, Completion completion) {
     if (!m_collaborators.folderItems) {
-        dispatch::main().async([completion = std::move(completion)] {
-            if (completion) {
-                completion(errorOf(CommonError::itemNotFound()));
-            }
-        });
+        failLater(std::move(completion), errorOf(CommonError::itemNotFound()));
         return;
     }
     std::weak_ptr<Locker> weak = weak_from_this();
@@ -354,33 +360,32 @@ void Locker::createInCore(bool shouldCreate, const CXSecretBytes& secretKey, OnM
     std::weak_ptr<Locker> weak = weak_from_this();
     auto shared = std::make_shared<std::pair<OnMounted, Completion>>(std::move(onMounted),
                                                                      std::move(completion));
-    m_disposeBag.insert(m_collaborators.createLocker(std::move(properties))
-                            .observeOn(rx::MainScheduler())
-                            .subscribe(
-                                {},
-                                [shared](rx::Error error) {
-                                    if (shared->second) {
-                                        shared->second(error);
-                                    }
-                                },
-                                [weak, secretKey, shared] {
-                                    if (auto self = weak.lock()) {
-                                        self->findItemOnceFetched(true, secretKey, shared->first,
-                                                                  shared->second);
-                                    }
-                                }));
+    const rx::Observable<CXLockerCreateRes> created =
+        m_collaborators.createLocker(std::move(properties)).observeOn(rx::MainScheduler());
+    m_calls.add([&](const RunningSubscriptions::Ended& ended) {
+        return created.subscribe(
+            {},
+            [shared, ended](rx::Error error) {
+                ended();
+                if (shared->second) {
+                    shared->second(error);
+                }
+            },
+            [weak, secretKey, shared, ended] {
+                ended();
+                if (auto self = weak.lock()) {
+                    self->findItemOnceFetched(true, secretKey, shared->first, shared->second);
+                }
+            });
+    });
 }
 
 void Locker::mount(const CXSecretBytes& secretKey, OnMounted onMounted, Completion completion) {
     // No FUSE: nothing is ever "still loading" here, so the window tells how to get it.
     if (m_collaborators.isFuseAvailable && !m_collaborators.isFuseAvailable()) {
         log("FUSE is not available");
-        showFuseFailure(secretKey, onMounted, completion);
-        dispatch::main().async([completion = std::move(completion)] {
-            if (completion) {
-                completion(errorOf(CommonError::mountingFailed()));
-            }
-        });
+        showFuseFailure(onMounted, completion);
+        failLater(std::move(completion), errorOf(CommonError::mountingFailed()));
         return;
     }
     const std::optional<api::LockerItem> item =
@@ -455,7 +460,6 @@ void Locker::mount(const CXSecretBytes& secretKey, OnMounted onMounted, Completi
     }
 
     attempt->generation = ++m_generation;
-    attempt->secretKey = secretKey;
     attempt->onMounted = std::move(onMounted);
     attempt->completion = std::move(completion);
     attempt->fs = m_collaborators.fs;
@@ -591,7 +595,7 @@ void Locker::handleMountResult(const std::shared_ptr<MountAttempt>& attempt,
                 return;
             }
             setState(LockerState::unmounted);
-            showFuseFailure(attempt->secretKey, attempt->onMounted, attempt->completion);
+            showFuseFailure(attempt->onMounted, attempt->completion);
             attempt->end(errorOf(CommonError::mountingFailed()));
             return;
         case LockerFsExit::badMountPoint:
@@ -605,8 +609,7 @@ void Locker::handleMountResult(const std::shared_ptr<MountAttempt>& attempt,
                     // The attempt's last holder is the main thread, where its parts were made.
                     dispatch::main().async([attempt = std::move(attempt), weak] {
                         if (auto self = weak.lock()) {
-                            self->prepareAndMount(attempt->secretKey, attempt->onMounted,
-                                                  attempt->completion);
+                            self->mountWithKeyFromGate(attempt->onMounted, attempt->completion);
                         }
                     });
                 }).detach();
@@ -620,14 +623,14 @@ void Locker::handleMountResult(const std::shared_ptr<MountAttempt>& attempt,
     }
 }
 
-void Locker::showFuseFailure(const CXSecretBytes& secretKey, OnMounted onMounted,
-                             Completion completion) {
+void Locker::showFuseFailure(OnMounted onMounted, Completion completion) {
     if (!m_collaborators.fuseFailure) {
         return;
     }
     std::weak_ptr<Locker> weak = weak_from_this();
+    // The window may stay open across a lock: its retry holds no key.
     m_collaborators.fuseFailure->present(
-        [weak, secretKey, onMounted = std::move(onMounted), completion = std::move(completion)] {
+        [weak, onMounted = std::move(onMounted), completion = std::move(completion)] {
             auto self = weak.lock();
             if (!self) {
                 return;
@@ -635,8 +638,32 @@ void Locker::showFuseFailure(const CXSecretBytes& secretKey, OnMounted onMounted
             if (self->onRetryMount) {
                 self->onRetryMount();
             } else {
-                self->prepareAndMount(secretKey, onMounted, completion);
+                self->mountWithKeyFromGate(onMounted, completion);
             }
+        });
+}
+
+void Locker::mountWithKeyFromGate(OnMounted onMounted, Completion completion) {
+    if (!m_collaborators.keyGate) {
+        failLater(std::move(completion), errorOf(CommonError::mountingFailed()));
+        return;
+    }
+    std::weak_ptr<Locker> weak = weak_from_this();
+    m_collaborators.keyGate->requestSecretKey(
+        dispatch::main(), [weak, onMounted = std::move(onMounted),
+                           completion = std::move(completion)](const CXSecretBytes& key) {
+            const auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            // A lock forgets the list; the next unlock's list has lockers of its own.
+            if (self->m_collaborators.isListed && !self->m_collaborators.isListed(*self)) {
+                if (completion) {
+                    completion(errorOf(CommonError::mountingFailed()));
+                }
+                return;
+            }
+            self->prepareAndMount(key, onMounted, completion);
         });
 }
 
@@ -647,14 +674,14 @@ void Locker::unmount(bool force) {
             // Carried out once the volume is there, so a lock during a mount leaves none.
             attempt->forcePending = true;
             attempt->forceRequested = true;
-            m_syncDisposeBag = rx::DisposeBag();
+            m_syncRuns.dispose();
             setState(LockerState::unmounting);
             return;
         }
         if (m_state != LockerState::mounted || !attempt) {
             return;
         }
-        m_syncDisposeBag = rx::DisposeBag();
+        m_syncRuns.dispose();
         attempt->forceRequested = true;
         setState(LockerState::unmounting);
         forceUnmountNow(attempt);

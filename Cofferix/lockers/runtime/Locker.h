@@ -25,7 +25,7 @@
 #include "lockers/runtime/LockerFsCalls.h"
 #include "lockers/runtime/LockerState.h"
 #include "lockers/runtime/LockerStateListener.h"
-#include "rx/DisposeBag.h"
+#include "lockers/runtime/RunningSubscriptions.h"
 #include "rx/Event.h"
 #include "rx/Observable.h"
 
@@ -49,6 +49,7 @@ class LockerFilesOperationsCounter;
 class LockersOverview;
 class MountRoot;
 class RealmHelper;
+class SecretKeyGate;
 struct MountAttempt;
 
 // The folder of the running program when an executable "Mounter" lies beside it, else empty.
@@ -76,6 +77,9 @@ struct LockerCollaborators {
     // The user's list; none: no other lockers.
     std::shared_ptr<const LockersOverview> lockers;
     std::shared_ptr<FuseFailurePresenting> fuseFailure;
+    // The one source of the unlocked secret key, asked again when a retry needs the key, so no
+    // attempt keeps a copy; none: such a retry fails.
+    std::shared_ptr<SecretKeyGate> keyGate;
     std::function<bool()> isFuseAvailable = [] { return cofferix::isFuseAvailable(); };
     // The folder of the mount helper "Mounter"; empty when there is none (mounts fail).
     std::string mounterFolder;
@@ -142,11 +146,17 @@ public:
     std::function<void(const std::optional<std::vector<QUrl>>&)> onFilesChanged;
     // Told when the volume went away: true when this run had asked for it.
     std::function<void(bool)> onLockerUnmounted;
-    // What Retry of the failure window does; none: prepareAndMount with the same arguments.
+    // What Retry of the failure window does; none: prepareAndMount with the same closures and
+    // the key the gate serves then.
     std::function<void()> onRetryMount;
+
+    // The subscriptions this locker holds now: one per creation or sync run under way.
+    std::size_t heldSubscriptions() const { return m_calls.size() + m_syncRuns.size(); }
 
     bool isAccessRemoved() const;
     bool isInUse() const;
+    // Whether the file-system failure window is open; one serves every locker of a run.
+    bool isFuseFailurePresented() const;
 
     void prepareAndMount(const CXSecretBytes& secretKey, OnMounted onMounted,
                          Completion completion);
@@ -214,8 +224,10 @@ private:
     void startMount(std::shared_ptr<MountAttempt> attempt);
     void didMountVolume(const QString& path, const QString& fsType);
     void handleMountResult(const std::shared_ptr<MountAttempt>& attempt, std::int32_t exitCode);
-    void showFuseFailure(const CXSecretBytes& secretKey, OnMounted onMounted,
-                         Completion completion);
+    void showFuseFailure(OnMounted onMounted, Completion completion);
+    // prepareAndMount once the gate serves the key (after a lock: the next unlock's), unless the
+    // locker has left the user's list meanwhile.
+    void mountWithKeyFromGate(OnMounted onMounted, Completion completion);
     void forceUnmountNow(const std::shared_ptr<MountAttempt>& attempt);
     void checkForcedUnmount(std::uint64_t generation, int round);
     void softUnmountAnswered(std::uint64_t generation, std::int32_t result);
@@ -242,8 +254,9 @@ private:
     LockerSyncStateHandler m_syncStateHandler;
     std::shared_ptr<RealmHelper> m_objectStoreHelper;
     std::vector<std::weak_ptr<LockerStateListener>> m_stateListeners;
-    rx::DisposeBag m_disposeBag;
-    rx::DisposeBag m_syncDisposeBag;
+    // The core's creations of this locker, and its sync runs, while they run.
+    RunningSubscriptions m_calls;
+    RunningSubscriptions m_syncRuns;
     std::shared_ptr<LockerSyncRunning> m_syncRunner;
     // The attempt in flight, from the mount call's start until its result is handled.
     std::shared_ptr<MountAttempt> m_attempt;

@@ -125,7 +125,7 @@ void Locker::startSync(const std::vector<CXCoreSyncFileResult>& filesToRevert,
         }
         done(false);
     };
-    const rx::Disposable run =
+    const rx::Observable<CXCoreSyncResult> results =
         runner
             ->sync(onloaded, offloaded, filesToRevert,
                    // From the runner's thread: the locker is only touched on the main thread.
@@ -136,42 +136,50 @@ void Locker::startSync(const std::vector<CXCoreSyncFileResult>& filesToRevert,
                            }
                        });
                    })
-            .observeOn(rx::MainScheduler())
-            .subscribe(
-                [weak, onloaded, offloaded, done, ended](const CXCoreSyncResult& result) {
-                    if (*ended) {
-                        return;
+            .observeOn(rx::MainScheduler());
+    // The run's subscription goes once the run has ended, so runs leave no trail.
+    m_syncRuns.add([&](const RunningSubscriptions::Ended& over) {
+        const rx::Disposable run = results.subscribe(
+            [weak, onloaded, offloaded, done, ended, over](const CXCoreSyncResult& result) {
+                if (*ended) {
+                    return;
+                }
+                *ended = true;
+                if (const auto self = weak.lock()) {
+                    self->notifyFileListChanged(result, onloaded, offloaded);
+                    if (result.error) {
+                        self->logDebug(std::string("Error from LockerSyncRunner.sync: ") +
+                                       result.error->what());
                     }
-                    *ended = true;
-                    if (const auto self = weak.lock()) {
-                        self->notifyFileListChanged(result, onloaded, offloaded);
-                        if (result.error) {
-                            self->logDebug(std::string("Error from LockerSyncRunner.sync: ") +
-                                           result.error->what());
-                        }
-                    }
-                    done(!result.error);
-                },
-                [fail](rx::Error error) { fail(error); },
-                // A runner that ends without its result failed all the same.
-                [fail] {
-                    fail(std::make_exception_ptr(
-                        CXCoreError::unknownError(QStringLiteral("no sync result"))));
-                });
-    // A forced unmount replaces the bag: the run's delivery ends, the state is told the run is
-    // over and the lists stay.
-    rx::Disposable([run, weak, ended] {
-        run.dispose();
-        if (*ended) {
-            return;
-        }
-        *ended = true;
-        dispatch::main().post([weak] {
-            if (const auto self = weak.lock()) {
-                self->syncCancelled();
+                }
+                done(!result.error);
+                over();
+            },
+            [fail, over](rx::Error error) {
+                fail(error);
+                over();
+            },
+            // A runner that ends without its result failed all the same.
+            [fail, over] {
+                fail(std::make_exception_ptr(
+                    CXCoreError::unknownError(QStringLiteral("no sync result"))));
+                over();
+            });
+        // A forced unmount disposes the runs: the run's delivery ends, the state is told the run
+        // is over and the lists stay.
+        return rx::Disposable([run, weak, ended] {
+            run.dispose();
+            if (*ended) {
+                return;
             }
+            *ended = true;
+            dispatch::main().post([weak] {
+                if (const auto self = weak.lock()) {
+                    self->syncCancelled();
+                }
+            });
         });
-    }).disposed(m_syncDisposeBag);
+    });
 }
 
 void Locker::syncFailed(const rx::Error& error) {

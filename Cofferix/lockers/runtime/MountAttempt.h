@@ -42,15 +42,14 @@ private:
 };
 
 // One mount attempt: what the mount call needs and what it owns until it returns. Made on the
-// main thread; the mount thread holds it for the call, so the key and the point outlive the
-// locker if need be. Fields past `point` belong to the main thread.
+// main thread; the mount thread holds it for the call, so the volume key and the point outlive
+// the locker if need be. It holds no secret key: a retry asks the key gate again. Fields past
+// `point` belong to the main thread.
 struct MountAttempt {
     std::uint64_t generation = 0;
     LockerMountArguments arguments;
     // Zeroed by the file system in place; released when the call returns.
     CXSecretBytes volumeKey;
-    // For a retry with the same arguments.
-    CXSecretBytes secretKey;
     Locker::OnMounted onMounted;
     Locker::Completion completion;
     std::shared_ptr<LockerFsCalls> fs;

@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QVBoxLayout>
+#include <mutex>
 
+#include "lockers/screens/LockerImages.h"
 #include "shell/DialogPresenter.h"
 #include "uikit/alerts/AlertContents.h"
 #include "uikit/controls/LockerButton.h"
@@ -23,13 +25,14 @@ static void registerCreationImages() {
 
 namespace cofferix {
 
+void loadCreationPanelImages() {
+    static std::once_flag registered;
+    std::call_once(registered, registerCreationImages);
+}
+
 namespace {
 
 using uikit::localizedString;
-
-QString imagePath(const QString& name) {
-    return QStringLiteral(":/lockers/creation/") + name + QStringLiteral(".svg");
-}
 
 void fill(QWidget* widget, const QColor& color) {
     QPalette colors = widget->palette();
@@ -57,8 +60,7 @@ CreateLockerPanelViewController::CreateLockerPanelViewController(
     : uikit::ViewControllerClosableWithESC(parent),
       m_viewModel(new CreateLockerViewModel(source, initialType, std::move(collaborators), this)),
       m_dialogs(std::move(dialogs)) {
-    static const bool registered = (registerCreationImages(), true);
-    (void)registered;
+    loadCreationPanelImages();
     setObjectName(QStringLiteral("createLockerPanel"));
     fill(this, uikit::Palette::panelBackground());
     setMinimumWidth(420);
@@ -172,7 +174,8 @@ void CreateLockerPanelViewController::applyTypeState() {
                                uikit::LockerLabelDTO::regular13White60());
     m_subtitleLabel->setProperty("localizedString", m_viewModel->subtitleKey());
     m_locationContainerView->setVisible(m_viewModel->showsLocation());
-    m_lockerImage->setPixmap(QIcon(imagePath(m_viewModel->previewImage())).pixmap(96, 96));
+    m_lockerImage->setPixmap(
+        QIcon(lockerimages::creationImage(m_viewModel->previewImage())).pixmap(96, 96));
     m_lockerImage->setProperty("imageName", m_viewModel->previewImage());
     shapeTypeSwitch();
     m_cloudButton->setProperty("selectedSegment", cloud);
@@ -202,7 +205,8 @@ void CreateLockerPanelViewController::rebuildLocationMenu() {
                 break;
             case CreateLockerViewModel::LocationEntry::Kind::folder:
                 if (entry.withImage) {
-                    m_locationPicker->addItem(QIcon(imagePath(QStringLiteral("folder32"))),
+                    m_locationPicker->addItem(QIcon(lockerimages::creationImage(
+                                                  QLatin1String(lockerimages::creationFolder))),
                                               entry.title, *entry.url);
                 } else {
                     m_locationPicker->addItem(entry.title, *entry.url);

@@ -45,4 +45,8 @@ void FuseFailurePresenter::present(std::function<void()> onRetry) {
     m_flow->fuseFailureWindow()->show();
 }
 
+bool FuseFailurePresenter::isPresenting() const {
+    return m_flow && m_flow->fuseFailureWindow()->isVisible();
+}
+
 }  // namespace cofferix

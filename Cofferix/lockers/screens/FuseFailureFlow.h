@@ -34,6 +34,7 @@ public:
     ~FuseFailurePresenter() override;
 
     void present(std::function<void()> onRetry) override;
+    bool isPresenting() const override;
     FuseFailureFlow* fuseFailureFlow() const { return m_flow.get(); }
 
 private:

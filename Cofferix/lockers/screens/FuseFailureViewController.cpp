@@ -9,6 +9,7 @@
 
 #include "VexoLogger/Logger.h"
 #include "foundation/DeploymentConfig.h"
+#include "lockers/screens/LockerImages.h"
 #include "uikit/controls/LockerButton.h"
 #include "uikit/controls/LockerLabel.h"
 #include "uikit/decor/GradientBackgroundView.h"
@@ -52,7 +53,8 @@ FuseFailureViewController::FuseFailureViewController(QWidget* parent) : QWidget(
 
     imageView = new QLabel(background);
     imageView->setObjectName(QStringLiteral("imageView"));
-    imageView->setPixmap(QIcon(QStringLiteral(":/lockers/images/allowFuse.svg")).pixmap(240, 160));
+    loadLockerScreenImages();
+    imageView->setPixmap(QIcon(QLatin1String(lockerimages::allowFuse)).pixmap(240, 160));
     column->addWidget(imageView, 0, Qt::AlignHCenter);
 
     auto* steps = new QGridLayout;

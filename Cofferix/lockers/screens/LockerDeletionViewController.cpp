@@ -9,6 +9,7 @@
 #include "VexoLogger/Logger.h"
 #include "common/CommonError.h"
 #include "lockers/changes/LockerDeletionViewModel.h"
+#include "lockers/screens/LockerImages.h"
 #include "uikit/controls/LockerButton.h"
 #include "uikit/controls/LockerLabel.h"
 #include "uikit/strings/Localization.h"
@@ -52,8 +53,8 @@ LockerDeletionViewController::LockerDeletionViewController(
     setObjectName(QStringLiteral("LockerDeletionViewController"));
     lockerImageView = new QLabel(this);
     lockerImageView->setObjectName(QStringLiteral("lockerImageView"));
-    lockerImageView->setPixmap(
-        QIcon(QStringLiteral(":/lockers/images/preview_cloud.svg")).pixmap(50, 50));
+    loadLockerScreenImages();
+    lockerImageView->setPixmap(QIcon(QLatin1String(lockerimages::deletionPreview)).pixmap(50, 50));
     lockerImageView->setFixedSize(50, 50);
     titleLabel = centredLabel(this, "titleLabel", uikit::LockerLabelDTO::bold20White());
     subtitleLabel = centredLabel(this, "subtitleLabel", uikit::LockerLabelDTO::regular13White85());

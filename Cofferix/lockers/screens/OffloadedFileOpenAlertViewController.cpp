@@ -8,16 +8,12 @@
 #include <QVBoxLayout>
 
 #include "VexoLogger/Logger.h"
+#include "lockers/screens/LockerImages.h"
 #include "storage/settings/DefaultsKey.h"
 #include "storage/settings/PersistentStorage.h"
 #include "uikit/controls/LockerButton.h"
 #include "uikit/controls/LockerLabel.h"
 #include "uikit/strings/Localization.h"
-
-// The icon lies in this static library's own resources, which nothing else pulls in.
-static void initOffloadedAlertResources() {
-    Q_INIT_RESOURCE(offloaded);
-}
 
 namespace cofferix {
 namespace {
@@ -64,11 +60,10 @@ OffloadedFileOpenAlertViewController::OffloadedFileOpenAlertViewController(
     column->setContentsMargins(24, 24, 24, 20);
     column->setSpacing(12);
 
-    initOffloadedAlertResources();
+    loadLockerScreenImages();
     iconImageView = new QLabel(this);
     iconImageView->setObjectName(QStringLiteral("iconImageView"));
-    iconImageView->setPixmap(
-        QIcon(QStringLiteral(":/lockers/images/open_offload_alert_icon.svg")).pixmap(48, 48));
+    iconImageView->setPixmap(QIcon(QLatin1String(lockerimages::offloadedFileOpen)).pixmap(48, 48));
     column->addWidget(iconImageView, 0, Qt::AlignHCenter);
 
     titleLabel = uikit::LockerLabel::makeWrapping(this);

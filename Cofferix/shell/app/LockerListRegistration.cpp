@@ -156,6 +156,7 @@ void registerUserLockersHandler(DependencySet& set) {
     lockers.decryptItem = decryptItem;
     lockers.lockers = overview;
     lockers.fuseFailure = std::make_shared<FuseFailurePresenter>();
+    lockers.keyGate = set.require<SecretKeyGate>();
     lockers.mounterFolder = mounterBesideProgram();
     lockers.removedAccessLockerIds = [settings] {
         std::vector<std::string> ids;

@@ -20,6 +20,7 @@
 #include "lockers/records/ItemContainerConfig.h"
 #include "lockers/runtime/Locker.h"
 #include "lockers/testing/RuntimeHarness.h"
+#include "rx/DisposeBag.h"
 
 namespace {
 

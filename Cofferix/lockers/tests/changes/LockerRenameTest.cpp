@@ -10,6 +10,7 @@
 #include "lockers/testing/BusyChild.h"
 #include "lockers/tests/changes/ChangesHarness.h"
 #include "lockers/tests/list/Uuids.h"
+#include "rx/DisposeBag.h"
 
 namespace lockerstest {
 namespace {
@@ -70,7 +71,8 @@ protected:
              std::function<rx::Observable<rx::Unit>()> coreRename) {
         bag.insert(flow->renameLocker(request.request(), std::move(coreRename))
                        .subscribe([this](const rx::Unit&) { ++done; },
-                                  [this](const rx::Error& e) { error = e; }));
+                                  [this](const rx::Error& e) { error = e; },
+                                  [this] { ++completions; }));
         ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return done > 0 || error; }));
     }
 
@@ -91,6 +93,7 @@ protected:
     bool coreSawMoved = false;
     bool coreSawUnmounted = false;
     int done = 0;
+    int completions = 0;
     rx::Error error;
 };
 
@@ -99,6 +102,9 @@ TEST_F(LockerRename, ABusyVolumeIsUnmountedByForceThenTheFolderMovesThenTheCoreR
     ASSERT_TRUE(busy.start(locker->mountedPath().toStdString()));
     run(params(renamed), core(rx::Observable<rx::Unit>::just(rx::Unit())));
     ASSERT_FALSE(error);
+    // One value, then the end: a caller's subscription does not outlive the rename.
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(completions, 1);
     EXPECT_EQ(coreCalls, 1);
     EXPECT_TRUE(coreSawMoved);
     EXPECT_TRUE(coreSawUnmounted);

@@ -13,6 +13,7 @@
 #include "lockers/testing/BusyChild.h"
 #include "lockers/tests/list/LockerListHarness.h"
 #include "lockers/tests/list/Uuids.h"
+#include "rx/DisposeBag.h"
 #include "rx/PublishSubject.h"
 #include "unlock/testing/UnlockDoubles.h"
 

@@ -138,6 +138,7 @@ void LockerListTest::makeHandler(const QString& root) {
         const auto version = configVersions.find(item.id);
         return itemValueFor(item.id, version == configVersions.end() ? "3.0.0" : version->second);
     };
+    lockers.keyGate = gate;
     lockers.mounterFolder = COFFERIX_TEST_MOUNTER_DIR;
     lockers.logger = &log.logger();
     lockers.removedAccessLockerIds = [s = settings] {
@@ -147,6 +148,9 @@ void LockerListTest::makeHandler(const QString& root) {
         }
         return ids;
     };
+    if (adjustLockers) {
+        adjustLockers(lockers);
+    }
 
     lockerCollaborators = lockers;
     UserLockersHandler::Collaborators c;

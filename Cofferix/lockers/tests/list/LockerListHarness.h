@@ -72,8 +72,9 @@ protected:
     bool networkUp = true;
     QString userId = QStringLiteral("42");
     CXSecretBytes key;
-    // Overrides the collaborators before makeHandler().
+    // Override the collaborators before makeHandler(): the list's and its lockers'.
     std::function<void(cofferix::UserLockersHandler::Collaborators&)> adjust;
+    std::function<void(cofferix::LockerCollaborators&)> adjustLockers;
     std::shared_ptr<cofferix::UserLockersHandler> handler;
     // What the handler's lockers are made with.
     cofferix::LockerCollaborators lockerCollaborators;

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QApplication>
-#include <QFile>
+#include <QDir>
 #include <QScreen>
 #include <QTest>
 
@@ -65,14 +64,7 @@ FuseFailureWindow* shownFailureWindow() {
 TEST(FuseFailureFlow, ARealFuseFailureShowsTheWindowAndRetryStartsOneAttempt) {
     lockerstest::RuntimeHarness h;
     const QString mounterFolder = h.scratch.path() + QStringLiteral("/helper");
-    QDir().mkpath(mounterFolder);
-    {
-        QFile mounter(mounterFolder + QStringLiteral("/Mounter"));
-        ASSERT_TRUE(mounter.open(QIODevice::WriteOnly));
-        mounter.write("#!/bin/sh\nexit 1\n");
-    }
-    ASSERT_EQ(::chmod((mounterFolder + QStringLiteral("/Mounter")).toLocal8Bit().constData(), 0700),
-              0);
+    ASSERT_TRUE(lockerstest::writeRefusingMounter(mounterFolder));
     QDir().mkpath(h.folder.toLocalFile() + QStringLiteral("/encrypted"));
     std::vector<QString> breadcrumbs;
     auto presenter = std::make_shared<cofferix::FuseFailurePresenter>(

@@ -229,6 +229,85 @@ INSTANTIATE_TEST_SUITE_P(Scripted, LockerMountStateMachine, testing::ValuesIn(ro
                              return std::string(info.param.name);
                          });
 
+struct RetryRow {
+    const char* name;
+    // Ends the running mount so that the locker retries, and starts the retry where a person
+    // starts it.
+    std::function<void(RuntimeHarness&)> failAndRetry;
+};
+
+void PrintTo(const RetryRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class LockerRetryKey : public testing::TestWithParam<RetryRow> {
+protected:
+    // Mounts with the harness's key, locks, then lets the locker retry: the retry waits.
+    void retryWhileLocked() {
+        h.startMount();
+        ASSERT_TRUE(h.waitForMountCall(1));
+        h.gate->lock();
+        GetParam().failAndRetry(h);
+        ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return h.gate->waiting() == 1; }));
+        dispatch::testing::drainMainQueue();
+        EXPECT_EQ(h.fs->mountCalls(), 1u);
+        EXPECT_EQ(h.keysUsed.size(), 1u);
+    }
+
+    RuntimeHarness h;
+};
+
+// No attempt and no retry keeps the secret key: the retry asks the gate, which after a lock
+// serves only the next unlock's key.
+TEST_P(LockerRetryKey, ARetryAfterALockMountsWithTheNextUnlocksKey) {
+    retryWhileLocked();
+    const CXSecretBytes next = lockerstest::newSecretKey();
+    h.gate->unlock(next);
+    ASSERT_TRUE(h.waitForMountCall(2));
+    h.tableLists(point(h));
+    EXPECT_EQ(h.locker->state(), M);
+    EXPECT_EQ(h.mountedCalls, 1);
+    ASSERT_EQ(h.keysUsed.size(), 2u);
+    EXPECT_EQ(h.keysUsed[0], h.key.text());
+    EXPECT_EQ(h.keysUsed[1], next.text());
+}
+
+TEST_P(LockerRetryKey, ARetryOfALockerThatLeftTheListMountsNothing) {
+    bool listed = true;
+    h.locker = cofferix::Locker::create(h.folder, std::nullopt, h.type, [&] {
+        auto c = h.collaborators();
+        c.isListed = [&listed](const cofferix::Locker&) { return listed; };
+        return c;
+    }());
+    h.locker->addStateListener(h.listener);
+    retryWhileLocked();
+    listed = false;
+    h.gate->unlock(lockerstest::newSecretKey());
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return h.gate->waiting() == 0; }));
+    dispatch::testing::drainMainQueue();
+    EXPECT_EQ(h.fs->mountCalls(), 1u);
+    EXPECT_EQ(h.keysUsed.size(), 1u);
+    EXPECT_EQ(h.error, CommonError::Case::mountingFailed);
+    EXPECT_EQ(h.mountedCalls, 0);
+    EXPECT_EQ(h.locker->state(), U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Retries, LockerRetryKey,
+                         testing::Values(RetryRow{"TheFailureWindowsRetry",
+                                                  [](RuntimeHarness& h) {
+                                                      h.finish(19);
+                                                      ASSERT_EQ(h.failures->shown, 1);
+                                                      h.failures->retry();
+                                                  }},
+                                         RetryRow{"TheRetryAfterABusyMountPoint",
+                                                  [](RuntimeHarness& h) {
+                                                      h.finish(10);
+                                                      ASSERT_TRUE(waitForForces(h, 1));
+                                                  }}),
+                         [](const testing::TestParamInfo<RetryRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST(LockerMountCalls, PassTheArgumentsInTheirFormsAndThePointLivesOnlyForTheMount) {
     RuntimeHarness h(cofferix::LockerType::cloud);
     h.startMount();

@@ -218,6 +218,25 @@ TEST_F(LockerSyncRuns, ARunEndedWithoutAResultFailsAndKeepsTheLists) {
     EXPECT_EQ(h.results->updates.size(), 1u);
 }
 
+TEST_F(LockerSyncRuns, ManyRunsLeaveNoSubscriptionBehind) {
+    h.makeLists();
+    const auto locker = h.makeLocker(kX);
+    const std::vector<std::function<void()>> endings{
+        [&] { h.runner->deliver(completed()); },
+        [&] { h.runner->deliver(withError()); },
+        [&] { h.runner->fail(std::make_exception_ptr(CXCoreError::tokenNotFound())); },
+        [&] { h.runner->endEmpty(); },
+    };
+    for (int index = 0; index < 40; ++index) {
+        run(locker);
+        EXPECT_EQ(locker->heldSubscriptions(), 1u);
+        endings[index % endings.size()]();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return h.completions == index + 1; }));
+        ASSERT_EQ(locker->heldSubscriptions(), 0u);
+        EXPECT_TRUE(h.runner->runs.back()->disposed);
+    }
+}
+
 TEST_F(LockerSyncRuns, ProgressReachesTheListenersOnTheMainThread) {
     const auto locker = h.makeLocker(kX);
     const auto listener = std::make_shared<CountingListener>();
@@ -291,6 +310,7 @@ TEST_F(LockerSyncRuns, AForcedUnmountMidRunEndsTheSyncingStateAndKeepsTheLists) 
     ASSERT_EQ(mount.locker->syncStateHandler().state(), LockerSyncStateHandler::State::syncing);
     mount.locker->unmount(true);
     EXPECT_TRUE(h.runner->runs[0]->disposed);
+    EXPECT_EQ(mount.locker->heldSubscriptions(), 0u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.events.size() == 2; }));
     EXPECT_EQ(h.events.back(), Event::finished);
     EXPECT_NE(mount.locker->syncStateHandler().state(), LockerSyncStateHandler::State::syncing);

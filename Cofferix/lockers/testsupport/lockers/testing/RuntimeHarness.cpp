@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 
 #include "api/testing/RecordingDoubles.h"
+#include "cxinterface/CXIdentityCrypto.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/testing/MainLoop.h"
 #include "lockers/records/ConfigReaderWriter.h"
@@ -115,6 +117,20 @@ void MemoryFolderItems::fetchAndSaveToStorage(bool, dispatch::Queue*,
     });
 }
 
+CXSecretBytes newSecretKey() {
+    return std::move(CXIdentityCrypto::generateEd25519KeyPair()).value().secretKey;
+}
+
+bool writeRefusingMounter(const QString& folder) {
+    QFile mounter(folder + QStringLiteral("/Mounter"));
+    if (!QDir().mkpath(folder) || !mounter.open(QIODevice::WriteOnly) ||
+        mounter.write("#!/bin/sh\nexit 1\n") < 0) {
+        return false;
+    }
+    mounter.close();
+    return mounter.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 namespace {
 
 vexo::Logger& testLogger() {
@@ -141,6 +157,8 @@ RuntimeHarness::RuntimeHarness(LockerType lockerType, std::int32_t crypto, std::
     folder = QUrl::fromLocalFile(scratch.path() + QStringLiteral("/Work.locker"));
     ConfigReaderWriter(folder).writeToDisk(ItemContainerConfig{uuid.toStdString()});
     items->m_items.push_back(item());
+    key = newSecretKey();
+    gate->unlock(key);
 }
 
 RuntimeHarness::~RuntimeHarness() {
@@ -159,8 +177,12 @@ LockerCollaborators RuntimeHarness::collaborators() {
     c.mountRoot = mountRoot;
     c.mountWatcher = watcher;
     c.folderItems = items;
-    c.decryptItem = [this](const api::LockerItem&, const CXSecretBytes&) { return itemValue(); };
+    c.decryptItem = [this](const api::LockerItem&, const CXSecretBytes& with) {
+        keysUsed.emplace_back(with.text());
+        return itemValue();
+    };
     c.fuseFailure = failures;
+    c.keyGate = gate;
     c.isFuseAvailable = [this] { return fuseAvailable; };
     c.mounterFolder = "/usr/lib/cofferix";
     c.logger = &testLogger();
@@ -193,7 +215,7 @@ void RuntimeHarness::startMount() {
         locker->addStateListener(listener);
     }
     locker->mount(
-        CXSecretBytes(), [this] { ++mountedCalls; },
+        key, [this] { ++mountedCalls; },
         [this](const rx::Error& failure) {
             ++completionCalls;
             if (auto common = rx::errorAs<CommonError>(failure)) {

@@ -13,6 +13,7 @@
 #include "lockers/ports/FuseFailurePresenting.h"
 #include "lockers/runtime/Locker.h"
 #include "lockers/runtime/MountRoot.h"
+#include "lockers/testing/ServingGate.h"
 #include "mountwatch/MountWatcher.h"
 #include "storage/user/FolderItemsStorageProtocol.h"
 
@@ -76,6 +77,8 @@ public:
         ++shown;
         retry = std::move(onRetry);
     }
+    // Its window stays open once shown.
+    bool isPresenting() const override { return shown > 0; }
     int shown = 0;
     std::function<void()> retry;
 };
@@ -85,6 +88,12 @@ public:
     void stateChanged(cofferix::Locker& locker) override { states.push_back(locker.state()); }
     std::vector<cofferix::LockerState> states;
 };
+
+// A fresh secret key of a user (an Ed25519 secret key).
+CXSecretBytes newSecretKey();
+// Makes `folder` with a mount helper "Mounter" that refuses every mount: a real mount call then
+// ends with exit code 19, the file system's server could not be created.
+[[nodiscard]] bool writeRefusingMounter(const QString& folder);
 
 // A locker over scripted calls, a mount table in a file, a root of its own and a locker folder
 // with its configuration. The test drives the mount call and the table.
@@ -102,7 +111,7 @@ public:
     std::string itemValue() const;
     api::LockerItem item() const;
 
-    // mount() with counting closures.
+    // mount() with counting closures and `key`.
     void startMount();
     // Waits for the mount call number `count`.
     bool waitForMountCall(std::size_t count);
@@ -129,6 +138,11 @@ public:
         std::make_shared<CountingFailurePresenter>();
     std::shared_ptr<cofferix::MountRoot> mountRoot;
     std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>();
+    // The user's secret key, which the gate holds from the start.
+    CXSecretBytes key;
+    std::shared_ptr<ServingGate> gate = std::make_shared<ServingGate>();
+    // The keys the item was opened with, in order.
+    std::vector<std::string> keysUsed;
     std::shared_ptr<cofferix::Locker> locker;
     bool fuseAvailable = true;
     int mountedCalls = 0;

@@ -1,4 +1,4 @@
-#include "lockers/testing/ListDoubles.h"
+#include "lockers/testing/ServingGate.h"
 
 #include "dispatch/Queue.h"
 
