@@ -13,6 +13,7 @@
 
 #include "analytics/Tracker.h"
 #include "common/analytics/EventLabels.h"
+#include "common/images/NamedImages.h"
 #include "cxinterface/CXSecretBytes.h"
 #include "dispatch/MainQueue.h"
 #include "identity/creation/ApplicationCreateIdentity.h"
@@ -51,7 +52,7 @@ void enableMainContentItems(bool enabled) {
 }
 
 QIcon shellIcon(const QString& name) {
-    return QIcon(QStringLiteral(":/cofferix/images/%1.svg").arg(name));
+    return QIcon(NamedImages::path(name));
 }
 
 }  // namespace

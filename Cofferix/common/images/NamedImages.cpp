@@ -9,10 +9,14 @@ static void registerCommonResources() {
 
 namespace cofferix {
 
-QImage NamedImages::image(const QString& name, QSize size) {
+QString NamedImages::path(const QString& name) {
     static std::once_flag registered;
     std::call_once(registered, registerCommonResources);
-    QImageReader reader(QStringLiteral(":/cofferix/common/images/%1.svg").arg(name));
+    return QStringLiteral(":/cofferix/common/images/%1.svg").arg(name);
+}
+
+QImage NamedImages::image(const QString& name, QSize size) {
+    QImageReader reader(path(name));
     if (size.isValid()) {
         reader.setScaledSize(size);
     }

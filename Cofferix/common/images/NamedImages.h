@@ -13,6 +13,8 @@ public:
     // The image at its own size, or at `size` pixels when one is given; a null image for an
     // unknown name.
     static QImage image(const QString& name, QSize size = QSize());
+    // The resource path of the named artwork, for an icon drawn at any size.
+    static QString path(const QString& name);
 };
 
 }  // namespace cofferix

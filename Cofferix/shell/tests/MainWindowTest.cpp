@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 
 #include "ShellFakes.h"
 #include "analytics/Tracker.h"
+#include "common/images/NamedImages.h"
 #include "dispatch/testing/MainLoop.h"
 #include "foundation/AppDependencies.h"
 #include "identity/creation/ApplicationCreateIdentity.h"
@@ -301,6 +303,8 @@ TEST_P(Title, TextAndIconFollowWhatTheURLIs) {
     const TitleAndIcon title = TitleAndIcon::forURL(QUrl::fromLocalFile(full), presented);
     EXPECT_EQ(title.text, c.text);
     EXPECT_EQ(title.iconName, c.icon);
+    // The picture is in the program, not only its name.
+    EXPECT_FALSE(QIcon(NamedImages::path(title.iconName)).pixmap(16, 16).isNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -336,6 +340,9 @@ TEST(MainWindow, ThePathMenuListsTheAncestorsAndNamesTheLocker) {
     EXPECT_EQ(items[1]->property("iconName").toString(), "menu_local");
     EXPECT_EQ(items[2]->text(), "/");
     EXPECT_EQ(items[0]->property("iconName").toString(), "menu_and_path");
+    for (const QAction* item : items) {
+        EXPECT_FALSE(item->icon().pixmap(16, 16).isNull()) << item->text().toStdString();
+    }
     h.window->titleMenu()->close();
 }
 
