@@ -27,6 +27,25 @@ function(cx_warnings target)
                          $<$<BOOL:$<TARGET_PROPERTY:UNITY_BUILD>>:-Wno-subobject-linkage>)
 endfunction()
 
+# ThreadSanitizer sees neither the locks nor the atomics inside the system's libraries, which are
+# built without it. The keychain's (libsecret over GLib's D-Bus threads, which never call our code)
+# hand their own memory between their threads, which it reports as races; the calls these
+# libraries make into its interceptors go unchecked. Our code stays checked on every thread. (Qt is
+# not on the list: TSan follows its thread starts and wake-ups, and the cases keep their data out
+# of its event queues.) Every test program of the thread-sanitizer tree carries the list.
+if(COFFERIX_SANITIZE STREQUAL "thread")
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/cx_tsan_suppressions.cpp CONTENT [[
+// Read by ThreadSanitizer at start; made by cmake/Cofferix.cmake.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libsecret-1.so.0\n"
+           "called_from_lib:libgio-2.0.so.0\n"
+           "called_from_lib:libgobject-2.0.so.0\n"
+           "called_from_lib:libglib-2.0.so.0\n";
+}
+]])
+  add_library(cx_tsan_suppressions OBJECT ${CMAKE_BINARY_DIR}/cx_tsan_suppressions.cpp)
+endif()
+
 # Each sanitizer build compiles only what its run needs: the targets that the tests outside the
 # `tsan` label run, and those that the `tsan` cases run. The top-level file turns the two lists
 # into the targets `test_programs` and `tsan_test_programs`.
@@ -62,7 +81,8 @@ function(cx_add_tests name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   cx_warnings(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock ${ARG_MAIN})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock ${ARG_MAIN}
+                        $<TARGET_NAME_IF_EXISTS:cx_tsan_suppressions>)
   # Position-independent code as in the programs that link Qt, whose headers require it, so that
   # every program can use the one precompiled header (GCC refuses it under another setting).
   target_compile_options(${name} PRIVATE -fPIC)

@@ -128,7 +128,7 @@ void FeatureRepository::replaceFeatures(const VexoCDNResponse& document) {
     }
     {
         std::lock_guard lock(m_publishing);
-        m_features.store(evaluatedList(fresh, true));
+        publish(evaluatedList(fresh, true));
     }
     m_collaborators.logger.info("Successfully fetched features: " + joined(names), fetchCall());
 }
@@ -136,11 +136,22 @@ void FeatureRepository::replaceFeatures(const VexoCDNResponse& document) {
 void FeatureRepository::setUserPlan(UserPlan plan) {
     std::lock_guard lock(m_publishing);
     m_userPlan.store(plan);
-    m_features.store(evaluatedList(*m_features.load(), false));
+    publish(evaluatedList(*features(), false));
+}
+
+std::shared_ptr<const FeatureRepository::FeatureList> FeatureRepository::features() const {
+    std::lock_guard lock(m_listMutex);
+    return m_features;
+}
+
+void FeatureRepository::publish(std::shared_ptr<const FeatureList> list) {
+    // The list it replaces goes when `list` does, after the lock.
+    std::lock_guard lock(m_listMutex);
+    m_features.swap(list);
 }
 
 bool FeatureRepository::isEnabled(FeatureType type) const {
-    const std::shared_ptr<const FeatureList> list = m_features.load();
+    const std::shared_ptr<const FeatureList> list = features();
     for (const CofferixFeature& feature : *list) {
         if (feature.featureType() != type) {
             continue;

@@ -61,7 +61,7 @@ public:
     void setUserPlan(UserPlan plan) override;
 
     // The list in force, in document order.
-    std::shared_ptr<const FeatureList> features() const { return m_features.load(); }
+    std::shared_ptr<const FeatureList> features() const;
 
 private:
     explicit FeatureRepository(Collaborators collaborators);
@@ -71,9 +71,14 @@ private:
     void replaceFeatures(const VexoCDNResponse& document);
     // The list evaluated with the current plan; logs what could not be read when asked to.
     std::shared_ptr<const FeatureList> evaluatedList(const FeatureList& list, bool logIssues) const;
+    void publish(std::shared_ptr<const FeatureList> list);
 
     Collaborators m_collaborators;
-    std::atomic<std::shared_ptr<const FeatureList>> m_features;
+    // The list in force, replaced whole and never changed in place. Behind a mutex, not in a
+    // std::atomic<std::shared_ptr>: GCC 12's load of one releases its lock without ordering, so
+    // its read races with the next store.
+    mutable std::mutex m_listMutex;
+    std::shared_ptr<const FeatureList> m_features;
     std::atomic<UserPlan> m_userPlan{UserPlan::freemium};
     // Keeps the two writers, the fetch and the plan change, one after the other.
     std::mutex m_publishing;

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "AccountHarness.h"
+#include "TokenOutcome.h"
 #include "api/ApiRequests.h"
 #include "dispatch/testing/MainLoop.h"
 #include "storage/keychain/KeychainStringStore.h"
@@ -14,42 +15,12 @@ using namespace cofferix;
 
 class VaultTokenRenewal : public AccountHarness {
 public:
-    struct Outcome {
-        std::mutex mutex;
-        std::vector<QString> tokens;
-        int errors = 0;
-        int ends = 0;
-    };
-    // Subscribes on the calling thread; the outcome fills in as the renewal ends.
+    using Outcome = TokenOutcome;
     void subscribe(const std::shared_ptr<Outcome>& outcome) {
-        m_tokens->refreshToken().subscribe(
-            [outcome](const QString& token) {
-                std::lock_guard lock(outcome->mutex);
-                outcome->tokens.push_back(token);
-            },
-            [outcome](rx::Error) {
-                std::lock_guard lock(outcome->mutex);
-                ++outcome->errors;
-                ++outcome->ends;
-            },
-            [outcome] {
-                std::lock_guard lock(outcome->mutex);
-                ++outcome->ends;
-            });
+        accounttest::subscribe(*m_tokens, outcome);
     }
-    static bool ended(const std::shared_ptr<Outcome>& outcome) {
-        std::lock_guard lock(outcome->mutex);
-        return outcome->ends > 0;
-    }
-    std::vector<std::string> coreTokens() const {
-        std::vector<std::string> tokens;
-        for (const auto& call : m_core->calls()) {
-            if (call.operation == "updateToken") {
-                tokens.push_back(call.arguments.at(0));
-            }
-        }
-        return tokens;
-    }
+    static bool ended(const std::shared_ptr<Outcome>& outcome) { return outcome->ended(); }
+    std::vector<std::string> coreTokens() const { return accounttest::coreTokens(*m_core); }
 };
 
 }  // namespace
