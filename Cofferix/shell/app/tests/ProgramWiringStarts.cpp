@@ -22,6 +22,7 @@
 #include "identity/creation/CreateIdentityFlowViewController.h"
 #include "identity/screens/RecoveryKeyViewController.h"
 #include "identity/unlock/screen/MasterPasswordViewController.h"
+#include "lockers/screens/LockerListPane.h"
 #include "shell/LockersPort.h"
 #include "shell/MainViewModel.h"
 #include "shell/MainWindow.h"
@@ -225,6 +226,18 @@ protected:
         return notes.open(QIODevice::ReadOnly) && notes.readAll() == kNotesText;
     }
 
+    // The main window as it shows now, into the pictures folder of a run that asks for them.
+    static void savePicture(const QString& name) {
+        const QString folder = qEnvironmentVariable("COFFERIX_WIRING_SHOTS");
+        if (folder.isEmpty()) {
+            return;
+        }
+        // What the last change scheduled is drawn first.
+        QTest::qWait(300);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(mainWindow()->grab().save(folder + '/' + name));
+    }
+
     static QString masterPassword() { return qEnvironmentVariable("COFFERIX_WIRING_MASTER"); }
 
     AppDelegate m_delegate;
@@ -261,13 +274,47 @@ public:
     }
 };
 
+// The tray's icon as a desktop's tray would show it.
+class ShownStatusItem final : public StatusItemPort {
+public:
+    void setImage(const QString& name) override { image = name; }
+    void setToolTip(const QString&) override {}
+    QRect geometry() const override { return {}; }
+    void setActivationHandler(std::function<void()>) override {}
+    QString image;
+};
+
 class UnlockedStart : public ProgramStart {
 public:
     void TestBody() override {
         start();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return onWindow<MasterPasswordViewController>(); }, kStepMs));
+        savePicture(QStringLiteral("restart-master-password.png"));
         ASSERT_NO_FATAL_FAILURE(unlock());
-        ASSERT_TRUE(QTest::qWaitFor(&notesMounted, kStepMs)) << alertTitles().toStdString() << "\n"
-                                                             << logTail();
+        ASSERT_TRUE(QTest::qWaitFor(&notesMounted, kStepMs))
+            << alertTitles().toStdString() << "\n" << logTail();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto* pane = onWindow<LockerListPane>();
+                return pane && pane->list().model() && pane->list().model()->rowCount() == 1;
+            },
+            kStepMs));
+        savePicture(QStringLiteral("restart-unlocked.png"));
+
+        // The sign-out from the tray: the icon says so, the window offers the sign-in.
+        ShownStatusItem item;
+        TrayBarAppHelper& tray = m_delegate.tray()->helper();
+        tray.setStatusItem(&item);
+        m_delegate.mainViewModel()->trayDidRequestLogOut(ActionSelectedFrom::systemTray);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return item.image ==
+                       TrayStateHandler::presentation(TraySyncState::loggedOut(), false).imageName;
+            },
+            kStepMs));
+        waitForState(State::userIsLoggedOut);
+        tray.setStatusItem(nullptr);
     }
 };
 

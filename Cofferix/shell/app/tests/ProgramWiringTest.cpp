@@ -3,11 +3,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include "api/testing/EmulatorAccount.h"
+#include "tools/testing/PictureChecks.h"
 
 namespace {
 
@@ -58,7 +60,10 @@ public:
         environment.insert("XDG_CACHE_HOME", m_folder.filePath("cache"));
         environment.insert("XDG_DATA_HOME", m_folder.filePath("data"));
         environment.insert("XDG_RUNTIME_DIR", m_folder.filePath("runtime"));
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        // A run that takes pictures keeps its display.
+        if (qEnvironmentVariableIsEmpty("COFFERIX_WIRING_SHOTS")) {
+            environment.insert("QT_QPA_PLATFORM", "offscreen");
+        }
         environment.insert("COFFERIX_WIRING_START", name);
         environment.insert("COFFERIX_WIRING_EMAIL", m_email);
         environment.insert("COFFERIX_WIRING_WEB_PASSWORD", m_webPassword);
@@ -95,6 +100,26 @@ TEST(ProgramWiring, AUserTheServiceNoLongerVerifiesGetsTheSignInScreenAtTheNextS
     ASSERT_EQ(person.start("firstStart"), 0);
     ASSERT_NO_FATAL_FAILURE(person.markUnverified());
     EXPECT_EQ(person.start("signInStart"), 0);
+}
+
+// The run of the label xvfb, on a display of its own: the pictures of the second start.
+TEST(ProgramWiringPictures, TheUnlockScreenAfterARestartThenTheLockerListedAndMounted) {
+    const QString folder = qEnvironmentVariable("COFFERIX_WIRING_SHOTS");
+    if (folder.isEmpty()) {
+        GTEST_SKIP() << "taken by the run on a display (ctest label xvfb)";
+    }
+    QDir(folder).removeRecursively();
+    Person person;
+    ASSERT_NO_FATAL_FAILURE(person.seedAccount());
+    ASSERT_EQ(person.start("firstStart"), 0);
+    ASSERT_EQ(person.start("unlockedStart"), 0);
+    const QImage locked(folder + "/restart-master-password.png");
+    const QImage unlocked(folder + "/restart-unlocked.png");
+    ASSERT_FALSE(locked.isNull());
+    ASSERT_FALSE(unlocked.isNull());
+    EXPECT_FALSE(cofferixtest::isOneColour(locked));
+    EXPECT_FALSE(cofferixtest::isOneColour(unlocked));
+    EXPECT_NE(locked, unlocked);
 }
 
 }  // namespace
