@@ -220,7 +220,7 @@ std::function<void(Harness&)> fileWith(std::optional<std::string> entry) {
     };
 }
 
-std::function<void(Harness&)> seconds(const std::string& number) {
+std::function<void(Harness&)> doubleEntry(const std::string& number) {
     return fileWith(R"({"type": "double", "value": )" + number + "}");
 }
 
@@ -248,21 +248,21 @@ INSTANTIATE_TEST_SUITE_P(
     Table, StoredTime,
     testing::Values(
         StoredTimeCase{"absent", fileWith(std::nullopt), std::nullopt},
-        StoredTimeCase{"negative", seconds("-5"), 60},
+        StoredTimeCase{"negative", doubleEntry("-5"), 60},
         StoredTimeCase{"negative_whole_number", fileWith(R"({"type": "int", "value": -5})"), 60},
-        StoredTimeCase{"hugely_negative", seconds("-1e300"), 60},
+        StoredTimeCase{"hugely_negative", doubleEntry("-1e300"), 60},
         StoredTimeCase{"zero", fileWith(R"({"type": "int", "value": 0})"), 60},
-        StoredTimeCase{"under_a_minute", seconds("0.5"), 60},
-        StoredTimeCase{"a_minute", seconds("60"), 60},
-        StoredTimeCase{"a_fraction_within", seconds("90.5"), 90.5},
-        StoredTimeCase{"three_hours", seconds("10800"), 10800},
-        StoredTimeCase{"over_three_hours", seconds("10801"), 10800},
-        StoredTimeCase{"huge", seconds("1e300"), 10800},
+        StoredTimeCase{"under_a_minute", doubleEntry("0.5"), 60},
+        StoredTimeCase{"a_minute", doubleEntry("60"), 60},
+        StoredTimeCase{"a_fraction_within", doubleEntry("90.5"), 90.5},
+        StoredTimeCase{"three_hours", doubleEntry("10800"), 10800},
+        StoredTimeCase{"over_three_hours", doubleEntry("10801"), 10800},
+        StoredTimeCase{"huge", doubleEntry("1e300"), 10800},
         StoredTimeCase{"huge_whole_number",
                        fileWith(R"({"type": "int", "value": "9223372036854775807"})"), 10800},
         StoredTimeCase{"text", fileWith(R"({"type": "text", "value": "900"})"), std::nullopt},
         StoredTimeCase{"boolean", fileWith(R"({"type": "bool", "value": true})"), std::nullopt},
-        StoredTimeCase{"no_value", seconds("null"), std::nullopt},
+        StoredTimeCase{"no_value", doubleEntry("null"), std::nullopt},
         StoredTimeCase{"a_bare_number_is_no_entry", fileWith("900"), std::nullopt}),
     [](const testing::TestParamInfo<StoredTimeCase>& info) {
         return std::string(info.param.name);
