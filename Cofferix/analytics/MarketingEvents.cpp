@@ -40,6 +40,10 @@ MarketingEvents& MarketingEvents::application() {
 }
 
 void MarketingEvents::send(const QString& eventName) {
+    // Without a configured key there is no marketing account to send to: the address stays here.
+    if (m_collaborators.apiKey.trimmed().isEmpty()) {
+        return;
+    }
     const auto user = currentUser(*m_collaborators.settings);
     if (!user) {
         return;

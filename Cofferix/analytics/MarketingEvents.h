@@ -47,7 +47,7 @@ public:
     // The shared settings, the container's request service and the configured service.
     static MarketingEvents& application();
 
-    // Nothing when no user is stored.
+    // Nothing when no key is configured (empty or blank) or no user is stored.
     void send(const QString& eventName);
 
 private:

@@ -3,6 +3,7 @@
 #include <QUrl>
 #include <cstdlib>
 
+#include "api/AppConfiguration.h"
 #include "foundation/DeploymentConfig.h"
 
 namespace cofferix {
@@ -10,9 +11,17 @@ namespace cofferix {
 namespace {
 
 // The variable when it is set and not empty, else the deployment's value.
-QString environment(const char* name, const QString& configured) {
+QString variableOr(const char* name, const QString& configured) {
     const char* value = std::getenv(name);
     return value && *value ? QString::fromUtf8(value) : configured;
+}
+
+using Derivation = QString (*)(AppConfiguration::Environment, const DeploymentConfig&);
+
+// The address of the run's environment, unless the variable names another.
+QString runURL(const char* variable, Derivation derive) {
+    return httpsOrigin(
+        variableOr(variable, derive(AppConfiguration::environment(), DeploymentConfig::current())));
 }
 
 }  // namespace
@@ -27,24 +36,24 @@ QString httpsOrigin(const QString& text) {
 }
 
 const QString& apiBaseURL() {
-    static const QString url =
-        httpsOrigin(environment("COFFERIX_API_URL", DeploymentConfig::current().accountBaseURL));
+    static const QString url = runURL("COFFERIX_API_URL", &AppConfiguration::accountBaseURL);
     return url;
 }
 
 const QString& cloudStorageBaseURL() {
-    static const QString url = httpsOrigin(
-        environment("COFFERIX_CLOUD_STORAGE_URL", DeploymentConfig::current().cloudStorageBaseURL));
+    static const QString url =
+        runURL("COFFERIX_CLOUD_STORAGE_URL", &AppConfiguration::cloudStorageBaseURL);
     return url;
 }
 
 const QString& vaultsApiURL() {
-    return apiBaseURL();
+    static const QString url = runURL("COFFERIX_API_URL", &AppConfiguration::vaultsBaseURL);
+    return url;
 }
 
 const QString& caBundlePath() {
     static const QString path =
-        environment("COFFERIX_CA_BUNDLE", DeploymentConfig::current().caBundle);
+        variableOr("COFFERIX_CA_BUNDLE", DeploymentConfig::current().caBundle);
     return path;
 }
 

@@ -6,8 +6,8 @@ namespace cofferix {
 
 // The services' base URLs, each an HTTPS origin without path or trailing slash, read once at
 // first use and kept for the run: COFFERIX_API_URL and COFFERIX_CLOUD_STORAGE_URL when set, else
-// the deployment's accountBaseURL and cloudStorageBaseURL. A value that is no such origin reads
-// as empty, so every request to it fails as malformed.
+// the deployment's addresses of AppConfiguration::environment(). A value that is no such origin
+// reads as empty, so every request to it fails as malformed.
 // Safe from any thread.
 const QString& apiBaseURL();
 const QString& cloudStorageBaseURL();

@@ -6,11 +6,10 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "VexoLogger/Logger.h"
+#include "mountwatch/MountInfo.h"
 
 namespace cofferix {
 
@@ -19,31 +18,12 @@ namespace {
 namespace fs = std::filesystem;
 constexpr char kFunction[] = "deleteParentFolderIfEmpty(url:)";
 
-// The mount points of /proc/self/mountinfo, octal escapes undone.
+// A mount point of this process's table, a bind mount of the same file system too.
 bool isListedMountPoint(const std::string& path) {
-    std::ifstream mounts("/proc/self/mountinfo");
-    for (std::string line; std::getline(mounts, line);) {
-        std::istringstream fields(line);
-        std::string id, parent, device, root, point;
-        fields >> id >> parent >> device >> root >> point;
-        std::string decoded;
-        for (std::size_t i = 0; i < point.size(); ++i) {
-            const bool escape = point[i] == '\\' && i + 3 < point.size() &&
-                                std::all_of(point.begin() + i + 1, point.begin() + i + 4,
-                                            [](char c) { return c >= '0' && c <= '7'; });
-            if (escape) {
-                decoded += static_cast<char>(((point[i + 1] - '0') << 6) |
-                                             ((point[i + 2] - '0') << 3) | (point[i + 3] - '0'));
-                i += 3;
-            } else {
-                decoded += point[i];
-            }
-        }
-        if (decoded == path) {
-            return true;
-        }
-    }
-    return false;
+    const std::vector<mountwatch::MountEntry> entries = mountwatch::MountInfo::readOwn();
+    return std::any_of(entries.begin(), entries.end(), [&](const mountwatch::MountEntry& entry) {
+        return entry.mountPoint == path;
+    });
 }
 
 // A real folder, not a link to one.

@@ -2,8 +2,10 @@
 
 #include <mutex>
 
+#include "common/ErrorText.h"
 #include "core/JsonDecoding.h"
 #include "cxinterface/CXErrorInfo.h"
+#include "rx/Event.h"
 
 namespace cofferix {
 
@@ -139,6 +141,13 @@ CXCoreError CXCoreError::fromJson(const QJsonObject& object) {
 
 bool CXCoreError::operator==(const CXCoreError& other) const {
     return m_case == other.m_case && m_info == other.m_info && m_message == other.m_message;
+}
+
+QString describeCoreError(const std::exception_ptr& error) {
+    if (const auto core = rx::errorAs<CXCoreError>(error)) {
+        return core->errorDescription();
+    }
+    return describeError(error);
 }
 
 }  // namespace cofferix

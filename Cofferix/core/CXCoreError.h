@@ -76,4 +76,8 @@ private:
 // the application's main table at start-up. Safe from any thread.
 void setCoreErrorTextLookup(std::function<QString(const QString& key)> lookup);
 
+// The text of a failure with the core's own in the user's words: a CXCoreError's
+// errorDescription(), anything else as describeError() reads it. Safe from any thread.
+QString describeCoreError(const std::exception_ptr& error);
+
 }  // namespace cofferix

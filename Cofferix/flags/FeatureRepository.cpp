@@ -6,6 +6,7 @@
 #include "VexoLogger/Logger.h"
 #include "api/components/ComponentStreams.h"
 #include "api/components/VexoCDNEndpoint.h"
+#include "common/ErrorText.h"
 #include "dispatch/SerialQueue.h"
 #include "storage/user/CurrentUser.h"
 
@@ -27,16 +28,6 @@ std::string joined(const std::vector<std::string>& texts) {
         line += text;
     }
     return line;
-}
-
-std::string describe(const rx::Error& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
 }
 
 }  // namespace
@@ -82,7 +73,7 @@ rx::Observable<VexoCDNResponse> FeatureRepository::fetchFeatures() {
             return document;
         })
         .catchError([&logger](rx::Error error) {
-            logger.error("Features fetch failed with error: " + describe(error), fetchCall());
+            logger.error("Features fetch failed with error: " + errorText(error), fetchCall());
             return rx::Observable<VexoCDNResponse>::error(error);
         });
 }

@@ -25,18 +25,6 @@ const vexo::LogCall& resetCall() {
     return call;
 }
 
-QString describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const CXCoreError& e) {
-        return e.errorDescription();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 }  // namespace
 
 std::shared_ptr<LogoutService> LogoutService::create(Collaborators collaborators) {
@@ -91,7 +79,7 @@ void LogoutService::resetUserData() {
             .subscribe({},
                        [&logger](rx::Error error) {
                            logger.error("Error on cxCoreDestroyService.destroySession: " +
-                                            describe(error).toStdString(),
+                                            describeCoreError(error).toStdString(),
                                         resetCall());
                        })
             .disposed(m_disposeBag);

@@ -85,6 +85,25 @@ TEST_F(MarketingTest, WithoutAStoredUserNothingIsSent) {
     EXPECT_TRUE(m_noting->started.empty());
 }
 
+// The user's address leaves the machine only towards a configured key.
+class MarketingWithoutKey : public MarketingTest,
+                            public testing::WithParamInterface<std::string> {};
+
+TEST_P(MarketingWithoutKey, SendsNothing) {
+    storeUser();
+    events(QString::fromStdString(GetParam())).send(QStringLiteral("firstAppStart"));
+    dispatch::testing::drainMainQueue();
+    EXPECT_TRUE(m_noting->started.empty());
+    // Nothing with this user's address reached the service either.
+    EXPECT_EQ(logged(0).size(), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, MarketingWithoutKey,
+                         testing::Values(std::string(), std::string("   ")),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             return info.param.empty() ? "Empty" : "Blank";
+                         });
+
 TEST_F(MarketingTest, AWrongKeyIsRefusedOnceAndNothingIsRetried) {
     storeUser();
     events(QStringLiteral("ffffffffffffffffffffffffffffffff"))

@@ -33,9 +33,11 @@ std::shared_ptr<T> resolved(const DependencySet& set) {
 
 }  // namespace
 
-void CofferixAPIDependencyModule::registerModule(DependencySet& set) {
-    set.store<APIErrorHandlerProtocol>(std::make_shared<APIErrorHandler>(
-        resolved<UserAPIStateListenerServiceProtocol>(set), vexo::appLogger()));
+void CofferixAPIDependencyModule::registerModule(DependencySet& set,
+                                                 std::shared_ptr<CrashReporting> crashReporter) {
+    set.store<APIErrorHandlerProtocol>(
+        std::make_shared<APIErrorHandler>(resolved<UserAPIStateListenerServiceProtocol>(set),
+                                          vexo::appLogger(), std::move(crashReporter)));
 
     // NetworkSession's manager has no cookie jar, cache or credential store on disk.
     set.store<APIRequestExecutorProtocol>(std::make_shared<APIRequestExecutor>(

@@ -8,6 +8,7 @@
 
 namespace cofferix {
 
+class CrashReporting;
 class DependencySet;
 
 // Puts the API client into the dependency set: the error handler, the executor over the one
@@ -18,9 +19,10 @@ public:
     CofferixAPIDependencyModule() = delete;
 
     // Needs "UserAPIStateListenerServiceProtocol" in the set (a wiring fault stops the process
-    // otherwise). The session keeps nothing on disk (no cookie jar, cache or credential store)
+    // otherwise). Every failed request is reported to `crashReporter` (the program's; none: not
+    // reported). The session keeps nothing on disk (no cookie jar, cache or credential store)
     // and pins nothing.
-    static void registerModule(DependencySet& set);
+    static void registerModule(DependencySet& set, std::shared_ptr<CrashReporting> crashReporter);
 };
 
 }  // namespace cofferix

@@ -258,10 +258,38 @@ TEST_P(MisplacedParent, IsLeftInPlaceAndLogged) {
     EXPECT_EQ(m_log.count("Locker parent is left in place"), 1u);
 }
 
-// A locker folder that is a mount point of its own is never removed.
-TEST_F(DeleteLocker, MountPointParentIsLeftAndLogged) {
-    const auto parent = lockerParent("8a1e5bd4", {});
-    if (::mount("cofferix-test", parent.c_str(), "tmpfs", 0, "size=1m") != 0) {
+// A locker folder that is a mount point of its own is never removed: a file system of its own,
+// or a bind mount of the same one (same device, so only the mount table tells), whose name the
+// table escapes.
+struct MountRow {
+    const char* label;
+    std::string id;
+    std::function<int(const fs::path& parent)> mount;
+};
+
+void PrintTo(const MountRow& row, std::ostream* out) {
+    *out << row.label;
+}
+
+class MountPointParent : public DeleteLocker, public testing::WithParamInterface<MountRow> {};
+
+INSTANTIATE_TEST_SUITE_P(Mounts, MountPointParent,
+                         testing::Values(MountRow{"Tmpfs", "8a1e5bd4",
+                                                  [](const fs::path& parent) {
+                                                      return ::mount("cofferix-test",
+                                                                     parent.c_str(), "tmpfs", 0,
+                                                                     "size=1m");
+                                                  }},
+                                         MountRow{"BindMountOntoItselfWithABlank", "8a1e 5bd4",
+                                                  [](const fs::path& parent) {
+                                                      return ::mount(parent.c_str(), parent.c_str(),
+                                                                     nullptr, MS_BIND, nullptr);
+                                                  }}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_P(MountPointParent, IsLeftAndLogged) {
+    const auto parent = lockerParent(GetParam().id, {});
+    if (GetParam().mount(parent) != 0) {
         GTEST_SKIP() << "cannot mount here: " << std::strerror(errno);
     }
     struct Unmount {

@@ -10,6 +10,7 @@
 #include "api/components/IdentityItemsRequests.h"
 #include "api/records/JsonWriter.h"
 #include "common/CommonError.h"
+#include "common/ErrorText.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/SerialQueue.h"
 #include "identity/items/ItemValueMaterial.h"
@@ -118,15 +119,7 @@ ItemUpdateCompletion ItemUpdateService::logging(LoggedItemUpdateCompletion compl
         if (!error) {
             logger.info("Successfully updated option item");
         } else {
-            QString description;
-            try {
-                std::rethrow_exception(error);
-            } catch (const CommonError& e) {
-                description = e.errorDescription();
-            } catch (const std::exception& e) {
-                description = QString::fromUtf8(e.what());
-            }
-            logger.error("Failed to update option item: " + description.toStdString());
+            logger.error("Failed to update option item: " + errorText(error));
         }
         if (passOn) {
             passOn(!error);

@@ -4,8 +4,8 @@
 #include <tuple>
 
 #include "VexoLogger/Logger.h"
+#include "common/ErrorText.h"
 #include "dispatch/MainQueue.h"
-#include "identity/unlock/UnlockErrors.h"
 #include "lockers/creation/IntroFilesCopy.h"
 #include "lockers/ports/CloudDirectoryProvider.h"
 #include "lockers/records/LockerFolderRules.h"
@@ -25,16 +25,6 @@ const char* messageOf(FreshUserLockersCreateServiceError code) {
             return "failedToRetrieveUserID";
     }
     return "";
-}
-
-QString describe(const rx::Error& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const FreshUserLockersCreateServiceFailure& failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-        return describeError(error);
-    }
 }
 
 rx::Error failure(FreshUserLockersCreateServiceError code) {
@@ -197,7 +187,7 @@ rx::Observable<rx::Unit> FreshUserLockersCreateService::createFirstLockers() {
         .catchError([weak](rx::Error error) {
             if (const auto self = weak.lock()) {
                 self->logError("Failed to create personal locker URL with error: " +
-                               describe(error).toStdString());
+                               errorText(error));
             }
             return rx::Observable<rx::Unit>::empty();
         });

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "VexoLogger/Logger.h"
+#include "common/ErrorText.h"
 #include "dispatch/MainQueue.h"
 #include "lockers/records/LockerFilesOperationsCounter.h"
 #include "lockers/runtime/Locker.h"
@@ -10,28 +11,6 @@
 
 namespace cofferix {
 namespace {
-
-QString describe(const rx::Error& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const CXCoreError& core) {
-        return core.errorDescription();
-    } catch (const std::exception& other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-std::string logText(const rx::Error& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& other) {
-        return other.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
 
 // The current list without the handed entries (whole values), in the current order.
 std::vector<CloudFileModel> withoutHanded(const std::vector<CloudFileModel>& current,
@@ -183,11 +162,12 @@ void Locker::startSync(const std::vector<CXCoreSyncFileResult>& filesToRevert,
 }
 
 void Locker::syncFailed(const rx::Error& error) {
-    logDebug("Error from LockerSyncRunner.sync: " + logText(error));
+    logDebug("Error from LockerSyncRunner.sync: " + errorText(error));
     // The pin states may not have been set: the requests stay for the next run.
     notifyFileListChanged(
         CXCoreSyncResult(
-            false, CXCoreError::executionError({CXCoreErrorType::unknown, describe(error)}), {}),
+            false,
+            CXCoreError::executionError({CXCoreErrorType::unknown, describeCoreError(error)}), {}),
         {}, {});
 }
 

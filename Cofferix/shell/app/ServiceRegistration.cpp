@@ -89,7 +89,10 @@ std::vector<RegistrationRow> registrationTable() {
     return {
         entry<UserAPIStateListenerServiceProtocol>(
             [](DependencySet&) { return std::make_shared<UserAPIStateListenerService>(); }),
-        {"CofferixAPIDependencyModule", &CofferixAPIDependencyModule::registerModule},
+        {"CofferixAPIDependencyModule",
+         [](DependencySet& set) {
+             CofferixAPIDependencyModule::registerModule(set, CrashReporter::shared());
+         }},
         entry<MainWindowAccessProviderProtocol>(
             [](DependencySet&) { return std::make_shared<MainWindowAccessProvider>(); }),
         entry<ModalViewsCoordinatorProtocol>([](DependencySet& set) {

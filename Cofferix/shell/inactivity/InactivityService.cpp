@@ -1,5 +1,7 @@
 #include "shell/inactivity/InactivityService.h"
 
+#include <algorithm>
+
 #include "dispatch/MainQueue.h"
 #include "dispatch/Timer.h"
 #include "shell/inactivity/AppLockingProcessDelegate.h"
@@ -8,6 +10,23 @@
 #include "storage/settings/PersistentStorage.h"
 
 namespace cofferix {
+
+namespace {
+
+// The stored autolock time within its range (the store keeps finite numbers only); none when
+// absent or not a number.
+std::optional<dispatch::Duration> boundedAutolockTime(const PersistentStorage& settings) {
+    const std::optional<double> seconds = settings.get(defaultsKeys::autolockTime);
+    if (!seconds) {
+        return std::nullopt;
+    }
+    const double bounded =
+        std::clamp(*seconds, static_cast<double>(InactivityService::minimumAutolockTime.count()),
+                   static_cast<double>(InactivityService::maximumAutolockTime.count()));
+    return std::chrono::duration_cast<dispatch::Duration>(std::chrono::duration<double>(bounded));
+}
+
+}  // namespace
 
 InactivityService::InactivityService(Collaborators collaborators)
     : m_collaborators(std::move(collaborators)) {
@@ -59,14 +78,13 @@ void InactivityService::startCountdown() {
     if (m_appInactivityTimer) {
         m_appInactivityTimer->stop();
     }
-    const std::optional<double> seconds = m_collaborators.settings->get(defaultsKeys::autolockTime);
-    if (!seconds || !(*seconds >= 0)) {
+    const std::optional<dispatch::Duration> delay = boundedAutolockTime(*m_collaborators.settings);
+    if (!delay) {
         return;
     }
     m_appInactivityTimer = std::make_unique<dispatch::Timer>(
         dispatch::main(), dispatch::Timer::Mode::OneShot, [this] { autolockTimerFired(); });
-    m_appInactivityTimer->start(
-        std::chrono::duration_cast<dispatch::Duration>(std::chrono::duration<double>(*seconds)));
+    m_appInactivityTimer->start(*delay);
 }
 
 void InactivityService::restartAutolockTimer() {

@@ -35,6 +35,11 @@ public:
 
     static constexpr std::chrono::seconds checkReadWriteTimeInterval{10};
     static constexpr double defaultInactivityTimeInterval = 900;
+    // The preferences' range. A stored time outside it (a damaged or hand-edited file) counts from
+    // the nearer end, so it neither locks at once nor keeps the lock off; one that is no number
+    // counts as absent, as an unreadable setting does.
+    static constexpr std::chrono::seconds minimumAutolockTime{60};
+    static constexpr std::chrono::seconds maximumAutolockTime{3 * 60 * 60};
     // Under logind's default limit of 5 seconds.
     static constexpr std::chrono::seconds sleepDelayBound{4};
 

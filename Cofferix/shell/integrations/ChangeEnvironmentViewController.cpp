@@ -9,7 +9,6 @@
 #include "dispatch/MainQueue.h"
 #include "shell/DialogPresenter.h"
 #include "shell/Termination.h"
-#include "shell/integrations/AppConfiguration.h"
 #include "storage/settings/PersistentStorage.h"
 #include "uikit/controls/LockerButton.h"
 #include "uikit/strings/Localization.h"

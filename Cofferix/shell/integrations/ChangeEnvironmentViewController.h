@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "shell/integrations/AppConfiguration.h"
+#include "api/AppConfiguration.h"
 #include "shell/integrations/LogoutServicePort.h"
 
 class QComboBox;

@@ -14,6 +14,7 @@
 #include "api/records/CofferixItems.h"
 #include "api/records/DecodingError.h"
 #include "common/CommonError.h"
+#include "common/ErrorText.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/Queue.h"
 #include "dispatch/SerialQueue.h"
@@ -27,23 +28,6 @@
 
 namespace cofferix {
 namespace {
-
-std::string describe(const std::exception& error) {
-    if (const auto* common = dynamic_cast<const CommonError*>(&error)) {
-        return common->errorDescription().toStdString();
-    }
-    return error.what();
-}
-
-std::string describe(const rx::Error& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
-        return describe(failure);
-    } catch (...) {
-        return "unknown error";
-    }
-}
 
 rx::Error errorOf(const CommonError& error) {
     return std::make_exception_ptr(error);
@@ -134,7 +118,7 @@ api::LockerItem OptionItemService::encryptedOptionItem(
         return m_itemFactory.createItem(settings, "option", itemId, keyId, identity.publicKey,
                                         identitySecretKey);
     } catch (const std::exception& error) {
-        m_logger.error("Error to create encrypted option item: " + describe(error));
+        m_logger.error(std::string("Error to create encrypted option item: ") + error.what());
         throw;
     }
 }
@@ -182,7 +166,7 @@ api::StorageValues OptionItemService::checkedStorageValues(
     try {
         return m_decryptionHandler->decryptStorageValues(item, identitySecretKey);
     } catch (const std::exception& error) {
-        m_logger.error("Failed to decrypt option item: " + describe(error));
+        m_logger.error(std::string("Failed to decrypt option item: ") + error.what());
         throw CommonError::failedToDecryptOptionItem();
     }
 }
@@ -289,7 +273,7 @@ void OptionItemService::update(const api::LockerItem& item, const CXSecretBytes&
             });
             return;
         }
-        self->m_logger.error("Failed to update option item: " + describe(error));
+        self->m_logger.error("Failed to update option item: " + errorText(error));
         self->finishWrite(false);
     };
     sendUpdate(item, list, secretKey, std::move(completion));
@@ -328,7 +312,7 @@ rx::Observable<api::LockerItem> OptionItemService::getOptionItem() {
                     observer.onCompleted();
                     return;
                 }
-                logger->error("Failed to get identity option item, error - " + describe(error));
+                logger->error("Failed to get identity option item, error - " + errorText(error));
                 observer.onError(error);
             });
     });
@@ -356,7 +340,8 @@ rx::Observable<rx::Unit> OptionItemService::updateOptionItem(const api::StorageV
                         observer.onCompleted();
                         return;
                     }
-                    logger->error("Failed to get identity option item, error - " + describe(error));
+                    logger->error("Failed to get identity option item, error - " +
+                                  errorText(error));
                     observer.onError(error);
                 });
             });
@@ -384,7 +369,8 @@ void OptionItemService::create(const CXSecretBytes& secretKey) {
             },
             [weak](rx::Error error) {
                 if (const auto self = weak.lock()) {
-                    self->m_logger.error("Failed to create option item on API: " + describe(error));
+                    self->m_logger.error("Failed to create option item on API: " +
+                                         errorText(error));
                     self->finishWrite(false);
                 }
             });
@@ -460,7 +446,7 @@ rx::Disposable OptionItemService::fetchOptionItem(dispatch::Queue& queue,
                 completion(items->items.front(), nullptr);
             },
             [completion, logger](rx::Error error) {
-                logger->error("Failed to get identity option item, error - " + describe(error));
+                logger->error("Failed to get identity option item, error - " + errorText(error));
                 completion(std::nullopt, error);
             });
 }
@@ -474,7 +460,7 @@ void OptionItemService::loadOptionItem(dispatch::Queue& queue, LoadCompletion co
             if (!item) {
                 if (self) {
                     self->m_logger.error("Failed to get identity option item, error - " +
-                                         describe(error));
+                                         errorText(error));
                 }
                 completion(error);
                 return;

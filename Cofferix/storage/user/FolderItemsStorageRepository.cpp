@@ -7,23 +7,11 @@
 #include <utility>
 
 #include "VexoLogger/Logger.h"
-#include "common/CommonError.h"
+#include "common/ErrorText.h"
 #include "foundation/DependencySet.h"
 
 namespace cofferix {
 namespace {
-
-std::string describe(const rx::Error& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const CommonError& common) {
-        return common.errorDescription().toStdString();
-    } catch (const std::exception& other) {
-        return other.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
 
 bool isRootFolder(const api::LockerItem& item) {
     return item.type == "folder" && !item.itemKey.folderId;
@@ -105,7 +93,7 @@ void FolderItemsStorageRepository::fetchAndSaveToStorage(bool withDeletedItems,
                 finish(response);
             },
             [finish, logger](rx::Error error) {
-                logger->error("Failed to get identity items, error - " + describe(error));
+                logger->error("Failed to get identity items, error - " + errorText(error));
                 finish(error);
             });
 }

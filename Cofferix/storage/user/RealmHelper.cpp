@@ -208,14 +208,6 @@ struct RealmHelper::Connection {
     const std::shared_ptr<const IdentityCryptoCore> crypto;
 };
 
-namespace {
-
-std::string describe(const std::exception& error) {
-    return error.what();
-}
-
-}  // namespace
-
 void RealmHelper::removeFileIfExists(const std::filesystem::path& path) {
     std::error_code error;
     const auto status = std::filesystem::symlink_status(path, error);
@@ -250,17 +242,15 @@ std::shared_ptr<RealmHelper> RealmHelper::open(const std::filesystem::path& cont
         connection = attempt();
     } catch (const std::exception& error) {
         // Only a cache of the file list: make it anew.
-        logger.warning("The locker file database is made anew: " + describe(error));
+        logger.warning(std::string("The locker file database is made anew: ") + error.what());
         removeFileIfExists(file);
         for (const std::string_view suffix : companionSuffixes) {
             removeFileIfExists(file.string() + std::string(suffix));
         }
         try {
             connection = attempt();
-        } catch (const FileDatabaseError& again) {
-            throw FileDatabaseError(Code::openFailed, again.what());
         } catch (const std::exception& again) {
-            throw FileDatabaseError(Code::openFailed, describe(again));
+            throw FileDatabaseError(Code::openFailed, again.what());
         }
     }
     return std::shared_ptr<RealmHelper>(new RealmHelper(std::move(connection), logger));
@@ -305,7 +295,7 @@ void RealmHelper::write(const WriteBlock& block) {
         block(handle);
         transaction.commit();
     } catch (const SQLite::Exception& error) {
-        throw FileDatabaseError(Code::writeFailed, describe(error));
+        throw FileDatabaseError(Code::writeFailed, error.what());
     }
 }
 
@@ -363,7 +353,7 @@ std::vector<FileItem> RealmHelper::allItems() const {
         }
         return items;
     } catch (const SQLite::Exception& error) {
-        throw FileDatabaseError(Code::readFailed, describe(error));
+        throw FileDatabaseError(Code::readFailed, error.what());
     }
 }
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <functional>
+#include <optional>
 
 #include "InactivityHarness.h"
+#include "VexoLogger/Logger.h"
 #include "shell/inactivity/OSSystemService.h"
 
 namespace inactivitytest {
@@ -185,6 +188,85 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       1}),
     [](const testing::TestParamInfo<CountdownCase>& info) { return std::string(info.param.name); });
+
+// What a stored autolock time becomes, whatever the settings file holds: a number counts from
+// within the preferences' range (1 minute to 3 hours), anything else is no countdown.
+struct StoredTimeCase {
+    const char* name;
+    std::function<void(Harness&)> store;
+    // Seconds from the start to the lock; none: no countdown at all.
+    std::optional<double> locksAfter;
+};
+
+void PrintTo(const StoredTimeCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+// The settings file of an earlier run, with the preference written and the time as the entry
+// `entry` (JSON text; none: no time).
+std::function<void(Harness&)> fileWith(std::optional<std::string> entry) {
+    return [entry](Harness& h) {
+        QFile file(h.folder.filePath(QStringLiteral("settings.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        std::string text = R"({"shouldUseAutolockTimeInterval": {"type": "bool", "value": true})";
+        if (entry) {
+            text += R"(, "autolockTimeInterval": )" + *entry;
+        }
+        file.write(QByteArray::fromStdString(text + "}"));
+        file.close();
+        h.settings = std::make_shared<cofferix::PersistentStorage>(
+            cofferix::SettingsFile(h.folder.path(), vexo::appLogger()), vexo::appLogger());
+        ASSERT_TRUE(h.settings->get(keys::shouldUseAutolockTime).has_value());
+    };
+}
+
+std::function<void(Harness&)> doubleEntry(const std::string& number) {
+    return fileWith(R"({"type": "double", "value": )" + number + "}");
+}
+
+class StoredTime : public testing::TestWithParam<StoredTimeCase> {};
+
+TEST_P(StoredTime, CountsWithinTheRangeOrNotAtAll) {
+    const StoredTimeCase& row = GetParam();
+    Harness harness;
+    row.store(harness);
+    auto service = harness.makeService();
+    service->startAutolockTimer();
+    if (!row.locksAfter) {
+        EXPECT_FALSE(service->hasAutolockTimer());
+        harness.advance(4 * 60 * 60);
+        EXPECT_EQ(harness.locker.locks, 0);
+        return;
+    }
+    harness.advance(*row.locksAfter - 0.5);
+    EXPECT_EQ(harness.locker.locks, 0);
+    harness.advance(0.5);
+    EXPECT_EQ(harness.locker.locks, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StoredTime,
+    testing::Values(
+        StoredTimeCase{"absent", fileWith(std::nullopt), std::nullopt},
+        StoredTimeCase{"negative", doubleEntry("-5"), 60},
+        StoredTimeCase{"negative_whole_number", fileWith(R"({"type": "int", "value": -5})"), 60},
+        StoredTimeCase{"hugely_negative", doubleEntry("-1e300"), 60},
+        StoredTimeCase{"zero", fileWith(R"({"type": "int", "value": 0})"), 60},
+        StoredTimeCase{"under_a_minute", doubleEntry("0.5"), 60},
+        StoredTimeCase{"a_minute", doubleEntry("60"), 60},
+        StoredTimeCase{"a_fraction_within", doubleEntry("90.5"), 90.5},
+        StoredTimeCase{"three_hours", doubleEntry("10800"), 10800},
+        StoredTimeCase{"over_three_hours", doubleEntry("10801"), 10800},
+        StoredTimeCase{"huge", doubleEntry("1e300"), 10800},
+        StoredTimeCase{"huge_whole_number",
+                       fileWith(R"({"type": "int", "value": "9223372036854775807"})"), 10800},
+        StoredTimeCase{"text", fileWith(R"({"type": "text", "value": "900"})"), std::nullopt},
+        StoredTimeCase{"boolean", fileWith(R"({"type": "bool", "value": true})"), std::nullopt},
+        StoredTimeCase{"no_value", doubleEntry("null"), std::nullopt},
+        StoredTimeCase{"a_bare_number_is_no_entry", fileWith("900"), std::nullopt}),
+    [](const testing::TestParamInfo<StoredTimeCase>& info) {
+        return std::string(info.param.name);
+    });
 
 struct ScreenLockCase {
     const char* name;

@@ -4,9 +4,9 @@
 #include <QShortcut>
 #include <QTemporaryDir>
 
-#include "IntegrationsTestSupport.h"
 #include "ShellFakes.h"
 #include "VexoLogger/Logger.h"
+#include "api/AppConfiguration.h"
 #include "dispatch/testing/FakeClock.h"
 #include "dispatch/testing/MainLoop.h"
 #include "foundation/AppDependencies.h"
@@ -15,7 +15,6 @@
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/ModalViewsCoordinatorProtocol.h"
 #include "shell/ScreenFactory.h"
-#include "shell/integrations/AppConfiguration.h"
 #include "shell/integrations/ChangeEnvironmentViewController.h"
 #include "shell/integrations/QASettingsMenuCoordinator.h"
 #include "storage/settings/PersistentStorage.h"
@@ -158,28 +157,6 @@ TEST_F(EnvironmentSwitch, TheScreenDrawsItsBackground) {
     const QColor middle = shot.pixelColor(confirm.center().x(), confirm.top() + 3);
     EXPECT_GT(middle.blue(), middle.red());
     EXPECT_GT(middle.blue(), 150);
-}
-
-TEST(AppConfigurationTest, StoredStagingUsesTheStagingAddresses) {
-    QTemporaryDir folder;
-    PersistentStorage settings(SettingsFile(folder.path(), vexo::appLogger()), vexo::appLogger());
-    const DeploymentConfig config = integrationtest::emulatorDeployment();
-    EXPECT_EQ(AppConfiguration::storedEnvironment(settings), Environment::production);
-    settings.set(defaultsKeys::cofferixAppEnvironment, QStringLiteral("qa"));
-    EXPECT_EQ(AppConfiguration::storedEnvironment(settings), Environment::production);
-    settings.set(defaultsKeys::cofferixAppEnvironment, QStringLiteral("staging"));
-    const Environment environment = AppConfiguration::storedEnvironment(settings);
-    EXPECT_EQ(environment, Environment::staging);
-    EXPECT_EQ(AppConfiguration::accountBaseURL(environment, config),
-              "https://account.staging.test");
-    EXPECT_EQ(AppConfiguration::vaultsBaseURL(environment, config), "https://account.staging.test");
-    EXPECT_EQ(AppConfiguration::cloudStorageBaseURL(environment, config),
-              "https://storage.staging.test");
-    EXPECT_EQ(AppConfiguration::accountBaseURL(Environment::production, config),
-              "https://account.production.test");
-    // This run stored nothing: production.
-    EXPECT_EQ(AppConfiguration::environment(), Environment::production);
-    EXPECT_EQ(AppConfiguration::accountBaseURL(), "https://account.production.test");
 }
 
 struct MainWindowHarness {

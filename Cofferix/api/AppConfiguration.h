@@ -9,7 +9,9 @@ namespace cofferix {
 class PersistentStorage;
 struct DeploymentConfig;
 
-// The service environment of the run and the base addresses that follow from it.
+// The service environment of the run and the base addresses that follow from it. The run's
+// addresses themselves are apiBaseURL(), vaultsApiURL() and cloudStorageBaseURL() (ApiBaseURLs.h),
+// derived from environment().
 class AppConfiguration {
 public:
     enum class Environment { production, staging };
@@ -24,18 +26,14 @@ public:
     // The stored choice under "cofferixAppEnvironment"; absent or unknown is production.
     static Environment storedEnvironment(const PersistentStorage& settings);
     // The environment of the run: storedEnvironment() of the application's settings, read at
-    // the first call and kept.
+    // the first call and kept, so a choice stored later applies from the next start. Safe from
+    // any thread.
     static Environment environment();
 
     static QString accountBaseURL(Environment environment, const DeploymentConfig& config);
     // The vaults service lives at the account service's address.
     static QString vaultsBaseURL(Environment environment, const DeploymentConfig& config);
     static QString cloudStorageBaseURL(Environment environment, const DeploymentConfig& config);
-
-    // The addresses of the run, each computed once.
-    static const QString& accountBaseURL();
-    static const QString& vaultsBaseURL();
-    static const QString& cloudStorageBaseURL();
 };
 
 }  // namespace cofferix

@@ -1,4 +1,4 @@
-#include "shell/integrations/AppConfiguration.h"
+#include "api/AppConfiguration.h"
 
 #include "foundation/DeploymentConfig.h"
 #include "storage/settings/PersistentStorage.h"
@@ -48,21 +48,6 @@ QString AppConfiguration::cloudStorageBaseURL(Environment environment,
                                               const DeploymentConfig& config) {
     return environment == Environment::staging ? config.cloudStorageStagingBaseURL
                                                : config.cloudStorageBaseURL;
-}
-
-const QString& AppConfiguration::accountBaseURL() {
-    static const QString url = accountBaseURL(environment(), DeploymentConfig::current());
-    return url;
-}
-
-const QString& AppConfiguration::vaultsBaseURL() {
-    static const QString url = vaultsBaseURL(environment(), DeploymentConfig::current());
-    return url;
-}
-
-const QString& AppConfiguration::cloudStorageBaseURL() {
-    static const QString url = cloudStorageBaseURL(environment(), DeploymentConfig::current());
-    return url;
 }
 
 }  // namespace cofferix
