@@ -208,7 +208,8 @@ TEST(ForcedUpdateEndToEndProgram, TheLaunchOpensTheForcedWindow) {
     program.waitForFinished();
     ASSERT_TRUE(shown) << text.toStdString();
     EXPECT_TRUE(text.contains("Successfully fetched features: forceUpdate"));
-    EXPECT_EQ(apitest::loggedRequests(path).size(), 1u);
+    // The main view model's start awaits one; the launch fetches it once more.
+    EXPECT_EQ(apitest::loggedRequests(path).size(), 2u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListView>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -205,6 +206,8 @@ protected:
             QTest::qWaitFor([&] { return onWindow<MasterPasswordViewController>(); }, kStepMs));
         uikit::LockerSecureTextField* field =
             onWindow<MasterPasswordViewController>()->rightSidePassView()->passwordField();
+        // A display without a window manager activates no window by itself.
+        QApplication::setActiveWindow(mainWindow());
         field->setFocus();
         QTest::keyClicks(field, masterPassword());
         QTest::keyClick(field, Qt::Key_Return);
@@ -294,10 +297,12 @@ public:
         ASSERT_NO_FATAL_FAILURE(unlock());
         ASSERT_TRUE(QTest::qWaitFor(&notesMounted, kStepMs))
             << alertTitles().toStdString() << "\n" << logTail();
+        // The unlock screen has moved away from the list with the locker.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 const auto* pane = onWindow<LockerListPane>();
-                return pane && pane->list().model() && pane->list().model()->rowCount() == 1;
+                return !onWindow<MasterPasswordViewController>() && pane && pane->list().model() &&
+                       pane->list().model()->rowCount() == 1;
             },
             kStepMs));
         savePicture(QStringLiteral("restart-unlocked.png"));
