@@ -13,9 +13,9 @@ namespace cofferix {
 ItemValueDecryptionHandler::ItemValueDecryptionHandler(CryptoToolbox toolbox)
     : m_toolbox(std::move(toolbox)) {}
 
-std::string ItemValueDecryptionHandler::decryptValue(const api::LockerItem& item,
-                                                     std::span<const std::uint8_t> publicKey,
-                                                     const CXSecretBytes& privateKey) const {
+CXSecretBytes ItemValueDecryptionHandler::decryptValue(const api::LockerItem& item,
+                                                       std::span<const std::uint8_t> publicKey,
+                                                       const CXSecretBytes& privateKey) const {
     const CXSecretBytes itemPrivateKey = m_toolbox.openSealedBoxWithSigningKeys(
         item.itemKey.encryptedItemPrivateKey, privateKey, publicKey);
     const auto itemPublicKey = m_toolbox.decodeBase64(item.publicKey, CXBase64Variant::standard);
@@ -27,13 +27,13 @@ std::string ItemValueDecryptionHandler::decryptValue(const api::LockerItem& item
     // The decryption takes its key as Base64 text.
     const CXSecretBytes valueKeyText =
         m_toolbox.core().base64EncodeSecret(valueKey, CXBase64Variant::standard);
-    const CXSecretBytes plain =
+    CXSecretBytes plain =
         m_toolbox.decryptXChaCha20Base64(item.value, valueKeyText, CXBase64Variant::standard);
     const auto text = plain.text();
     if (!isUtf8(QByteArray::fromRawData(text.data(), static_cast<int>(text.size())))) {
         throw CommonError::decryptKeyFailed();
     }
-    return std::string(text);
+    return plain;
 }
 
 ItemDecryptionHandler::ItemDecryptionHandler(
@@ -46,9 +46,9 @@ ItemDecryptionHandler::ItemDecryptionHandler(
       m_keyPairProvider(folderItems, logger, toolbox),
       m_toolbox(std::move(toolbox)) {}
 
-std::string ItemDecryptionHandler::decryptValue(const api::LockerItem& item,
-                                                std::span<const std::uint8_t> publicKey,
-                                                const CXSecretBytes& privateKey) const {
+CXSecretBytes ItemDecryptionHandler::decryptValue(const api::LockerItem& item,
+                                                  std::span<const std::uint8_t> publicKey,
+                                                  const CXSecretBytes& privateKey) const {
     return m_valueDecryptionHandler->decryptValue(item, publicKey, privateKey);
 }
 
@@ -59,7 +59,7 @@ std::string ItemDecryptionHandler::decryptItem(const api::LockerItem& item,
         throw CommonError::userNotFound();
     }
     const ItemsKeyPair pair = m_keyPairProvider.keyPair(*user, privateKey);
-    return decryptValue(item, pair.publicKey, pair.privateKey);
+    return std::string(decryptValue(item, pair.publicKey, pair.privateKey).text());
 }
 
 api::StorageValues ItemDecryptionHandler::decryptStorageValues(
@@ -73,8 +73,8 @@ api::StorageValues ItemDecryptionHandler::decryptStorageValues(
     if (!publicKey) {
         throw CommonError::convertToBinFailed();
     }
-    const std::string text = decryptValue(item, *publicKey, privateKey);
-    return api::decodeJson<api::StorageValues>(std::string_view(text));
+    const CXSecretBytes plain = decryptValue(item, *publicKey, privateKey);
+    return api::decodeJson<api::StorageValues>(plain.text());
 }
 
 }  // namespace cofferix

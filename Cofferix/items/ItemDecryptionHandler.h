@@ -21,22 +21,22 @@ class FolderItemsStorageProtocol;
 class PersistentStorage;
 
 // Opens an item's three layers with a given key pair: the item private key, the value key, the
-// value. Keys stay CXSecretBytes until the value text is made.
+// value. Values hold keys (a locker's, the cloud keys): the UTF-8 text stays CXSecretBytes.
 class ItemValueDecryptionPresentable {
 public:
     virtual ~ItemValueDecryptionPresentable() = default;
     // Throws CommonError: the toolbox's sealed-box errors unchanged, convertToBinFailed,
     // decryptKeyFailed (a value that does not open or is not UTF-8).
-    virtual std::string decryptValue(const api::LockerItem& item,
-                                     std::span<const std::uint8_t> publicKey,
-                                     const CXSecretBytes& privateKey) const = 0;
+    virtual CXSecretBytes decryptValue(const api::LockerItem& item,
+                                       std::span<const std::uint8_t> publicKey,
+                                       const CXSecretBytes& privateKey) const = 0;
 };
 
 class ItemValueDecryptionHandler final : public ItemValueDecryptionPresentable {
 public:
     explicit ItemValueDecryptionHandler(CryptoToolbox toolbox = CryptoToolbox());
-    std::string decryptValue(const api::LockerItem& item, std::span<const std::uint8_t> publicKey,
-                             const CXSecretBytes& privateKey) const override;
+    CXSecretBytes decryptValue(const api::LockerItem& item, std::span<const std::uint8_t> publicKey,
+                               const CXSecretBytes& privateKey) const override;
 
 private:
     CryptoToolbox m_toolbox;
@@ -52,13 +52,15 @@ public:
                               std::make_shared<ItemValueDecryptionHandler>(),
                           CryptoToolbox toolbox = CryptoToolbox());
 
-    std::string decryptValue(const api::LockerItem& item, std::span<const std::uint8_t> publicKey,
-                             const CXSecretBytes& privateKey) const;
+    CXSecretBytes decryptValue(const api::LockerItem& item, std::span<const std::uint8_t> publicKey,
+                               const CXSecretBytes& privateKey) const;
     // With the key pair that opens the user's items (an organisation member's is the root
-    // folder's). userNotFound, then the key pair's and decryptValue's errors.
+    // folder's), as text for the callers that read the value. userNotFound, then the key pair's
+    // and decryptValue's errors.
     std::string decryptItem(const api::LockerItem& item, const CXSecretBytes& privateKey) const;
-    // A settings list, always with the identity's own pair. identityPublicKeyNotFound,
-    // convertToBinFailed, decryptValue's errors, api::DecodingError for a text that is no list.
+    // A settings list, always with the identity's own pair, read straight from the decrypted
+    // bytes. identityPublicKeyNotFound, convertToBinFailed, decryptValue's errors,
+    // api::DecodingError for a text that is no list.
     api::StorageValues decryptStorageValues(const api::LockerItem& item,
                                             const CXSecretBytes& privateKey) const;
 

@@ -2,7 +2,7 @@
 
 #include "api/components/ComponentStreams.h"
 #include "common/CommonError.h"
-#include "identity/items/RootFolderKeyCheck.h"
+#include "identity/items/FolderKeyCheck.h"
 #include "storage/user/CurrentUser.h"
 
 namespace cofferix {
@@ -31,29 +31,40 @@ AddB2BIdentityParams CXCoreAddB2BIdentityService::organizationParams(
         throw CommonError::identityNotFound();
     }
     const auto& organizationKey = *user->organizationKey;
-    const std::string& identityPublicKey = user->identity->keys->publicKey;
-    CXSecretBytes rootFolderPrivateKey =
-        openRootFolderKey(item.itemKey.encryptedItemPrivateKey, identityPublicKey, secretKey);
-    CXSecretBytes rootFolderSecretPrivateKey =
-        openRootFolderKey(item.itemKey.encryptedSecretPrivateKey, identityPublicKey, secretKey);
-    if (!item.secretPublicKey) {
-        throw CommonError::identityNotFound();
-    }
     const auto decoded = [this](const std::string& text) {
         return m_toolbox.decodeOrThrow(text, CXBase64Variant::standard);
     };
+    // Anyone can seal keys to the member's public key: only keys that belong to the item's own
+    // public keys, and signed their sealed forms, may route the member's lockers.
+    const auto open = [&](const std::optional<std::string>& sealed,
+                          const std::optional<std::string>& signature,
+                          const std::optional<std::string>& publicKey, FolderKeyKind kind) {
+        if (!sealed || sealed->empty() || !publicKey) {
+            throw CommonError::identityNotFound();
+        }
+        // Both texts are read before any key is converted.
+        decoded(*sealed);
+        const auto identityPublicKey = decoded(user->identity->keys->publicKey);
+        try {
+            return openCheckedFolderKey(
+                m_toolbox, {*sealed, signature.value_or(std::string()), *publicKey}, secretKey,
+                identityPublicKey, FolderKind::rootFolder, kind, m_logger);
+        } catch (const CommonError& error) {
+            if (error.kind() == CommonError::Case::failedToDecryptMessage) {
+                throw CommonError::convertPublicKeyFailed();
+            }
+            throw;
+        }
+    };
+    const auto& itemKey = item.itemKey;
+    auto [rootFolderPublicKey, rootFolderPrivateKey] =
+        open(itemKey.encryptedItemPrivateKey, itemKey.itemSignature, item.publicKey,
+             FolderKeyKind::item);
+    auto [rootFolderSecretPublicKey, rootFolderSecretPrivateKey] =
+        open(itemKey.encryptedSecretPrivateKey, itemKey.secretSignature, item.secretPublicKey,
+             FolderKeyKind::secret);
     auto organizationPublicKey = decoded(organizationKey.itemPublicKey);
     auto organizationSecretPublicKey = decoded(organizationKey.secretPublicKey);
-    auto rootFolderPublicKey = decoded(item.publicKey);
-    auto rootFolderSecretPublicKey = decoded(*item.secretPublicKey);
-    // Anyone can seal keys to the member's public key: only keys that belong to the item's own
-    // public keys may route the member's lockers.
-    if (!rootFolderKeyMatches(m_toolbox, RootFolderKey::item, rootFolderPublicKey,
-                              rootFolderPrivateKey, m_logger) ||
-        !rootFolderKeyMatches(m_toolbox, RootFolderKey::secret, rootFolderSecretPublicKey,
-                              rootFolderSecretPrivateKey, m_logger)) {
-        throw CommonError::convertPublicKeyFailed();
-    }
     return AddB2BIdentityParams{QString::fromStdString(organizationKey.uuid),
                                 std::move(organizationPublicKey),
                                 std::move(organizationSecretPublicKey),
@@ -62,25 +73,6 @@ AddB2BIdentityParams CXCoreAddB2BIdentityService::organizationParams(
                                 std::move(rootFolderPrivateKey),
                                 std::move(rootFolderSecretPublicKey),
                                 std::move(rootFolderSecretPrivateKey)};
-}
-
-CXSecretBytes CXCoreAddB2BIdentityService::openRootFolderKey(
-    const std::optional<std::string>& encryptedKey, const std::string& identityPublicKey,
-    const CXSecretBytes& secretKey) const {
-    if (!encryptedKey || encryptedKey->empty()) {
-        throw CommonError::identityNotFound();
-    }
-    // Both texts are read before any key is converted.
-    m_toolbox.decodeOrThrow(*encryptedKey, CXBase64Variant::standard);
-    const auto publicKey = m_toolbox.decodeOrThrow(identityPublicKey, CXBase64Variant::standard);
-    try {
-        return m_toolbox.openSealedBoxWithSigningKeys(*encryptedKey, secretKey, publicKey);
-    } catch (const CommonError& error) {
-        if (error.kind() == CommonError::Case::failedToDecryptMessage) {
-            throw CommonError::convertPublicKeyFailed();
-        }
-        throw;
-    }
 }
 
 }  // namespace cofferix

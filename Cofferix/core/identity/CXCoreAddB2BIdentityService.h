@@ -27,7 +27,8 @@ public:
     // folder's keys opened with `secretKey`, or a stream that fails at once (CommonError):
     // identityNotFound (no user, identity keys or organisation key; an item without secret
     // public key or encrypted secret private key), convertToBinFailed, convertPublicKeyFailed (a
-    // key that does not open, or whose public half is not the item's), convertPrivateKeyFailed.
+    // key that does not open, whose public half is not the item's or whose signature does not
+    // verify), convertPrivateKeyFailed.
     // Inputs are read when called, on the caller's thread.
     virtual rx::Observable<rx::Unit> addB2BIdentity(const api::LockerItem& rootFolderItem,
                                                     const CXSecretBytes& secretKey) = 0;
@@ -43,13 +44,6 @@ public:
 
     rx::Observable<rx::Unit> addB2BIdentity(const api::LockerItem& rootFolderItem,
                                             const CXSecretBytes& secretKey) override;
-
-    // A root folder key sealed to the identity's public key (Base64 texts), opened with its
-    // secret key. Throws CommonError: identityNotFound (no sealed text), convertToBinFailed,
-    // convertPublicKeyFailed (also for a box that does not open), convertPrivateKeyFailed.
-    CXSecretBytes openRootFolderKey(const std::optional<std::string>& encryptedKey,
-                                    const std::string& identityPublicKey,
-                                    const CXSecretBytes& secretKey) const;
 
 private:
     AddB2BIdentityParams organizationParams(const api::LockerItem& rootFolderItem,

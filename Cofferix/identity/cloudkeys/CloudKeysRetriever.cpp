@@ -6,6 +6,7 @@
 #include "identity/cloudkeys/CloudKeysForms.h"
 #include "identity/cloudkeys/CloudKeysHealer.h"
 #include "identity/cloudkeys/DecryptCloudKeys.h"
+#include "identity/crypto/SecretBytesTools.h"
 #include "identity/keychain/KeychainService.h"
 #include "rx/Scheduler.h"
 #include "storage/optionitem/OptionItemService.h"
@@ -39,7 +40,8 @@ bool holds(const api::StorageValues& list, const api::StorageValue& cloudKeys) {
         }
         try {
             const CloudKeys held = cloudKeysFromPlaintext(CXSecretBytes::fromText(value.value));
-            return held.privateKey == wanted.privateKey && held.publicKey == wanted.publicKey;
+            return sameSecret(held.privateKey, wanted.privateKey) &&
+                   held.publicKey == wanted.publicKey;
         } catch (const std::exception&) {
             return false;
         }

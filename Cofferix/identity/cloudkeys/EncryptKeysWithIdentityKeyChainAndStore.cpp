@@ -4,6 +4,7 @@
 #include "api/components/StorageValuesApiComponent.h"
 #include "common/CommonError.h"
 #include "identity/cloudkeys/CloudKeysForms.h"
+#include "identity/crypto/SecretBytesTools.h"
 #include "storage/user/CurrentUser.h"
 
 namespace cofferix {
@@ -56,9 +57,7 @@ std::string EncryptKeysWithIdentityKeyChainAndStore::reEncryptLegacyKeysWithIden
                        vexo::LogCall{.function = kReEncryptFunction});
         throw;
     }
-    const CXSecretBytes plain(std::span<const std::uint8_t>(
-        reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
-    std::fill(json.begin(), json.end(), '\0');
+    const CXSecretBytes plain = takeSecretText(json);
     CryptoToolbox::Bytes sealed;
     try {
         sealed = m_toolbox->sealToSigningKey(*publicKey, plain.bytes());

@@ -2,7 +2,6 @@
 
 #include <QPointer>
 #include <QTextBoundaryFinder>
-#include <algorithm>
 
 #include "VexoLogger/Logger.h"
 #include "account/records/User.h"
@@ -11,6 +10,7 @@
 #include "api/components/UserRequests.h"
 #include "common/CommonError.h"
 #include "dispatch/MainQueue.h"
+#include "identity/crypto/SecretBytesTools.h"
 #include "identity/records/IdentityServiceHandler.h"
 #include "identity/unlock/KeyDerivationQueue.h"
 #include "storage/settings/DefaultsKey.h"
@@ -40,11 +40,6 @@ public:
 private:
     QString m_text;
 };
-
-bool sameBytes(const CXSecretBytes& a, const CXSecretBytes& b) {
-    return a.size() == b.size() &&
-           std::equal(a.bytes().begin(), a.bytes().end(), b.bytes().begin());
-}
 
 // The identity the service holds is the one sent: same key id and public key.
 bool holdsSameKeys(const std::optional<CofferixIdentity>& stored, const IdentityWrapper& sent) {
@@ -97,7 +92,7 @@ bool CreateIdentityViewModel::passwordLongEnough() const {
 }
 
 bool CreateIdentityViewModel::passwordsEqual() const {
-    return sameBytes(m_dto.password, m_dto.confirmationPassword);
+    return sameSecret(m_dto.password, m_dto.confirmationPassword);
 }
 
 void CreateIdentityViewModel::broadcast(

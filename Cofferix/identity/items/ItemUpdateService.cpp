@@ -13,6 +13,7 @@
 #include "common/ErrorText.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/SerialQueue.h"
+#include "identity/crypto/SecretBytesTools.h"
 #include "identity/items/ItemValueMaterial.h"
 
 namespace cofferix {
@@ -209,9 +210,10 @@ api::LockerUpdatingItem ItemUpdateService::makeUpdatingItem(
 
 std::vector<std::uint8_t> ItemUpdateService::encryptStorageValues(
     const api::StorageValues& storageValues, const CXSecretBytes& valueKey) const {
-    const std::string json = api::writeValue(storageValues).dump();
-    auto encrypted = m_toolbox.core().encryptXChaCha20(
-        valueKey, {reinterpret_cast<const std::uint8_t*>(json.data()), json.size()});
+    // The values hold keys (the cloud keys): the text lives on only as secret bytes.
+    std::string json = api::writeValue(storageValues).dump();
+    const CXSecretBytes plain = takeSecretText(json);
+    auto encrypted = m_toolbox.core().encryptXChaCha20(valueKey, plain.bytes());
     if (!encrypted.ok()) {
         throw CommonError::encryptKeyFailed();
     }

@@ -1,8 +1,7 @@
 #include "identity/items/KeyPairHandler.h"
 
-#include "VexoLogger/Logger.h"
 #include "common/CommonError.h"
-#include "identity/items/RootFolderKeyCheck.h"
+#include "identity/items/FolderKeyCheck.h"
 #include "storage/user/FolderItemsStorageProtocol.h"
 
 namespace cofferix {
@@ -33,28 +32,12 @@ ItemsKeyPair KeyPairHandler::organizationRootKeyPair(
     if (!root) {
         throw CommonError::rootFolderNotFound();
     }
-    const std::string& sealed = root->itemKey.encryptedItemPrivateKey;
-    CXSecretBytes privateKey =
-        m_toolbox.openSealedBoxWithSigningKeys(sealed, identitySecretKey, identityPublicKey);
-    auto publicKey = m_toolbox.decodeBase64(root->publicKey, CXBase64Variant::standard);
-    if (!publicKey) {
-        throw CommonError::convertToBinFailed();
-    }
-    // The opened key has to be the folder's own and to have signed its sealed form.
-    if (!rootFolderKeyMatches(m_toolbox, RootFolderKey::item, *publicKey, privateKey, m_logger)) {
-        throw CommonError::failedToDecryptMessage();
-    }
-    const auto signature =
-        m_toolbox.decodeBase64(root->itemKey.itemSignature, CXBase64Variant::standard);
-    // Signed over the standard Base64 text of the sealed bytes, whatever alphabet it came in.
-    const auto sealedBytes = m_toolbox.decodeBase64(sealed, CXBase64Variant::standard);
-    if (!signature || !sealedBytes ||
-        !m_toolbox.verifyBase64Signature(m_toolbox.encodeBase64(*sealedBytes), *signature,
-                                         *publicKey)) {
-        m_logger.error("Root folder key pair check failed: the item signature does not verify");
-        throw CommonError::failedToDecryptMessage();
-    }
-    return {std::move(*publicKey), std::move(privateKey)};
+    OpenedFolderKey opened = openCheckedFolderKey(
+        m_toolbox,
+        {root->itemKey.encryptedItemPrivateKey, root->itemKey.itemSignature, root->publicKey},
+        identitySecretKey, identityPublicKey, FolderKind::rootFolder, FolderKeyKind::item,
+        m_logger);
+    return {std::move(opened.publicKey), std::move(opened.privateKey)};
 }
 
 }  // namespace cofferix

@@ -2,18 +2,15 @@
 
 #include "common/CommonError.h"
 #include "identity/items/FolderItemsService.h"
+#include "identity/items/FolderKeyCheck.h"
 
 namespace cofferix {
 
-namespace {
-
-constexpr std::size_t kItemSecretKeySize = 64;
-
-}  // namespace
-
 ItemKeychainService::ItemKeychainService(std::shared_ptr<FolderItemsService> folderItemsService,
-                                         CryptoToolbox toolbox)
-    : m_folderItemsService(std::move(folderItemsService)), m_toolbox(std::move(toolbox)) {}
+                                         vexo::Logger& logger, CryptoToolbox toolbox)
+    : m_folderItemsService(std::move(folderItemsService)),
+      m_logger(logger),
+      m_toolbox(std::move(toolbox)) {}
 
 rx::Observable<ItemKeychain> ItemKeychainService::itemKeychain(
     const api::LockerItem& item, const CofferixIdentity& identity,
@@ -29,7 +26,8 @@ rx::Observable<ItemKeychain> ItemKeychainService::itemKeychain(
     }
     return m_folderItemsService->fetchItem(secret, context, *item.itemKey.folderId)
         .map([identity, identitySecretKey, secret,
-              service = ItemKeychainService(nullptr, m_toolbox)](const api::LockerItem& folder) {
+              service = ItemKeychainService(nullptr, m_logger, m_toolbox)](
+                 const api::LockerItem& folder) {
             return service.openFolderKey(folder, identity, identitySecretKey, secret);
         });
 }
@@ -49,27 +47,32 @@ ItemKeychain ItemKeychainService::openFolderKey(const api::LockerItem& folder,
     }
     const std::optional<std::string> publicKey =
         secret ? folder.secretPublicKey : std::optional<std::string>(folder.publicKey);
+    const std::optional<std::string> signature =
+        secret ? folder.itemKey.secretSignature
+               : std::optional<std::string>(folder.itemKey.itemSignature);
     try {
         const auto identityPublicKey =
             m_toolbox.decodeBase64(identity.keys->publicKey, CXBase64Variant::standard);
         if (!identityPublicKey || !m_toolbox.decodeBase64(*sealed, CXBase64Variant::standard)) {
             throw CommonError::convertToBinFailed();
         }
-        CXSecretBytes privateKey;
+        if (!publicKey) {
+            throw CommonError::convertPublicKeyFailed();
+        }
+        OpenedFolderKey opened;
         try {
-            privateKey = m_toolbox.openSealedBoxWithSigningKeys(*sealed, identitySecretKey,
-                                                                *identityPublicKey);
+            opened = openCheckedFolderKey(
+                m_toolbox, {*sealed, signature.value_or(std::string()), *publicKey},
+                identitySecretKey, *identityPublicKey, FolderKind::folder,
+                secret ? FolderKeyKind::secret : FolderKeyKind::item, m_logger);
         } catch (const CommonError& error) {
             if (error.kind() != CommonError::Case::failedToDecryptMessage) {
                 throw;
             }
             throw CommonError::convertPublicKeyFailed();
         }
-        if (privateKey.size() != kItemSecretKeySize) {
-            throw CommonError::convertPublicKeyFailed();
-        }
         return ItemKeychain{folder.id,      identity.id,    publicKey,
-                            folder.dekInfo, folder.version, std::move(privateKey)};
+                            folder.dekInfo, folder.version, std::move(opened.privateKey)};
     } catch (const CommonError& error) {
         throw CommonError::shareUnableToCreatePrivateKey(error.errorDescription());
     }

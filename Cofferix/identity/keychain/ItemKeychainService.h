@@ -14,6 +14,9 @@
 namespace dispatch {
 class Queue;
 }
+namespace vexo {
+class Logger;
+}
 
 namespace cofferix {
 
@@ -38,18 +41,21 @@ public:
                                                       bool secret, dispatch::Queue* context) = 0;
 };
 
-// Opens the key pair of an item's parent folder with the identity's keys; an item filed in no
-// folder gets the identity's own pair without any request. Safe from any thread.
+// Opens the key pair of an item's parent folder with the identity's keys, checked as the folder's
+// own; an item filed in no folder gets the identity's own pair without any request. Safe from
+// any thread.
 class ItemKeychainService final : public ItemKeychainServiceProtocol {
 public:
-    explicit ItemKeychainService(std::shared_ptr<FolderItemsService> folderItemsService,
-                                 CryptoToolbox toolbox = CryptoToolbox());
+    // `logger` outlives the service and its streams.
+    ItemKeychainService(std::shared_ptr<FolderItemsService> folderItemsService,
+                        vexo::Logger& logger, CryptoToolbox toolbox = CryptoToolbox());
 
     // A one-value stream on `context` (the queue the folder fetch answers on). Fails with
     // CommonError sharePublicKeyNotFound (identity without keys), the folder fetch's errors,
     // shareEncryptedPrivateKeyNotFound (the secret pair of a folder without a sealed secret
     // key), or shareUnableToCreatePrivateKey with the cause's description when the sealed key
-    // does not decode or open.
+    // does not decode or open, or is not the folder's own (its public half or its signature does
+    // not match).
     rx::Observable<ItemKeychain> itemKeychain(const api::LockerItem& item,
                                               const CofferixIdentity& identity,
                                               const CXSecretBytes& identitySecretKey, bool secret,
@@ -61,6 +67,7 @@ public:
 
 private:
     const std::shared_ptr<FolderItemsService> m_folderItemsService;
+    vexo::Logger& m_logger;
     CryptoToolbox m_toolbox;
 };
 

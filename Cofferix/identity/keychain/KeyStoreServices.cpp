@@ -11,8 +11,8 @@ namespace cofferix {
 void registerKeyStoreServices(DependencySet& set, std::shared_ptr<PersistentStorage> storage) {
     set.store<KeychainServiceProtocol>(KeychainService::create(vexo::appLogger()));
     FolderItemsService::registerIn(set, std::move(storage));
-    set.store<ItemKeychainServiceProtocol>(
-        std::make_shared<ItemKeychainService>(set.resolve<FolderItemsService>()));
+    set.store<ItemKeychainServiceProtocol>(std::make_shared<ItemKeychainService>(
+        set.resolve<FolderItemsService>(), vexo::appLogger()));
 }
 
 }  // namespace cofferix

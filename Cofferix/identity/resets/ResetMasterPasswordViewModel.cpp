@@ -1,7 +1,6 @@
 #include "identity/resets/ResetMasterPasswordViewModel.h"
 
 #include <QPointer>
-#include <algorithm>
 
 #include "VexoLogger/Logger.h"
 #include "api/APIService.h"
@@ -11,6 +10,7 @@
 #include "dispatch/MainQueue.h"
 #include "identity/creation/CreateIdentityViewModel.h"
 #include "identity/crypto/CryptoToolbox.h"
+#include "identity/crypto/SecretBytesTools.h"
 #include "identity/records/IdentityServiceHandler.h"
 #include "identity/unlock/IdentityKeyOpener.h"
 #include "identity/unlock/KeyDerivationQueue.h"
@@ -30,11 +30,6 @@ constexpr const char* kTypeName = "ResetMasterPasswordViewModel";
 constexpr const char* kFinish = "finishResetMasterPassword()";
 constexpr const char* kLegacyFinish = "legacyFinishResetMasterPassword()";
 constexpr const char* kBackButton = "didPressBackButton()";
-
-bool sameBytes(const CXSecretBytes& a, const CXSecretBytes& b) {
-    return a.size() == b.size() &&
-           std::equal(a.bytes().begin(), a.bytes().end(), b.bytes().begin());
-}
 
 }  // namespace
 
@@ -69,7 +64,7 @@ bool ResetMasterPasswordViewModel::newPasswordLongEnough() const {
 }
 
 bool ResetMasterPasswordViewModel::passwordsEqual() const {
-    return sameBytes(m_dto.newPassword, m_dto.confirmationPassword);
+    return sameSecret(m_dto.newPassword, m_dto.confirmationPassword);
 }
 
 void ResetMasterPasswordViewModel::broadcast(

@@ -138,28 +138,27 @@ void ResetRecoveryKeyViewModel::unlock(const CXSecretBytes& password) {
     }
     m_unlocking = true;
     broadcast([](auto& delegate) { delegate.showProgress(); });
-    m_disposeBag.insert(
+    m_unlocks.subscribe(
         m_collaborators.unlockService->unlock(password, ActionSelectedFrom::mainApp)
-            .observeOn(rx::MainScheduler())
-            .subscribe(
-                [self, generation](const CXSecretBytes& key) {
-                    if (!self) {
-                        return;
-                    }
-                    if (generation != self->m_generation) {
-                        self->m_unlocking = false;
-                        self->broadcast([](auto& delegate) { delegate.hideProgress(); });
-                        return;
-                    }
-                    self->m_secretKey = key;
-                    // The recovery-key screen comes once the key is there or has failed.
-                    self->generateUpdatedIdentity([self, generation] {
-                        self->m_unlocking = false;
-                        self->broadcast([](auto& delegate) { delegate.hideProgress(); });
-                        self->completeCurrentStep();
-                    });
-                },
-                failed));
+            .observeOn(rx::MainScheduler()),
+        [self, generation](const CXSecretBytes& key) {
+            if (!self) {
+                return;
+            }
+            if (generation != self->m_generation) {
+                self->m_unlocking = false;
+                self->broadcast([](auto& delegate) { delegate.hideProgress(); });
+                return;
+            }
+            self->m_secretKey = key;
+            // The recovery-key screen comes once the key is there or has failed.
+            self->generateUpdatedIdentity([self, generation] {
+                self->m_unlocking = false;
+                self->broadcast([](auto& delegate) { delegate.hideProgress(); });
+                self->completeCurrentStep();
+            });
+        },
+        failed);
 }
 
 void ResetRecoveryKeyViewModel::generateUpdatedIdentity(std::function<void()> done) {

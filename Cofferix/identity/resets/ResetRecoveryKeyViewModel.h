@@ -14,7 +14,7 @@
 #include "identity/records/KeyMaterial.h"
 #include "identity/resets/ResetRecoveryKeyFlowStep.h"
 #include "identity/unlock/MasterPasswordViewModel.h"
-#include "rx/DisposeBag.h"
+#include "identity/unlock/RunningSubscriptions.h"
 
 namespace vexo {
 class Logger;
@@ -105,6 +105,8 @@ public:
     const std::optional<CofferixIdentity>& updatedIdentity() const { return m_updatedIdentity; }
     bool isUnlocking() const { return m_unlocking; }
     bool isSaving() const { return m_saving; }
+    // The unlocks that have not ended yet.
+    std::size_t runningUnlocks() const { return m_unlocks.size(); }
 
     // The two steps, whatever the list held before.
     void setUpSteps();
@@ -131,7 +133,7 @@ private:
     ResetRecoveryKeyCollaborators m_collaborators;
     MulticastDelegate<ResetRecoveryKeyViewModelDelegate> m_delegates;
     std::vector<ResetRecoveryKeyFlowStep> m_steps;
-    rx::DisposeBag m_disposeBag;
+    RunningSubscriptions m_unlocks;
     std::optional<CofferixIdentity> m_updatedIdentity;
     std::optional<CXSecretBytes> m_secretKey;
     std::optional<RecoveryKey> m_generatedRecoveryKey;

@@ -23,7 +23,7 @@ MasterPasswordViewModel::~MasterPasswordViewModel() = default;
 
 void MasterPasswordViewModel::unlock(const CXSecretBytes& password) {
     QPointer<MasterPasswordViewModel> self(this);
-    // The subscription stays in the bag; the password goes as soon as the unlock has ended.
+    // The password and the subscription go as soon as the unlock has ended.
     auto held = std::make_shared<std::optional<CXSecretBytes>>(password);
     const auto failed = [self, held](rx::Error error) {
         held->reset();
@@ -38,21 +38,19 @@ void MasterPasswordViewModel::unlock(const CXSecretBytes& password) {
         failed(std::make_exception_ptr(CommonError::userNotFound()));
         return;
     }
-    m_disposeBag.insert(m_unlockService->unlock(password, ActionSelectedFrom::mainApp)
-                            .observeOn(rx::MainScheduler())
-                            .subscribe(
-                                [self, held](const CXSecretBytes& key) {
-                                    if (!self || !held->has_value()) {
-                                        return;
-                                    }
-                                    const CXSecretBytes typed = std::move(**held);
-                                    held->reset();
-                                    self->m_delegates.invoke(
-                                        [&](MasterPasswordViewModelDelegate& delegate) {
-                                            delegate.didUnlock(key, typed);
-                                        });
-                                },
-                                failed, [held] { held->reset(); }));
+    m_unlocks.subscribe(
+        m_unlockService->unlock(password, ActionSelectedFrom::mainApp)
+            .observeOn(rx::MainScheduler()),
+        [self, held](const CXSecretBytes& key) {
+            if (!self || !held->has_value()) {
+                return;
+            }
+            const CXSecretBytes typed = std::move(**held);
+            held->reset();
+            self->m_delegates.invoke(
+                [&](MasterPasswordViewModelDelegate& delegate) { delegate.didUnlock(key, typed); });
+        },
+        failed, [held] { held->reset(); });
 }
 
 void MasterPasswordViewModel::forgotPasswordSelected() {

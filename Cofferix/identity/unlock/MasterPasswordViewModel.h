@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "foundation/MulticastDelegate.h"
-#include "rx/DisposeBag.h"
+#include "identity/unlock/RunningSubscriptions.h"
 #include "uikit/alerts/WrongPasswordAlertContent.h"
 
 class CXSecretBytes;
@@ -68,10 +68,13 @@ public:
     void forgotPasswordSelected() override;
     void unlockAnimationFinished() override;
 
+    // The unlocks that have not ended yet.
+    std::size_t runningUnlocks() const { return m_unlocks.size(); }
+
 private:
     MulticastDelegate<MasterPasswordViewModelDelegate> m_delegates;
     std::shared_ptr<Unlockable> m_unlockService;
-    rx::DisposeBag m_disposeBag;
+    RunningSubscriptions m_unlocks;
 };
 
 }  // namespace cofferix

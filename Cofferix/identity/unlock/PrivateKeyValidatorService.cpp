@@ -4,6 +4,7 @@
 
 #include "VexoLogger/Logger.h"
 #include "account/user/UserState.h"
+#include "core/CXCoreError.h"
 #include "core/identity/CXCoreIdentitySetupProtocol.h"
 #include "dispatch/Queue.h"
 #include "foundation/AppDependencies.h"
@@ -13,16 +14,29 @@
 #include "identity/unlock/UnlockErrors.h"
 #include "identity/unlock/UserLockersHandlerProtocol.h"
 #include "rx/Scheduler.h"
+#include "shell/DialogPresenter.h"
 #include "storage/settings/PersistentStorage.h"
 #include "storage/user/CurrentUser.h"
 #include "storage/user/EncryptedUserSettingsStorage.h"
 #include "storage/user/UserSettingsStorageFactory.h"
+#include "uikit/strings/Localization.h"
 
 namespace cofferix {
 namespace {
 
 constexpr const char* kHandleKeyUnlock = "handleKeyUnlock(secretKey:)";
 constexpr const char* kRemoveCachedPrivateData = "removeCachedPrivateData()";
+
+// What the user is told of a failed set-up: the core's own text for the user, not its log text.
+QString setUpFailureText(const rx::Error& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CXCoreError& core) {
+        return core.errorDescription();
+    } catch (...) {
+        return describeError(error);
+    }
+}
 
 }  // namespace
 
@@ -36,7 +50,8 @@ PrivateKeyValidatorService::PrivateKeyValidatorService(Collaborators collaborato
     : m_keychainService(std::move(collaborators.keychainService)),
       m_storage(std::move(collaborators.storage)),
       m_set(*collaborators.set),
-      m_logger(collaborators.logger ? *collaborators.logger : vexo::appLogger()) {}
+      m_logger(collaborators.logger ? *collaborators.logger : vexo::appLogger()),
+      m_dialogs(std::move(collaborators.dialogs)) {}
 
 std::shared_ptr<PrivateKeyValidatorServiceProtocol> PrivateKeyValidatorService::shared() {
     return dependencyResolver().resolve<PrivateKeyValidatorServiceProtocol>();
@@ -125,33 +140,72 @@ void PrivateKeyValidatorService::setUpCoreIdentity(const CXSecretBytes& secretKe
     if (!coreIdentity) {
         return;
     }
-    // Held only until the set-up ends: the subscription itself stays in the bag for the run.
+    // Held only until the set-up ends, as is the subscription.
     auto held = std::make_shared<std::optional<CXSecretBytes>>(secretKey);
     std::weak_ptr<PrivateKeyValidatorService> weak = weak_from_this();
-    m_disposeBag.insert(
-        coreIdentity->setupIdentities(**held)
-            .observeOn(rx::MainScheduler())
-            .subscribe(
-                [weak, held](const rx::Unit&) {
-                    const auto self = weak.lock();
-                    if (!self || !held->has_value()) {
-                        return;
-                    }
-                    const CXSecretBytes key = std::move(**held);
-                    held->reset();
-                    const std::optional<User> user = currentUser(*self->m_storage, self->m_logger);
-                    if (!user) {
-                        return;
-                    }
-                    if (const auto lockers = self->m_set.resolve<UserLockersHandlerProtocol>()) {
-                        lockers->reload(QString::number(user->id), key);
-                    }
-                    if (const auto state = self->m_set.resolve<UserState>()) {
-                        state->notifyUnlockLockerAction();
-                    }
-                },
-                // A failed set-up is ignored, as the unlock goes on without it.
-                [held](rx::Error) { held->reset(); }, [held] { held->reset(); }));
+    m_setUps.subscribe(
+        coreIdentity->setupIdentities(**held).observeOn(rx::MainScheduler()),
+        [weak, held](const rx::Unit&) {
+            const auto self = weak.lock();
+            if (!self || !held->has_value()) {
+                return;
+            }
+            const CXSecretBytes key = std::move(**held);
+            held->reset();
+            const std::optional<User> user = currentUser(*self->m_storage, self->m_logger);
+            if (!user) {
+                return;
+            }
+            if (const auto lockers = self->m_set.resolve<UserLockersHandlerProtocol>()) {
+                lockers->reload(QString::number(user->id), key);
+            }
+            if (const auto state = self->m_set.resolve<UserState>()) {
+                state->notifyUnlockLockerAction();
+            }
+        },
+        // Without the identities the core opens no locker: the failure is shown, not dropped.
+        [weak, held](rx::Error error) {
+            held->reset();
+            if (const auto self = weak.lock()) {
+                self->setUpFailed(error);
+            }
+        },
+        [held] { held->reset(); });
+}
+
+void PrivateKeyValidatorService::setUpFailed(const rx::Error& error) {
+    m_logger.error("Setting up the identities in the core failed with error: " +
+                       describeError(error).toStdString(),
+                   vexo::LogCall{.function = kHandleKeyUnlock});
+    if (!m_dialogs) {
+        return;
+    }
+    uikit::AlertInformationDataProviding alert;
+    alert.title = uikit::localizedString(QStringLiteral("identity_setup_failed_alert_title"));
+    alert.subtitle = setUpFailureText(error);
+    alert.firstButtonTitle =
+        uikit::localizedString(QStringLiteral("identity_setup_failed_alert_retry_button_title"));
+    alert.secondButtonTitle =
+        uikit::localizedString(QStringLiteral("identity_setup_failed_alert_close_button_title"));
+    std::weak_ptr<PrivateKeyValidatorService> weak = weak_from_this();
+    m_dialogs->showAlert(alert, [weak](DialogPresenter::AlertButton button) {
+        const auto self = weak.lock();
+        if (self && button == DialogPresenter::AlertButton::first) {
+            self->retrySetUp();
+        }
+    });
+}
+
+void PrivateKeyValidatorService::retrySetUp() {
+    // The key store holds the key exactly while the user is unlocked; locked meanwhile, the next
+    // unlock sets the identities up.
+    const std::optional<CXSecretBytes> key = m_keychainService->secretKey();
+    if (!key) {
+        m_logger.error("No secret key to set up the identities in the core with: not retried",
+                       vexo::LogCall{.function = kHandleKeyUnlock});
+        return;
+    }
+    setUpCoreIdentity(*key);
 }
 
 void PrivateKeyValidatorService::removeCachedPrivateData() {
@@ -181,8 +235,9 @@ void registerPrivateKeyValidatorService(DependencySet& set,
     if (!keychain) {
         qFatal("The private-key validator needs the key store registered before it");
     }
-    const auto validator = PrivateKeyValidatorService::create(
-        {std::move(keychain), std::move(storage), &set, &vexo::appLogger()});
+    const auto validator =
+        PrivateKeyValidatorService::create({std::move(keychain), std::move(storage), &set,
+                                            &vexo::appLogger(), set.resolve<DialogPresenter>()});
     set.store<PrivateKeyValidatorServiceProtocol>(validator);
     set.store<SecretKeyGate>(validator);
 }

@@ -7,7 +7,7 @@
 
 #include "cxinterface/CXSecretBytes.h"
 #include "foundation/ServiceName.h"
-#include "rx/DisposeBag.h"
+#include "identity/unlock/RunningSubscriptions.h"
 #include "storage/user/SecretKeyGate.h"
 
 namespace vexo {
@@ -17,6 +17,7 @@ class Logger;
 namespace cofferix {
 
 class DependencySet;
+class DialogPresenter;
 class KeychainServiceProtocol;
 class PersistentStorage;
 
@@ -49,6 +50,8 @@ public:
         // the locker list and the user state may be registered after the service. Outlives it.
         const DependencySet* set = nullptr;
         vexo::Logger* logger = nullptr;
+        // Shows a failed core identity set-up, with a retry; without it the failure is only logged.
+        std::shared_ptr<DialogPresenter> dialogs;
     };
 
     static std::shared_ptr<PrivateKeyValidatorService> create(Collaborators collaborators);
@@ -62,6 +65,8 @@ public:
     KeychainServiceProtocol& keychainService() const override { return *m_keychainService; }
 
     std::size_t waitingRequests() const;
+    // The core identity set-ups still running.
+    std::size_t runningSetUps() const { return m_setUps.size(); }
 
 private:
     struct UnlockRequest {
@@ -72,19 +77,24 @@ private:
     explicit PrivateKeyValidatorService(Collaborators collaborators);
     void createUserStores(const QString& userId, const CXSecretBytes& secretKey);
     void setUpCoreIdentity(const CXSecretBytes& secretKey);
+    void setUpFailed(const rx::Error& error);
+    // The set-up again, with the key the key store holds now.
+    void retrySetUp();
 
     const std::shared_ptr<KeychainServiceProtocol> m_keychainService;
     const std::shared_ptr<PersistentStorage> m_storage;
     const DependencySet& m_set;
     vexo::Logger& m_logger;
+    const std::shared_ptr<DialogPresenter> m_dialogs;
     mutable std::mutex m_mutex;
     std::vector<UnlockRequest> m_unlockRequests;
-    rx::DisposeBag m_disposeBag;
+    RunningSubscriptions m_setUps;
 };
 
 // Makes the one validator over the set's key store and stores it under
 // "PrivateKeyValidatorServiceProtocol" and as the set's "SecretKeyGate". Needs
-// "KeychainServiceProtocol" in the set, which must outlive the validator.
+// "KeychainServiceProtocol" in the set, which must outlive the validator; shows failed set-ups
+// through the set's "DialogPresenter".
 void registerPrivateKeyValidatorService(DependencySet& set,
                                         std::shared_ptr<PersistentStorage> storage);
 

@@ -29,7 +29,7 @@ TEST_F(ItemDecryption, OpensSettingsAndValuesOfTheFactory) {
     ASSERT_EQ(values.size(), 2u);
     EXPECT_EQ(values[1].key, "is_file_added");
     EXPECT_EQ(m_handler->decryptItem(item, me.keys.secretKey), decryptValue(item));
-    EXPECT_EQ(m_handler->decryptValue(item, me.keys.publicKey, me.keys.secretKey),
+    EXPECT_EQ(m_handler->decryptValue(item, me.keys.publicKey, me.keys.secretKey).text(),
               decryptValue(item));
 
     EXPECT_TRUE(m_handler->decryptStorageValues(makeItem({}), me.keys.secretKey).empty());

@@ -66,29 +66,29 @@ void SettingsStorageRepository::setValue(const std::string& value, api::StorageV
     }
 }
 
-std::optional<std::string> SettingsStorageRepository::cloudKeysValue(bool isPrivate) const {
+std::optional<CXSecretBytes> SettingsStorageRepository::cloudKeysValue(bool isPrivate) const {
     const auto text = value(api::StorageValueKey::cloudKeys);
     if (!text) {
         return std::nullopt;
     }
-    const QByteArray json(text->data(), static_cast<int>(text->size()));
+    // Read in place: no other copy of the private key's text.
+    const auto json = QByteArray::fromRawData(text->data(), static_cast<int>(text->size()));
     const auto keys = decode<CloudKeys>(json, true, m_logger);
     if (!keys) {
         return std::nullopt;
     }
     // Standard alphabet only: the keys were always written so.
-    const auto decoded = m_toolbox->core().base64Decode(
-        isPrivate ? keys->privateKey : keys->publicKey, CXBase64Variant::standard);
+    auto decoded = m_toolbox->core().base64DecodeSecret(
+        isPrivate ? keys->privateKey : CXSecretBytes::fromText(keys->publicKey),
+        CXBase64Variant::standard);
     if (!decoded.ok()) {
         return std::nullopt;
     }
-    const auto& bytes = decoded.value();
-    const QByteArray keyText(reinterpret_cast<const char*>(bytes.data()),
-                             static_cast<int>(bytes.size()));
-    if (!isUtf8(keyText)) {
+    const std::string_view keyText = decoded.value().text();
+    if (!isUtf8(QByteArray::fromRawData(keyText.data(), static_cast<int>(keyText.size())))) {
         return std::nullopt;
     }
-    return keyText.toStdString();
+    return std::move(decoded).value();
 }
 
 void SettingsStorageRepository::addObserver(

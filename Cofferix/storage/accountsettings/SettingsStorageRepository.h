@@ -32,7 +32,7 @@ public:
     std::optional<api::LockerItem> optionItem() const override;
     std::optional<std::string> value(api::StorageValueKey key) const override;
     void setValue(const std::string& value, api::StorageValueKey key) override;
-    std::optional<std::string> cloudKeysValue(bool isPrivate) const override;
+    std::optional<CXSecretBytes> cloudKeysValue(bool isPrivate) const override;
     void addObserver(std::shared_ptr<SettingsStorageRepositoryObserver> observer) override;
     void replaceContent(api::StorageValues values,
                         std::optional<api::LockerItem> optionItem) override;

@@ -7,6 +7,7 @@
 
 #include "api/records/LockerItem.h"
 #include "api/records/StorageValue.h"
+#include "cxinterface/CXSecretBytes.h"
 #include "foundation/ServiceName.h"
 #include "storage/accountsettings/SettingsStorageRepositoryObserver.h"
 
@@ -26,7 +27,7 @@ public:
 
     virtual void setValue(const std::string& value, api::StorageValueKey key) = 0;
     // The UTF-8 bytes of the private (true) or public cloud key text of "cloud_keys", or none.
-    virtual std::optional<std::string> cloudKeysValue(bool isPrivate) const = 0;
+    virtual std::optional<CXSecretBytes> cloudKeysValue(bool isPrivate) const = 0;
     virtual void addObserver(std::shared_ptr<SettingsStorageRepositoryObserver> observer) = 0;
 
     // List and item together, after an option item was opened.

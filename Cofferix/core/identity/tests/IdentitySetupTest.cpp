@@ -258,6 +258,11 @@ TEST_F(IdentitySetup, ABadRootFolderItemAddsOnlyTheBaseIdentity) {
          [&](api::LockerItem& item) { item.secretPublicKey = other.secretPublicKey; },
          CommonError::Case::convertPublicKeyFailed,
          "the opened secret private key does not match the root folder's secret public key"},
+        {"secret key signed by another root folder",
+         [&](api::LockerItem& item) {
+             item.itemKey.secretSignature = other.itemKey.secretSignature;
+         },
+         CommonError::Case::convertPublicKeyFailed, "the secret signature does not verify"},
         {"sealed to another key",
          [&](api::LockerItem& item) {
              item.itemKey.encryptedItemPrivateKey =

@@ -135,7 +135,7 @@ TEST_F(CloudKeysDecryption, TheStoredFormsOpenOnlyForTheIdentity) {
         CloudKeys opened;
         EXPECT_EQ(outcomeOf(row, opened), row.failure);
         if (!row.failure) {
-            EXPECT_EQ(opened.privateKey, keys.privateKey);
+            EXPECT_EQ(opened.privateKey.text(), keys.privateKey.text());
             EXPECT_EQ(opened.publicKey, keys.publicKey);
         }
     }
@@ -159,7 +159,7 @@ TEST_F(CloudKeysDecryption, TheStreamLogsItsOutcomeWithoutTheKeys) {
         m_log.count("Clould keys: decryption of cloud_keys_v2 failed Failed to decrypt message"),
         1u);
     for (const auto& line : m_log.lines()) {
-        EXPECT_EQ(line.find(keys.privateKey), std::string::npos) << line;
+        EXPECT_EQ(line.find(keys.privateKey.text()), std::string::npos) << line;
     }
 }
 
@@ -168,11 +168,13 @@ TEST_F(CloudKeysDecryption, TheStorageValueIsThePlainRecord) {
     const auto value = cofferix::cloudKeysStorageValue(keys);
     EXPECT_EQ(value.key, "cloud_keys");
     const auto back = cofferix::cloudKeysFromPlaintext(CXSecretBytes::fromText(value.value));
-    EXPECT_EQ(back.privateKey, keys.privateKey);
+    EXPECT_EQ(back.privateKey.text(), keys.privateKey.text());
     EXPECT_EQ(back.publicKey, keys.publicKey);
-    EXPECT_EQ(nlohmann::json::parse(value.value),
-              (nlohmann::json{{"private_key", keys.privateKey}, {"public_key", keys.publicKey}}));
-    EXPECT_THROW(cofferix::cloudKeysStorageValue({"\xff", "x"}), CommonError);
+    EXPECT_EQ(
+        nlohmann::json::parse(value.value),
+        (nlohmann::json{{"private_key", keys.privateKey.text()}, {"public_key", keys.publicKey}}));
+    EXPECT_THROW(cofferix::cloudKeysStorageValue({CXSecretBytes::fromText("\xff"), "x"}),
+                 CommonError);
 }
 
 }  // namespace

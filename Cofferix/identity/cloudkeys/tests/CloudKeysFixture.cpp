@@ -160,11 +160,11 @@ std::vector<std::string> CloudKeysFixture::postedKeys() const {
 }
 
 cofferix::CloudKeys CloudKeysFixture::sampleKeys() {
-    return {
-        "LS0tLS1CRUdJTiBSU0EgUFJJVkFURSBLRVktLS0tLQpNSUlFcEFJQkFBS0NBUUVBc2FtcGxlCi0tLS0t"
-        "RU5EIFJTQSBQUklWQVRFIEtFWS0tLS0tCg==",
-        "LS0tLS1CRUdJTiBQVUJMSUMgS0VZLS0tLS0KTUlJQklqQU5CZ2txaGtpRzl3MEJBUUVGc2FtcGxlCi0t"
-        "LS0tRU5EIFBVQkxJQyBLRVktLS0tLQo="};
+    return {CXSecretBytes::fromText(
+                "LS0tLS1CRUdJTiBSU0EgUFJJVkFURSBLRVktLS0tLQpNSUlFcEFJQkFBS0NBUUVBc2FtcGxlCi0tLS0t"
+                "RU5EIFJTQSBQUklWQVRFIEtFWS0tLS0tCg=="),
+            "LS0tLS1CRUdJTiBQVUJMSUMgS0VZLS0tLS0KTUlJQklqQU5CZ2txaGtpRzl3MEJBUUVGc2FtcGxlCi0t"
+            "LS0tRU5EIFBVQkxJQyBLRVktLS0tLQo="};
 }
 
 }  // namespace cloudkeystest

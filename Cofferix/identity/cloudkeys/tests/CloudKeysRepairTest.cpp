@@ -74,7 +74,7 @@ TEST_F(CloudKeysRepair, TheLegacyFormIsRepairedIntoTheSealedFormAndTheOptionItem
     const auto v3 = storedValue("cloud_keys_v3");
     ASSERT_TRUE(v3);
     const CloudKeys stored = m_decryptor->opened(identityPublicKey(), me.keys.secretKey, *v3);
-    EXPECT_EQ(stored.privateKey, sampleKeys().privateKey);
+    EXPECT_EQ(stored.privateKey.text(), sampleKeys().privateKey.text());
     EXPECT_EQ(stored.publicKey, sampleKeys().publicKey);
 
     // The option item keeps its settings and gains the plain record.
@@ -84,7 +84,7 @@ TEST_F(CloudKeysRepair, TheLegacyFormIsRepairedIntoTheSealedFormAndTheOptionItem
     EXPECT_EQ(values[1].key, "view_mode");
     EXPECT_EQ(values[2].key, "cloud_keys");
     const auto held = cofferix::cloudKeysFromPlaintext(CXSecretBytes::fromText(values[2].value));
-    EXPECT_EQ(held.privateKey, sampleKeys().privateKey);
+    EXPECT_EQ(held.privateKey.text(), sampleKeys().privateKey.text());
     EXPECT_EQ(m_log.count("Clould keys: fetch cloud_keys_v2 failure "), 1u);
     EXPECT_EQ(m_log.count("Clould keys: update option item success"), 1u);
 
@@ -182,14 +182,15 @@ TEST_F(CloudKeysLogCheck, NeitherThePasswordNorThePrivateKeyIsLogged) {
     postOptionItem(kSettings);
     ASSERT_EQ(retrieve().values.size(), 1u);
     EXPECT_TRUE(retrieve("wrong horse").values.size() == 1u);  // the sealed form needs none
-    const auto pem = m_toolbox->decodeBase64(sampleKeys().privateKey, CXBase64Variant::standard);
+    const auto pem =
+        m_toolbox->decodeBase64(sampleKeys().privateKey.text(), CXBase64Variant::standard);
     ASSERT_TRUE(pem);
     const std::string pemText(pem->begin(), pem->end());
     ASSERT_GT(m_log.lines().size(), 10u);
     for (const auto& line : m_log.lines()) {
         EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
         EXPECT_EQ(line.find("wrong horse"), std::string::npos) << line;
-        EXPECT_EQ(line.find(sampleKeys().privateKey), std::string::npos) << line;
+        EXPECT_EQ(line.find(sampleKeys().privateKey.text()), std::string::npos) << line;
         EXPECT_EQ(line.find("PRIVATE KEY"), std::string::npos) << line;
         EXPECT_EQ(line.find(pemText.substr(0, 40)), std::string::npos) << line;
     }

@@ -68,7 +68,7 @@ TEST_F(LegacyCloudKeys, TheLegacyValueOpensInEitherAlphabetOnTheDerivationQueue)
         seedLegacyValue(keychain, variant);
         const auto opened = decryptLegacy(recordOf(keychain));
         ASSERT_EQ(opened.values.size(), 1u);
-        EXPECT_EQ(opened.values[0].privateKey, sampleKeys().privateKey);
+        EXPECT_EQ(opened.values[0].privateKey.text(), sampleKeys().privateKey.text());
         EXPECT_EQ(opened.values[0].publicKey, sampleKeys().publicKey);
     }
     EXPECT_EQ(m_derivations->derivations(), 2);
@@ -153,7 +153,7 @@ TEST_F(LegacyCloudKeys, TheStoreStepSealsToTheIdentityUnderItsOwnKey) {
     const auto v3 = storedValue("cloud_keys_v3");
     ASSERT_TRUE(v3);
     const auto opened = m_decryptor->opened(identityPublicKey(), me.keys.secretKey, *v3);
-    EXPECT_EQ(opened.privateKey, sampleKeys().privateKey);
+    EXPECT_EQ(opened.privateKey.text(), sampleKeys().privateKey.text());
     // Not readable with the public key alone, as the older form was.
     EXPECT_THROW(m_decryptor->decrypted(identityPublicKey(), *v3), CommonError);
     EXPECT_EQ(storedValue("cloud_keys"), "legacy");

@@ -20,7 +20,8 @@ class ItemKeychainService : public itemstest::ItemsHarness {
 public:
     void SetUp() override {
         ItemsHarness::SetUp();
-        m_keychains = std::make_shared<cofferix::ItemKeychainService>(m_folderItems);
+        m_keychains =
+            std::make_shared<cofferix::ItemKeychainService>(m_folderItems, m_log.logger());
         m_identity = cofferix::currentUser(*m_settings).value().identity.value();
     }
 
@@ -98,6 +99,10 @@ TEST_F(ItemKeychainService, AFolderKeyThatDoesNotOpenFailsWithItsCause) {
              f.itemKey.encryptedItemPrivateKey = m_toolbox->encodeBase64(
                  m_toolbox->sealToSigningKey(other.keys.publicKey, other.keys.secretKey.bytes()));
          },
+         CommonError::Case::convertPublicKeyFailed},
+        // The service refuses to store such a folder; one handed over all the same is refused.
+        {"signed by another folder",
+         [&](auto& f) { f.itemKey.itemSignature = makeItem({}, "folder").itemKey.itemSignature; },
          CommonError::Case::convertPublicKeyFailed},
         {"opens to a short key",
          [&](auto& f) {

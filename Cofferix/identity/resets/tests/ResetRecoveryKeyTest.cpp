@@ -66,6 +66,19 @@ TEST_F(ResetRecoveryKey, WrongMasterPasswordChangesNothing) {
     EXPECT_TRUE(nothingHeld(*m_recovery));
 }
 
+// Each ended unlock lets its subscription go: attempts do not pile up.
+TEST_F(ResetRecoveryKey, RepeatedWrongPasswordsHoldNoEndedUnlock) {
+    m_recovery->setUpSteps();
+    m_recovery->showNextStep();
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        m_recovery->unlock(secret("not the password"));
+        EXPECT_EQ(m_recovery->runningUnlocks(), 1u);
+        await([&] { return !m_recovery->isUnlocking(); });
+        EXPECT_EQ(m_recovery->runningUnlocks(), 0u);
+    }
+    EXPECT_EQ(m_recoveryObserver->calls.count("unlockFailed decryptKeyFailed"), 4);
+}
+
 TEST_F(ResetRecoveryKey, SavedIdentityHasTheNewRecoveryFieldsOnly) {
     const nlohmann::json before = m_identity.keys;
     m_settings->set(defaultsKeys::showOnboarding, true);

@@ -29,24 +29,6 @@ namespace {
 
 using namespace cofferix;
 
-// Answers each unlock with what the case set: a key, or an error.
-class ScriptedUnlock final : public Unlockable {
-public:
-    rx::Observable<CXSecretBytes> unlock(const CXSecretBytes& password,
-                                         ActionSelectedFrom source) override {
-        passwords.emplace_back(password.text());
-        sources.push_back(source);
-        if (failure) {
-            return rx::Observable<CXSecretBytes>::error(std::make_exception_ptr(*failure));
-        }
-        return rx::Observable<CXSecretBytes>::just(CXSecretBytes::fromText("secret key bytes"));
-    }
-
-    std::optional<CommonError> failure;
-    std::vector<std::string> passwords;
-    std::vector<ActionSelectedFrom> sources;
-};
-
 class FakeKeyboard final : public uikit::KeyboardState {
 public:
     bool capsLockEnabled() const override { return on; }

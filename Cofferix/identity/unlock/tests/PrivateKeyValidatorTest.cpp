@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "UnlockFixture.h"
+#include "common/CommonError.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/SerialQueue.h"
 #include "dispatch/testing/MainLoop.h"
@@ -234,6 +235,55 @@ TEST_F(PrivateKeyValidator, TheCoreSetUpReloadsTheLockersAndALockForgetsThem) {
     m_validator->handleKeyUnlock(keyOf(8));
     dispatch::testing::drainMainQueue();
     EXPECT_EQ(lockers->reloadedUsers.size(), 1u);
+}
+
+// A failed set-up is logged and shown once per failure; only the retry runs it again, with the
+// key the store holds then, and no finished set-up stays held.
+TEST_F(PrivateKeyValidator, AFailedSetUpIsShownAndOnlyItsRetryRunsItAgain) {
+    using Button = cofferix::DialogPresenter::AlertButton;
+    const auto lockers = std::make_shared<RecordingLockersHandler>();
+    m_set.store<cofferix::UserLockersHandlerProtocol>(lockers);
+    m_identitySetup->fail(true);
+    m_validator->handleKeyUnlock(keyOf(3));
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return m_dialogs->alerts.size() == 1; }));
+    EXPECT_EQ(m_log.count("Setting up the identities in the core failed with error: "), 1u);
+    const auto& alert = m_dialogs->alerts[0].content;
+    EXPECT_EQ(alert.title, QStringLiteral("identity_setup_failed_alert_title"));
+    EXPECT_EQ(alert.subtitle, cofferix::CommonError::userNotFound().errorDescription());
+    EXPECT_TRUE(alert.firstButtonTitle && alert.secondButtonTitle);
+    EXPECT_TRUE(lockers->reloadedUsers.empty());
+
+    // Closing runs nothing more.
+    m_dialogs->alerts[0].onButton(Button::second);
+    dispatch::testing::drainMainQueue();
+    EXPECT_EQ(m_identitySetup->keys().size(), 1u);
+
+    // Each failed attempt shows its own alert; a retry takes the key stored since.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        m_dialogs->alerts.back().onButton(Button::first);
+        ASSERT_TRUE(dispatch::testing::runMainUntil(
+            [&] { return m_dialogs->alerts.size() == std::size_t(attempt) + 2; }));
+        EXPECT_EQ(m_validator->runningSetUps(), 0u);
+    }
+    EXPECT_EQ(m_identitySetup->keys().size(), 6u);
+    EXPECT_EQ(m_identitySetup->keys().back().bytes()[0], 3);
+
+    m_identitySetup->fail(false);
+    m_dialogs->alerts.back().onButton(Button::first);
+    ASSERT_TRUE(
+        dispatch::testing::runMainUntil([&] { return lockers->reloadedUsers.size() == 1; }));
+    EXPECT_EQ(m_dialogs->alerts.size(), 6u);
+    EXPECT_TRUE(dispatch::testing::runMainUntil([&] { return m_validator->runningSetUps() == 0; }));
+
+    // Locked meanwhile: the key store is empty, the retry waits for the next unlock.
+    m_identitySetup->fail(true);
+    m_validator->handleKeyUnlock(keyOf(4));
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return m_dialogs->alerts.size() == 7; }));
+    m_validator->removeCachedPrivateData();
+    m_dialogs->alerts.back().onButton(Button::first);
+    dispatch::testing::drainMainQueue();
+    EXPECT_EQ(m_identitySetup->keys().size(), 8u);
+    EXPECT_EQ(m_log.count("No secret key to set up the identities in the core with"), 1u);
 }
 
 // Many threads ask while the GUI thread unlocks: every request is answered exactly once, either

@@ -12,7 +12,7 @@ ValidatorFixture::ValidatorFixture()
           cofferix::SettingsFile(m_folder.path(), m_log.logger()), m_log.logger())) {
     m_set.store<cofferix::CXCoreIdentitySetupProtocol>(m_identitySetup);
     m_validator = cofferix::PrivateKeyValidatorService::create(
-        {m_keychain, m_settings, &m_set, &m_log.logger()});
+        {m_keychain, m_settings, &m_set, &m_log.logger(), m_dialogs});
     storeUser();
 }
 

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "ShellFakes.h"
 #include "api/testing/RecordingDoubles.h"
 #include "foundation/DependencySet.h"
 #include "identity/unlock/PrivateKeyValidatorService.h"
@@ -14,7 +15,7 @@
 namespace unlocktest {
 
 // A settings store of the case's own holding a signed-in user, the key store in memory and the
-// validator over a set of doubles.
+// validator over a set of doubles, its alerts recorded.
 class ValidatorFixture : public ::testing::Test {
 public:
     static constexpr std::int64_t kUserId = 4711;
@@ -32,6 +33,8 @@ public:
     std::shared_ptr<MemoryKeychain> m_keychain = std::make_shared<MemoryKeychain>();
     std::shared_ptr<RecordingIdentitySetup> m_identitySetup =
         std::make_shared<RecordingIdentitySetup>();
+    std::shared_ptr<cofferix::testing::RecordingDialogPresenter> m_dialogs =
+        std::make_shared<cofferix::testing::RecordingDialogPresenter>();
     cofferix::DependencySet m_set;
     std::shared_ptr<cofferix::PrivateKeyValidatorService> m_validator;
 };

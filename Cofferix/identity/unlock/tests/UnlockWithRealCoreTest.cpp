@@ -3,6 +3,7 @@
 #include "ComponentHarness.h"
 #include "DecryptionFixture.h"
 #include "KeyringTestSession.h"
+#include "ShellFakes.h"
 #include "core/identity/CXCoreIdentitySetup.h"
 #include "core/testing/RealCoreSession.h"
 #include "cxinterface/CXCxcoreInterface.h"
@@ -11,6 +12,7 @@
 #include "identity/keychain/KeychainService.h"
 #include "identity/unlock/DecryptAndStoreUnlock.h"
 #include "identity/unlock/PrivateKeyValidatorService.h"
+#include "unlock/testing/UnlockDoubles.h"
 
 namespace unlocktest {
 namespace {
@@ -58,8 +60,9 @@ public:
                 std::make_shared<cofferix::CXCoreAddB2BIdentityService>(
                     m_settings, m_session.client, m_log.logger()),
                 std::make_shared<NoRootFolder>(), m_settings));
+        m_set.store<cofferix::UserLockersHandlerProtocol>(m_lockers);
         m_validator = cofferix::PrivateKeyValidatorService::create(
-            {m_keychain, m_settings, &m_set, &m_log.logger()});
+            {m_keychain, m_settings, &m_set, &m_log.logger(), m_dialogs});
     }
 
     void TearDown() override {
@@ -70,10 +73,23 @@ public:
     // The core lists the user's lockers only once it holds an identity.
     static bool coreListsLockers() { return !CXCxcoreInterface::get()->lockerList().error; }
 
+    // The right password through the stand-in chain: the key it stored.
+    CXSecretBytes unlockedKey() {
+        cofferix::DecryptAndStoreUnlock unlock(m_decryption, m_keychain);
+        const auto outcome = componenttest::await(unlock.unlock(
+            CXSecretBytes::fromText(kPassword), cofferix::ActionSelectedFrom::mainApp));
+        EXPECT_EQ(outcome.values.size(), 1u);
+        return outcome.values.empty() ? CXSecretBytes() : outcome.values[0];
+    }
+
     StoredIdentity m_identity = StoredIdentity::make(kPassword, kRecoveryKey, saltBytes(8));
     std::shared_ptr<cofferix::KeychainService> m_keychain =
         cofferix::KeychainService::create(m_log.logger());
     coretest::RealCoreSession m_session;
+    std::shared_ptr<cofferix::testing::RecordingDialogPresenter> m_dialogs =
+        std::make_shared<cofferix::testing::RecordingDialogPresenter>();
+    std::shared_ptr<RecordingLockersHandler> m_lockers =
+        std::make_shared<RecordingLockersHandler>();
     cofferix::DependencySet m_set;
     std::shared_ptr<cofferix::PrivateKeyValidatorService> m_validator;
 };
@@ -98,6 +114,30 @@ TEST_F(UnlockWithKeyringAndCore, TheRightPasswordLeavesOneKeyAndTheCoreSessionHa
         storagetest::keyringItems(QStringLiteral("Cofferix"), QStringLiteral("secret_key")).size(),
         1);
     EXPECT_TRUE(coreListsLockers());
+}
+
+// The core refuses the identity while it has no account session: the failure is logged and
+// shown, and the alert's retry, once the session exists, adds the identity and opens the lockers.
+TEST_F(UnlockWithKeyringAndCore, ARefusedSetUpIsShownAndItsRetryAddsTheIdentity) {
+    const CXSecretBytes key = unlockedKey();
+    m_session.close();
+    m_validator->handleKeyUnlock(key);
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return m_dialogs->alerts.size() == 1; }));
+    EXPECT_EQ(m_session.core->calls("addIdentity"), 1);
+    EXPECT_EQ(m_log.count("Setting up the identities in the core failed with error: "), 1u);
+    EXPECT_TRUE(m_lockers->reloadedUsers.empty());
+    EXPECT_FALSE(coreListsLockers());
+
+    bool created = false;
+    const auto session = m_session.client->createAccountSession().subscribe(
+        {}, [](rx::Error) {}, [&] { created = true; });
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return created; }));
+    m_dialogs->alerts[0].onButton(cofferix::DialogPresenter::AlertButton::first);
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return !m_lockers->reloadedUsers.empty(); }));
+    EXPECT_EQ(m_session.core->calls("addIdentity"), 2);
+    EXPECT_EQ(m_dialogs->alerts.size(), 1u);
+    EXPECT_TRUE(coreListsLockers());
+    EXPECT_TRUE(dispatch::testing::runMainUntil([&] { return m_validator->runningSetUps() == 0; }));
 }
 
 }  // namespace

@@ -126,6 +126,10 @@ std::string base64(const std::string& text) {
     return QByteArray::fromStdString(text).toBase64().toStdString();
 }
 
+std::optional<std::string> cloudKeyText(const std::optional<CXSecretBytes>& key) {
+    return key ? std::optional<std::string>(key->text()) : std::nullopt;
+}
+
 TEST_F(SettingsRepositoryTest, CloudKeysValueTable) {
     struct Case {
         const char* name;
@@ -153,8 +157,8 @@ TEST_F(SettingsRepositoryTest, CloudKeysValueTable) {
         if (!c.stored.empty()) {
             repository.setValue(c.stored, StorageValueKey::cloudKeys);
         }
-        EXPECT_EQ(repository.cloudKeysValue(true), c.privateKey);
-        EXPECT_EQ(repository.cloudKeysValue(false), c.publicKey);
+        EXPECT_EQ(cloudKeyText(repository.cloudKeysValue(true)), c.privateKey);
+        EXPECT_EQ(cloudKeyText(repository.cloudKeysValue(false)), c.publicKey);
     }
     EXPECT_EQ(log.count("Error: trying to decode CloudKeys"), 4u);  // two cases, asked twice
 }
@@ -163,7 +167,7 @@ TEST_F(SettingsRepositoryTest, OnlyTheFirstCloudKeysEntryCounts) {
     const std::string good =
         R"({"private_key":")" + base64("p") + R"(","public_key":")" + base64("q") + R"("})";
     repository.replaceContent({{"cloud_keys", "broken"}, {"cloud_keys", good}}, std::nullopt);
-    EXPECT_EQ(repository.cloudKeysValue(true), std::nullopt);
+    EXPECT_FALSE(repository.cloudKeysValue(true));
 }
 
 TEST(SettingsRepositoryShared, OneInstanceForTheProcess) {

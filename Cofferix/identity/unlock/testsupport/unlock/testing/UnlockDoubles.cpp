@@ -54,6 +54,22 @@ std::vector<CXSecretBytes> RecordingIdentitySetup::keys() const {
     return m_keys;
 }
 
+rx::Observable<CXSecretBytes> ScriptedUnlock::unlock(const CXSecretBytes& password,
+                                                     cofferix::ActionSelectedFrom source) {
+    passwords.emplace_back(password.text());
+    sources.push_back(source);
+    if (failure) {
+        return rx::Observable<CXSecretBytes>::error(std::make_exception_ptr(*failure));
+    }
+    if (!answers) {
+        return rx::Observable<CXSecretBytes>::create(
+            [disposed = m_disposed](rx::Observer<CXSecretBytes>) {
+                return rx::Disposable([disposed] { ++*disposed; });
+            });
+    }
+    return rx::Observable<CXSecretBytes>::just(CXSecretBytes::fromText("secret key bytes"));
+}
+
 void RecordingLockersHandler::reload(const QString& userId, const CXSecretBytes&) {
     reloadedUsers.push_back(userId);
 }

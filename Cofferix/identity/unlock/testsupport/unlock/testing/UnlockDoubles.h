@@ -2,14 +2,18 @@
 
 #include <QString>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "common/CommonError.h"
 #include "core/identity/CXCoreIdentitySetupProtocol.h"
 #include "dispatch/SerialQueue.h"
 #include "identity/keychain/KeychainService.h"
 #include "identity/unlock/KeyDerivationQueue.h"
+#include "identity/unlock/Unlockable.h"
 #include "identity/unlock/UserLockersHandlerProtocol.h"
 
 namespace unlocktest {
@@ -46,6 +50,23 @@ private:
     mutable std::mutex m_mutex;
     std::vector<CXSecretBytes> m_keys;
     bool m_fail = false;
+};
+
+// Answers each unlock with what the case set: a key, an error, or nothing until it is disposed.
+class ScriptedUnlock final : public cofferix::Unlockable {
+public:
+    rx::Observable<CXSecretBytes> unlock(const CXSecretBytes& password,
+                                         cofferix::ActionSelectedFrom source) override;
+
+    std::optional<cofferix::CommonError> failure;
+    bool answers = true;
+    std::vector<std::string> passwords;
+    std::vector<cofferix::ActionSelectedFrom> sources;
+    // Unanswered unlocks whose subscription was disposed.
+    int disposed() const { return *m_disposed; }
+
+private:
+    std::shared_ptr<std::atomic<int>> m_disposed = std::make_shared<std::atomic<int>>(0);
 };
 
 // Records what the unlock asks of the locker list and lets a test play its reports.
