@@ -14,7 +14,7 @@
 #include "identity/records/KeyMaterial.h"
 #include "identity/resets/ResetRecoveryKeyFlowStep.h"
 #include "identity/unlock/MasterPasswordViewModel.h"
-#include "identity/unlock/RunningSubscriptions.h"
+#include "rx/RunningSubscriptions.h"
 
 namespace vexo {
 class Logger;
@@ -133,7 +133,7 @@ private:
     ResetRecoveryKeyCollaborators m_collaborators;
     MulticastDelegate<ResetRecoveryKeyViewModelDelegate> m_delegates;
     std::vector<ResetRecoveryKeyFlowStep> m_steps;
-    RunningSubscriptions m_unlocks;
+    rx::RunningSubscriptions m_unlocks;
     std::optional<CofferixIdentity> m_updatedIdentity;
     std::optional<CXSecretBytes> m_secretKey;
     std::optional<RecoveryKey> m_generatedRecoveryKey;

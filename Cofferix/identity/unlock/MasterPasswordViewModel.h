@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "foundation/MulticastDelegate.h"
-#include "identity/unlock/RunningSubscriptions.h"
+#include "rx/RunningSubscriptions.h"
 #include "uikit/alerts/WrongPasswordAlertContent.h"
 
 class CXSecretBytes;
@@ -74,7 +74,7 @@ public:
 private:
     MulticastDelegate<MasterPasswordViewModelDelegate> m_delegates;
     std::shared_ptr<Unlockable> m_unlockService;
-    RunningSubscriptions m_unlocks;
+    rx::RunningSubscriptions m_unlocks;
 };
 
 }  // namespace cofferix

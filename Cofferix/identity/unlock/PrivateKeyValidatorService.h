@@ -7,7 +7,7 @@
 
 #include "cxinterface/CXSecretBytes.h"
 #include "foundation/ServiceName.h"
-#include "identity/unlock/RunningSubscriptions.h"
+#include "rx/RunningSubscriptions.h"
 #include "storage/user/SecretKeyGate.h"
 
 namespace vexo {
@@ -88,7 +88,7 @@ private:
     const std::shared_ptr<DialogPresenter> m_dialogs;
     mutable std::mutex m_mutex;
     std::vector<UnlockRequest> m_unlockRequests;
-    RunningSubscriptions m_setUps;
+    rx::RunningSubscriptions m_setUps;
 };
 
 // Makes the one validator over the set's key store and stores it under

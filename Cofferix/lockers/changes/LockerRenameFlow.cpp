@@ -113,7 +113,7 @@ void LockerRenameFlow::moveAndRename(const LockerRenameRequest& request,
     }
     const std::weak_ptr<LockerRenameFlow> weak = weak_from_this();
     const rx::Observable<rx::Unit> renamed = coreRename();
-    m_subscriptions.add([&](const RunningSubscriptions::Ended& ended) {
+    m_subscriptions.add([&](const rx::RunningSubscriptions::Ended& ended) {
         // Its first value is the core's answer; nothing later counts.
         return renamed.subscribe(
             [weak, request, observer, ended](const rx::Unit&) {
@@ -156,7 +156,7 @@ void LockerRenameFlow::finish(const LockerRenameRequest& request,
     }
     // The reconcile's stream never completes: its first value ends the rename.
     const rx::Observable<rx::Unit> reconciled = m_collaborators.reconciler->reconcileObservable();
-    m_subscriptions.add([&](const RunningSubscriptions::Ended& ended) {
+    m_subscriptions.add([&](const rx::RunningSubscriptions::Ended& ended) {
         return reconciled.subscribe(
             [observer, ended](const rx::Unit&) {
                 ended();

@@ -8,7 +8,7 @@
 
 #include "common/analytics/TrackableEvent.h"
 #include "core/ports/LockerRenameFlowPort.h"
-#include "lockers/runtime/RunningSubscriptions.h"
+#include "rx/RunningSubscriptions.h"
 
 namespace vexo {
 class Logger;
@@ -57,7 +57,7 @@ private:
 
     Collaborators m_collaborators;
     std::weak_ptr<UserLockersHandler> m_list;
-    RunningSubscriptions m_subscriptions;
+    rx::RunningSubscriptions m_subscriptions;
 };
 
 }  // namespace cofferix

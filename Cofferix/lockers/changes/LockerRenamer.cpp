@@ -12,7 +12,7 @@ LockerRenamer::LockerRenamer(std::shared_ptr<CXCoreRenameLockerService> service)
 void LockerRenamer::rename(const RenameLockerHandlerParams& params,
                            std::function<void(const std::optional<QString>&)> completion) {
     const rx::Observable<rx::Unit> renamed = m_service->renameLocker(params.request());
-    m_subscriptions.add([&](const RunningSubscriptions::Ended& ended) {
+    m_subscriptions.add([&](const rx::RunningSubscriptions::Ended& ended) {
         auto done = std::make_shared<bool>(false);
         return renamed.subscribe(
             [completion, done](const rx::Unit&) {

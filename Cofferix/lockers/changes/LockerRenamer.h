@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "lockers/runtime/RunningSubscriptions.h"
+#include "rx/RunningSubscriptions.h"
 
 namespace cofferix {
 
@@ -24,7 +24,7 @@ public:
 
 private:
     std::shared_ptr<CXCoreRenameLockerService> m_service;
-    RunningSubscriptions m_subscriptions;
+    rx::RunningSubscriptions m_subscriptions;
 };
 
 }  // namespace cofferix

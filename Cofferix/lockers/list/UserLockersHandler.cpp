@@ -239,7 +239,7 @@ void UserLockersHandler::reload(const QString& userId, const CXSecretBytes& key)
                    m_collaborators.firstLockers && m_collaborators.firstLockers->available()) {
             const rx::Observable<rx::Unit> created =
                 m_collaborators.firstLockers->createFirstLockers();
-            m_subscriptions.add([&](const RunningSubscriptions::Ended& ended) {
+            m_subscriptions.add([&](const rx::RunningSubscriptions::Ended& ended) {
                 return created.subscribe(
                     {}, [ended](rx::Error) { ended(); }, ended);
             });

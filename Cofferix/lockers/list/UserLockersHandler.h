@@ -25,9 +25,9 @@
 #include "lockers/records/LockerType.h"
 #include "lockers/runtime/Locker.h"
 #include "lockers/runtime/LockerStateListener.h"
-#include "lockers/runtime/RunningSubscriptions.h"
 #include "mountwatch/MountInfo.h"
 #include "rx/PublishSubject.h"
+#include "rx/RunningSubscriptions.h"
 
 namespace dispatch {
 class Timer;
@@ -215,7 +215,7 @@ private:
     const std::shared_ptr<LockerFilesOperationsCounter> m_fileOperationsCounter;
     std::optional<QString> m_userId;
     rx::PublishSubject<rx::Unit> m_presentedPublisher;
-    RunningSubscriptions m_subscriptions;
+    rx::RunningSubscriptions m_subscriptions;
     LockerPtr m_currentlyPresentedLocker;
     std::vector<QUrl> m_recentLockersUrls;
     std::vector<LockerPtr> m_userLockers;

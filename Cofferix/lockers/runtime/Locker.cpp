@@ -362,7 +362,7 @@ void Locker::createInCore(bool shouldCreate, const CXSecretBytes& secretKey, OnM
                                                                      std::move(completion));
     const rx::Observable<CXLockerCreateRes> created =
         m_collaborators.createLocker(std::move(properties)).observeOn(rx::MainScheduler());
-    m_calls.add([&](const RunningSubscriptions::Ended& ended) {
+    m_calls.add([&](const rx::RunningSubscriptions::Ended& ended) {
         return created.subscribe(
             {},
             [shared, ended](rx::Error error) {

@@ -25,9 +25,9 @@
 #include "lockers/runtime/LockerFsCalls.h"
 #include "lockers/runtime/LockerState.h"
 #include "lockers/runtime/LockerStateListener.h"
-#include "lockers/runtime/RunningSubscriptions.h"
 #include "rx/Event.h"
 #include "rx/Observable.h"
+#include "rx/RunningSubscriptions.h"
 
 namespace mountwatch {
 class MountWatcher;
@@ -255,8 +255,8 @@ private:
     std::shared_ptr<RealmHelper> m_objectStoreHelper;
     std::vector<std::weak_ptr<LockerStateListener>> m_stateListeners;
     // The core's creations of this locker, and its sync runs, while they run.
-    RunningSubscriptions m_calls;
-    RunningSubscriptions m_syncRuns;
+    rx::RunningSubscriptions m_calls;
+    rx::RunningSubscriptions m_syncRuns;
     std::shared_ptr<LockerSyncRunning> m_syncRunner;
     // The attempt in flight, from the mount call's start until its result is handled.
     std::shared_ptr<MountAttempt> m_attempt;

@@ -117,7 +117,7 @@ void Locker::startSync(const std::vector<CXCoreSyncFileResult>& filesToRevert,
                    })
             .observeOn(rx::MainScheduler());
     // The run's subscription goes once the run has ended, so runs leave no trail.
-    m_syncRuns.add([&](const RunningSubscriptions::Ended& over) {
+    m_syncRuns.add([&](const rx::RunningSubscriptions::Ended& over) {
         const rx::Disposable run = results.subscribe(
             [weak, onloaded, offloaded, done, ended, over](const CXCoreSyncResult& result) {
                 if (*ended) {

@@ -1,4 +1,4 @@
-#include "lockers/runtime/RunningSubscriptions.h"
+#include "rx/RunningSubscriptions.h"
 
 #include <cstdint>
 #include <map>
@@ -6,14 +6,14 @@
 #include <set>
 #include <utility>
 
-namespace cofferix {
+namespace rx {
 
 struct RunningSubscriptions::State {
     using Key = std::uint64_t;
 
     // The subscription of `key` has ended: disposed now, or as soon as it is handed over.
     void end(Key key) {
-        rx::Disposable ended;
+        Disposable ended;
         {
             const std::lock_guard lock(mutex);
             const auto held = running.find(key);
@@ -29,7 +29,7 @@ struct RunningSubscriptions::State {
         ended.dispose();
     }
 
-    void hold(Key key, rx::Disposable subscription) {
+    void hold(Key key, Disposable subscription) {
         {
             const std::lock_guard lock(mutex);
             subscribing.erase(key);
@@ -43,7 +43,7 @@ struct RunningSubscriptions::State {
 
     mutable std::mutex mutex;
     Key next = 0;
-    std::map<Key, rx::Disposable> running;
+    std::map<Key, Disposable> running;
     // Keys handed out whose subscription has not come back yet, and those of them already ended.
     std::set<Key> subscribing;
     std::set<Key> endedEarly;
@@ -55,7 +55,7 @@ RunningSubscriptions::~RunningSubscriptions() {
     dispose();
 }
 
-void RunningSubscriptions::add(const std::function<rx::Disposable(const Ended& ended)>& subscribe) {
+void RunningSubscriptions::add(const std::function<Disposable(const Ended& ended)>& subscribe) {
     State::Key key = 0;
     {
         const std::lock_guard lock(m_state->mutex);
@@ -71,7 +71,7 @@ void RunningSubscriptions::add(const std::function<rx::Disposable(const Ended& e
 }
 
 void RunningSubscriptions::dispose() {
-    std::map<State::Key, rx::Disposable> running;
+    std::map<State::Key, Disposable> running;
     {
         const std::lock_guard lock(m_state->mutex);
         running.swap(m_state->running);
@@ -86,4 +86,4 @@ std::size_t RunningSubscriptions::size() const {
     return m_state->running.size();
 }
 
-}  // namespace cofferix
+}  // namespace rx

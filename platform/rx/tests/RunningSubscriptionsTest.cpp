@@ -4,12 +4,12 @@
 #include <memory>
 #include <optional>
 
-#include "lockers/runtime/RunningSubscriptions.h"
 #include "rx/Observable.h"
+#include "rx/RunningSubscriptions.h"
 
 namespace {
 
-using cofferix::RunningSubscriptions;
+using rx::RunningSubscriptions;
 
 // A stream the case ends, knowing whether its subscription was disposed.
 struct Stream {
@@ -28,13 +28,9 @@ struct Stream {
     int disposals = 0;
 };
 
-// Holds a subscription to `stream` that reports its end at the end of the stream.
+// Holds a subscription to `stream` until the stream ends.
 void hold(RunningSubscriptions& subscriptions, Stream& stream) {
-    const rx::Observable<int> observable = stream.observable();
-    subscriptions.add([&](const RunningSubscriptions::Ended& ended) {
-        return observable.subscribe(
-            {}, [ended](rx::Error) { ended(); }, ended);
-    });
+    subscriptions.subscribe(stream.observable(), {});
 }
 
 struct EndCase {

@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "rx/Disposable.h"
+#include "rx/Observable.h"
 
-namespace cofferix {
+namespace rx {
 
 // Subscriptions that end on their own, held only while they run: each is disposed and let go
 // once it ends, so an owner that starts one per run or attempt keeps no trail of ended ones.
@@ -25,7 +27,30 @@ public:
 
     // Holds the subscription that `subscribe` makes and returns until it calls its Ended, which
     // it may do before it returns.
-    void add(const std::function<rx::Disposable(const Ended& ended)>& subscribe);
+    void add(const std::function<Disposable(const Ended& ended)>& subscribe);
+    // Subscribes to `stream`, held until its error or its completion has been handled.
+    template <class T>
+    void subscribe(const Observable<T>& stream,
+                   std::type_identity_t<std::function<void(const T&)>> onNext,
+                   std::function<void(Error)> onError = {},
+                   std::function<void()> onCompleted = {}) {
+        add([&](const Ended& ended) {
+            return stream.subscribe(
+                std::move(onNext),
+                [onError = std::move(onError), ended](Error error) {
+                    if (onError) {
+                        onError(error);
+                    }
+                    ended();
+                },
+                [onCompleted = std::move(onCompleted), ended] {
+                    if (onCompleted) {
+                        onCompleted();
+                    }
+                    ended();
+                });
+        });
+    }
     // Disposes every subscription held now; those added later are held again.
     void dispose();
     // The subscriptions held now.
@@ -36,4 +61,4 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-}  // namespace cofferix
+}  // namespace rx

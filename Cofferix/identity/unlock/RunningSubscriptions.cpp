@@ -1,9 +1,0 @@
-#include "identity/unlock/RunningSubscriptions.h"
-
-namespace cofferix {
-
-RunningSubscriptions::~RunningSubscriptions() {
-    m_state->held.dispose();
-}
-
-}  // namespace cofferix
