@@ -106,17 +106,7 @@ protected:
         qputenv("COFFERIX_TEST_BROWSER_LOG", m_browserLog.toUtf8());
     }
 
-    void seedAccount() {
-        ASSERT_EQ(apitest::emulatorCall("POST", "/_emulator/accounts",
-                                        nlohmann::json{{"email", m_email.toStdString()}})
-                      .status,
-                  201);
-        ASSERT_EQ(apitest::emulatorCall("POST", "/_emulator/site/accounts",
-                                        nlohmann::json{{"email", m_email.toStdString()},
-                                                       {"password", m_password.toStdString()}})
-                      .status,
-                  204);
-    }
+    void seedAccount() { ASSERT_TRUE(apitest::createWebAccount(m_email, m_password)); }
     QByteArray browserLog() const {
         QFile file(m_browserLog);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -13,6 +13,7 @@
 #include "shell/app/AppDelegate.h"
 #include "shell/app/ServiceRegistration.h"
 #include "shell/app/TerminationController.h"
+#include "shell/testsupport/RecordingStatusItem.h"
 #include "shell/tray/TrayBarApp.h"
 
 namespace cofferix {
@@ -89,14 +90,7 @@ TEST_F(AppDelegateTest, TheLaunchWritesTheAutostartEntryAndTheChoiceRemovesIt) {
     delete mainWindow();
 }
 
-class ShownStatusItem final : public StatusItemPort {
-public:
-    void setImage(const QString& name) override { image = name; }
-    void setToolTip(const QString&) override {}
-    QRect geometry() const override { return {}; }
-    void setActivationHandler(std::function<void()>) override {}
-    QString image;
-};
+using ShownStatusItem = testing::RecordingStatusItem;
 
 TEST_F(AppDelegateTest, TheTrayShowsTheSignOutOfTheSharedUserState) {
     AppDelegate delegate;

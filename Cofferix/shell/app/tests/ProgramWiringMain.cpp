@@ -18,26 +18,6 @@
 #include "shell/ShellServices.h"
 #include "shell/app/ServiceRegistration.h"
 
-namespace {
-
-// Every service at the emulator, the broker at a closed port.
-bool writeConfiguration(const QString& path) {
-    const QByteArray origin = apitest::emulator().origin.toUtf8();
-    const QByteArray ca = apitest::emulator().ca.toUtf8();
-    QByteArray json = "{\"caBundle\": \"" + ca + "\", \"mqttHost\": \"127.0.0.1\", \"mqttPort\": 9";
-    for (const char* key :
-         {"accountBaseURL", "accountStagingBaseURL", "cloudStorageBaseURL",
-          "cloudStorageStagingBaseURL", "updates.baseURL", "remoteConfig.baseURL",
-          "crashReports.baseURL", "analytics.baseURL", "marketing.baseURL", "website.baseURL"}) {
-        json += ", \"" + QByteArray(key) + "\": \"" + origin + "\"";
-    }
-    json += "}";
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(json) == json.size();
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     const QByteArray start = qgetenv("COFFERIX_WIRING_START");
@@ -51,7 +31,7 @@ int main(int argc, char** argv) {
     }
     ::testing::GTEST_FLAG(filter) = "WiringStart.*";
     const QString config = QDir::home().filePath(QStringLiteral("cofferix.json"));
-    if (!writeConfiguration(config)) {
+    if (!apitest::writeProgramConfiguration(config)) {
         std::fprintf(stderr, "cannot write %s\n", qUtf8Printable(config));
         return 1;
     }

@@ -30,6 +30,7 @@
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/app/TerminationController.h"
+#include "shell/testsupport/RecordingStatusItem.h"
 #include "shell/tray/TrayBarApp.h"
 #include "signin/SigningViewController.h"
 #include "uikit/alerts/AlertViewController.h"
@@ -277,16 +278,6 @@ public:
     }
 };
 
-// The tray's icon as a desktop's tray would show it.
-class ShownStatusItem final : public StatusItemPort {
-public:
-    void setImage(const QString& name) override { image = name; }
-    void setToolTip(const QString&) override {}
-    QRect geometry() const override { return {}; }
-    void setActivationHandler(std::function<void()>) override {}
-    QString image;
-};
-
 class UnlockedStart : public ProgramStart {
 public:
     void TestBody() override {
@@ -308,7 +299,7 @@ public:
         savePicture(QStringLiteral("restart-unlocked.png"));
 
         // The sign-out from the tray: the icon says so, the window offers the sign-in.
-        ShownStatusItem item;
+        cofferix::testing::RecordingStatusItem item;
         TrayBarAppHelper& tray = m_delegate.tray()->helper();
         tray.setStatusItem(&item);
         m_delegate.mainViewModel()->trayDidRequestLogOut(ActionSelectedFrom::systemTray);

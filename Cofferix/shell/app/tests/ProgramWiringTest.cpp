@@ -33,17 +33,7 @@ public:
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
-    void seedAccount() {
-        ASSERT_EQ(apitest::emulatorCall("POST", "/_emulator/accounts",
-                                        nlohmann::json{{"email", m_email.toStdString()}})
-                      .status,
-                  201);
-        ASSERT_EQ(apitest::emulatorCall("POST", "/_emulator/site/accounts",
-                                        nlohmann::json{{"email", m_email.toStdString()},
-                                                       {"password", m_webPassword.toStdString()}})
-                      .status,
-                  204);
-    }
+    void seedAccount() { ASSERT_TRUE(apitest::createWebAccount(m_email, m_webPassword)); }
     void markUnverified() {
         ASSERT_EQ(apitest::emulatorCall(
                       "POST", "/_emulator/accounts",

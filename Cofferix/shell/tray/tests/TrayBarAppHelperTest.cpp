@@ -8,6 +8,7 @@
 #include "common/analytics/TrackableEvent.h"
 #include "cxinterface/CXSecretBytes.h"
 #include "dispatch/testing/MainLoop.h"
+#include "shell/testsupport/RecordingStatusItem.h"
 #include "shell/tray/TrayBarAppHelper.h"
 #include "uikit/alerts/WrongPasswordAlertContent.h"
 #include "uikit/strings/Localization.h"
@@ -16,18 +17,7 @@ namespace {
 
 using namespace cofferix;
 
-class FakeStatusItem : public StatusItemPort {
-public:
-    void setImage(const QString& name) override { image = name; }
-    void setToolTip(const QString& text) override { toolTip = text; }
-    QRect geometry() const override { return QRect(100, 0, 24, 24); }
-    void setActivationHandler(std::function<void()> handler) override {
-        activate = std::move(handler);
-    }
-    QString image;
-    QString toolTip;
-    std::function<void()> activate;
-};
+using FakeStatusItem = cofferix::testing::RecordingStatusItem;
 
 class FakePopover : public TrayPopoverPort {
 public:

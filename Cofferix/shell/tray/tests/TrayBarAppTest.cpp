@@ -17,6 +17,7 @@
 #include "shell/ModalViewsCoordinator.h"
 #include "shell/NothingStoredAccountState.h"
 #include "shell/QtDialogPresenter.h"
+#include "shell/testsupport/RecordingStatusItem.h"
 #include "shell/tray/TrayBarApp.h"
 #include "shell/tray/TrayWidgets.h"
 #include "storage/keychain/KeychainStringStore.h"
@@ -72,18 +73,7 @@ TEST(TrayBarApp, WithoutATrayThereIsNoIconAndThePopoverStillServesTheMainViewMod
     EXPECT_EQ(terminations, QStringList{"flagged"});
 }
 
-class CountingStatusItem : public StatusItemPort {
-public:
-    void setImage(const QString& name) override {
-        image = name;
-        ++updates;
-    }
-    void setToolTip(const QString&) override {}
-    QRect geometry() const override { return {}; }
-    void setActivationHandler(std::function<void()>) override {}
-    QString image;
-    int updates = 0;
-};
+using CountingStatusItem = cofferix::testing::RecordingStatusItem;
 
 // Records the reloads of the user's locker list.
 class ReloadedLockers final : public UserLockersHandlerProtocol {

@@ -93,6 +93,31 @@ Account createAccount() {
                    QString::fromStdString(answer.body["renew_token"].get<std::string>())};
 }
 
+bool createWebAccount(const QString& email, const QString& password) {
+    return emulatorCall("POST", "/_emulator/accounts",
+                        nlohmann::json{{"email", email.toStdString()}})
+                   .status == 201 &&
+           emulatorCall(
+               "POST", "/_emulator/site/accounts",
+               nlohmann::json{{"email", email.toStdString()}, {"password", password.toStdString()}})
+                   .status == 204;
+}
+
+bool writeProgramConfiguration(const QString& path) {
+    const std::string origin = emulator().origin.toStdString();
+    nlohmann::json config{
+        {"caBundle", emulator().ca.toStdString()}, {"mqttHost", "127.0.0.1"}, {"mqttPort", 9}};
+    for (const char* key :
+         {"accountBaseURL", "accountStagingBaseURL", "cloudStorageBaseURL",
+          "cloudStorageStagingBaseURL", "updates.baseURL", "remoteConfig.baseURL",
+          "crashReports.baseURL", "analytics.baseURL", "marketing.baseURL", "website.baseURL"}) {
+        config[key] = origin;
+    }
+    const std::string text = config.dump();
+    std::ofstream file(path.toStdString(), std::ios::binary | std::ios::trunc);
+    return static_cast<bool>(file.write(text.data(), static_cast<std::streamsize>(text.size())));
+}
+
 nlohmann::json loggedRequests(const QString& pathPrefix, std::int64_t since) {
     const Answer answer =
         emulatorCall("GET", "/_emulator/requests?since=" + QString::number(since) +

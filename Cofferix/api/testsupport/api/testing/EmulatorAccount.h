@@ -36,6 +36,13 @@ struct Account {
 };
 // A fresh account with one session.
 Account createAccount();
+// An account that signs in through the emulator's web page with `password`, as a person
+// registered on the site; true when the emulator made both.
+bool createWebAccount(const QString& email, const QString& password);
+
+// Writes a configuration file of the program with every service at the emulator and the broker
+// at a closed port; false when it cannot be written.
+bool writeProgramConfiguration(const QString& path);
 
 // An emulator fault rule for the scope: the rule goes when the scope ends, also on failure.
 class ScopedFault {
