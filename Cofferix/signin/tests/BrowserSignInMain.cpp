@@ -4,13 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <cstdio>
 
 #include "api/testing/EmulatorAccount.h"
 #include "foundation/AppDependencies.h"
-#include "foundation/DeploymentConfig.h"
 #include "shell/ShellServices.h"
 #include "shell/app/ServiceRegistration.h"
 
@@ -19,20 +15,9 @@ int main(int argc, char** argv) {
     if (::testing::GTEST_FLAG(list_tests)) {
         return RUN_ALL_TESTS();
     }
-    const QString config = QDir::home().filePath(QStringLiteral("cofferix.json"));
-    if (!apitest::writeProgramConfiguration(config)) {
-        std::fprintf(stderr, "cannot write %s\n", qUtf8Printable(config));
+    if (!apitest::useEmulatorAsDeployment()) {
         return 1;
     }
-    qputenv("COFFERIX_CONFIG_FILE", config.toUtf8());
-    qputenv("COFFERIX_DOWNLOAD_URL", apitest::emulator().origin.toUtf8());
-    qputenv("COFFERIX_CA_BUNDLE", apitest::emulator().ca.toUtf8());
-    const cofferix::LoadedConfig loaded = cofferix::DeploymentConfig::fromEnvironment();
-    if (!loaded.config) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(loaded.error));
-        return 1;
-    }
-    cofferix::DeploymentConfig::setCurrent(*loaded.config);
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Cofferix"));

@@ -7,14 +7,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <cstdio>
 
 #include "ProgramWiringStarts.h"
 #include "api/testing/EmulatorAccount.h"
 #include "foundation/AppDependencies.h"
-#include "foundation/DeploymentConfig.h"
 #include "shell/ShellServices.h"
 #include "shell/app/ServiceRegistration.h"
 
@@ -30,20 +27,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     ::testing::GTEST_FLAG(filter) = "WiringStart.*";
-    const QString config = QDir::home().filePath(QStringLiteral("cofferix.json"));
-    if (!apitest::writeProgramConfiguration(config)) {
-        std::fprintf(stderr, "cannot write %s\n", qUtf8Printable(config));
+    if (!apitest::useEmulatorAsDeployment()) {
         return 1;
     }
-    qputenv("COFFERIX_CONFIG_FILE", config.toUtf8());
-    qputenv("COFFERIX_DOWNLOAD_URL", apitest::emulator().origin.toUtf8());
-    qputenv("COFFERIX_CA_BUNDLE", apitest::emulator().ca.toUtf8());
-    const cofferix::LoadedConfig loaded = cofferix::DeploymentConfig::fromEnvironment();
-    if (!loaded.config) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(loaded.error));
-        return 1;
-    }
-    cofferix::DeploymentConfig::setCurrent(*loaded.config);
 
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication application(argc, argv);

@@ -1,7 +1,9 @@
 #include "api/testing/EmulatorAccount.h"
 
+#include <QDir>
 #include <QUrl>
 #include <QUuid>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -10,6 +12,7 @@
 #include "api/NetworkSession.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/testing/MainLoop.h"
+#include "foundation/DeploymentConfig.h"
 
 namespace apitest {
 
@@ -103,7 +106,7 @@ bool createWebAccount(const QString& email, const QString& password) {
                    .status == 204;
 }
 
-bool writeProgramConfiguration(const QString& path) {
+bool useEmulatorAsDeployment() {
     const std::string origin = emulator().origin.toStdString();
     nlohmann::json config{
         {"caBundle", emulator().ca.toStdString()}, {"mqttHost", "127.0.0.1"}, {"mqttPort", 9}};
@@ -113,9 +116,23 @@ bool writeProgramConfiguration(const QString& path) {
           "crashReports.baseURL", "analytics.baseURL", "marketing.baseURL", "website.baseURL"}) {
         config[key] = origin;
     }
+    const QString path = QDir::home().filePath(QStringLiteral("cofferix.json"));
     const std::string text = config.dump();
     std::ofstream file(path.toStdString(), std::ios::binary | std::ios::trunc);
-    return static_cast<bool>(file.write(text.data(), static_cast<std::streamsize>(text.size())));
+    if (!file.write(text.data(), static_cast<std::streamsize>(text.size())).flush()) {
+        std::fprintf(stderr, "cannot write %s\n", qUtf8Printable(path));
+        return false;
+    }
+    qputenv("COFFERIX_CONFIG_FILE", path.toUtf8());
+    qputenv("COFFERIX_DOWNLOAD_URL", emulator().origin.toUtf8());
+    qputenv("COFFERIX_CA_BUNDLE", emulator().ca.toUtf8());
+    const cofferix::LoadedConfig loaded = cofferix::DeploymentConfig::fromEnvironment();
+    if (!loaded.config) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(loaded.error));
+        return false;
+    }
+    cofferix::DeploymentConfig::setCurrent(*loaded.config);
+    return true;
 }
 
 nlohmann::json loggedRequests(const QString& pathPrefix, std::int64_t since) {

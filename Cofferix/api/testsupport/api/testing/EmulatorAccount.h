@@ -40,9 +40,11 @@ Account createAccount();
 // registered on the site; true when the emulator made both.
 bool createWebAccount(const QString& email, const QString& password);
 
-// Writes a configuration file of the program with every service at the emulator and the broker
-// at a closed port; false when it cannot be written.
-bool writeProgramConfiguration(const QString& path);
+// Points this process's deployment at the emulator as the program reads it at its start: a
+// configuration file in the home folder with every service at the emulator and the broker at a
+// closed port, the download origin and the CA bundle. False, with the reason on stderr, when it
+// cannot.
+bool useEmulatorAsDeployment();
 
 // An emulator fault rule for the scope: the rule goes when the scope ends, also on failure.
 class ScopedFault {
