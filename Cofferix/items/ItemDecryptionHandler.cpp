@@ -52,14 +52,14 @@ CXSecretBytes ItemDecryptionHandler::decryptValue(const api::LockerItem& item,
     return m_valueDecryptionHandler->decryptValue(item, publicKey, privateKey);
 }
 
-std::string ItemDecryptionHandler::decryptItem(const api::LockerItem& item,
-                                               const CXSecretBytes& privateKey) const {
+CXSecretBytes ItemDecryptionHandler::decryptItem(const api::LockerItem& item,
+                                                 const CXSecretBytes& privateKey) const {
     const auto user = currentUser(m_storage, m_logger);
     if (!user) {
         throw CommonError::userNotFound();
     }
     const ItemsKeyPair pair = m_keyPairProvider.keyPair(*user, privateKey);
-    return std::string(decryptValue(item, pair.publicKey, pair.privateKey).text());
+    return decryptValue(item, pair.publicKey, pair.privateKey);
 }
 
 api::StorageValues ItemDecryptionHandler::decryptStorageValues(

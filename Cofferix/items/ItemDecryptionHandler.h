@@ -57,7 +57,7 @@ public:
     // With the key pair that opens the user's items (an organisation member's is the root
     // folder's), as text for the callers that read the value. userNotFound, then the key pair's
     // and decryptValue's errors.
-    std::string decryptItem(const api::LockerItem& item, const CXSecretBytes& privateKey) const;
+    CXSecretBytes decryptItem(const api::LockerItem& item, const CXSecretBytes& privateKey) const;
     // A settings list, always with the identity's own pair, read straight from the decrypted
     // bytes. identityPublicKeyNotFound, convertToBinFailed, decryptValue's errors,
     // api::DecodingError for a text that is no list.

@@ -28,7 +28,7 @@ TEST_F(ItemDecryption, OpensSettingsAndValuesOfTheFactory) {
     const auto values = m_handler->decryptStorageValues(item, me.keys.secretKey);
     ASSERT_EQ(values.size(), 2u);
     EXPECT_EQ(values[1].key, "is_file_added");
-    EXPECT_EQ(m_handler->decryptItem(item, me.keys.secretKey), decryptValue(item));
+    EXPECT_EQ(m_handler->decryptItem(item, me.keys.secretKey).text(), decryptValue(item));
     EXPECT_EQ(m_handler->decryptValue(item, me.keys.publicKey, me.keys.secretKey).text(),
               decryptValue(item));
 

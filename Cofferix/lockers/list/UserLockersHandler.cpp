@@ -11,6 +11,7 @@
 #include "analytics/ShareAnalyticsService.h"
 #include "api/ResponseDecoding.h"
 #include "common/CommonError.h"
+#include "common/SecretBytesView.h"
 #include "common/files/FileLocation.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/Timer.h"
@@ -518,9 +519,9 @@ void UserLockersHandler::refreshConfigVersions(const CXSecretBytes& key) {
         const std::optional<api::LockerItem> item = folderItem(locker->uuid());
         if (item && m_collaborators.decryptItem) {
             try {
-                const std::string text = m_collaborators.decryptItem(*item, key);
+                const CXSecretBytes plain = m_collaborators.decryptItem(*item, key);
                 const std::optional<FolderItemValue> value =
-                    decode<FolderItemValue>(QByteArray::fromStdString(text), false);
+                    decode<FolderItemValue>(secretBytesView(plain), false);
                 if (value && value->configVersion) {
                     version = *value->configVersion;
                 }

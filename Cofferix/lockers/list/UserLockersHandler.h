@@ -75,7 +75,7 @@ public:
         std::shared_ptr<PersistentStorage> settings;
         std::shared_ptr<FolderItemsStorageProtocol> folderItems;
         // The item's value (JSON text) opened with the user's secret key. Throws.
-        std::function<std::string(const api::LockerItem&, const CXSecretBytes&)> decryptItem;
+        std::function<CXSecretBytes(const api::LockerItem&, const CXSecretBytes&)> decryptItem;
         std::shared_ptr<ShareAnalyticsServiceProtocol> shareAnalytics;
         std::function<void(const TrackableEvent&)> track;
         std::shared_ptr<LockerAlertPresenting> alerts;

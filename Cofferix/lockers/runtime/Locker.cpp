@@ -19,6 +19,7 @@
 #include "VexoLogger/Logger.h"
 #include "api/ResponseDecoding.h"
 #include "common/CommonError.h"
+#include "common/SecretBytesView.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/Timer.h"
 #include "lockers/ports/FuseFailurePresenting.h"
@@ -412,12 +413,12 @@ void Locker::mount(const CXSecretBytes& secretKey, OnMounted onMounted, Completi
         if (!m_collaborators.decryptItem) {
             throw CommonError::userNotFound();
         }
-        const std::string text = m_collaborators.decryptItem(*item, secretKey);
+        // Read in place: the value holds the locker's keys.
+        const CXSecretBytes plain = m_collaborators.decryptItem(*item, secretKey);
+        const QByteArray text = secretBytesView(plain);
         std::optional<FolderItemValue> decoded =
-            m_collaborators.logger
-                ? decode<FolderItemValue>(QByteArray::fromStdString(text), true,
-                                          *m_collaborators.logger)
-                : decode<FolderItemValue>(QByteArray::fromStdString(text), false);
+            m_collaborators.logger ? decode<FolderItemValue>(text, true, *m_collaborators.logger)
+                                   : decode<FolderItemValue>(text, false);
         if (!decoded) {
             throw CommonError::jsonParsingFailed();
         }

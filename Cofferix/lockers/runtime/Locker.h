@@ -70,7 +70,7 @@ struct LockerCollaborators {
     std::shared_ptr<mountwatch::MountWatcher> mountWatcher;
     std::shared_ptr<FolderItemsStorageProtocol> folderItems;
     // The item's value (JSON text) opened with the user's secret key. Throws CommonError.
-    std::function<std::string(const api::LockerItem&, const CXSecretBytes&)> decryptItem;
+    std::function<CXSecretBytes(const api::LockerItem&, const CXSecretBytes&)> decryptItem;
     // The cloud locker's file database, keyed with its signing secret key. Throws.
     std::function<std::shared_ptr<RealmHelper>(const QUrl&, const CXSecretBytes&)> openFileDatabase;
     std::function<rx::Observable<CXLockerCreateRes>(LockerCreateProperties)> createLocker;

@@ -67,15 +67,14 @@ protected:
             };
             // The item's value as its decryption gives it: the keys the core was handed.
             lockers.decryptItem = [this](const api::LockerItem& item, const CXSecretBytes&) {
-                return nlohmann::json{
+                return CXSecretBytes::fromText(nlohmann::json{
                     {"item_id", item.id},
                     {"keys",
                      {{"container_encryption_secret_key", "ZW5j"},
                       {"container_signing_secret_key", "c2ln"},
                       {"volume_key", volumeKeys.at(item.id).toBase64().toStdString()}}},
                     {"crypto_version", 1},
-                    {"config_version", "3.0.0"}}
-                    .dump();
+                    {"config_version", "3.0.0"}}.dump());
             };
             list.makeLocker = [lockers](const QUrl& url, const std::optional<QString>& uuid,
                                         LockerType type) {

@@ -136,7 +136,8 @@ void LockerListTest::makeHandler(const QString& root) {
             std::rethrow_exception(failing->second);
         }
         const auto version = configVersions.find(item.id);
-        return itemValueFor(item.id, version == configVersions.end() ? "3.0.0" : version->second);
+        return CXSecretBytes::fromText(
+            itemValueFor(item.id, version == configVersions.end() ? "3.0.0" : version->second));
     };
     lockers.keyGate = gate;
     lockers.mounterFolder = COFFERIX_TEST_MOUNTER_DIR;

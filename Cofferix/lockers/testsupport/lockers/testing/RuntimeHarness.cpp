@@ -179,7 +179,7 @@ LockerCollaborators RuntimeHarness::collaborators() {
     c.folderItems = items;
     c.decryptItem = [this](const api::LockerItem&, const CXSecretBytes& with) {
         keysUsed.emplace_back(with.text());
-        return itemValue();
+        return CXSecretBytes::fromText(itemValue());
     };
     c.fuseFailure = failures;
     c.keyGate = gate;
