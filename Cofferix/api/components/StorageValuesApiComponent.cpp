@@ -1,5 +1,7 @@
 #include "api/components/StorageValuesApiComponent.h"
 
+#include <type_traits>
+
 #include "VexoLogger/Logger.h"
 #include "api/RecordNames.h"
 #include "api/ResponseDecoding.h"
@@ -51,14 +53,20 @@ rx::Observable<api::StorageValue> StorageValuesApiComponent::loadStorageValue(
     return requestFor<api::StorageValue>(APIRequestBuilderUserSettings::load(rawKey));
 }
 
+rx::Observable<std::optional<api::StorageValue>> StorageValuesApiComponent::loadStoredValue(
+    const std::string& rawKey) {
+    return requestFor<api::StorageValue, std::optional<api::StorageValue>>(
+        APIRequestBuilderUserSettings::load(rawKey));
+}
+
 rx::Observable<api::StorageValues> StorageValuesApiComponent::loadStorageValues() {
     return requestFor<api::StorageValues>(APIRequestBuilderUserSettings::loadAll());
 }
 
-template <class Record>
-rx::Observable<Record> StorageValuesApiComponent::requestFor(ApiRequest request) {
+template <class Record, class Out>
+rx::Observable<Out> StorageValuesApiComponent::requestFor(ApiRequest request) {
     std::weak_ptr<StorageValuesApiComponent> weakSelf = weak_from_this();
-    return rx::Observable<Record>::create([weakSelf, request](rx::Observer<Record> observer) {
+    return rx::Observable<Out>::create([weakSelf, request](rx::Observer<Out> observer) {
         const auto self = weakSelf.lock();
         if (!self) {
             return rx::Disposable();
@@ -72,7 +80,7 @@ rx::Observable<Record> StorageValuesApiComponent::requestFor(ApiRequest request)
                     if (auto value = decode<Record>(body, true, logger)) {
                         logger.info("Storage request: " + path + " success",
                                     vexo::LogCall{.function = kFunction});
-                        observer.onNext(*value);
+                        observer.onNext(Out(std::move(*value)));
                         observer.onCompleted();
                         return;
                     }
@@ -81,8 +89,19 @@ rx::Observable<Record> StorageValuesApiComponent::requestFor(ApiRequest request)
                     observer.onError(std::make_exception_ptr(CommonError::jsonParsingFailed()));
                 },
                 [observer, path, &logger](rx::Error error) {
+                    const auto common = rx::errorAs<CommonError>(error);
+                    if constexpr (!std::is_same_v<Out, Record>) {
+                        if (common && common->kind() == CommonError::Case::custom &&
+                            common->responseStatus() == 404) {
+                            logger.info("Storage request: " + path + " not stored",
+                                        vexo::LogCall{.function = kFunction});
+                            observer.onNext(Out());
+                            observer.onCompleted();
+                            return;
+                        }
+                    }
                     std::string description = "unknown";
-                    if (auto common = rx::errorAs<CommonError>(error)) {
+                    if (common) {
                         description = common->errorDescription().toStdString();
                     }
                     logger.error("Storage request: " + path + ", " + description + " failure",

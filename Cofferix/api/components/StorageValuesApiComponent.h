@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "api/APIService.h"
@@ -27,6 +28,11 @@ public:
     virtual rx::Observable<api::StorageValue> saveStorageValue(const std::string& rawKey,
                                                                const std::string& value) = 0;
     virtual rx::Observable<api::StorageValue> loadStorageValue(const std::string& rawKey) = 0;
+    // The value, or none when the service answers that the key is not stored (404), logged at
+    // info level only: a form a client writes only later is routinely missing. Every other
+    // outcome as loadStorageValue.
+    virtual rx::Observable<std::optional<api::StorageValue>> loadStoredValue(
+        const std::string& rawKey) = 0;
     // Every entry of the user, in the service's order; a body that is no list of StorageValue
     // fails like a single value's.
     virtual rx::Observable<api::StorageValues> loadStorageValues() = 0;
@@ -44,13 +50,16 @@ public:
     rx::Observable<api::StorageValue> saveStorageValue(const std::string& rawKey,
                                                        const std::string& value) override;
     rx::Observable<api::StorageValue> loadStorageValue(const std::string& rawKey) override;
+    rx::Observable<std::optional<api::StorageValue>> loadStoredValue(
+        const std::string& rawKey) override;
     rx::Observable<api::StorageValues> loadStorageValues() override;
 
     const std::shared_ptr<APIServiceProtocol>& apiService() const { return m_apiService; }
 
 private:
-    template <class Record>
-    rx::Observable<Record> requestFor(ApiRequest request);
+    // Out is Record, or std::optional<Record> where a key that is not stored gives none.
+    template <class Record, class Out = Record>
+    rx::Observable<Out> requestFor(ApiRequest request);
 
     const std::shared_ptr<APIServiceProtocol> m_apiService;
     vexo::Logger& m_logger;

@@ -20,14 +20,13 @@ constexpr const char* kRetrieverFunction = "getDecryptedCloudKeys(password:)";
 using MaybeValue = std::optional<api::StorageValue>;
 
 // The fetched entry, or none after logging why it could not be fetched.
-rx::Observable<MaybeValue> fetched(rx::Observable<api::StorageValue> fetch, std::string form,
+rx::Observable<MaybeValue> fetched(rx::Observable<MaybeValue> fetch, std::string form,
                                    vexo::Logger& logger) {
-    return fetch.map([](const api::StorageValue& value) { return MaybeValue(value); })
-        .catchError([form, &logger](rx::Error error) {
-            logger.error("Clould keys: fetch " + form + " failure " + describeCloudKeysError(error),
-                         vexo::LogCall{.function = kRetrieverFunction});
-            return rx::Observable<MaybeValue>::just(std::nullopt);
-        });
+    return fetch.catchError([form, &logger](rx::Error error) {
+        logger.error("Clould keys: fetch " + form + " failure " + describeCloudKeysError(error),
+                     vexo::LogCall{.function = kRetrieverFunction});
+        return rx::Observable<MaybeValue>::just(std::nullopt);
+    });
 }
 
 // Whether the list already holds exactly these cloud keys (as a record: key order and escaping
@@ -88,8 +87,9 @@ rx::Observable<api::StorageValue> CloudKeysRetriever::getDecryptedCloudKeys(
 rx::Observable<CloudKeys> CloudKeysRetriever::storedCloudKeys(
     const std::optional<CXSecretBytes>& password) const {
     const auto self = shared_from_this();
+    // No user holds the sealed form before a first repair: only a failed fetch is an error.
     return fetched(
-               m_collaborators.storageValueAPI->loadStorageValue(std::string(kCloudKeysSealedKey)),
+               m_collaborators.storageValueAPI->loadStoredValue(std::string(kCloudKeysSealedKey)),
                std::string(kCloudKeysSealedKey), m_logger)
         .flatMapLatest([self, password](const MaybeValue& sealed) {
             if (!sealed) {
@@ -107,7 +107,8 @@ rx::Observable<CloudKeys> CloudKeysRetriever::keyedForm(
     const std::optional<CXSecretBytes>& password) const {
     const auto self = shared_from_this();
     return fetched(
-               m_collaborators.storageValueAPI->loadStorageValue(api::StorageValueKey::cloudKeysV2),
+               m_collaborators.storageValueAPI->loadStorageValue(api::StorageValueKey::cloudKeysV2)
+                   .map([](const api::StorageValue& value) { return MaybeValue(value); }),
                "cloud_keys_v2", m_logger)
         .flatMapLatest([self, password](const MaybeValue& keyed) {
             if (!keyed) {

@@ -167,5 +167,28 @@ TEST_F(UserDataComponentTest, AStorageAnswerThatIsNoValueFailsAndIsLogged) {
               1u);
 }
 
+TEST_F(UserDataComponentTest, AKeyThatIsNotStoredIsNoneAndOnlyAnotherFailureIsAnError) {
+    const auto none = await(m_storage->loadStoredValue("cloud_keys_v3"));
+    ASSERT_EQ(none.values.size(), 1u);
+    EXPECT_TRUE(none.completed);
+    EXPECT_FALSE(none.values[0].has_value());
+    EXPECT_EQ(m_log.count("Storage request: /v1/storage/kv/cloud_keys_v3 not stored"), 1u);
+    EXPECT_EQ(m_log.count("[Error]"), 0u);
+
+    ASSERT_EQ(await(m_storage->saveStorageValue(std::string("cloud_keys_v3"), "v")).values.size(),
+              1u);
+    const auto stored = await(m_storage->loadStoredValue("cloud_keys_v3"));
+    ASSERT_EQ(stored.values.size(), 1u);
+    ASSERT_TRUE(stored.values[0].has_value());
+    EXPECT_EQ(stored.values[0]->value, "v");
+
+    addFault({{"path", "/v1/storage/kv/cloud_keys_v3"}, {"status", 500}, {"attempts", {1}}});
+    const auto failed = await(m_storage->loadStoredValue("cloud_keys_v3"));
+    EXPECT_TRUE(failed.values.empty());
+    ASSERT_TRUE(failed.commonError().has_value());
+    EXPECT_EQ(failed.commonError()->responseStatus(), 500);
+    EXPECT_EQ(m_log.count("Storage request: /v1/storage/kv/cloud_keys_v3, "), 1u);
+}
+
 }  // namespace
 }  // namespace componenttest

@@ -158,6 +158,31 @@ TEST_F(CloudKeysRepair, ARepairThatCannotRunWritesNothing) {
     EXPECT_EQ(optionItemValues().size(), 2u);
 }
 
+// A user made with an identity never had a legacy keychain, so there are no cloud keys to
+// find: the retrieval fails as its contract says, its missing sealed form is no error line of
+// its own, and nothing is written.
+TEST_F(CloudKeysRepair, ANewUserWithoutLegacyKeysFailsWithOnlyTheRetrievalsOwnErrorLines) {
+    EXPECT_TRUE(retrieve().failedWith(CommonError::Case::keychainNotFound));
+    EXPECT_EQ(m_log.count("Storage request: /v1/storage/kv/cloud_keys_v3 not stored"), 1u);
+    EXPECT_EQ(m_log.count("Clould keys: fetch cloud_keys_v3 failure "), 0u);
+    EXPECT_EQ(m_log.count("Storage request: /v1/storage/kv/cloud_keys_v2, "), 1u);
+    EXPECT_EQ(m_log.count("Clould keys: fetch cloud_keys_v2 failure "), 1u);
+    EXPECT_EQ(m_log.count("Clould keys: couldn't find active user keychain"), 1u);
+    EXPECT_EQ(m_log.count("[Error]"), 3u);
+    EXPECT_TRUE(postedKeys().empty());
+    EXPECT_TRUE(sentPuts().empty());
+
+    // Any other failure of the sealed form's fetch is one, and the older form is still read.
+    seedValue("cloud_keys_v2",
+              keyedForm(sampleKeys(), me.keys.publicKey, CXBase64Variant::standard));
+    postOptionItem(kSettings);
+    addFault({{"path", "/v1/storage/kv/cloud_keys_v3"}, {"status", 500}, {"attempts", {1}}});
+    const auto got = retrieve();
+    ASSERT_EQ(got.values.size(), 1u);
+    EXPECT_EQ(m_log.count("Clould keys: fetch cloud_keys_v3 failure "), 1u);
+    EXPECT_EQ(m_log.count("Clould keys: fetch cloud_keys_v2 success"), 1u);
+}
+
 TEST_F(CloudKeysRepair, WithoutIdentityKeysNothingIsDecryptedOrFetched) {
     seedValue("cloud_keys_v2",
               keyedForm(sampleKeys(), me.keys.publicKey, CXBase64Variant::standard));
