@@ -84,6 +84,14 @@ QString alertTitles() {
     return titles.join(QStringLiteral("; "));
 }
 
+// This run's application log as written so far.
+QByteArray runLog() {
+    vexo::drainLogs();
+    const auto path = vexo::Logger::logFileURL();
+    QFile file(path ? QString::fromStdString(path->string()) : QString());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // The user's state, the listed lockers and the end of this run's application log, for a
 // failure's message.
 std::string logTail() {
@@ -93,12 +101,8 @@ std::string logTail() {
         lockers += " [" + locker.mountPoint.toStdString() + " " +
                    std::to_string(static_cast<int>(locker.mount)) + "]";
     }
-    vexo::drainLogs();
-    const auto path = vexo::Logger::logFileURL();
-    QFile file(path ? QString::fromStdString(path->string()) : QString());
     return "user ready: " + std::to_string(state->isUserReady()) + ", lockers:" + lockers +
-           "\nlog: " +
-           (file.open(QIODevice::ReadOnly) ? file.readAll().right(4000).toStdString() : "");
+           "\nlog: " + runLog().right(4000).toStdString();
 }
 
 // The one start of this child, over the program's registration and its application delegate.
@@ -297,6 +301,17 @@ public:
             },
             kStepMs));
         savePicture(QStringLiteral("restart-unlocked.png"));
+
+        // A user made with an identity never had legacy keys: the unlock's cloud-keys retrieval
+        // ends at the missing legacy keychain, and the sealed form it finds missing on the way
+        // is no error line.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return runLog().contains("Clould keys: couldn't find active user keychain"); },
+            kStepMs))
+            << logTail();
+        const QByteArray log = runLog();
+        EXPECT_TRUE(log.contains("Storage request: /v1/storage/kv/cloud_keys_v3 not stored"));
+        EXPECT_FALSE(log.contains("Clould keys: fetch cloud_keys_v3 failure")) << logTail();
 
         // The sign-out from the tray: the icon says so, the window offers the sign-in.
         cofferix::testing::RecordingStatusItem item;
