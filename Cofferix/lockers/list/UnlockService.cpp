@@ -1,10 +1,24 @@
 #include "lockers/list/UnlockService.h"
 
 #include "VexoLogger/Logger.h"
+#include "common/CommonError.h"
 #include "identity/cloudkeys/CloudKeysRetriever.h"
 #include "identity/unlock/UnlockErrors.h"
 
 namespace cofferix {
+namespace {
+
+bool isNoLegacyKeychain(const rx::Error& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CommonError& common) {
+        return common == CommonError::keychainNotFound();
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
 
 UnlockService::UnlockService(
     std::shared_ptr<PrivateKeyDecryptionServiceProtocol> privateKeyDecryptionService,
@@ -36,9 +50,15 @@ rx::Observable<CXSecretBytes> UnlockService::unlock(const CXSecretBytes& passwor
                     return keys->getDecryptedCloudKeys(typed).subscribe(
                         [](const api::StorageValue&) {},
                         [observer, logger](rx::Error error) {
-                            logger->error("Failed to get the cloud keys at unlock: " +
-                                              describeError(error).toStdString(),
-                                          vexo::LogCall{.function = "unlock(password:source:)"});
+                            // A user made with an identity has no legacy keys: nothing failed.
+                            const std::string line = "Failed to get the cloud keys at unlock: " +
+                                                     describeError(error).toStdString();
+                            const vexo::LogCall call{.function = "unlock(password:source:)"};
+                            if (isNoLegacyKeychain(error)) {
+                                logger->info(line, call);
+                            } else {
+                                logger->error(line, call);
+                            }
                             observer.onCompleted();
                         },
                         [observer] { observer.onCompleted(); });

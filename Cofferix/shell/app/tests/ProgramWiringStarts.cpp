@@ -312,6 +312,11 @@ public:
         const QByteArray log = runLog();
         EXPECT_TRUE(log.contains("Storage request: /v1/storage/kv/cloud_keys_v3 not stored"));
         EXPECT_FALSE(log.contains("Clould keys: fetch cloud_keys_v3 failure")) << logTail();
+        for (const QByteArray& line : log.split('\n')) {
+            EXPECT_FALSE(line.contains("[Error]") &&
+                         line.contains("Failed to get the cloud keys at unlock"))
+                << line.toStdString();
+        }
 
         // The sign-out from the tray: the icon says so, the window offers the sign-in.
         cofferix::testing::RecordingStatusItem item;
