@@ -80,8 +80,11 @@ rx::Observable<Unit> CXCoreClient::createAccountSession() {
             if (!token || token->isEmpty()) {
                 throw CXCoreError::tokenNotFound();
             }
-            throwIfError(core.createAccountSessionUrls(text(*token), text(cloudStorageBaseURL()),
-                                                       text(vaultsApiURL())));
+            // The CAs the application's own client trusts, so both reach the same services.
+            const QString& caBundle = caBundlePath();
+            throwIfError(core.createAccountSessionUrls(
+                text(*token), text(cloudStorageBaseURL()), text(vaultsApiURL()),
+                caBundle.isEmpty() ? std::nullopt : std::optional(text(caBundle))));
             return Unit{};
         },
         WhenAbsent::fail, Scheduling::coreQueue);

@@ -38,7 +38,8 @@ public:
     virtual std::shared_ptr<CoreInterfacePort> cxcore() const = 0;
     virtual const rx::Scheduler& scheduler() const = 0;
 
-    // With the delegate's current token and the services' base URLs.
+    // With the delegate's current token, the services' base URLs and the application's CA
+    // bundle (caBundlePath), which the application's own HTTP client trusts too.
     virtual rx::Observable<rx::Unit> createAccountSession() = 0;
     virtual rx::Observable<rx::Unit> addIdentity(AddIdentityParams params) = 0;
     virtual rx::Observable<rx::Unit> addB2BIdentity(AddB2BIdentityParams params) = 0;

@@ -13,8 +13,9 @@ std::shared_ptr<CoreInterfacePort> CXCxcoreInterfaceAdapter::make() {
 }
 
 std::optional<CXErrorInfo> CXCxcoreInterfaceAdapter::createAccountSessionUrls(
-    const std::string& token, const std::string& cloudStorageUrl, const std::string& vaultsApiUrl) {
-    return m_core->createAccountSessionUrls(token, cloudStorageUrl, vaultsApiUrl);
+    const std::string& token, const std::string& cloudStorageUrl, const std::string& vaultsApiUrl,
+    const std::optional<std::string>& caBundle) {
+    return m_core->createAccountSessionUrls(token, cloudStorageUrl, vaultsApiUrl, caBundle);
 }
 
 std::optional<CXErrorInfo> CXCxcoreInterfaceAdapter::addIdentity(

@@ -17,9 +17,9 @@ public:
     explicit CXCxcoreInterfaceAdapter(std::shared_ptr<CXCxcoreInterface> core)
         : m_core(std::move(core)) {}
 
-    std::optional<CXErrorInfo> createAccountSessionUrls(const std::string& token,
-                                                        const std::string& cloudStorageUrl,
-                                                        const std::string& vaultsApiUrl) override;
+    std::optional<CXErrorInfo> createAccountSessionUrls(
+        const std::string& token, const std::string& cloudStorageUrl,
+        const std::string& vaultsApiUrl, const std::optional<std::string>& caBundle) override;
     std::optional<CXErrorInfo> addIdentity(const std::string& userId,
                                            const std::string& identityKeyId,
                                            const std::vector<std::uint8_t>& publicKey,

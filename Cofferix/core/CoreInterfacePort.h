@@ -22,9 +22,10 @@ class CoreInterfacePort {
 public:
     virtual ~CoreInterfacePort() = default;
 
+    // `caBundle`: the session's CA-bundle setting, absent for the core's own.
     virtual std::optional<CXErrorInfo> createAccountSessionUrls(
         const std::string& token, const std::string& cloudStorageUrl,
-        const std::string& vaultsApiUrl) = 0;
+        const std::string& vaultsApiUrl, const std::optional<std::string>& caBundle) = 0;
     virtual std::optional<CXErrorInfo> addIdentity(const std::string& userId,
                                                    const std::string& identityKeyId,
                                                    const std::vector<std::uint8_t>& publicKey,

@@ -89,23 +89,27 @@ void CxCore::checkIdentityInitialized(const Session& session) {
     }
 }
 
-std::optional<ErrorInfo> CxCore::createAccountSessionUrls(const std::string& token,
-                                                          const std::string& cloudStorageUrl,
-                                                          const std::string& vaultsApiUrl) {
+std::optional<ErrorInfo> CxCore::createAccountSessionUrls(
+    const std::string& token, const std::string& cloudStorageUrl, const std::string& vaultsApiUrl,
+    const std::optional<std::string>& caBundle) {
     const std::lock_guard lock(m_sessionMutex);
     return errorOf([&] {
-        // A session in place stays as it is (token and URLs): callers rely on that.
+        // A session in place stays as it is (token, URLs, trusted CAs): callers rely on that.
         if (m_account) {
             return;
+        }
+        auto transfer = m_settings.transfer;
+        if (caBundle && !caBundle->empty()) {
+            transfer.caBundle = *caBundle;
         }
         // All three are built before any is stored, so a failure leaves no session at all.
         auto account =
             std::make_shared<Account>(Account::SessionInfo(token, cloudStorageUrl, vaultsApiUrl));
         auto cloudStorage = std::make_shared<cxcs::CloudStorageApi>(
-            bearer(account->getToken()), account->getCloudStorageApiUrl(), m_settings.transfer);
+            bearer(account->getToken()), account->getCloudStorageApiUrl(), transfer);
         auto vaults = std::make_shared<vaults_v2::VaultsApi>(bearer(account->getToken()),
                                                              account->getApiUrl());
-        vaults->setTransferSettings(m_settings.transfer);
+        vaults->setTransferSettings(transfer);
         m_account = std::move(account);
         m_cloudStorageApi = std::move(cloudStorage);
         m_vaultsApi = std::move(vaults);
@@ -122,7 +126,7 @@ std::optional<ErrorInfo> CxCore::createAccountSession(
     const auto& vaultsApiUrl = vaultsApiEnvType == BackendEnvironmentType::production
                                    ? m_settings.vaultsProductionUrl
                                    : m_settings.vaultsStagingUrl;
-    return createAccountSessionUrls(token, cloudStorageUrl, vaultsApiUrl);
+    return createAccountSessionUrls(token, cloudStorageUrl, vaultsApiUrl, std::nullopt);
 }
 
 std::optional<ErrorInfo> CxCore::updateToken(const std::string& token) {

@@ -35,9 +35,9 @@ public:
     // The process-wide facade, made at the first call; empty when its creation failed.
     static std::shared_ptr<CxCore> instance();
 
-    std::optional<ErrorInfo> createAccountSessionUrls(const std::string& token,
-                                                      const std::string& cloudStorageUrl,
-                                                      const std::string& vaultsApiUrl) override;
+    std::optional<ErrorInfo> createAccountSessionUrls(
+        const std::string& token, const std::string& cloudStorageUrl,
+        const std::string& vaultsApiUrl, const std::optional<std::string>& caBundle) override;
     std::optional<ErrorInfo> createAccountSession(
         const std::string& token, const BackendEnvironmentType& cloudStorageEnvType,
         const BackendEnvironmentType& vaultsApiEnvType) override;

@@ -23,10 +23,11 @@ class CxcoreInterface {
 public:
     virtual ~CxcoreInterface() = default;
 
-    // Session and identity.
-    virtual std::optional<ErrorInfo> createAccountSessionUrls(const std::string& token,
-                                                              const std::string& cloudStorageUrl,
-                                                              const std::string& vaultsApiUrl) = 0;
+    // Session and identity. `caBundle`, when present and not empty, replaces the settings' CA
+    // bundle for the session's clients.
+    virtual std::optional<ErrorInfo> createAccountSessionUrls(
+        const std::string& token, const std::string& cloudStorageUrl,
+        const std::string& vaultsApiUrl, const std::optional<std::string>& caBundle) = 0;
     virtual std::optional<ErrorInfo> createAccountSession(
         const std::string& token, const BackendEnvironmentType& cloudStorageEnvType,
         const BackendEnvironmentType& vaultsApiEnvType) = 0;

@@ -9,7 +9,7 @@ namespace cxcore {
 
 // What the facade builds its service clients from: the base URLs of both deployments of the
 // two services (absolute, "https://", a trailing "/") and the transfer settings of every
-// client (which CAs are trusted, time limits).
+// client (which CAs are trusted, time limits; a session may name its own CA bundle).
 struct FacadeSettings {
     std::string cloudStorageProductionUrl;
     std::string cloudStorageStagingUrl;

@@ -1,4 +1,5 @@
 // The facade's session and identity operations against the emulator.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -103,7 +104,8 @@ TEST(CreateAccountSessionByEnvironment, EmptyTokenLeavesNoSession) {
 TEST(CreateAccountSessionUrls, FailedSessionDoesNotBlockTheNext) {
     FacadeUser owner;
     const auto& url = cxtest::Emulator::instance().url();
-    expectError(owner.core->createAccountSessionUrls(owner.user.token, "http://127.0.0.1/", url),
+    expectError(owner.core->createAccountSessionUrls(owner.user.token, "http://127.0.0.1/", url,
+                                                     std::nullopt),
                 702007,
                 coreError(2007, "Expected URL to be https. Provided url: http://127.0.0.1/"));
     expectError(owner.core->updateToken(owner.user.token), 701006, kAccountError);
@@ -114,9 +116,77 @@ TEST(CreateAccountSessionUrls, FailedSessionDoesNotBlockTheNext) {
 TEST(CreateAccountSessionUrls, SecondSessionKeepsTheFirst) {
     FacadeUser owner;
     owner.signInWithIdentity();
-    expectSuccess(owner.core->createAccountSessionUrls("unknown-token", kNowhere, kNowhere));
+    expectSuccess(
+        owner.core->createAccountSessionUrls("unknown-token", kNowhere, kNowhere, std::nullopt));
     const auto list = owner.core->lockerList();
     EXPECT_FALSE(list.error.has_value()) << list.error->message;
+}
+
+// Which CAs the session's two clients trust: the session's CA bundle in place of the settings'
+// one, the settings' one without it (an empty path counts as none); the system's store does not
+// hold the emulator's CA.
+enum class SessionCa { none, empty, emulator, other };
+
+struct TrustCase {
+    const char* label;
+    bool settingsTrustEmulator;
+    SessionCa sessionCa;
+    bool reached;
+};
+
+void PrintTo(const TrustCase& row, std::ostream* out) {
+    *out << row.label;
+}
+
+std::optional<std::string> caBundleOf(SessionCa ca) {
+    switch (ca) {
+        case SessionCa::none:
+            return std::nullopt;
+        case SessionCa::empty:
+            return std::string();
+        case SessionCa::emulator:
+            return cxtest::Emulator::instance().ca();
+        case SessionCa::other:
+            return cxtest::Emulator::instance().otherCa();
+    }
+    return std::nullopt;
+}
+
+class SessionCaBundle : public testing::TestWithParam<TrustCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Trust, SessionCaBundle,
+    testing::Values(TrustCase{"SettingsCaWithoutSessionCa", true, SessionCa::none, true},
+                    TrustCase{"SettingsCaWithEmptySessionCa", true, SessionCa::empty, true},
+                    TrustCase{"SessionCaOverSystemStore", false, SessionCa::emulator, true},
+                    TrustCase{"SystemStoreAlone", false, SessionCa::none, false},
+                    TrustCase{"OtherSessionCaOverSettingsCa", true, SessionCa::other, false}),
+    [](const auto& info) { return info.param.label; });
+
+TEST_P(SessionCaBundle, ChoosesTheTrustedCasOfBothClients) {
+    const auto& row = GetParam();
+    FacadeUser owner;
+    auto settings = facadetest::emulatorSettings();
+    if (!row.settingsTrustEmulator) {
+        settings.transfer.caBundle.reset();
+    }
+    owner.core = std::make_shared<CxCore>(settings);
+    expectSuccess(owner.signIn(caBundleOf(row.sessionCa)));
+    expectSuccess(owner.addIdentity());
+
+    const auto list = owner.core->lockerList();
+    const auto quotas = owner.core->getUserQuotas();
+    if (row.reached) {
+        EXPECT_FALSE(list.error.has_value()) << list.error->message;
+        EXPECT_FALSE(quotas.error.has_value()) << quotas.error->message;
+        return;
+    }
+    // Refused in the TLS handshake (the emulator's certificate is not trusted), by each client.
+    for (const auto* error : {&list.error, &quotas.error}) {
+        ASSERT_TRUE(error->has_value());
+        EXPECT_EQ((*error)->code, 504999);
+        EXPECT_THAT((*error)->message, testing::HasSubstr("Curl code: 60 Response code: 0."));
+    }
 }
 
 TEST(AddIdentity, NeedsASession) {

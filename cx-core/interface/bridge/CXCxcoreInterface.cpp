@@ -53,12 +53,19 @@ CXErrorInfo invalidPinState(CXVexoPinState state) {
 std::optional<CXErrorInfo> CXCxcoreInterface::createAccountSessionUrls(
     const std::string& token, const std::string& cloudStorageUrl,
     const std::string& vaultsApiUrl) const {
+    return createAccountSessionUrls(token, cloudStorageUrl, vaultsApiUrl, std::nullopt);
+}
+
+std::optional<CXErrorInfo> CXCxcoreInterface::createAccountSessionUrls(
+    const std::string& token, const std::string& cloudStorageUrl, const std::string& vaultsApiUrl,
+    const std::optional<std::string>& caBundle) const {
     return translateExceptions([&] {
         const auto coreToken = convert(token);
         const auto coreCloudStorageUrl = convert(cloudStorageUrl);
         const auto coreVaultsApiUrl = convert(vaultsApiUrl);
-        return convert(
-            m_core->createAccountSessionUrls(coreToken, coreCloudStorageUrl, coreVaultsApiUrl));
+        const auto coreCaBundle = convert(caBundle);
+        return convert(m_core->createAccountSessionUrls(coreToken, coreCloudStorageUrl,
+                                                        coreVaultsApiUrl, coreCaBundle));
     });
 }
 

@@ -105,6 +105,11 @@ TEST_F(CoreInterface, ArgumentsReachTheCoreInOrder) {
     interface->createAccountSessionUrls("token", "https://cs/", "https://vaults/");
     EXPECT_EQ(core->lastCall().texts,
               (std::vector<std::string>{"token", "https://cs/", "https://vaults/"}));
+    EXPECT_FALSE(core->lastCall().optionalText.has_value());
+    interface->createAccountSessionUrls("token", "https://cs/", "https://vaults/", "/ca.pem");
+    EXPECT_EQ(core->lastCall().texts,
+              (std::vector<std::string>{"token", "https://cs/", "https://vaults/"}));
+    EXPECT_EQ(core->lastCall().optionalText, "/ca.pem");
 
     interface->addIdentityB64("user", "key", "cHVi", CXSecretBytes::fromText("cHJpdg=="));
     EXPECT_EQ(core->lastCall().texts,

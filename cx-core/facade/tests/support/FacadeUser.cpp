@@ -16,9 +16,9 @@ cxcore::FacadeSettings emulatorSettings() {
 FacadeUser::FacadeUser(bool business)
     : user(business), core(std::make_shared<cxcore::CxCore>(emulatorSettings())) {}
 
-std::optional<cxcore::ErrorInfo> FacadeUser::signIn() {
+std::optional<cxcore::ErrorInfo> FacadeUser::signIn(const std::optional<std::string>& caBundle) {
     const auto& url = cxtest::Emulator::instance().url();
-    return core->createAccountSessionUrls(user.token, url, url);
+    return core->createAccountSessionUrls(user.token, url, url, caBundle);
 }
 
 std::optional<cxcore::ErrorInfo> FacadeUser::addIdentity() {

@@ -18,7 +18,8 @@ class FacadeUser {
 public:
     explicit FacadeUser(bool business = false);
 
-    std::optional<cxcore::ErrorInfo> signIn();
+    // A session at the emulator; `caBundle` as the session's CA-bundle setting.
+    std::optional<cxcore::ErrorInfo> signIn(const std::optional<std::string>& caBundle = {});
     std::optional<cxcore::ErrorInfo> addIdentity();
     // Both, failing the test unless they succeed.
     void signInWithIdentity();

@@ -50,6 +50,12 @@ public:
     std::optional<CXErrorInfo> createAccountSessionUrls(const std::string& token,
                                                         const std::string& cloudStorageUrl,
                                                         const std::string& vaultsApiUrl) const;
+    // The session's CA-bundle setting: its transfers trust the CAs of the PEM file `caBundle`
+    // in place of the system's store; peer and host are verified all the same. Absent or empty:
+    // as above, COFFERIX_CA_BUNDLE as it was when the core was made, else the system's store.
+    std::optional<CXErrorInfo> createAccountSessionUrls(
+        const std::string& token, const std::string& cloudStorageUrl,
+        const std::string& vaultsApiUrl, const std::optional<std::string>& caBundle) const;
     std::optional<CXErrorInfo> createAccountSession(const std::string& token,
                                                     std::int64_t cloudStorageEnvType,
                                                     std::int64_t vaultsApiEnvType) const;

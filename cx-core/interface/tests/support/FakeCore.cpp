@@ -32,8 +32,10 @@ cxcore::SyncResult FakeCore::sync(Call call) {
 }
 
 std::optional<cxcore::ErrorInfo> FakeCore::createAccountSessionUrls(
-    const std::string& token, const std::string& cloudStorageUrl, const std::string& vaultsApiUrl) {
-    record({"createAccountSessionUrls", {token, cloudStorageUrl, vaultsApiUrl}});
+    const std::string& token, const std::string& cloudStorageUrl, const std::string& vaultsApiUrl,
+    const std::optional<std::string>& caBundle) {
+    record(
+        {"createAccountSessionUrls", {token, cloudStorageUrl, vaultsApiUrl}, {}, {}, {}, caBundle});
     return status;
 }
 

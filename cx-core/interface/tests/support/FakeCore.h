@@ -44,7 +44,7 @@ public:
 
     std::optional<cxcore::ErrorInfo> createAccountSessionUrls(
         const std::string& token, const std::string& cloudStorageUrl,
-        const std::string& vaultsApiUrl) override;
+        const std::string& vaultsApiUrl, const std::optional<std::string>& caBundle) override;
     std::optional<cxcore::ErrorInfo> createAccountSession(
         const std::string& token, const cxcore::BackendEnvironmentType& cloudStorageEnvType,
         const cxcore::BackendEnvironmentType& vaultsApiEnvType) override;

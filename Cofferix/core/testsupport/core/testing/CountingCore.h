@@ -22,11 +22,11 @@ public:
     [[nodiscard]] bool waitForCalls(const std::string& operation, int count);
     int calls(const std::string& operation) const;
 
-    std::optional<CXErrorInfo> createAccountSessionUrls(const std::string& token,
-                                                        const std::string& cloudStorageUrl,
-                                                        const std::string& vaultsApiUrl) override {
+    std::optional<CXErrorInfo> createAccountSessionUrls(
+        const std::string& token, const std::string& cloudStorageUrl,
+        const std::string& vaultsApiUrl, const std::optional<std::string>& caBundle) override {
         return counted("createAccountSessionUrls", [&] {
-            return m_core->createAccountSessionUrls(token, cloudStorageUrl, vaultsApiUrl);
+            return m_core->createAccountSessionUrls(token, cloudStorageUrl, vaultsApiUrl, caBundle);
         });
     }
     std::optional<CXErrorInfo> addIdentity(const std::string& userId,

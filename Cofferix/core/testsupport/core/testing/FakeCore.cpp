@@ -60,10 +60,11 @@ std::map<std::string, std::string> FakeCore::lastProperties() const {
     return m_lastProperties;
 }
 
-std::optional<CXErrorInfo> FakeCore::createAccountSessionUrls(const std::string& token,
-                                                              const std::string& cloudStorageUrl,
-                                                              const std::string& vaultsApiUrl) {
-    return record("createAccountSessionUrls", {token, cloudStorageUrl, vaultsApiUrl});
+std::optional<CXErrorInfo> FakeCore::createAccountSessionUrls(
+    const std::string& token, const std::string& cloudStorageUrl, const std::string& vaultsApiUrl,
+    const std::optional<std::string>& caBundle) {
+    return record("createAccountSessionUrls",
+                  {token, cloudStorageUrl, vaultsApiUrl, caBundle.value_or("-")});
 }
 
 std::optional<CXErrorInfo> FakeCore::addIdentity(const std::string& userId,

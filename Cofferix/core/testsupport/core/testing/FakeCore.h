@@ -43,9 +43,10 @@ public:
     // lengths (never the keys).
     std::map<std::string, std::string> lastProperties() const;
 
-    std::optional<CXErrorInfo> createAccountSessionUrls(const std::string& token,
-                                                        const std::string& cloudStorageUrl,
-                                                        const std::string& vaultsApiUrl) override;
+    // The CA bundle is recorded as a fourth argument, "-" when absent.
+    std::optional<CXErrorInfo> createAccountSessionUrls(
+        const std::string& token, const std::string& cloudStorageUrl,
+        const std::string& vaultsApiUrl, const std::optional<std::string>& caBundle) override;
     std::optional<CXErrorInfo> addIdentity(const std::string& userId,
                                            const std::string& identityKeyId,
                                            const std::vector<std::uint8_t>& publicKey,
