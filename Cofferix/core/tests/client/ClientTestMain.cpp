@@ -10,11 +10,7 @@
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    if (clienttest::isTrustChild()) {
-        if (!clienttest::startTrustChild()) {
-            return 2;
-        }
-    } else if (std::getenv("COFFERIX_EMULATOR_INFO")) {
+    if (!std::getenv(clienttest::kTrustChildVariable) && std::getenv("COFFERIX_EMULATOR_INFO")) {
         apitest::useEmulator();
         setenv("COFFERIX_CLOUD_STORAGE_URL", apitest::emulator().origin.toUtf8().constData(), 1);
     }

@@ -2,10 +2,9 @@
 
 namespace clienttest {
 
-// Whether this start is a child of the configuration case (its environment says so).
-bool isTrustChild();
-// Loads the program's configuration as the program does and leaves the child's one case to run;
-// false, with a line on stderr, when the mode or the file is refused.
-bool startTrustChild();
+// Set in the environment of a child of the configuration case: its value is the case's mode, and
+// the child's one case registers itself (DeploymentTrustTest.cpp) over the program's
+// configuration file alone, so the test main points nothing at the emulator.
+inline constexpr const char* kTrustChildVariable = "COFFERIX_CORE_TRUST_CHILD";
 
 }  // namespace clienttest

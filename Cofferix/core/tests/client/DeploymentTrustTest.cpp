@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <cstdio>
+#include <cstdlib>
 
 #include "StreamRecorder.h"
 #include "client/DeploymentTrust.h"
@@ -27,7 +28,7 @@ using namespace cofferix;
 using coretest::failure;
 using coretest::onlyValue;
 
-constexpr const char* kChildVariable = "COFFERIX_CORE_TRUST_CHILD";
+constexpr const char* kChildVariable = kTrustChildVariable;
 constexpr const char* kTrusted = "trusted";
 constexpr const char* kUntrusted = "untrusted";
 
@@ -114,7 +115,8 @@ TEST_P(ProgramConfiguration, ChoosesTheCasTheCoreTrusts) {
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=TrustChild.*")});
     ASSERT_TRUE(child.waitForFinished(240000)) << "the child did not end";
     const QByteArray output = child.readAll();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
@@ -123,28 +125,33 @@ TEST_P(ProgramConfiguration, ChoosesTheCasTheCoreTrusts) {
 
 }  // namespace
 
-bool isTrustChild() {
-    return !qEnvironmentVariableIsEmpty(kChildVariable);
-}
+namespace {
 
-bool startTrustChild() {
+// In a child, before main: its one case (which the child's filter runs) over the program's
+// configuration, as the program's main loads it. A refused mode or file ends the child.
+bool registerTrustChild() {
     const QByteArray mode = qgetenv(kChildVariable);
-    if (mode != kTrusted && mode != kUntrusted) {
-        std::fprintf(stderr, "%s: unknown mode %s\n", kChildVariable, mode.constData());
+    if (mode.isEmpty()) {
         return false;
     }
-    // As the program's main does.
+    if (mode != kTrusted && mode != kUntrusted) {
+        std::fprintf(stderr, "%s: unknown mode %s\n", kChildVariable, mode.constData());
+        std::exit(2);
+    }
     const LoadedConfig loaded = DeploymentConfig::fromEnvironment();
     if (!loaded.config) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(loaded.error));
-        return false;
+        std::exit(2);
     }
     DeploymentConfig::setCurrent(*loaded.config);
     const bool trusted = mode == kTrusted;
     testing::RegisterTest("TrustChild", mode.constData(), nullptr, nullptr, __FILE__, __LINE__,
                           [trusted]() -> TrustChild* { return new TrustChild(trusted); });
-    testing::GTEST_FLAG(filter) = "TrustChild.*";
     return true;
 }
+
+const bool kTrustChildRegistered = registerTrustChild();
+
+}  // namespace
 
 }  // namespace clienttest

@@ -125,7 +125,6 @@ bool useEmulatorAsDeployment() {
     }
     qputenv("COFFERIX_CONFIG_FILE", path.toUtf8());
     qputenv("COFFERIX_DOWNLOAD_URL", emulator().origin.toUtf8());
-    qputenv("COFFERIX_CA_BUNDLE", emulator().ca.toUtf8());
     const cofferix::LoadedConfig loaded = cofferix::DeploymentConfig::fromEnvironment();
     if (!loaded.config) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(loaded.error));

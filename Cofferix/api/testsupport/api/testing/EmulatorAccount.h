@@ -41,9 +41,9 @@ Account createAccount();
 bool createWebAccount(const QString& email, const QString& password);
 
 // Points this process's deployment at the emulator as the program reads it at its start: a
-// configuration file in the home folder with every service at the emulator and the broker at a
-// closed port, the download origin and the CA bundle. False, with the reason on stderr, when it
-// cannot.
+// configuration file in the home folder with every service at the emulator, its CA and the broker
+// at a closed port, and the download origin. No CA variable: the file alone serves both the
+// application's client and the core's. False, with the reason on stderr, when it cannot.
 bool useEmulatorAsDeployment();
 
 // An emulator fault rule for the scope: the rule goes when the scope ends, also on failure.
