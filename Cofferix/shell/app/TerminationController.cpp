@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -116,10 +117,17 @@ std::vector<std::string> TerminationController::mountPointsOf(const LockersPort&
 
 namespace {
 
+// The table lists the point with its links resolved; only its parent is resolved here, so that
+// nothing asks the volume itself.
 bool inOwnMountTable(const std::string& point) {
+    const std::filesystem::path path(point);
+    std::error_code ignored;
+    const std::string listed =
+        (std::filesystem::weakly_canonical(path.parent_path(), ignored) / path.filename()).string();
     const std::vector<mountwatch::MountEntry> table = mountwatch::MountInfo::readOwn();
-    return std::any_of(table.begin(), table.end(),
-                       [&](const mountwatch::MountEntry& e) { return e.mountPoint == point; });
+    return std::any_of(table.begin(), table.end(), [&](const mountwatch::MountEntry& e) {
+        return e.mountPoint == listed || e.mountPoint == point;
+    });
 }
 
 // Runs the force unmount on a worker of its own; true when it came back within `wait`.
@@ -144,15 +152,17 @@ void TerminationController::finishUnmounts(const LockersPort& lockers,
     for (const std::string& point : points) {
         const bool listUnmounting =
             std::find(stillListed.begin(), stillListed.end(), point) == stillListed.end();
-        bool gone = false;
         if (listUnmounting) {
             // The list's own unmount runs on a worker; a second one beside it would only fail.
             const auto until = std::chrono::steady_clock::now() + perLocker;
-            while (!(gone = !inOwnMountTable(point)) && std::chrono::steady_clock::now() < until) {
+            while (inOwnMountTable(point) && std::chrono::steady_clock::now() < until) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
+            if (!inOwnMountTable(point)) {
+                continue;
+            }
         }
-        if (!gone && inOwnMountTable(point) && !forceUnmountWithin(point, perLocker) && logger) {
+        if (!forceUnmountWithin(point, perLocker) && logger) {
             logger->error("A locker did not unmount in time: " + point);
         }
     }
