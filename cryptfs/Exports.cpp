@@ -67,7 +67,10 @@ int32_t unmountLockerfsSoft(const char* mountpoint, int64_t mountpointLen) {
     try {
         std::error_code ec = fuse::UnmountSoft(text(mountpoint, mountpointLen));
         if (ec) {
-            cryptfs::tlog::infoLog.Printf("Unmounting failed: {}", ec.message());
+            // A volume in use is the caller's answer to wait or force, not a failure to report.
+            auto& log = ec == std::errc::device_or_resource_busy ? cryptfs::tlog::debugLog
+                                                                 : cryptfs::tlog::infoLog;
+            log.Printf("Unmounting failed: {}", ec.message());
             return 1;
         }
         return 0;

@@ -9,8 +9,8 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
-#include <cstdio>
 
+#include "VexoLogger/Logger.h"
 #include "analytics/Tracker.h"
 #include "common/analytics/EventLabels.h"
 #include "common/images/NamedImages.h"
@@ -112,8 +112,8 @@ MainWindow::~MainWindow() {
     if (m_viewModelAlive) {
         m_viewModel.delegates().remove(this);
     }
-    std::fputs("MainWindow deinit\n", stdout);
-    std::fflush(stdout);
+    // Into the log rather than onto the terminal of whoever started the program.
+    vexo::appLogger().debug("MainWindow deinit");
 }
 
 void MainWindow::paintEvent(QPaintEvent*) {

@@ -78,9 +78,9 @@ std::shared_ptr<Logger> Logger::shared() {
     auto& shared = sharedLogger();
     std::lock_guard lock(shared.mutex);
     if (!shared.logger) {
-        shared.logger =
-            std::make_shared<Logger>(Bundle::main(), "", std::nullopt, defaultFileVexoLogLevel(),
-                                     defaultConsoleVexoLogLevel());
+        // The same bundle, folder and levels as appLogger, so the same logger: a second one would
+        // only announce itself into the same file again.
+        shared.logger = std::shared_ptr<Logger>(std::shared_ptr<Logger>(), &appLogger());
     }
     return shared.logger;
 }

@@ -77,9 +77,10 @@ std::optional<CXSecretBytes> KeychainService::secretKey() const {
         m_logger.error(prefix + error.localizedDescription().toStdString());
         return std::nullopt;
     }
-    // An empty value is no key, like a missing item.
+    // An empty value is no key, like a missing item: the usual state before an unlock, not an
+    // error.
     if (!stored || stored->isEmpty()) {
-        m_logger.error(prefix + CommonError::keyImportFailed().errorDescription().toStdString());
+        m_logger.info("Loading data secret key: none stored");
         return std::nullopt;
     }
     CXSecretBytes key({reinterpret_cast<const std::uint8_t*>(stored->constData()),

@@ -51,6 +51,13 @@ uikit::LockerButtonDTO segmentStyle(bool selected, bool leftHalf) {
     return style;
 }
 
+// A refusal of the panel's own: its title, subtitle and one button under the keys `prefix`_...
+uikit::AlertInformationDataProviding panelAlert(const QString& prefix) {
+    return {localizedString(prefix + QStringLiteral("_title")),
+            localizedString(prefix + QStringLiteral("_subtitle")),
+            localizedString(prefix + QStringLiteral("_button_title")), std::nullopt};
+}
+
 }  // namespace
 
 CreateLockerPanelViewController::CreateLockerPanelViewController(
@@ -271,9 +278,13 @@ void CreateLockerPanelViewController::showAlertFor(CreateLockerViewModel::Outcom
     }
     switch (outcome) {
         case Outcome::invalidCharacters:
-        case Outcome::tooLong:
             m_dialogs->showAlert(
                 uikit::InvalidCharactersDTO(), [](DialogPresenter::AlertButton) {}, this);
+            return;
+        case Outcome::tooLong:
+            m_dialogs->showAlert(
+                panelAlert(QStringLiteral("panel_create_new_locker_too_long")),
+                [](DialogPresenter::AlertButton) {}, this);
             return;
         case Outcome::invalidLeadingOrTrailing:
             m_dialogs->showAlert(
@@ -281,10 +292,7 @@ void CreateLockerPanelViewController::showAlertFor(CreateLockerViewModel::Outcom
             return;
         case Outcome::nested:
             m_dialogs->showAlert(
-                {localizedString(QStringLiteral("panel_create_new_locker_nested_title")),
-                 localizedString(QStringLiteral("panel_create_new_locker_nested_subtitle")),
-                 localizedString(QStringLiteral("panel_create_new_locker_nested_button_title")),
-                 std::nullopt},
+                panelAlert(QStringLiteral("panel_create_new_locker_nested")),
                 [](DialogPresenter::AlertButton) {}, this);
             return;
         case Outcome::started:

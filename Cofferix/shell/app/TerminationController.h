@@ -4,6 +4,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "shell/Termination.h"
 #include "shell/app/TerminationDecision.h"
@@ -49,10 +51,13 @@ public:
     bool isPoweringOff() const { return m_isPoweringOff; }
     bool hasTerminated() const { return m_terminated; }
 
-    // Force-unmounts every locker of `lockers` that is mounted or mounting, each on a worker of
-    // its own, waiting at most `perLocker` for each. Blocks the caller.
-    static void forceUnmountLockers(const LockersPort& lockers, std::chrono::milliseconds perLocker,
-                                    vexo::Logger* logger);
+    // The mount points of the lockers `lockers` reports as mounted or mounting.
+    static std::vector<std::string> mountPointsOf(const LockersPort& lockers);
+    // Leaves none of `points` mounted: one whose unmount the list has started is waited for, any
+    // other (or one still there after the wait) is force-unmounted here, each for at most
+    // `perLocker`. Blocks the caller.
+    static void finishUnmounts(const LockersPort& lockers, const std::vector<std::string>& points,
+                               std::chrono::milliseconds perLocker, vexo::Logger* logger);
 
 signals:
     // Will-terminate has run; the main loop ends next.

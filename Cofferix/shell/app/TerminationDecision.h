@@ -21,6 +21,9 @@ struct TerminationInputs {
     bool hasSyncingLocker = false;
     bool signedIn = false;
     bool userStartedMigrationFlow = false;
+    // The user chose Quit (the menu, its shortcut or the tray's item) for this request: it ends
+    // the process from either mode. Closing the window is not a quit.
+    bool quitChosen = false;
 };
 
 struct TerminationDecision {

@@ -58,9 +58,9 @@ TEST_F(SecretKeyStore, ALegacyThirtyTwoByteKeyIsAKey) {
     EXPECT_TRUE(std::ranges::equal(read->bytes(), legacy));
 }
 
-TEST_F(SecretKeyStore, NoItemAndAnEmptyItemBothReadAsNoKeyWithTheLoggedLine) {
-    const std::string line =
-        kLoadFailed + cofferix::CommonError::keyImportFailed().errorDescription().toStdString();
+// No key stored is the state before every unlock: an info line, no error.
+TEST_F(SecretKeyStore, NoItemAndAnEmptyItemBothReadAsNoKeyWithoutAnError) {
+    const std::string line = "[Info] [main] > Loading data secret key: none stored";
     EXPECT_FALSE(m_store->secretKey().has_value());
     EXPECT_EQ(m_log.count(line), 1u);
 
@@ -68,6 +68,7 @@ TEST_F(SecretKeyStore, NoItemAndAnEmptyItemBothReadAsNoKeyWithTheLoggedLine) {
                                                  cofferix::KeychainCollection::session);
     EXPECT_FALSE(m_store->secretKey().has_value());
     EXPECT_EQ(m_log.count(line), 2u);
+    EXPECT_EQ(m_log.count("[Error]"), 0u);
 }
 
 TEST_F(SecretKeyStore, WithoutAKeyringDaemonTheReadGivesNoKeyAndLogsTheTypedError) {

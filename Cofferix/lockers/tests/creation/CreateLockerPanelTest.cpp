@@ -148,6 +148,71 @@ TEST_F(CreateLockerPanel, ABadNameShowsItsAlertAndKeepsEverything) {
     EXPECT_TRUE(mounted.empty());
 }
 
+// What each typed name comes to: its own alert and nothing made, or the locker's folder.
+enum class NameAlert { none, invalidCharacters, leadingOrTrailing, tooLong };
+
+struct PanelName {
+    const char* label;
+    QString typed;
+    NameAlert alert;
+    QString folder;
+};
+
+void PrintTo(const PanelName& row, std::ostream* out) {
+    *out << row.label;
+}
+
+QString titleOf(NameAlert alert) {
+    switch (alert) {
+        case NameAlert::invalidCharacters:
+            return uikit::InvalidCharactersDTO().title;
+        case NameAlert::leadingOrTrailing:
+            return uikit::InvalidLeadingOrTrailingDTO().title;
+        case NameAlert::tooLong:
+            return uikit::localizedString(QStringLiteral("panel_create_new_locker_too_long_title"));
+        case NameAlert::none:
+            break;
+    }
+    return {};
+}
+
+class CreateLockerPanelNames : public CreateLockerPanel,
+                               public ::testing::WithParamInterface<PanelName> {};
+
+TEST_P(CreateLockerPanelNames, AreRefusedWithTheirOwnAlertOrMade) {
+    const PanelName& row = GetParam();
+    click("localButton");
+    type(row.typed);
+    click("confirmationButton");
+    if (row.alert == NameAlert::none) {
+        EXPECT_TRUE(dialogs->alerts.empty());
+        ASSERT_EQ(mounted.size(), 1u);
+        EXPECT_EQ(mounted[0].toLocalFile(), home.path() + QLatin1Char('/') + row.folder);
+        return;
+    }
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    EXPECT_EQ(dialogs->alerts[0].content.title, titleOf(row.alert));
+    EXPECT_TRUE(mounted.empty());
+    EXPECT_TRUE(child<QWidget>("confirmationButton")->isEnabled());
+    EXPECT_EQ(child<uikit::LockerTextField>("fileNameTextField")->text(), row.typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CreateLockerPanelNames,
+    ::testing::Values(
+        // The default name, which the field's placeholder offers.
+        PanelName{"Empty", "", NameAlert::none, "Cofferix/Cofferix.locker"},
+        PanelName{"Plain", "Taxes", NameAlert::none, "Cofferix/Taxes.locker"},
+        PanelName{"Colon", "a:b", NameAlert::invalidCharacters, {}},
+        PanelName{"LeadingSpace", " lead", NameAlert::leadingOrTrailing, {}},
+        PanelName{"OnlySpaces", "   ", NameAlert::leadingOrTrailing, {}},
+        PanelName{"TooLong", QString(261, QLatin1Char('n')), NameAlert::tooLong, {}},
+        PanelName{"TooLongAndForbidden",
+                  QString(261, QLatin1Char('n')) + '?',
+                  NameAlert::invalidCharacters,
+                  {}}),
+    [](const ::testing::TestParamInfo<PanelName>& info) { return std::string(info.param.label); });
+
 TEST_F(CreateLockerPanel, AFailedMountKeepsThePanelOpenAndCancelClosesIt) {
     type(QStringLiteral("Taxes"));
     click("confirmationButton");

@@ -178,6 +178,16 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"TrailingStop", "x.", "", {}, Outcome::invalidLeadingOrTrailing, ""},
         NameCase{"LeadingStop", ".locker", "", {}, Outcome::invalidLeadingOrTrailing, ""},
         NameCase{"TooLongInBytes", kLongName, "", {}, Outcome::tooLong, ""},
+        NameCase{
+            "TooLongInCharacters", QString(261, QLatin1Char('a')), "", {}, Outcome::tooLong, ""},
+        // With its ".locker" the folder name takes the 255 bytes a file name may.
+        NameCase{"LongestThatFits",
+                 QString(248, QLatin1Char('a')),
+                 "",
+                 {},
+                 Outcome::started,
+                 "Cofferix/" + QString(248, QLatin1Char('a')) + ".locker"},
+        NameCase{"OneByteTooLong", QString(249, QLatin1Char('a')), "", {}, Outcome::tooLong, ""},
         NameCase{"InsideAListedLockerFolder",
                  "Inner",
                  "Cofferix/Outer.locker/encrypted",

@@ -56,7 +56,8 @@ TEST_F(AppDelegateTest, OpenRequestsBeforeTheLaunchReachTheServiceAfterIt) {
     delete mainWindow();
 }
 
-TEST_F(AppDelegateTest, AQuitFromTheWindowMovesIntoTheTrayAndASecondStartBringsItBack) {
+// Closing the window (Quit ends the program: the wiring's starts quit with Ctrl+Q).
+TEST_F(AppDelegateTest, AClosedWindowMovesIntoTheTrayAndASecondStartBringsItBack) {
     AppDelegate delegate;
     delegate.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow() != nullptr; }));
@@ -64,7 +65,7 @@ TEST_F(AppDelegateTest, AQuitFromTheWindowMovesIntoTheTrayAndASecondStartBringsI
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }));
     EXPECT_EQ(delegate.mode(), AppMode::Window);
 
-    requestTermination(TerminationOrigin::mainMenu);
+    requestTermination(TerminationOrigin::lastWindowClosed);
     EXPECT_FALSE(delegate.termination().hasTerminated());
     EXPECT_EQ(delegate.mode(), AppMode::Tray);
     // Without a tray on this desktop the window stays reachable, minimised.

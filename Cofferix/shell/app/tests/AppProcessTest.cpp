@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -42,7 +43,10 @@ public:
                 ", \"cloudStorageStagingBaseURL\": " + closed + ", \"updates.baseURL\": " + closed +
                 ", \"remoteConfig.baseURL\": " + closed + ", \"crashReports.baseURL\": " + closed +
                 ", \"analytics.baseURL\": " + closed + ", \"marketing.baseURL\": " + closed +
-                ", \"mqttHost\": \"127.0.0.1\", \"mqttPort\": 9}");
+                ", \"mqttHost\": \"127.0.0.1\", \"mqttPort\": 9" +
+                // The keys a deployment gives, so that only the closed services fail.
+                ", \"crashReports.apiKey\": \"test\", \"updates.publicKey\": \"" +
+                QByteArray(32, '\x11').toBase64() + "\"}");
         }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("COFFERIX_CONFIG_FILE", config);
@@ -52,7 +56,8 @@ public:
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         QDir().mkpath(m_folder.filePath("home"));
         m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        // Standard error is kept for the checks, and shown again when the run is over.
+        m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
         m_process.start(QStringLiteral(COFFERIX_PROGRAM), arguments);
     }
     ~AppProcess() {
@@ -60,6 +65,14 @@ public:
             m_process.kill();
             m_process.waitForFinished();
         }
+        const QByteArray errors = standardError();
+        std::fwrite(errors.constData(), 1, static_cast<std::size_t>(errors.size()), stderr);
+    }
+
+    // What the program wrote on standard error so far.
+    QByteArray standardError() {
+        m_errors += m_process.readAllStandardError();
+        return m_errors;
     }
 
     qint64 pid() const { return m_process.processId(); }
@@ -101,6 +114,7 @@ public:
 private:
     QTemporaryDir m_folder;
     QProcess m_process;
+    QByteArray m_errors;
 };
 
 qsizetype lineOf(const QByteArray& log, const char* text) {
@@ -131,6 +145,25 @@ TEST_F(AppProcessTest, ASecondStartHandsItsUrlToTheFirstAfterItsLaunchAndEnds) {
     EXPECT_TRUE(ending.contains("Will terminate: lockers unmounted"));
     EXPECT_TRUE(ending.endsWith('\n'));
     EXPECT_FALSE(nameOwned());
+}
+
+// A start and a quit with nothing wrong but the closed services: nothing on standard error, no
+// other error line (no stored key is no error), one announcement of the log.
+TEST_F(AppProcessTest, ANormalStartAndQuitWritesNoErrorAnywhere) {
+    AppProcess run;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.logged("Started app with user"); }, kStartMs));
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.finish(), 0);
+    const QByteArray log = run.log();
+    EXPECT_TRUE(log.contains("Will terminate: lockers unmounted"));
+    // The only errors are of the services this run has closed.
+    for (const QByteArray& line : log.split('\n')) {
+        if (line.contains("[Error]")) {
+            EXPECT_TRUE(line.toLower().contains("connect")) << line.toStdString();
+        }
+    }
+    EXPECT_EQ(log.count("New logger instance"), 1) << log.toStdString();
+    EXPECT_EQ(run.standardError(), QByteArray());
 }
 
 TEST_F(AppProcessTest, TheFirstStartsOwnUrlWaitsForItsLaunch) {

@@ -228,6 +228,12 @@ protected:
         }
         return {};
     }
+    // Whether the mount table of this process holds a locker mounted at `path`.
+    static bool mountedAt(const QString& path) {
+        QFile table(QStringLiteral("/proc/self/mountinfo"));
+        return table.open(QIODevice::ReadOnly) &&
+               table.readAll().contains(' ' + path.toUtf8() + ' ');
+    }
     // The mounted locker shows the notes the first start saved into it.
     static bool notesMounted() {
         QFile notes(mountedLocker() + '/' + kNotes);
@@ -279,6 +285,14 @@ public:
         ASSERT_EQ(notes.write(kNotesText), kNotesText.size());
         notes.close();
         EXPECT_TRUE(notesMounted());
+
+        // Ctrl+Q quits: every locker unmounted, the main loop told to end with 0.
+        const QString mountPoint = mountedLocker();
+        ASSERT_TRUE(mountedAt(mountPoint));
+        QApplication::setActiveWindow(mainWindow());
+        QTest::keyClick(mainWindow(), Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_TRUE(m_delegate.termination().hasTerminated());
+        EXPECT_FALSE(mountedAt(mountPoint));
     }
 };
 
@@ -317,6 +331,17 @@ public:
                          line.contains("Failed to get the cloud keys at unlock"))
                 << line.toStdString();
         }
+
+        // Closing the window locks the locker and leaves the program running in the tray; the
+        // tray brings a window back.
+        const QString mountPoint = mountedLocker();
+        ASSERT_TRUE(mountedAt(mountPoint));
+        mainWindow()->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !mountedAt(mountPoint); }, kStepMs)) << logTail();
+        EXPECT_FALSE(m_delegate.termination().hasTerminated());
+        ASSERT_TRUE(QTest::qWaitFor([] { return mainWindow() == nullptr; }, kStepMs));
+        m_delegate.tray()->helper().showMainApp(false);
+        ASSERT_TRUE(QTest::qWaitFor([] { return mainWindow() != nullptr; }, kStepMs));
 
         // The sign-out from the tray: the icon says so, the window offers the sign-in.
         cofferix::testing::RecordingStatusItem item;

@@ -65,10 +65,34 @@ const Case kCases[] = {
      tray({.mountingLockers = 2, .trayAppRequestsToTerminate = true}), kNow},
     {"SyncingOtherOriginSignedInIsCancelled", tray({.hasSyncingLocker = true, .signedIn = true}),
      kCancel},
-    // The popover's two requests from the window: the first moves into the tray with the flag
-    // already set, the second meets the tray's rules.
-    {"PopoverFirstRequestInWindowMode", {.trayAppRequestsToTerminate = true}, kIntoTray},
+    // Closing the window after a cancelled tray quit still only moves into the tray.
+    {"WindowClosedWithTheTrayFlagSetMovesIntoTheTray",
+     {.trayAppRequestsToTerminate = true},
+     kIntoTray},
     {"PopoverSecondRequestInTrayMode", tray({.trayAppRequestsToTerminate = true}), kNow},
+    // Quit chosen from the menu, its shortcut or the tray's item ends from either mode, with the
+    // tray's rules.
+    {"QuitChosenInWindowModeEnds", {.quitChosen = true}, kNow},
+    {"QuitChosenInTrayModeEnds", tray({.quitChosen = true}), kNow},
+    {"QuitChosenInWindowModeWhileSyncingAndSignedInAsks",
+     {.hasSyncingLocker = true, .signedIn = true, .quitChosen = true},
+     kAsk},
+    {"QuitChosenInWindowModeWhileSyncingSignedOutEnds",
+     {.hasSyncingLocker = true, .quitChosen = true},
+     kNow},
+    {"QuitChosenWhileMountingWithTheFileSystemIsCancelledWithoutAsking",
+     {.mountingLockers = 1,
+      .fileSystemAvailable = true,
+      .hasSyncingLocker = true,
+      .signedIn = true,
+      .quitChosen = true},
+     kCancel},
+    {"QuitChosenAfterMigrationStartedEndsWithoutAsking",
+     {.hasSyncingLocker = true,
+      .signedIn = true,
+      .userStartedMigrationFlow = true,
+      .quitChosen = true},
+     kNow},
     // The flag is never cleared: after a cancelled confirmation any later request counts as the
     // popover's.
     {"FlagLeftSetAfterCancelledConfirmationAsksAgain",

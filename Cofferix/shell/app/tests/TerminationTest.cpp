@@ -93,6 +93,53 @@ TEST(TerminationTest, TrayQuitWithoutAWindowUnmountsBeforeTheExit) {
     EXPECT_FALSE(lockerfs_test::isMounted(mount.path()));
 }
 
+// Quit from the menu (or its shortcut) and from the tray end the process from the window too;
+// closing the window only moves the application into the tray.
+struct OriginCase {
+    const char* name;
+    TerminationOrigin origin;
+    AppMode mode;
+    bool ends;
+};
+
+class QuitOriginTest : public ::testing::TestWithParam<OriginCase> {};
+
+TEST_P(QuitOriginTest, EndsWithEveryLockerUnmountedOrMovesIntoTheTray) {
+    lockerfs_test::ScratchDir scratch;
+    lockerfs_test::ScopedMount mount(scratch / "cipher", scratch / "plain",
+                                     lockerfs_test::randomKey());
+    int moves = 0;
+    TerminationController controller(
+        {.inputs = [] { return TerminationInputs{.mode = GetParam().mode}; },
+         .moveIntoTray = [&] { ++moves; },
+         .lockers = std::make_shared<MountedLocker>(mount.path()),
+         .logger = &vexo::appLogger()});
+    if (!GetParam().ends) {
+        controller.requestTermination(GetParam().origin);
+        EXPECT_FALSE(controller.hasTerminated());
+        EXPECT_EQ(moves, 1);
+        EXPECT_TRUE(lockerfs_test::isMounted(mount.path()));
+        return;
+    }
+    const Ending ending = runUntilTerminated(controller, mount.path(), [&controller] {
+        controller.requestTermination(GetParam().origin);
+    });
+    EXPECT_EQ(ending.status, 0);
+    EXPECT_TRUE(ending.willTerminateRan);
+    EXPECT_FALSE(ending.mountedDuringWillTerminate);
+    EXPECT_FALSE(lockerfs_test::isMounted(mount.path()));
+    EXPECT_EQ(moves, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Origins, QuitOriginTest,
+    ::testing::Values(
+        OriginCase{"MenuQuitFromTheWindow", TerminationOrigin::mainMenu, AppMode::Window, true},
+        OriginCase{"MenuQuitFromTheTray", TerminationOrigin::mainMenu, AppMode::Tray, true},
+        OriginCase{"TrayQuitFromTheWindow", TerminationOrigin::trayPopover, AppMode::Window, true},
+        OriginCase{"ClosedWindow", TerminationOrigin::lastWindowClosed, AppMode::Window, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(TerminationTest, AnsweredConfirmationDecides) {
     std::function<void(bool)> answer;
     int moves = 0;
