@@ -134,8 +134,8 @@ TEST_F(AlertFixture, ReturnPressesOneButtonOfATwoButtonAlert) {
     EXPECT_EQ(second, 1);
 }
 
-// An alert whose second button leads away gives Return to the first, also after the second was
-// configured with another title.
+// An alert whose second button leads away gives Return to the first, though the second is
+// configured after it.
 TEST_F(AlertFixture, ReturnPressesTheFirstButtonWhenTheContentSaysSo) {
     int first = 0;
     int second = 0;
