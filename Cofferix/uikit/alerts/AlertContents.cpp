@@ -16,7 +16,12 @@ AlertInformationDataProviding fromKeys(const char* title, const char* subtitle,
         }
         return localizedString(QString::fromLatin1(key));
     };
-    return {*text(title), text(subtitle), text(firstButton), text(secondButton)};
+    AlertInformationDataProviding content;
+    content.title = *text(title);
+    content.subtitle = text(subtitle);
+    content.firstButtonTitle = text(firstButton);
+    content.secondButtonTitle = text(secondButton);
+    return content;
 }
 
 }  // namespace

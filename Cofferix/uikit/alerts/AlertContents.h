@@ -12,6 +12,9 @@ struct AlertInformationDataProviding {
     std::optional<QString> subtitle;
     std::optional<QString> firstButtonTitle;
     std::optional<QString> secondButtonTitle;
+    // With two buttons Return presses the second unless this is set: for an alert whose second
+    // button leads away (a reset) while the first is the way back (try again).
+    bool firstButtonAnswersReturn = false;
 };
 
 // The situations the application reports with an alert sheet, each filled from the string table.

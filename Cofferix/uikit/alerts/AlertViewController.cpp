@@ -94,7 +94,9 @@ void AlertViewController::configure(const AlertInformationDataProviding& content
                                    two ? firstOfTwoButtonStyle() : LockerButtonDTO::primary());
     }
     if (two) {
-        m_secondaryButton->configure(*content.secondButtonTitle, LockerButtonDTO::primary());
+        LockerButtonDTO style = LockerButtonDTO::primary();
+        style.handlesReturnKey = !content.firstButtonAnswersReturn;
+        m_secondaryButton->configure(*content.secondButtonTitle, style);
     }
     m_primaryButton->setVisible(content.firstButtonTitle.has_value());
     m_secondaryButton->setVisible(two);

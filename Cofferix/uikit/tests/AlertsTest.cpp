@@ -134,6 +134,27 @@ TEST_F(AlertFixture, ReturnPressesOneButtonOfATwoButtonAlert) {
     EXPECT_EQ(second, 1);
 }
 
+// An alert whose second button leads away gives Return to the first, though the second is
+// configured after it.
+TEST_F(AlertFixture, ReturnPressesTheFirstButtonWhenTheContentSaysSo) {
+    int first = 0;
+    int second = 0;
+    alert.primaryButtonAction = [&] { ++first; };
+    alert.secondaryButtonAction = [&] { ++second; };
+    AlertInformationDataProviding content = UnableToSyncDTO();
+    content.firstButtonAnswersReturn = true;
+    alert.configure(content);
+    EXPECT_FALSE(alert.secondaryButton()->handlesReturnKey());
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        alert.presentAsSheet(&screen);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&alert));
+        QTest::keyClick(&alert, key);
+        EXPECT_FALSE(alert.isVisible());
+    }
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(second, 0);
+}
+
 TEST(WrongPasswordAlert, OffersTheForgotButtonOnlyWhenAsked) {
     EXPECT_TRUE(makeWrongPasswordAlert(nullptr, true).forgotButtonTitle);
     EXPECT_FALSE(makeWrongPasswordAlert(nullptr, false).forgotButtonTitle);

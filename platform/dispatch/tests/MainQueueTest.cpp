@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -121,6 +125,108 @@ TEST(MainQueueTest, DelayedPostRunsOnTheSteadyClock) {
     dispatch::main().postAfter(1ms, [&] { ran = true; });
     ASSERT_TRUE(runMainUntil([&] { return ran; }));
 }
+
+// The loop as the application runs it: asleep in exec() with no timer of its own, so only the
+// queue's own wake-up brings a post in. A missing one leaves the loop asleep; the guard then
+// ends it (through Qt's own posted call) and the case fails instead of hanging.
+class IdleLoop {
+public:
+    IdleLoop() {
+        m_guard = std::thread([this] {
+            std::unique_lock lock(m_mutex);
+            if (!m_done.wait_for(lock, 30s, [this] { return m_finished; })) {
+                m_guarded = true;
+                QMetaObject::invokeMethod(&m_loop, "quit", Qt::QueuedConnection);
+            }
+        });
+    }
+    ~IdleLoop() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_guard.join();
+    }
+    // Runs the loop until a task calls quit(); false when the guard had to end it.
+    bool run() {
+        m_loop.exec();
+        return !m_guarded;
+    }
+    void quit() { m_loop.quit(); }
+
+private:
+    QEventLoop m_loop;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::atomic<bool> m_guarded{false};
+    std::thread m_guard;
+};
+
+struct WakeCase {
+    std::string name;
+    // Posts, somewhere and somehow, a task that quits the loop once the loop sleeps.
+    std::function<void(dispatch::Task quit)> post;
+};
+
+class MainQueueWakeTest : public testing::TestWithParam<WakeCase> {};
+
+TEST_P(MainQueueWakeTest, APostReachesTheLoopAsleepInExec) {
+    drainMainQueue();
+    IdleLoop loop;
+    bool ranOnGuiThread = false;
+    GetParam().post([&] {
+        ranOnGuiThread = dispatch::isMainThread();
+        loop.quit();
+    });
+    EXPECT_TRUE(loop.run()) << "the post did not wake the loop";
+    EXPECT_TRUE(ranOnGuiThread);
+}
+
+// The ways a post reaches the sleeping loop. The other threads wait a little first, so that the
+// loop is asleep by then.
+void postFromAnotherThread(dispatch::Task quit) {
+    std::thread([quit = std::move(quit)] {
+        std::this_thread::sleep_for(50ms);
+        dispatch::main().post(quit);
+    }).detach();
+}
+
+// Each post made by the one before, on the GUI thread.
+void postChainedOnTheGuiThread(dispatch::Task quit) {
+    dispatch::main().post([quit = std::move(quit)] {
+        dispatch::main().post([quit] { dispatch::main().post(quit); });
+    });
+}
+
+void postDelayedFromAnotherThread(dispatch::Task quit) {
+    std::thread([quit = std::move(quit)] {
+        std::this_thread::sleep_for(50ms);
+        dispatch::main().postAfter(20ms, quit);
+    }).detach();
+}
+
+// Made while a task of the queue runs a loop of its own.
+void postInsideANestedLoop(dispatch::Task quit) {
+    dispatch::main().post([quit = std::move(quit)] {
+        QEventLoop nested;
+        std::thread([&nested, quit] {
+            std::this_thread::sleep_for(50ms);
+            dispatch::main().post([&nested] { nested.quit(); });
+            dispatch::main().post(quit);
+        }).detach();
+        nested.exec();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MainQueueWakeTest,
+    testing::Values(WakeCase{"FromAnotherThread", postFromAnotherThread},
+                    WakeCase{"ChainedOnTheGuiThread", postChainedOnTheGuiThread},
+                    WakeCase{"DelayedFromAnotherThread", postDelayedFromAnotherThread},
+                    WakeCase{"InsideANestedLoop", postInsideANestedLoop}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(MainQueueDeathTest, SyncFromTheGuiThreadEndsTheProcess) {
     EXPECT_DEATH(dispatch::main().sync([] {}), "sync onto queue \"main\" from its own thread");

@@ -19,6 +19,8 @@ void showUnlockFailureAlert(DialogPresenter& dialogs,
         alert.subtitle = content.subtitle;
         alert.firstButtonTitle = content.tryAgainButtonTitle;
         alert.secondButtonTitle = content.forgotButtonTitle;
+        // Return after a typo goes back to the field, never into the reset.
+        alert.firstButtonAnswersReturn = true;
         dialogs.showAlert(
             alert,
             [track, onForgot = std::move(onForgot),

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <chrono>
 
+#include "cxinterface/CXSecretBytes.h"
 #include "dispatch/MainQueue.h"
 #include "identity/unlock/UserLockersHandlerProtocol.h"
 #include "identity/unlock/screen/IncorrectMasterPasswordAlertPresenter.h"
@@ -111,18 +112,25 @@ void MasterPasswordViewController::watchLockers() {
     QPointer<MasterPasswordViewController> self(this);
     m_collaborators.lockers->addLockersStateChangeListener(
         [self](UserLockersHandlerProtocol::LockerState state, bool isFirstLocker) {
-            if (!self || !self->m_waitingForLockers) {
+            if (!self) {
                 return;
             }
-            // A first mount that failed opens the screen as well: the window shows the lockers
-            // with their state.
-            if (state == UserLockersHandlerProtocol::LockerState::mounted ||
-                (isFirstLocker && state == UserLockersHandlerProtocol::LockerState::unmounted)) {
+            // Only the key mounts a locker: a mount opens the screen also when the key came
+            // another way than this screen's password (the identity just created).
+            if (state == UserLockersHandlerProtocol::LockerState::mounted) {
+                self->startUnlockAnimation();
+                return;
+            }
+            // A first mount that failed opens the screen as well, the window showing the
+            // lockers with their state; not the unmounts of a lock, before any password.
+            if (self->m_waitingForLockers && isFirstLocker &&
+                state == UserLockersHandlerProtocol::LockerState::unmounted) {
                 self->startUnlockAnimation();
             }
         });
+    // A reload is made with the key only.
     m_collaborators.lockers->setOnEmptyLockersListAfterReload([self] {
-        if (self && self->m_waitingForLockers) {
+        if (self) {
             self->startUnlockAnimation();
         }
     });
@@ -156,6 +164,11 @@ void MasterPasswordViewController::hideEvent(QHideEvent* event) {
 }
 
 void MasterPasswordViewController::unlockButtonPressed(const CXSecretBytes& password) {
+    // Nothing typed is no attempt: the field stays ready for the password.
+    if (password.empty()) {
+        m_rightSidePassView->resetPasswordField();
+        return;
+    }
     m_delegate->unlock(password);
 }
 

@@ -30,11 +30,12 @@ struct MasterPasswordScreenCollaborators {
     uikit::CapsLockObserver* capsLock = nullptr;
 };
 
-// The master-password screen: the lock artwork on the left, the password pane on the right. After
-// a correct password it waits for the first locker to mount (or the list to turn out empty),
-// plays the opening animation (rotation, then movement, 0.4 s each) and reports its end once. It
-// also plays when the first locker's mount attempt ends unmounted, and at the latest 30 seconds
-// after the unlock, so a failed mount never leaves the screen up for good. GUI thread.
+// The master-password screen: the lock artwork on the left, the password pane on the right. Once a
+// locker has mounted (or a reload finds the list empty), whoever handed the key over, it plays
+// the opening animation (rotation, then movement, 0.4 s each) and reports its end once. After a
+// correct password it also plays when the first locker's mount attempt ends unmounted, and at the
+// latest 30 seconds after the unlock, so a failed mount never leaves the screen up for good. GUI
+// thread.
 class MasterPasswordViewController : public QWidget,
                                      public MasterPasswordViewModelDelegate,
                                      public RightSidePasswordViewDelegate {

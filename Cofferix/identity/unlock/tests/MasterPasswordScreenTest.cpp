@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 #include "ShellFakes.h"
 #include "common/CommonError.h"
@@ -18,6 +19,7 @@
 #include "shell/MainWindow.h"
 #include "shell/ModalViewsCoordinatorProtocol.h"
 #include "shell/ScreenFactory.h"
+#include "uikit/alerts/AlertViewController.h"
 #include "uikit/controls/LockerButton.h"
 #include "uikit/textfields/CapsLockObserver.h"
 #include "uikit/textfields/KeyboardState.h"
@@ -81,6 +83,15 @@ public:
         field().setFocus();
         QTest::keyClicks(&field(), text);
     }
+    // Opens the screen and submits a password the unlock refuses with `error`; false when no
+    // alert came.
+    [[nodiscard]] bool refusedWith(const CommonError& error) {
+        m_unlock->failure = error;
+        open(false);
+        type(QStringLiteral("wrong"));
+        QTest::keyClick(&field(), Qt::Key_Return);
+        return dispatch::testing::runMainUntil([&] { return m_dialogs->alerts.size() == 1; });
+    }
 
     std::shared_ptr<ScriptedUnlock> m_unlock = std::make_shared<ScriptedUnlock>();
     MasterPasswordViewModel m_viewModel{m_unlock};
@@ -135,12 +146,42 @@ TEST_F(MasterPasswordScreen, AfterAWrongPasswordTheFieldIsEmptyFocusedAndTheButt
     EXPECT_EQ(m_observer.forgot, 0);
 }
 
-TEST_F(MasterPasswordScreen, AnotherFailureShowsThePlainAlertOfThatError) {
-    m_unlock->failure = CommonError::tokenNotFound();
+TEST_F(MasterPasswordScreen, AnEmptyFieldIsNotSubmittedAndStaysReady) {
     open(false);
-    type(QStringLiteral("anything"));
+    field().setFocus();
     QTest::keyClick(&field(), Qt::Key_Return);
-    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return m_dialogs->alerts.size() == 1; }));
+    QTest::mouseClick(pane().unlockButton(), Qt::LeftButton);
+    dispatch::testing::drainMainQueue();
+    EXPECT_TRUE(m_unlock->passwords.empty());
+    EXPECT_TRUE(m_dialogs->alerts.empty());
+    EXPECT_TRUE(pane().unlockButton()->isEnabled());
+    EXPECT_TRUE(field().hasFocus());
+}
+
+// The sheet as the application shows it: Return after a typo is "try again", back to the field.
+TEST_F(MasterPasswordScreen, ReturnOnTheWrongPasswordAlertTriesAgainAndTheTextsDiffer) {
+    ASSERT_TRUE(refusedWith(CommonError::decryptKeyFailed()));
+    const auto& alert = m_dialogs->alerts[0];
+    ASSERT_TRUE(alert.content.subtitle.has_value());
+    EXPECT_FALSE(alert.content.subtitle->contains(alert.content.title, Qt::CaseInsensitive))
+        << "the subtitle repeats the title";
+    uikit::AlertViewController sheet;
+    sheet.configure(alert.content);
+    sheet.primaryButtonAction = [&] { alert.onButton(DialogPresenter::AlertButton::first); };
+    sheet.secondaryButtonAction = [&] { alert.onButton(DialogPresenter::AlertButton::second); };
+    sheet.presentAsSheet(&m_window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QTest::keyClick(&sheet, Qt::Key_Return);
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(m_observer.forgot, 0);
+    EXPECT_EQ(std::count(m_events.begin(), m_events.end(), EventAction::resetMasterPassIntent), 0);
+    EXPECT_TRUE(field().text().isEmpty());
+    EXPECT_TRUE(pane().unlockButton()->isEnabled());
+    EXPECT_EQ(m_window.focusWidget(), &field());
+}
+
+TEST_F(MasterPasswordScreen, AnotherFailureShowsThePlainAlertOfThatError) {
+    ASSERT_TRUE(refusedWith(CommonError::tokenNotFound()));
     EXPECT_EQ(m_dialogs->alerts[0].content.title, QStringLiteral("Error"));
     EXPECT_EQ(m_dialogs->alerts[0].content.subtitle,
               CommonError::tokenNotFound().errorDescription());
@@ -150,11 +191,7 @@ TEST_F(MasterPasswordScreen, AnotherFailureShowsThePlainAlertOfThatError) {
 }
 
 TEST_F(MasterPasswordScreen, TheForgotButtonRecordsTheIntentBeforeTheResetIsAskedFor) {
-    m_unlock->failure = CommonError::decryptKeyFailed();
-    open(false);
-    type(QStringLiteral("wrong"));
-    QTest::keyClick(&field(), Qt::Key_Return);
-    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return m_dialogs->alerts.size() == 1; }));
+    ASSERT_TRUE(refusedWith(CommonError::decryptKeyFailed()));
     std::vector<EventAction> eventsWhenAsked;
     struct ForgotSpy final : public QObject, public MasterPasswordViewModelDelegate {
         std::function<void()> onForgot;
@@ -219,6 +256,19 @@ TEST_F(MasterPasswordScreen, TheAnimationWaitsForTheFirstMountAndAlsoPlaysWhenIt
     m_lockers->reportEmptyList();
     QTest::qWait(50);
     EXPECT_EQ(m_observer.finished, 1);
+}
+
+// The key handed over another way (the identity just created) mounts the first locker while
+// the screen shows: that mount opens it. Checked as the report comes, with no turn of the loop.
+TEST_F(MasterPasswordScreen, AMountWithoutAPasswordOpensTheScreenALockUnmountDoesNot) {
+    open(true);
+    m_lockers->reportState(UserLockersHandlerProtocol::LockerState::unmounting);
+    m_lockers->reportState(UserLockersHandlerProtocol::LockerState::unmounted);
+    EXPECT_TRUE(pane().mask().isEmpty()) << "the unmounts of a lock leave the screen shut";
+    m_lockers->reportState(UserLockersHandlerProtocol::LockerState::mounted);
+    EXPECT_FALSE(pane().mask().isEmpty()) << "the opening has not started at the mount";
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return m_observer.finished == 1; }));
+    EXPECT_TRUE(m_unlock->passwords.empty());
 }
 
 TEST_F(MasterPasswordScreen, AnEmptyListAfterTheReloadPlaysTheAnimation) {
