@@ -239,7 +239,8 @@ void MainViewModel::identityCreated(const CXSecretBytes& secretKey) {
     if (KeyUnlockPort* keyUnlock = m_collaborators.keyUnlock.get()) {
         keyUnlock->handleKeyUnlock(secretKey);
     }
-    setState(MainViewModelState::userIsLoggedInAndHasKeys);
+    // The key is handed over: the window shows its main content, no unlock screen.
+    m_delegates.invoke([](MainViewModelDelegate& delegate) { delegate.didCompleteUnlock(); });
 }
 
 void MainViewModel::didUnlock(const CXSecretBytes& secretKey, const CXSecretBytes& password) {

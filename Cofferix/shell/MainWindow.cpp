@@ -352,6 +352,8 @@ void MainWindow::removeUnlockScreen() {
 void MainWindow::didCompleteUnlock() {
     closeWindowsMatching(this);
     showSplitView();
+    // The screens before the unlock hid it; no unlock screen comes to show it again.
+    showToolbar();
 }
 
 void MainWindow::didLockApplication() {

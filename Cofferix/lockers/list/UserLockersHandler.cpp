@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <thread>
+#include <variant>
 
 #include "VexoLogger/Logger.h"
 #include "analytics/ShareAnalyticsService.h"
@@ -217,6 +218,21 @@ void UserLockersHandler::reload(const QString& userId, const CXSecretBytes& key)
                      kReload);
         }
     }
+    // The account's cloud lockers are its own whatever the stored locations say (a list that
+    // was lost, or written before they were made).
+    for (const LockerInfo& info : accountCloudLockers()) {
+        if (std::ranges::any_of(rebuilt, [&](const LockerPtr& locker) {
+                return isSameLocation(locker->containerURL(), info.containerURL);
+            })) {
+            continue;
+        }
+        try {
+            if (LockerPtr locker = makeLocker(info.containerURL, info.uuid, LockerType::cloud)) {
+                rebuilt.push_back(std::move(locker));
+            }
+        } catch (...) {
+        }
+    }
     if (m_currentlyPresentedLocker) {
         std::erase_if(rebuilt, [&](const LockerPtr& locker) {
             return isSameLocation(locker->containerURL(),
@@ -230,6 +246,7 @@ void UserLockersHandler::reload(const QString& userId, const CXSecretBytes& key)
     for (const LockerPtr& locker : m_userLockers) {
         listen(locker);
     }
+    bool firstLockersDue = false;
     if (!m_currentlyPresentedLocker) {
         const std::vector<LockerPtr> accessible = accessibleLockers();
         if (!accessible.empty()) {
@@ -238,20 +255,126 @@ void UserLockersHandler::reload(const QString& userId, const CXSecretBytes& key)
         } else if (m_collaborators.settings &&
                    m_collaborators.settings->get(defaultsKeys::showOnboarding) &&
                    m_collaborators.firstLockers && m_collaborators.firstLockers->available()) {
-            const rx::Observable<rx::Unit> created =
-                m_collaborators.firstLockers->createFirstLockers();
-            m_subscriptions.add([&](const rx::RunningSubscriptions::Ended& ended) {
-                return created.subscribe(
-                    {}, [ended](rx::Error) { ended(); }, ended);
-            });
-            return;
+            firstLockersDue = true;
         } else if (m_onEmptyLockersListAfterReload) {
             m_onEmptyLockersListAfterReload();
         }
     }
+    fetchAccountLockers(firstLockersDue);
+    if (!firstLockersDue) {
+        startSyncTimers();
+    }
+}
+
+void UserLockersHandler::startSyncTimers() {
     if (m_collaborators.cloudSync) {
         m_collaborators.cloudSync->startSyncTimers();
     }
+}
+
+std::vector<LockerInfo> UserLockersHandler::accountCloudLockers() const {
+    if (!m_userId || !m_collaborators.cloudLockersOnDisk || !m_collaborators.folderItems) {
+        return {};
+    }
+    std::vector<LockerInfo> found;
+    for (LockerInfo& info : m_collaborators.cloudLockersOnDisk(*m_userId)) {
+        if (folderItem(info.uuid)) {
+            found.push_back(std::move(info));
+        }
+    }
+    return found;
+}
+
+bool UserLockersHandler::accountHasLockers() const {
+    if (!m_collaborators.folderItems->undecodedItemIds()->empty()) {
+        return true;
+    }
+    // A folder that holds items (an organisation's root) is no locker of its own.
+    const auto items = m_collaborators.folderItems->items();
+    std::set<QString> holders;
+    for (const api::LockerItem& item : *items) {
+        if (item.itemKey.folderId) {
+            holders.insert(QString::fromStdString(*item.itemKey.folderId).toLower());
+        }
+    }
+    return std::ranges::any_of(*items, [&](const api::LockerItem& item) {
+        return item.type == "folder" &&
+               !holders.contains(QString::fromStdString(item.id).toLower());
+    });
+}
+
+void UserLockersHandler::fetchAccountLockers(bool firstLockersDue) {
+    const std::uint64_t reload = ++m_reloads;
+    if (!m_collaborators.folderItems) {
+        // Nothing tells of the account's lockers: the list is all there is.
+        if (firstLockersDue) {
+            startFirstLockers();
+        }
+        return;
+    }
+    std::weak_ptr<UserLockersHandler> weak = weak_from_this();
+    m_collaborators.folderItems->fetchAndSaveToStorage(
+        false, &dispatch::main(), [weak, reload, firstLockersDue](const FolderItemsResult& result) {
+            const auto self = weak.lock();
+            // A lock or a later reload meanwhile: that one decides.
+            if (self && self->m_reloads == reload && self->m_userId) {
+                self->accountItemsFetched(std::holds_alternative<rx::Error>(result),
+                                          firstLockersDue);
+            }
+        });
+}
+
+void UserLockersHandler::accountItemsFetched(bool fetchFailed, bool firstLockersDue) {
+    std::vector<LockerPtr> added;
+    for (const LockerInfo& info : accountCloudLockers()) {
+        if (findLocker(info.containerURL)) {
+            continue;
+        }
+        try {
+            if (LockerPtr locker = makeLocker(info.containerURL, info.uuid, LockerType::cloud)) {
+                added.push_back(std::move(locker));
+            }
+        } catch (...) {
+        }
+    }
+    if (!added.empty()) {
+        for (const LockerPtr& locker : added) {
+            listen(locker);
+            m_userLockers.push_back(locker);
+        }
+        sortLockers(m_userLockers);
+        notifyLockersListChanged();
+    }
+    if (!firstLockersDue) {
+        return;
+    }
+    if (!m_currentlyPresentedLocker && !accessibleLockers().empty()) {
+        presentFirstLocker();
+    } else if (!m_currentlyPresentedLocker && !fetchFailed && !accountHasLockers()) {
+        startFirstLockers();
+        return;
+    } else if (!m_currentlyPresentedLocker && m_onEmptyLockersListAfterReload) {
+        // The account has lockers, or cannot tell: its first lockers are not made again.
+        m_onEmptyLockersListAfterReload();
+    }
+    startSyncTimers();
+}
+
+void UserLockersHandler::startFirstLockers() {
+    // One flow at a time: a second unlock meanwhile must not make a second pair.
+    if (m_firstLockersRunning) {
+        return;
+    }
+    m_firstLockersRunning = true;
+    std::weak_ptr<UserLockersHandler> weak = weak_from_this();
+    const auto ended = [weak] {
+        if (const auto self = weak.lock()) {
+            self->m_firstLockersRunning = false;
+        }
+    };
+    m_subscriptions.subscribe(
+        m_collaborators.firstLockers->createFirstLockers(), {}, [ended](rx::Error) { ended(); },
+        ended);
 }
 
 void UserLockersHandler::forgetLockers(bool all) {

@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -83,6 +84,8 @@ public:
         std::function<std::optional<QUrl>()> defaultLockerURL;
         std::function<void()> removeDefaultLockerURL;
         std::shared_ptr<FirstLockersStarting> firstLockers;
+        // The lockers in the user's cloud folder on disk (the user id in decimal); never throws.
+        std::function<std::vector<LockerInfo>(const QString& userId)> cloudLockersOnDisk;
         std::shared_ptr<CloudLockersSyncStarting> cloudSync;
         // Whether the network is up, from the process's one reachability monitor.
         std::function<bool()> isNetworkReachable;
@@ -202,6 +205,17 @@ private:
     void showRemovedAccessAlert(const LockerPtr& locker);
     void trackOpenLocker(const Locker& locker) const;
     void saveRecentLockers(const CXSecretBytes& key);
+    // The cloud lockers on disk whose folder item the account holds, by the cached items.
+    std::vector<LockerInfo> accountCloudLockers() const;
+    // Whether the cached items name a locker of the account, or an item that did not decode.
+    bool accountHasLockers() const;
+    // After an unlock, with the account's items fetched afresh: lists the account's cloud lockers
+    // the list misses and, when the first lockers were due, makes them only for an account
+    // without any locker.
+    void fetchAccountLockers(bool firstLockersDue);
+    void accountItemsFetched(bool fetchFailed, bool firstLockersDue);
+    void startFirstLockers();
+    void startSyncTimers();
     void refreshConfigVersions(const CXSecretBytes& key);
     void trackSharedLockers();
     std::optional<api::LockerItem> folderItem(const QString& uuid) const;
@@ -233,6 +247,9 @@ private:
     // Lockers ended by force, which the lock's sweep leaves to their own unmount.
     std::vector<std::weak_ptr<Locker>> m_endingByForce;
     std::atomic<bool> m_anySyncing{false};
+    // Counts reloads: the items fetched for an earlier one are not acted on.
+    std::uint64_t m_reloads = 0;
+    bool m_firstLockersRunning = false;
 };
 
 }  // namespace cofferix

@@ -21,6 +21,7 @@
 #include "lockers/changes/LockerChangeServices.h"
 #include "lockers/creation/FreshUserLockersCreateService.h"
 #include "lockers/creation/WelcomeFiles.h"
+#include "lockers/list/CloudLockersOnDisk.h"
 #include "lockers/list/LockService.h"
 #include "lockers/list/LockerListPorts.h"
 #include "lockers/list/UnlockService.h"
@@ -30,6 +31,7 @@
 #include "lockers/ports/FirstLockersStarting.h"
 #include "lockers/ports/LockerAlertPresenting.h"
 #include "lockers/records/LockerFilesOperationsCounter.h"
+#include "lockers/records/LockerType.h"
 #include "lockers/runtime/LockerFsCalls.h"
 #include "lockers/runtime/MountRoot.h"
 #include "lockers/screens/CreateLockerPanelViewController.h"
@@ -211,6 +213,9 @@ void registerUserLockersHandler(DependencySet& set) {
     } else {
         c.firstLockers = std::make_shared<NoFirstLockers>();
     }
+    c.cloudLockersOnDisk = [](const QString& userId) {
+        return lockersInCloudFolder(cloudLockersDirectory() + QLatin1Char('/') + userId);
+    };
     c.cloudSync = std::make_shared<CloudLockersNotSyncing>(vexo::appLogger());
     c.isNetworkReachable = &networkReachable;
     c.lockerOpenedHook = [] { return std::function<void()>(&OnboardingTooltipDismisser::dismiss); };

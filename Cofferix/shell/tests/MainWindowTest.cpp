@@ -391,10 +391,13 @@ TEST(MainWindow, AnUnlockClosesTheOtherClosableWindowsAndShowsTheSplitView) {
     h.window->show();
     ClosableWindow closable;
     closable.show();
+    h.window->hideToolbar();
     h.window->didCompleteUnlock();
     EXPECT_FALSE(closable.isVisible());
     EXPECT_TRUE(h.window->isVisible());
     EXPECT_TRUE(h.window->showsSplitView());
+    // As after the identity's creation, which hid it and shows no unlock screen.
+    EXPECT_TRUE(h.window->toolbar()->isVisible());
 }
 
 TEST(MainWindow, TheTitleIsClearedWhenTheLastLockerGoes) {

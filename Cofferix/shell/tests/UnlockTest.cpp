@@ -76,8 +76,7 @@ TEST(MainViewModel, ANewIdentityShowsTheInvitationsOrUnlocksIntoTheMainScreen) {
 
     Harness h;
     h.viewModel.identityCreated(CXSecretBytes());
-    EXPECT_EQ(h.events,
-              (QStringList{"handleKeyUnlock", "didChangeState:userIsLoggedInAndHasKeys"}));
+    EXPECT_EQ(h.events, (QStringList{"handleKeyUnlock", "didCompleteUnlock"}));
 }
 
 }  // namespace

@@ -5,6 +5,10 @@ namespace cofferix::testing {
 void RecordingMainViewModelDelegate::didChangeState(MainViewModelState state) {
     *m_events << QStringLiteral("didChangeState:") + toString(state);
 }
+void RecordingMainViewModelDelegate::didCompleteUnlock() {
+    *m_events << QStringLiteral("didCompleteUnlock");
+}
+
 void RecordingMainViewModelDelegate::didLogOut() {
     *m_events << QStringLiteral("didLogOut");
 }

@@ -130,6 +130,7 @@ public:
     explicit RecordingMainViewModelDelegate(QStringList* events) : m_events(events) {}
     void didChangeState(MainViewModelState state) override;
     void didLogOut() override;
+    void didCompleteUnlock() override;
     void didLockApplication() override;
     void presentUnlockScreen(const UnlockScreenChoice& choice) override;
     void openMainWindow() override;

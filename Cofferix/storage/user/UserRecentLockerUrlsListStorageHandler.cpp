@@ -18,7 +18,8 @@ QByteArray encodeUrls(const QList<QUrl>& urls) {
         if (!url.isValid() || url.isRelative()) {
             throw EntryContentError("a URL of the list is not an absolute URL");
         }
-        texts.append(url.toString());
+        // Percent-encoded, as a URL's absolute text is: every folder name reads back the same.
+        texts.append(url.toString(QUrl::FullyEncoded));
     }
     return QJsonDocument(texts).toJson(QJsonDocument::Compact);
 }
@@ -26,7 +27,8 @@ QByteArray encodeUrls(const QList<QUrl>& urls) {
 QList<QUrl> decodeUrls(const CXSecretBytes& plain) {
     QList<QUrl> urls;
     for (const QJsonValue& element : entryJsonArray(plain)) {
-        const QUrl url(element.toString(), QUrl::StrictMode);
+        // Earlier versions wrote the decoded form (spaces and letters as they are): read both.
+        const QUrl url(element.toString(), QUrl::TolerantMode);
         if (!element.isString() || !url.isValid() || url.isRelative()) {
             throw EntryContentError("an element of the stored list is not a URL text");
         }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 
 #include "dispatch/testing/MainLoop.h"
 #include "lockers/creation/FreshUserLockersCreateService.h"
@@ -45,6 +46,8 @@ protected:
             list.firstLockers = service;
         };
         settings->set(defaultsKeys::showOnboarding, true);
+        // The user whose cloud folder the list reads.
+        userId = QStringLiteral("7");
     }
 
     void start() {
@@ -52,6 +55,41 @@ protected:
         service->attach(handler, makeLocker);
         gate->unlock(key);
         reload();
+    }
+
+    // The next start of the program: the lockers unmounted, a new list over the same settings,
+    // account and folders, unlocked.
+    void restart() { restartWith({}); }
+    // `meanwhile` runs between the two starts.
+    void restartWith(const std::function<void()>& meanwhile) {
+        for (const LockerPtr& locker : handler->userLockers()) {
+            locker->unmount(true);
+        }
+        ASSERT_TRUE(dispatch::testing::runMainUntil(
+            [&] {
+                return std::ranges::all_of(handler->userLockers(), [](const LockerPtr& locker) {
+                    return locker->state() == LockerState::unmounted;
+                });
+            },
+            std::chrono::seconds(15)));
+        handler.reset();
+        dispatch::testing::drainMainQueue();
+        if (meanwhile) {
+            meanwhile();
+        }
+        start();
+    }
+    // The list after an unlock: what the account's items add, and the first locker mounted.
+    void settle() {
+        dispatch::testing::drainMainQueue();
+        ASSERT_TRUE(handler->currentlyPresentedLocker());
+        ASSERT_TRUE(waitFor(handler->currentlyPresentedLocker(), LockerState::mounted));
+        dispatch::testing::drainMainQueue();
+    }
+    std::vector<QString> folderNames() const {
+        std::vector<QString> names = listedNames();
+        std::ranges::sort(names);
+        return names;
     }
 
     std::size_t successEvents() const {
@@ -117,6 +155,55 @@ TEST_F(FirstLockers, PersonalInTheCloudFolderAndIntroWithTheWelcomeFiles) {
 
     dispatch::testing::drainMainQueue();
     EXPECT_EQ(successEvents(), 1u);
+}
+
+// The onboarding flag stays set until the tour ends: the account, not the list of this run,
+// tells that its first lockers exist.
+TEST_F(FirstLockers, AreMadeOnceForTheAccountNotAgainAfterALockOrARestart) {
+    if (scratch.empty()) {
+        return;
+    }
+    start();
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return successEvents() == 1; },
+                                                std::chrono::seconds(30)));
+    ASSERT_NO_FATAL_FAILURE(settle());
+    const std::vector<QString> first{"Intro.locker", "Personal.locker"};
+    ASSERT_EQ(folderNames(), first);
+
+    // A lock and an unlock.
+    gate->lock();
+    handler->forgetLockers(true);
+    gate->unlock(key);
+    reload();
+    ASSERT_NO_FATAL_FAILURE(settle());
+    EXPECT_EQ(folderNames(), first);
+
+    ASSERT_NO_FATAL_FAILURE(restart());
+    ASSERT_NO_FATAL_FAILURE(settle());
+    EXPECT_EQ(folderNames(), first);
+
+    // A start whose stored locations are gone still has the account's cloud locker.
+    settings->set(defaultsKeys::recentLockers, {});
+    ASSERT_NO_FATAL_FAILURE(restart());
+    ASSERT_NO_FATAL_FAILURE(settle());
+    EXPECT_EQ(folderNames(), std::vector<QString>{"Personal.locker"});
+
+    // Nothing of the account on this machine any more: its lockers are still its own.
+    const LockerPtr personal = handler->userLockers().front();
+    ASSERT_NO_FATAL_FAILURE(restartWith([&] {
+        settings->set(defaultsKeys::recentLockers, {});
+        ASSERT_TRUE(QDir(personal->containerURL().toLocalFile()).removeRecursively());
+    }));
+    dispatch::testing::drainMainQueue();
+    EXPECT_TRUE(handler->userLockers().empty());
+
+    EXPECT_EQ(created.size(), 2u);
+    EXPECT_EQ(successEvents(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/Cofferix/Intro 1.locker")));
+    EXPECT_EQ(QDir(home + QStringLiteral("/Cofferix/.cloud/7"))
+                  .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                  .size(),
+              1);
 }
 
 TEST_F(FirstLockers, AnExistingIntroLockerGivesTheNextNumber) {

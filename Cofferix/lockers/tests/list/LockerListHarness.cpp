@@ -11,6 +11,7 @@
 
 #include "cxinterface/CXIdentityCrypto.h"
 #include "dispatch/testing/MainLoop.h"
+#include "lockers/list/CloudLockersOnDisk.h"
 #include "lockers/records/ConfigReaderWriter.h"
 #include "lockers/records/ItemContainerConfig.h"
 #include "lockers/runtime/LockerFsCalls.h"
@@ -171,6 +172,10 @@ void LockerListTest::makeHandler(const QString& root) {
         defaultLocker.reset();
     };
     c.firstLockers = firstLockers;
+    c.cloudLockersOnDisk = [this](const QString& user) {
+        return lockersInCloudFolder(QString::fromStdString(scratch) +
+                                    QStringLiteral("/Cofferix/.cloud/") + user);
+    };
     c.cloudSync = syncStarts;
     c.isNetworkReachable = [this] { return networkUp; };
     c.deleteFolder = [](const QUrl& folder) { QDir(folder.toLocalFile()).removeRecursively(); };

@@ -23,7 +23,8 @@ namespace lockerstest {
 
 // The user's locker list over the real file system: libcryptfs.so, the build's Mounter, this
 // process's mount table, locker folders and a mount root in a scratch folder on the build tree's
-// disk, a real settings file with a signed-in user and the real store of the recent lockers.
+// disk (the cloud folder "<scratch>/Cofferix/.cloud"), a real settings file with a signed-in user
+// and the real store of the recent lockers.
 // The key's serving order and the alerts are doubles. Every mount below the scratch folder is
 // detached at the end, also after a failure.
 class LockerListTest : public ::testing::Test {

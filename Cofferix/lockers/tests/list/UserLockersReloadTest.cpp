@@ -105,6 +105,8 @@ TEST_F(UserLockersReload, TakesEachLockersConfigurationVersionFromItsFolderItem)
 struct EmptyListCase {
     const char* name;
     bool showOnboarding;
+    // The account's items hold a locker whose folder is not on this machine.
+    bool accountHasALocker;
     int firstLockerStarts;
     int emptyCallbacks;
     int syncStarts;
@@ -117,11 +119,20 @@ class UserLockersReloadEmpty : public UserLockersReload,
 TEST_P(UserLockersReloadEmpty, StartsTheFirstLockersOrTellsTheEmptyList) {
     const EmptyListCase& row = GetParam();
     settings->set(keys::showOnboarding, row.showOnboarding);
+    if (row.accountHasALocker) {
+        api::LockerItem item;
+        item.id = kUuidA.toStdString();
+        item.type = "folder";
+        items->onFetch.push_back(item);
+    }
     makeHandler();
     int empties = 0;
     handler->setOnEmptyLockersListAfterReload([&] { ++empties; });
     gate->unlock(key);
     reload();
+    // Decided once the account's items have come.
+    dispatch::testing::drainMainQueue();
+    EXPECT_EQ(items->fetches, 1);
     EXPECT_EQ(firstLockers->starts, row.firstLockerStarts);
     EXPECT_EQ(empties, row.emptyCallbacks);
     EXPECT_EQ(syncStarts->starts, row.syncStarts);
@@ -129,9 +140,40 @@ TEST_P(UserLockersReloadEmpty, StartsTheFirstLockersOrTellsTheEmptyList) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, UserLockersReloadEmpty,
-                         ::testing::Values(EmptyListCase{"onboarding", true, 1, 0, 0},
-                                           EmptyListCase{"noOnboarding", false, 0, 1, 1}),
+                         ::testing::Values(EmptyListCase{"onboarding", true, false, 1, 0, 0},
+                                           EmptyListCase{"accountWithALocker", true, true, 0, 1, 1},
+                                           EmptyListCase{"noOnboarding", false, false, 0, 1, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The account's cloud lockers in the user's cloud folder belong to the list whatever the stored
+// locations say; a folder there without an item of the account does not.
+TEST_F(UserLockersReload, ListsTheAccountsCloudLockersTheStoredListMisses) {
+    const QUrl a = makeLockerFolder(QStringLiteral("a.locker"), kUuidA);
+    const QString cloud = QStringLiteral("Cofferix/.cloud/42/");
+    const QUrl known = makeLockerFolder(cloud + kUuidB + QStringLiteral("/Known 1.locker"), kUuidB);
+    const QUrl fetched = makeLockerFolder(cloud + kUuidC + QStringLiteral("/Later.locker"), kUuidC);
+    // Its item comes with the unlock's fetch.
+    items->onFetch.push_back(items->m_items.back());
+    items->m_items.pop_back();
+    const QString stranger = QStringLiteral("0a7f3c52-1c1e-4b9e-9c52-7f1a2b3c4d09");
+    (void)makeLockerFolder(cloud + stranger + QStringLiteral("/Stranger.locker"), stranger);
+    items->m_items.pop_back();
+    storeRecents({a});
+    makeHandler();
+    gate->unlock(key);
+    reload();
+    EXPECT_EQ(listedNames(), (std::vector<QString>{"a.locker", "Known 1.locker"}));
+    dispatch::testing::drainMainQueue();
+    EXPECT_EQ(listedNames(), (std::vector<QString>{"a.locker", "Known 1.locker", "Later.locker"}));
+    for (const LockerPtr& locker : handler->userLockers()) {
+        EXPECT_EQ(locker->type() == cofferix::LockerType::cloud, locker->containerURL() != a)
+            << locker->containerURL().toString().toStdString();
+    }
+    EXPECT_EQ(handler->userLockers()[1]->uuid(), kUuidB);
+    ASSERT_TRUE(waitFor(handler->currentlyPresentedLocker(), LockerState::mounted));
+    dispatch::testing::drainMainQueue();
+    EXPECT_EQ(storedRecents(), (std::vector<QUrl>{a, known, fetched}));
+}
 
 }  // namespace
 }  // namespace lockerstest

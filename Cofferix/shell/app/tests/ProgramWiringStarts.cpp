@@ -23,6 +23,7 @@
 #include "identity/creation/CreateIdentityFlowViewController.h"
 #include "identity/screens/RecoveryKeyViewController.h"
 #include "identity/unlock/screen/MasterPasswordViewController.h"
+#include "lockers/list/UserLockersHandler.h"
 #include "lockers/screens/LockerListPane.h"
 #include "shell/LockersPort.h"
 #include "shell/MainViewModel.h"
@@ -51,6 +52,9 @@ using State = MainViewModelState;
 constexpr int kStepMs = 90000;
 const QString kNotes = QStringLiteral("notes.txt");
 const QByteArray kNotesText = "written before the first quit\n";
+
+// The folder the first start turns into a locker: its name has a space, as people's names do.
+const QString kFolderName = QStringLiteral("Photos 2026");
 
 MainWindow* mainWindow() {
     return dependencyResolver().resolve<MainWindowAccessProviderProtocol>()->firstMainWindow();
@@ -103,6 +107,37 @@ std::string logTail() {
     }
     return "user ready: " + std::to_string(state->isUserReady()) + ", lockers:" + lockers +
            "\nlog: " + runLog().right(4000).toStdString();
+}
+
+std::shared_ptr<UserLockersHandler> lockerList() {
+    return dependencyResolver().resolve<UserLockersHandler>();
+}
+
+// The folder names of the listed lockers, sorted.
+QStringList listedNames() {
+    QStringList names;
+    for (const auto& locker : lockerList()->userLockers()) {
+        names << locker->containerURL().fileName();
+    }
+    names.sort();
+    return names;
+}
+
+bool presentedMounted() {
+    const auto& presented = lockerList()->currentlyPresentedLocker();
+    return presented && presented->state() == LockerState::mounted;
+}
+
+// What the first start listed when it quit, kept in the person's home for the next starts.
+QString listedAtFirstQuitFile() {
+    return QDir::home().filePath(QStringLiteral("listed-at-first-quit.txt"));
+}
+
+QStringList listedAtFirstQuit() {
+    QFile file(listedAtFirstQuitFile());
+    return file.open(QIODevice::ReadOnly)
+               ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+               : QStringList();
 }
 
 // The one start of this child, over the program's registration and its application delegate.
@@ -203,12 +238,28 @@ protected:
         QTest::mouseClick(button("savedRecoveryInSafePlaceCheckbox"), Qt::LeftButton);
         QTest::mouseClick(button("understandThatLoosingLocksMeOutCheckbox"), Qt::LeftButton);
         QTest::mouseClick(button("continueButton"), Qt::LeftButton);
-        waitForState(State::userIsLoggedInAndHasKeys);
+        // The key came with the identity: the main window shows the lockers, with no unlock
+        // screen over them.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                return onWindow<LockerListPane>() && !onWindow<CreateIdentityFlowViewController>() &&
+                       !onWindow<MasterPasswordViewController>();
+            },
+            kStepMs))
+            << "state " << toString(state()).toStdString() << "\n"
+            << logTail();
     }
 
     void unlock() {
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return onWindow<MasterPasswordViewController>(); }, kStepMs));
+        // After a lock the screen takes a password once its unlock button is enabled again.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto* screen = onWindow<MasterPasswordViewController>();
+                return screen && screen->rightSidePassView()->unlockButton()->isEnabled();
+            },
+            kStepMs));
         uikit::LockerSecureTextField* field =
             onWindow<MasterPasswordViewController>()->rightSidePassView()->passwordField();
         // A display without a window manager activates no window by itself.
@@ -218,12 +269,23 @@ protected:
         QTest::keyClick(field, Qt::Key_Return);
     }
 
-    // The mount point of the list's mounted locker; empty while none is mounted.
-    static QString mountedLocker() {
+    // The mount points of the list's mounted lockers.
+    static QStringList mountedLockers() {
+        QStringList points;
         for (const LockerStatus& locker :
              dependencyResolver().resolve<LockersPort>()->userLockers()) {
             if (locker.mount == LockerStatus::Mount::mounted && !locker.mountPoint.isEmpty()) {
-                return locker.mountPoint;
+                points << locker.mountPoint;
+            }
+        }
+        return points;
+    }
+    // The mounted locker of the folder the first start turned into one; empty while none is.
+    static QString mountedFolderLocker() {
+        for (const auto& locker : lockerList()->userLockers()) {
+            if (locker->containerURL().fileName().startsWith(kFolderName) &&
+                locker->state() == LockerState::mounted) {
+                return locker->mountedPath();
             }
         }
         return {};
@@ -234,10 +296,36 @@ protected:
         return table.open(QIODevice::ReadOnly) &&
                table.readAll().contains(' ' + path.toUtf8() + ' ');
     }
-    // The mounted locker shows the notes the first start saved into it.
+    // A mounted locker shows the notes the first start saved into it.
     static bool notesMounted() {
-        QFile notes(mountedLocker() + '/' + kNotes);
-        return notes.open(QIODevice::ReadOnly) && notes.readAll() == kNotesText;
+        return std::ranges::any_of(mountedLockers(), [](const QString& point) {
+            QFile notes(point + '/' + kNotes);
+            return notes.open(QIODevice::ReadOnly) && notes.readAll() == kNotesText;
+        });
+    }
+
+    // After an unlock: every locker of the first start is listed, and none besides, with the
+    // first of them mounted.
+    void waitForTheFirstStartsLockers() {
+        const QStringList expected = listedAtFirstQuit();
+        ASSERT_EQ(expected.size(), 3) << expected.join(", ").toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return listedNames() == expected && presentedMounted(); },
+                                    kStepMs))
+            << "listed: " << listedNames().join(", ").toStdString() << "\n"
+            << alertTitles().toStdString() << "\n"
+            << logTail();
+    }
+    // No first locker made again: one Intro locker and one cloud locker folder on disk.
+    static void expectNoSecondFirstLockers() {
+        const QDir lockers(QDir::home().filePath(QStringLiteral("Cofferix")));
+        EXPECT_EQ(lockers.entryList({QStringLiteral("Intro*")}, QDir::Dirs).size(), 1);
+        const QStringList users = QDir(lockers.filePath(QStringLiteral(".cloud")))
+                                      .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        ASSERT_EQ(users.size(), 1);
+        EXPECT_EQ(QDir(lockers.filePath(QStringLiteral(".cloud/") + users.front()))
+                      .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                      .size(),
+                  1);
     }
 
     // The main window as it shows now, into the pictures folder of a run that asks for them.
@@ -264,9 +352,21 @@ public:
         ASSERT_NO_FATAL_FAILURE(signIn());
         waitForState(State::showCreateIdentity);
         ASSERT_NO_FATAL_FAILURE(createIdentity());
+        // The new user's first lockers, the Intro locker presented.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                return listedNames() == QStringList{QStringLiteral("Intro.locker"),
+                                                    QStringLiteral("Personal.locker")} &&
+                       presentedMounted() &&
+                       lockerList()->currentlyPresentedLocker()->containerURL().fileName() ==
+                           QStringLiteral("Intro.locker");
+            },
+            kStepMs))
+            << "listed: " << listedNames().join(", ").toStdString() << "\n"
+            << logTail();
 
         // A folder of the person's, turned into a locker from the file manager.
-        const QString folder = QDir::home().filePath(QStringLiteral("Projects"));
+        const QString folder = QDir::home().filePath(kFolderName);
         ASSERT_TRUE(QDir().mkpath(folder));
         m_delegate.open({QUrl(QStringLiteral("cofferix://new?url[0]=") +
                               QString::fromLatin1(QUrl::toPercentEncoding(folder)))});
@@ -275,19 +375,24 @@ public:
         ASSERT_TRUE(QTest::qWaitFor([&] { return shownAlert(question); }, kStepMs))
             << alertTitles().toStdString();
         shownAlert(question)->primaryButton()->click();
-        ASSERT_TRUE(QTest::qWaitFor([] { return !mountedLocker().isEmpty(); }, kStepMs))
+        ASSERT_TRUE(QTest::qWaitFor([] { return !mountedFolderLocker().isEmpty(); }, kStepMs))
             << alertTitles().toStdString() << "\n"
             << logTail();
 
         // Saved into the open locker, as from any program.
-        QFile notes(mountedLocker() + '/' + kNotes);
+        QFile notes(mountedFolderLocker() + '/' + kNotes);
         ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
         ASSERT_EQ(notes.write(kNotesText), kNotesText.size());
         notes.close();
         EXPECT_TRUE(notesMounted());
 
+        QFile listed(listedAtFirstQuitFile());
+        ASSERT_TRUE(listed.open(QIODevice::WriteOnly));
+        listed.write(listedNames().join('\n').toUtf8());
+        listed.close();
+
         // Ctrl+Q quits: every locker unmounted, the main loop told to end with 0.
-        const QString mountPoint = mountedLocker();
+        const QString mountPoint = mountedFolderLocker();
         ASSERT_TRUE(mountedAt(mountPoint));
         QApplication::setActiveWindow(mainWindow());
         QTest::keyClick(mainWindow(), Qt::Key_Q, Qt::ControlModifier);
@@ -304,14 +409,23 @@ public:
             QTest::qWaitFor([&] { return onWindow<MasterPasswordViewController>(); }, kStepMs));
         savePicture(QStringLiteral("restart-master-password.png"));
         ASSERT_NO_FATAL_FAILURE(unlock());
+        ASSERT_NO_FATAL_FAILURE(waitForTheFirstStartsLockers());
+        expectNoSecondFirstLockers();
+        // The locker with the notes, chosen in the list.
+        for (const auto& locker : std::vector(lockerList()->userLockers())) {
+            if (locker->containerURL().fileName().startsWith(kFolderName)) {
+                lockerList()->mountLockerAndMarkItAsPresented(locker->containerURL(), std::nullopt,
+                                                              locker->type(), 3);
+            }
+        }
         ASSERT_TRUE(QTest::qWaitFor(&notesMounted, kStepMs))
             << alertTitles().toStdString() << "\n" << logTail();
-        // The unlock screen has moved away from the list with the locker.
+        // The unlock screen has moved away from the list with the lockers.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 const auto* pane = onWindow<LockerListPane>();
                 return !onWindow<MasterPasswordViewController>() && pane && pane->list().model() &&
-                       pane->list().model()->rowCount() == 1;
+                       pane->list().model()->rowCount() == listedAtFirstQuit().size();
             },
             kStepMs));
         savePicture(QStringLiteral("restart-unlocked.png"));
@@ -334,7 +448,7 @@ public:
 
         // Closing the window locks the locker and leaves the program running in the tray; the
         // tray brings a window back.
-        const QString mountPoint = mountedLocker();
+        const QString mountPoint = mountedFolderLocker();
         ASSERT_TRUE(mountedAt(mountPoint));
         mainWindow()->close();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !mountedAt(mountPoint); }, kStepMs)) << logTail();
@@ -356,6 +470,24 @@ public:
             kStepMs));
         waitForState(State::userIsLoggedOut);
         tray.setStatusItem(nullptr);
+    }
+};
+
+// A lock and an unlock within one start list the same lockers and make none.
+class LockAndUnlockStart : public ProgramStart {
+public:
+    void TestBody() override {
+        start();
+        ASSERT_NO_FATAL_FAILURE(unlock());
+        ASSERT_NO_FATAL_FAILURE(waitForTheFirstStartsLockers());
+        // The unlock screen has moved away before the person locks.
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !onWindow<MasterPasswordViewController>(); }, kStepMs));
+        m_delegate.mainViewModel()->lockApplication();
+        waitForState(State::showMasterPasswordScreen);
+        ASSERT_NO_FATAL_FAILURE(unlock());
+        ASSERT_NO_FATAL_FAILURE(waitForTheFirstStartsLockers());
+        expectNoSecondFirstLockers();
     }
 };
 
@@ -381,6 +513,7 @@ bool registerStart(const std::string& name) {
     const std::map<std::string, std::function<void()>> starts = {
         {"firstStart", [] { registerCase<FirstStart>("firstStart"); }},
         {"unlockedStart", [] { registerCase<UnlockedStart>("unlockedStart"); }},
+        {"lockAndUnlockStart", [] { registerCase<LockAndUnlockStart>("lockAndUnlockStart"); }},
         {"signInStart", [] { registerCase<SignInStart>("signInStart"); }},
     };
     const auto found = starts.find(name);

@@ -7,11 +7,13 @@
 namespace wiringtest {
 
 // What a person does in one start of the program, as a case of the child program:
-//   "firstStart"     signs in through the browser, creates the identity, turns a folder into a
-//                    locker through cofferix://new, quits with Ctrl+Q;
-//   "unlockedStart"  unlocks with the master password: the locker is listed and mounted; closes
-//                    the window (the locker is locked), opens it from the tray, signs out from
-//                    the tray and quits;
+//   "firstStart"     signs in through the browser, creates the identity (its first lockers are
+//                    made), turns a folder into a locker through cofferix://new, quits with Ctrl+Q;
+//   "lockAndUnlockStart"  unlocks, locks and unlocks again: every locker of the first start is
+//                    listed each time and no first locker is made again;
+//   "unlockedStart"  unlocks with the master password: every locker of the first start is
+//                    listed, the folder's locker mounted; closes the window (the lockers are
+//                    locked), opens it from the tray, signs out from the tray and quits;
 //   "signInStart"    sees the sign-in screen.
 // The account and the passwords come from the environment the parent sets. False for an
 // unknown name.

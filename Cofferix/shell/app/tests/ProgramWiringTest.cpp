@@ -84,6 +84,14 @@ TEST(ProgramWiring, ALockerMadeBeforeAQuitIsListedAndMountedAfterTheUnlockOfTheN
     EXPECT_EQ(person.start("unlockedStart"), 0);
 }
 
+TEST(ProgramWiring, TheLockersOfTheFirstStartStayListedAndNoFirstLockerIsMadeAgain) {
+    Person person;
+    ASSERT_NO_FATAL_FAILURE(person.seedAccount());
+    ASSERT_EQ(person.start("firstStart"), 0);
+    ASSERT_EQ(person.start("lockAndUnlockStart"), 0);
+    EXPECT_EQ(person.start("unlockedStart"), 0);
+}
+
 TEST(ProgramWiring, AUserTheServiceNoLongerVerifiesGetsTheSignInScreenAtTheNextStart) {
     Person person;
     ASSERT_NO_FATAL_FAILURE(person.seedAccount());

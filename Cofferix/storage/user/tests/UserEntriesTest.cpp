@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <atomic>
@@ -103,11 +105,63 @@ TEST_F(UserEntriesTest, AMissingLockerIsLeftOutOfTheResultOnly) {
         cipher.read("1", cipher.entryKey(m_key), UserEntryCipher::MapReading::perUserMap);
     ASSERT_TRUE(plain);
     EXPECT_EQ(std::string(plain->text()),
-              nlohmann::json::array({stored[0].toString().toStdString(),
-                                     stored[1].toString().toStdString(),
-                                     stored[2].toString().toStdString()})
+              nlohmann::json::array({stored[0].toString(QUrl::FullyEncoded).toStdString(),
+                                     stored[1].toString(QUrl::FullyEncoded).toStdString(),
+                                     stored[2].toString(QUrl::FullyEncoded).toStdString()})
                   .dump());
 }
+
+struct RecentFolderCase {
+    const char* name;
+    const char* folder;
+    friend void PrintTo(const RecentFolderCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class RecentFoldersTest : public UserEntriesTest,
+                          public ::testing::WithParamInterface<RecentFolderCase> {
+protected:
+    QUrl madeFolder() const {
+        const QString relative = QString::fromUtf8(GetParam().folder);
+        EXPECT_TRUE(QDir(m_lockers.path()).mkpath(relative));
+        return lockerUrl(relative);
+    }
+    void writePlain(const QByteArray& json) {
+        const UserEntryCipher cipher(m_settings, keys::recentLockers);
+        ASSERT_TRUE(cipher.write("1", cipher.entryKey(m_key), byteSpan(json)));
+    }
+};
+
+TEST_P(RecentFoldersTest, TheWrittenListReadsBackInItsOrder) {
+    signIn(1);
+    const QList<QUrl> written{lockerUrl("b.locker"), madeFolder(), lockerUrl("a.locker")};
+    recents().encrypt(m_key, written, {});
+    EXPECT_EQ(recents().decrypt(m_key), written);
+    EXPECT_EQ(recents().decrypt(m_key).at(1).toLocalFile(),
+              m_lockers.filePath(QString::fromUtf8(GetParam().folder)));
+    EXPECT_EQ(logged("Failed to"), 0u);
+}
+
+// Lists written by earlier versions hold the decoded texts.
+TEST_P(RecentFoldersTest, ADecodedTextOfAnEarlierVersionReadsBack) {
+    signIn(1);
+    const QUrl folder = madeFolder();
+    ASSERT_NO_FATAL_FAILURE(
+        writePlain(QJsonDocument(QJsonArray{folder.toString()}).toJson(QJsonDocument::Compact)));
+    EXPECT_EQ(recents().decrypt(m_key), QList<QUrl>{folder});
+    EXPECT_EQ(logged("Failed to"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, RecentFoldersTest,
+    ::testing::Values(RecentFolderCase{"space", "Photos 2026.locker"},
+                      RecentFolderCase{"numbered", "Intro 1.locker"},
+                      RecentFolderCase{"unicode", "Fotos \u00e9t\u00e9 \u65e5\u8a18.locker"},
+                      RecentFolderCase{"signs", "100% #1 ?a=b&c [x].locker"},
+                      RecentFolderCase{"cloud",
+                                       ".cloud/7/1b4e28ba-2fa1-11d2-883f-0016d3cca427/"
+                                       "Personal.locker"},
+                      RecentFolderCase{"local", "Documents/Taxes.locker"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UserEntriesTest, AFileLockerExistsToo) {
     signIn(1);
