@@ -64,8 +64,9 @@ def create_identity(w):
         walk.click(program.wait("push button", "Continue"))
         program.wait_gone("label", "Your recovery key")
         program.wait("list item", LOCKER_LIST_ITEM)
-        # The new identity's key unlocked the program: no master password is asked for.
-        w.settle()
+        # The new identity's key unlocked the program: no master password is asked for. The
+        # list fills after the window's content is chosen, unlock screen or not.
+        program.wait("push button", "Lock")
         if program.find("label", "Unlock Cofferix") is not None:
             raise walk.StepFailed("the unlock screen is shown over the main window")
     quit_program(w, program)

@@ -147,10 +147,6 @@ class Walk:
                     dump(self.program.app, f)
             raise StepFailed(f"step '{name}' failed: {error} (picture {path})") from error
 
-    def settle(self):
-        """A moment for what follows a change on screen (a sheet put up after the next one)."""
-        time.sleep(2)
-
     def note(self, text):
         print(f"  {text}", flush=True)
 
