@@ -18,7 +18,7 @@ LOCKER_LIST_ITEM = "Personal"  # the locker every new identity gets
 def quit_program(w, program):
     # Quit in a window moves the program into the tray; the desktop's log-out ends it there.
     with w.step("quit into the tray"):
-        walk.press("ctrl+q")
+        walk.press("<Control>q")
         w.wait_for(lambda: not walk.window_shown(), "the window to close")
     with w.step("log out of the desktop"):
         status = program.end_session()

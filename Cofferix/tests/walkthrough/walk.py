@@ -3,7 +3,8 @@
 Runs inside Cofferix/tools/app-session (the emulator, the broker, the keyring, the XDG folders,
 the desktop entry, the test browser, Xvfb with openbox) and with-accessibility (the
 accessibility bus). The program's controls are found on the accessibility bus (AT-SPI) by their
-accessible names and roles; clicks and keys go to the X server (XTest), as a person's would.
+accessible names and roles; clicks and keys go through the registry to the X server (XTest), as
+a person's would.
 Each step saves the screen to COFFERIX_RUN_DIR/steps/NN-step.png; a failed step also saves the
 window's accessibility tree beside its picture and fails with the step's name.
 """
@@ -21,13 +22,15 @@ from dogtail import config as dogtail_config
 dogtail_config.config.checkForA11y = False
 dogtail_config.config.logDebugToStdOut = False
 dogtail_config.config.logDebugToFile = False
+dogtail_config.config.actionDelay = 0.2
+dogtail_config.config.typingDelay = 0.02
 
 import gi  # noqa: E402
 
 gi.require_version("Gdk", "3.0")
 from gi.repository import Gdk  # noqa: E402
 import pyatspi  # noqa: E402
-from dogtail import tree  # noqa: E402
+from dogtail import rawinput, tree  # noqa: E402
 
 APP = os.environ["COFFERIX_APP"]
 RUN = os.environ["COFFERIX_RUN_DIR"]
@@ -51,9 +54,10 @@ class Program:
             self.process = subprocess.Popen([APP], stdout=log, stderr=subprocess.STDOUT)
         try:
             self.app = walk.wait_for(self._find_app, "the program on the accessibility bus")
-        except StepFailed:
+        except StepFailed as failure:
+            shown = window_shown()
             self.stop()
-            raise
+            raise StepFailed(f"{failure} (its window {'shows' if shown else 'never showed'})")
 
     def _find_app(self):
         if self.process.poll() is not None:
@@ -166,28 +170,23 @@ class Walk:
         return self.program
 
 
-def xdotool(*args):
-    subprocess.run(["xdotool", *args], check=True)
-
-
-# Input goes through the X server (XTest), as a person's: the registry's own synthesized mouse
-# events reach no window under Xvfb.
+# Input goes through the registry, which hands it to the X server (XTest) as a person's.
 def click(node):
-    x, y = node.position
-    width, height = node.size
-    xdotool("mousemove", "--sync", str(x + width // 2), str(y + height // 2), "click", "1")
+    node.click()
 
 
 def type_into(node, text):
-    click(node)
-    xdotool("type", "--delay", "20", text)
+    node.click()
+    rawinput.typeText(text)
 
 
-def press(*keys):
-    xdotool("key", "--delay", "50", *keys)
+def press(combo):
+    """A key or a combination in dogtail's form: "Return", "<Control>q"."""
+    rawinput.keyCombo(combo)
 
 
 def window_shown():
+    """Whether a Cofferix window is mapped, as the window manager sees it."""
     found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "Cofferix"],
                            capture_output=True, text=True)
     return bool(found.stdout.strip())
