@@ -126,6 +126,8 @@ PasswordEntryViewController::PasswordEntryViewController(Kind kind,
     m_plainField->setPlaceholderText(key(texts.placeholderKey));
     m_plainField->setInactiveStateBackgroundColor(QColor(68, 81, 97));
     m_secureField->setCustomPlaceholder(key(texts.placeholderKey));
+    m_plainField->setAccessibleName(key(texts.placeholderKey));
+    m_secureField->setAccessibleName(key(texts.placeholderKey));
     m_secureField->setInactiveStateBackgroundColor(QColor(68, 81, 97));
     m_primaryButton->configure(key(texts.buttonKey), uikit::LockerButtonDTO::primary());
     m_primaryButton->setEnabled(false);

@@ -82,6 +82,8 @@ void RightSidePasswordTextView::configure(const UnlockMasterViewModel& model) {
     m_subtitleLabel->configure(model.subtitle, uikit::LockerLabelDTO::regular12White60());
     m_passwordField->setCustomPlaceholder(
         uikit::localizedString(QStringLiteral("enter_master_password_placeholder")));
+    m_passwordField->setAccessibleName(
+        uikit::localizedString(QStringLiteral("enter_master_password_placeholder")));
     m_unlockButton->configure(uikit::localizedString(QStringLiteral("unlock_locker_button_title")),
                               uikit::LockerButtonDTO::primary());
     m_stripeImageView->setHidden(!model.shouldShowLock);
