@@ -16,12 +16,10 @@ LOCKER_LIST_ITEM = "Personal"  # the locker every new identity gets
 
 
 def quit_program(w, program):
-    # Quit in a window moves the program into the tray; the desktop's log-out ends it there.
-    with w.step("quit into the tray"):
+    # Quit ends the program, every locker unmounted first.
+    with w.step("quit"):
         walk.press("<Control>q")
-        w.wait_for(lambda: not walk.window_shown(), "the window to close")
-    with w.step("log out of the desktop"):
-        status = program.end_session()
+        status = program.wait_end()
         if status != 0:
             raise walk.StepFailed(f"the program ended with status {status}")
         mounts = walk.mounts_under(walk.RUN)
@@ -97,11 +95,11 @@ def wrong_password_alert(w):
     with w.step("the wrong-password alert"):
         alert = program.wait("dialog", re.compile(""))
         program.wait("label", "Master password is incorrect", within=alert)
-        program.wait("label", "The master password is incorrect.", within=alert)
-        try_again = program.wait("push button", "Try again", within=alert)
+        program.wait("label", "Check what you typed and try again.", within=alert)
+        program.wait("push button", "Try again", within=alert)
         program.wait("push button", "Forgot password?", within=alert)
-    with w.step("try again"):
-        walk.click(try_again)
+    with w.step("Return tries again"):
+        walk.press("Return")
         w.wait_for(lambda: program.find("dialog", re.compile("")) is None, "the alert to close")
         program.wait("password text", "Master password")
     quit_program(w, program)

@@ -87,11 +87,12 @@ class Program:
     def wait_gone(self, role, name, timeout=WAIT):
         self.walk.wait_for(lambda: self.find(role, name) is None, f"no {role} '{name}'", timeout)
 
-    def end_session(self, timeout=60):
-        """What the desktop does at log-out: the program is asked to end, and its status is
-        returned."""
-        self.process.terminate()
-        return self.process.wait(timeout)
+    def wait_end(self, timeout=60):
+        """The program's status once it has ended by itself; a failed step when it does not."""
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise StepFailed(f"the program did not end within {timeout} s") from None
 
     def stop(self):
         if self.process.poll() is None:
