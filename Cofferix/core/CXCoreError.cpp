@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "common/CommonError.h"
 #include "common/ErrorText.h"
 #include "core/JsonDecoding.h"
 #include "cxinterface/CXErrorInfo.h"
@@ -148,6 +149,16 @@ QString describeCoreError(const std::exception_ptr& error) {
         return core->errorDescription();
     }
     return describeError(error);
+}
+
+QString userErrorText(const std::exception_ptr& error) {
+    if (const auto core = rx::errorAs<CXCoreError>(error)) {
+        return core->errorDescription();
+    }
+    if (const auto common = rx::errorAs<CommonError>(error)) {
+        return common->errorDescription();
+    }
+    return CommonError::unknown().errorDescription();
 }
 
 }  // namespace cofferix

@@ -80,4 +80,9 @@ void setCoreErrorTextLookup(std::function<QString(const QString& key)> lookup);
 // errorDescription(), anything else as describeError() reads it. Safe from any thread.
 QString describeCoreError(const std::exception_ptr& error);
 
+// The text an alert shows for a failure: a CXCoreError's or a CommonError's errorDescription(),
+// CommonError::unknown()'s for anything else. Never the technical text (errorText()), which
+// holds URLs and transport codes and belongs in the log. Safe from any thread.
+QString userErrorText(const std::exception_ptr& error);
+
 }  // namespace cofferix

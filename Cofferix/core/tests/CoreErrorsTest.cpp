@@ -1,10 +1,15 @@
 // The core's error codes as the application types them, shows them and stores them.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QJsonDocument>
+#include <stdexcept>
+#include <vector>
 
 #include "StreamRecorder.h"
+#include "common/CommonError.h"
+#include "common/ErrorText.h"
 #include "core/CXCoreError.h"
 #include "core/JsonDecoding.h"
 #include "cxinterface/CXErrorInfo.h"
@@ -110,6 +115,40 @@ TEST_F(Descriptions, CodeWithoutEntryShowsItsKey) {
     EXPECT_EQ(error.errorDescription(), "701004");
     m_table.insert("701004", "No token");
     EXPECT_EQ(error.errorDescription(), "No token");
+}
+
+// What an alert shows for a failure, beside what the log gets: never the transport's text.
+struct UserTextRow {
+    const char* name;
+    std::exception_ptr error;
+    QString shown;
+};
+
+TEST_F(Descriptions, AlertsShowTheUserTextAndLogsTheTechnicalOne) {
+    const char* transport =
+        "Failed to send GET request to: https://api.example.test/v1/user/quotas?sig=abc "
+        "Curl code: 60 SSL peer certificate or SSH remote key was not OK";
+    const std::vector<UserTextRow> rows{
+        {"core transport failure",
+         std::make_exception_ptr(
+             executionError(CXCoreErrorType::cxNetInvalidResponseCode, transport)),
+         QStringLiteral("504999")},
+        {"core failure the table names",
+         std::make_exception_ptr(executionError(CXCoreErrorType::cxNetUnauthorized, transport)),
+         QStringLiteral("Sign in again")},
+        {"common error", std::make_exception_ptr(CommonError::offline()),
+         CommonError::offline().errorDescription()},
+        {"unknown exception", std::make_exception_ptr(std::runtime_error("socket: errno 111")),
+         CommonError::unknown().errorDescription()},
+        {"no exception", std::exception_ptr(), CommonError::unknown().errorDescription()},
+    };
+    for (const UserTextRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(userErrorText(row.error), row.shown);
+        EXPECT_FALSE(userErrorText(row.error).contains(QStringLiteral("Curl")));
+    }
+    EXPECT_THAT(errorText(rows[0].error), testing::HasSubstr("Curl code: 60"));
+    EXPECT_THAT(errorText(rows[3].error), testing::HasSubstr("errno 111"));
 }
 
 TEST(DescriptionsByDefault, AreTheKeys) {

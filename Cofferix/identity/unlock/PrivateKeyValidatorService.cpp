@@ -27,17 +27,6 @@ namespace {
 constexpr const char* kHandleKeyUnlock = "handleKeyUnlock(secretKey:)";
 constexpr const char* kRemoveCachedPrivateData = "removeCachedPrivateData()";
 
-// What the user is told of a failed set-up: the core's own text for the user, not its log text.
-QString setUpFailureText(const rx::Error& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const CXCoreError& core) {
-        return core.errorDescription();
-    } catch (...) {
-        return describeError(error);
-    }
-}
-
 }  // namespace
 
 std::shared_ptr<PrivateKeyValidatorService> PrivateKeyValidatorService::create(
@@ -182,7 +171,7 @@ void PrivateKeyValidatorService::setUpFailed(const rx::Error& error) {
     }
     uikit::AlertInformationDataProviding alert;
     alert.title = uikit::localizedString(QStringLiteral("identity_setup_failed_alert_title"));
-    alert.subtitle = setUpFailureText(error);
+    alert.subtitle = userErrorText(error);
     alert.firstButtonTitle =
         uikit::localizedString(QStringLiteral("identity_setup_failed_alert_retry_button_title"));
     alert.secondButtonTitle =

@@ -12,8 +12,10 @@
 #include "analytics/ShareAnalyticsService.h"
 #include "api/ResponseDecoding.h"
 #include "common/CommonError.h"
+#include "common/ErrorText.h"
 #include "common/SecretBytesView.h"
 #include "common/files/FileLocation.h"
+#include "core/CXCoreError.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/Timer.h"
 #include "identity/unlock/UnlockErrors.h"
@@ -853,6 +855,7 @@ void UserLockersHandler::handleMountFailure(const std::exception_ptr& error,
     if (std::ranges::find(m_userLockers, locker) == m_userLockers.end()) {
         return;
     }
+    logError("Failed to mount locker: " + errorText(error), kHandleMountFailure);
     const std::optional<QUrl> defaultLocation =
         m_collaborators.defaultLockerURL ? m_collaborators.defaultLockerURL() : std::nullopt;
     const bool atDefault =
@@ -874,7 +877,7 @@ void UserLockersHandler::handleMountFailure(const std::exception_ptr& error,
     }
     // The failure window tells what went wrong and how to mend it: no alert over it.
     if (m_collaborators.alerts && !locker->isFuseFailurePresented()) {
-        m_collaborators.alerts->showMountFailure(describeError(error));
+        m_collaborators.alerts->showMountFailure(userErrorText(error));
     }
     if (m_currentlyPresentedLocker == locker) {
         m_currentlyPresentedLocker = previousLocker;

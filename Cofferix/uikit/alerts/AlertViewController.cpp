@@ -1,6 +1,7 @@
 #include "uikit/alerts/AlertViewController.h"
 
 #include <QLabel>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include "uikit/controls/LockerButton.h"
@@ -14,6 +15,29 @@ namespace {
 constexpr int kIconSide = 48;
 constexpr int kPanelWidth = 260;
 constexpr int kMargin = 20;
+
+// A word wider than a line (a path, an address) gets break points after each character, so the
+// label wraps it instead of cutting it off.
+void breakOverlongWords(QLabel* label, int lineWidth) {
+    const QFontMetrics metrics = label->fontMetrics();
+    QStringList words = label->text().split(QLatin1Char(' '));
+    bool changed = false;
+    for (QString& word : words) {
+        if (metrics.horizontalAdvance(word) <= lineWidth) {
+            continue;
+        }
+        QString breakable;
+        for (const QChar character : word) {
+            breakable += character;
+            breakable += QChar(0x200B);
+        }
+        word = breakable;
+        changed = true;
+    }
+    if (changed) {
+        label->setText(words.join(QLatin1Char(' ')));
+    }
+}
 
 }  // namespace
 
@@ -41,6 +65,10 @@ AlertViewController::AlertViewController()
     m_iconImageView->setFixedSize(kIconSide, kIconSide);
     m_titleLabel->setAlignment(Qt::AlignHCenter);
     m_subtitleLabel->setAlignment(Qt::AlignHCenter);
+    // Held to the panel's line so a long text wraps onto more lines instead of asking for more
+    // width than the panel has.
+    m_titleLabel->setMaximumWidth(kPanelWidth - 2 * kMargin);
+    m_subtitleLabel->setMaximumWidth(kPanelWidth - 2 * kMargin);
     m_primaryButton->setFixedHeight(kButtonHeight);
     m_secondaryButton->setFixedHeight(kButtonHeight);
 
@@ -101,6 +129,10 @@ void AlertViewController::configure(const AlertInformationDataProviding& content
     m_primaryButton->setVisible(content.firstButtonTitle.has_value());
     m_secondaryButton->setVisible(two);
     m_secondaryButtonRow->setFixedHeight(two ? kButtonHeight : 0);
+    for (QLabel* label :
+         {static_cast<QLabel*>(m_titleLabel), static_cast<QLabel*>(m_subtitleLabel)}) {
+        breakOverlongWords(label, kPanelWidth - 2 * kMargin);
+    }
     adjustSize();
 }
 

@@ -81,6 +81,32 @@ TEST_F(AlertFixture, TwoButtonAlertShowsTheGraphiteFirstAndTheAccentSecond) {
         uikit::testing::near(second.pixelColor(3, second.height() / 2), Palette::graphite(), 10));
 }
 
+// A long text, with a word longer than any line, is shown whole on more lines: nothing past
+// the alert's edge, nothing cut at its bottom.
+TEST_F(AlertFixture, LongTextWrapsWithinTheAlertAndShowsWhole) {
+    const QString longWord =
+        QStringLiteral("https://api.example.test/v1/lockers/0b0e7a52-5b1c-4d4e-9c1f-6f1f2b3c4d5e");
+    const QString text = QStringLiteral("The locker could not be created because the service at ") +
+                         longWord +
+                         QStringLiteral(
+                             " did not answer in time. Check your connection and try "
+                             "again; if it goes on, contact support.");
+    alert.configure({QStringLiteral("Error"), text, QStringLiteral("Close"), std::nullopt});
+    alert.presentAsSheet(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&alert));
+
+    const LockerLabel* label = alert.subtitleLabel();
+    EXPECT_TRUE(label->wordWrap());
+    EXPECT_EQ(QString(label->text()).remove(QChar(0x200B)), text);
+    EXPECT_EQ(alert.width(), 260);
+    EXPECT_LE(alert.sizeHint().width(), alert.width());
+    EXPECT_LE(label->minimumSizeHint().width(), label->width());
+    EXPECT_LE(label->geometry().right(), alert.width());
+    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "last lines cut off";
+    EXPECT_GT(label->height(), 2 * label->fontMetrics().height()) << "one clipped line";
+    EXPECT_GE(alert.height(), alert.sizeHint().height());
+}
+
 TEST_F(AlertFixture, ReconfiguringWithOneButtonCollapsesTheSecondRowAgain) {
     alert.configure(UnableToSyncDTO());
     alert.configure(InternetConnectionDTO());

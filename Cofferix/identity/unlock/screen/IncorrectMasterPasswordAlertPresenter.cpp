@@ -1,6 +1,9 @@
 #include "identity/unlock/screen/IncorrectMasterPasswordAlertPresenter.h"
 
+#include "VexoLogger/Logger.h"
 #include "common/CommonError.h"
+#include "common/ErrorText.h"
+#include "core/CXCoreError.h"
 #include "identity/unlock/UnlockErrors.h"
 #include "shell/DialogPresenter.h"
 #include "uikit/strings/Localization.h"
@@ -44,7 +47,11 @@ void showUnlockFailureAlert(DialogPresenter& dialogs,
     alert.title = error && error->kind() == CommonError::Case::offline
                       ? QStringLiteral("No internet")
                       : QStringLiteral("Error");
-    alert.subtitle = describeError(content.error);
+    // The technical text (a core or transport failure's) goes to the log; the user reads the
+    // failure's own description.
+    vexo::appLogger().error("Unlock failed with error: " + errorText(content.error),
+                            vexo::LogCall{.function = "showUnlockFailureAlert"});
+    alert.subtitle = userErrorText(content.error);
     alert.firstButtonTitle = uikit::localizedString(QStringLiteral("alert_ok_button_title"));
     dialogs.showAlert(
         alert,
