@@ -1,6 +1,9 @@
 #include "identity/resets/ResetScreenModels.h"
 
+#include "VexoLogger/Logger.h"
 #include "common/CommonError.h"
+#include "common/ErrorText.h"
+#include "core/CXCoreError.h"
 #include "identity/unlock/UnlockErrors.h"
 #include "uikit/strings/Localization.h"
 
@@ -109,7 +112,10 @@ void ResetRecoveryKeyScreenModel::alert(const QString& title) {
 }
 
 void ResetRecoveryKeyScreenModel::unlockDidFail(const std::exception_ptr& error) {
-    alert(describeError(error));
+    vexo::appLogger().error(
+        "Unlock before the recovery key reset failed with error: " + errorText(error),
+        vexo::LogCall{.function = "unlockDidFail(error:)"});
+    alert(userErrorText(error));
 }
 
 void ResetRecoveryKeyScreenModel::recoveryKeyGenerationDidFail(const CommonError& error) {
