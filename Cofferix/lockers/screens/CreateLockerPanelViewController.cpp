@@ -114,6 +114,8 @@ CreateLockerPanelViewController::CreateLockerPanelViewController(
                            uikit::LockerLabelDTO::regular13White85());
     m_fileNameTextField = new uikit::LockerTextField(this);
     m_fileNameTextField->setObjectName(QStringLiteral("fileNameTextField"));
+    m_fileNameTextField->setAccessibleName(
+        localizedString(QStringLiteral("panel_create_new_locker_name_field")));
     m_fileNameTextField->configure(
         localizedString(QStringLiteral("panel_create_new_locker_name_field_placeholder")),
         uikit::LockerLabelDTO::regular14White(), uikit::Palette::inactiveFieldBackground());

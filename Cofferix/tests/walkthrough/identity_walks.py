@@ -34,6 +34,11 @@ def unlock_screen(w, program):
 
 
 def create_identity(w):
+    quit_program(w, signed_in_with_new_identity(w))
+
+
+def signed_in_with_new_identity(w):
+    """The first start, signed in with a new identity: the unlocked main window."""
     program = w.start("first")
     with w.step("the signed-out window"):
         log_in = program.wait("push button", "Log in")
@@ -67,7 +72,7 @@ def create_identity(w):
         program.wait("push button", "Lock")
         if program.find("label", "Unlock Cofferix") is not None:
             raise walk.StepFailed("the unlock screen is shown over the main window")
-    quit_program(w, program)
+    return program
 
 
 def unlock_on_the_next_start(w):
@@ -112,10 +117,11 @@ WALKS = [
 ]
 
 
-def main():
+def main(walks=None):
+    walks = walks or WALKS
     w = walk.Walk()
     failed = []
-    for name, steps in WALKS:
+    for name, steps in walks:
         print(f"walk: {name}", flush=True)
         try:
             steps(w)

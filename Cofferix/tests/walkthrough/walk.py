@@ -193,6 +193,17 @@ def window_shown():
     return bool(found.stdout.strip())
 
 
+def close_window():
+    """Closes the program's window as its title bar's close does: openbox's Close (Alt+F4) on the
+    focused window."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "Cofferix"],
+                           capture_output=True, text=True).stdout.split()
+    if not found:
+        raise StepFailed("no Cofferix window shows")
+    subprocess.run(["xdotool", "windowactivate", "--sync", found[-1]], check=True)
+    press("<Alt>F4")
+
+
 def mounts_under(folder):
     with open("/proc/self/mounts") as f:
         return [line.split()[1] for line in f if line.split()[1].startswith(folder + "/")]
