@@ -47,7 +47,13 @@ TEST_F(AccountRequestsTest, TheTokenExchangeSendsItsThreeValuesEncodedInTheQuery
     ASSERT_TRUE(std::holds_alternative<CommonError>(again));
     EXPECT_EQ(std::get<CommonError>(again).backendErrorCode(), 1103);
 
-    const auto requests = sent("/v1/users/oauth/token");
+    // This attempt's exchanges only: other programs sign in at the same emulator meanwhile.
+    nlohmann::json requests = nlohmann::json::array();
+    for (const auto& entry : sent("/v1/users/oauth/token")) {
+        if (entry.value("query", std::string()).find("attempt=" + attempt + "&") == 0) {
+            requests.push_back(entry);
+        }
+    }
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0]["method"], "GET");
     EXPECT_EQ(requests[0]["body_size"], 0);
