@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -120,8 +121,8 @@ TEST_F(UpgradeEndToEnd, BuyInTheBrowserAndTheNextActivationReadsPremium) {
         if (call["query"] == query)
             methods.push_back(call["method"].get<std::string>());
     }
-    ASSERT_FALSE(methods.empty());
-    EXPECT_EQ(methods.back(), "POST");
+    // Their calls interleave with this browser's: the purchase is among them, whatever came last.
+    EXPECT_NE(std::find(methods.begin(), methods.end(), "POST"), methods.end());
 
     // Coming back: the browser had the focus, the purchase window gets it again; the
     // application's own report of its state follows.
