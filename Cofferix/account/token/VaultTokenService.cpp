@@ -1,5 +1,6 @@
 #include "account/token/VaultTokenService.h"
 
+#include "account/token/SharedRenewal.h"
 #include "account/token/Token.h"
 #include "api/APIErrorHandler.h"
 #include "api/APIService.h"
@@ -39,28 +40,8 @@ rx::Observable<QString> VaultTokenService::refreshToken() {
             self->forget(number);
         }
     };
-    const auto renewal = requestTokenRenewal();
-    auto stream = rx::Observable<QString>::create([renewal, forget](rx::Observer<QString> down) {
-                      const auto upstream = renewal.subscribe(
-                          [down, forget](const QString& token) {
-                              // Its one value: a caller from now on must not join a stream
-                              // that has nothing more to give.
-                              forget();
-                              down.onNext(token);
-                          },
-                          [down, forget](rx::Error error) {
-                              forget();
-                              down.onError(error);
-                          },
-                          [down, forget] {
-                              forget();
-                              down.onCompleted();
-                          });
-                      return rx::Disposable([upstream, forget] {
-                          forget();
-                          upstream.dispose();
-                      });
-                  }).share();
+    // Forgotten before its callers hear its end: a caller from then on starts the next one.
+    auto stream = SharedRenewal::stream(requestTokenRenewal(), forget);
     m_currentExecution = Execution{number, stream};
     return stream;
 }

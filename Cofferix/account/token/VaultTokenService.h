@@ -36,8 +36,8 @@ public:
 
     // Emits the new token once and completes, or fails with the request's CommonError, the
     // decoding error or the KeychainError. While a renewal runs, every call returns its stream
-    // (shared without replay); it is forgotten before its subscribers hear its end, so a caller
-    // that then asks again starts a new renewal. Safe from any thread.
+    // (a SharedRenewal); it is forgotten before its subscribers hear its end, so a caller that
+    // then asks again starts a new renewal. Safe from any thread.
     rx::Observable<QString> refreshToken() override;
 
     std::optional<QString> currentToken() const override;
