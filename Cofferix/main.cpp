@@ -3,7 +3,10 @@
 #include <QDir>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
+#include "VexoLogger/BundleInfo.h"
 #include "VexoLogger/Logger.h"
 #include "VexoLogger/QtMessages.h"
 #include "VexoLogger/VexoLogWriter.h"
@@ -19,6 +22,12 @@
 #include "shell/app/TerminationSignals.h"
 
 int main(int argc, char** argv) {
+    // Answered before anything starts: tells which release is installed.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        const std::string_view version = vexo::bundleinfo::shortVersion;
+        std::printf("Cofferix %.*s\n", static_cast<int>(version.size()), version.data());
+        return 0;
+    }
     // Before any thread exists, so that every thread inherits the mask.
     cofferix::blockTerminationSignals();
     const cofferix::LoadedConfig loaded = cofferix::DeploymentConfig::fromEnvironment();

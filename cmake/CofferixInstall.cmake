@@ -1,0 +1,52 @@
+# Where an installed Cofferix keeps its files (GNU install directories), and the install rules of
+# its programs and private libraries. Every rule belongs to the component `cofferix`, the one the
+# Debian package holds (packaging/).
+#
+# The program, its mount helper and the project's shared libraries live together in one private
+# folder, <libdir>/cofferix: the program finds the mount helper beside itself, and each file finds
+# the libraries through an RPATH relative to itself ($ORIGIN), never the build tree. bin/Cofferix
+# is a link to the program there.
+include(GNUInstallDirs)
+
+# On Debian the private folder is lib/<multiarch triplet>/cofferix whatever the prefix (it is the
+# libdir only for /usr): the libraries there are no system libraries, and the package then needs
+# no ldconfig calls.
+set(private_libdir ${CMAKE_INSTALL_LIBDIR})
+if(private_libdir STREQUAL "lib" AND CMAKE_LIBRARY_ARCHITECTURE)
+  set(private_libdir lib/${CMAKE_LIBRARY_ARCHITECTURE})
+endif()
+set(COFFERIX_INSTALL_PRIVATEDIR ${private_libdir}/cofferix)
+unset(private_libdir)
+set(COFFERIX_INSTALL_COMPONENT cofferix)
+
+# cofferix_install_programs(<executable target>...): into the private folder, finding the
+# libraries beside them.
+function(cofferix_install_programs)
+  set_target_properties(${ARGN} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  install(TARGETS ${ARGN} RUNTIME DESTINATION ${COFFERIX_INSTALL_PRIVATEDIR}
+          COMPONENT ${COFFERIX_INSTALL_COMPONENT})
+endfunction()
+
+# cofferix_install_libraries(<shared library target>...): into the private folder, not
+# executable, finding each other beside them.
+function(cofferix_install_libraries)
+  set_target_properties(${ARGN} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  install(TARGETS ${ARGN} LIBRARY DESTINATION ${COFFERIX_INSTALL_PRIVATEDIR}
+          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+          COMPONENT ${COFFERIX_INSTALL_COMPONENT})
+endfunction()
+
+# cofferix_install_command(<name> <program file>): bin/<name>, a relative link to the program of
+# that file name in the private folder.
+function(cofferix_install_command name program)
+  file(RELATIVE_PATH to_private /${CMAKE_INSTALL_BINDIR} /${COFFERIX_INSTALL_PRIVATEDIR})
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/command-links)
+  file(MAKE_DIRECTORY ${folder})
+  file(CREATE_LINK ${to_private}/${program} ${folder}/${name} SYMBOLIC)
+  install(FILES ${folder}/${name} DESTINATION ${CMAKE_INSTALL_BINDIR}
+          COMPONENT ${COFFERIX_INSTALL_COMPONENT})
+endfunction()
+
+# Where the test package_contents leaves the package it built, for the tests that install it
+# (fixture cofferix_package).
+set(COFFERIX_TEST_PACKAGE_DIR ${CMAKE_BINARY_DIR}/packaging/tests/package)
