@@ -50,3 +50,21 @@ endfunction()
 # Where the test package_contents leaves the package it built, for the tests that install it
 # (fixture cofferix_package).
 set(COFFERIX_TEST_PACKAGE_DIR ${CMAKE_BINARY_DIR}/packaging/tests/package)
+
+# The cases of a test program (gtest names matching <regex>) that install the package the test
+# package_contents built: the package's folder is compiled in as CX_TEST_PACKAGE_DIR and those
+# cases need the fixture cofferix_package beside <fixture>..., the ones the program's cases
+# already need (CTest sets the whole list at once).
+# cofferix_tests_use_package(<test target> <regex> [<fixture>...])
+function(cofferix_tests_use_package name regex)
+  target_compile_definitions(${name} PRIVATE CX_TEST_PACKAGE_DIR="${COFFERIX_TEST_PACKAGE_DIR}")
+  set(fixtures ${ARGN} cofferix_package)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_package.cmake)
+  file(WRITE ${file}
+    "foreach(test IN LISTS ${name}_TESTS)\n"
+    "  if(test MATCHES [==[${regex}]==])\n"
+    "    set_tests_properties(\"\${test}\" PROPERTIES FIXTURES_REQUIRED \"${fixtures}\")\n"
+    "  endif()\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()

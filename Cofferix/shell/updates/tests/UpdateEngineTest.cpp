@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "UpdateTestSupport.h"
 #include "api/testing/EmulatorAccount.h"
@@ -125,6 +126,39 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"olderBuild", "1.4.2", "29", "", UpdateError::Kind::olderVersion},
                       Refusal{"same", "1.4.2", "30", "", UpdateError::Kind::noUpdate}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The release is the project's own Debian package (made by the test package_contents); the
+// installer unpacks it into a throwaway root as `dpkg --root` or apt would install it.
+TEST(UpdateEngineTest, ReleasedDebianPackageIsInstalledIntoTheGivenRoot) {
+    const QFileInfoList packages =
+        QDir(QStringLiteral(CX_TEST_PACKAGE_DIR))
+            .entryInfoList({QStringLiteral("cofferix_*_amd64.deb")}, QDir::Files);
+    ASSERT_EQ(packages.size(), 1) << "no package in " CX_TEST_PACKAGE_DIR;
+    QFile file(packages.first().filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString version = packages.first().fileName().section(QLatin1Char('_'), 1, 1);
+    const QString channel = freshChannel();
+    publish(channel, version, QStringLiteral("1"), file.readAll());
+
+    QTemporaryDir root;
+    InstallerScript unused;
+    UpdateEngineConfiguration configuration = emulatorConfiguration(channel, unused);
+    configuration.installCommand = QStringList{QStringLiteral("dpkg-deb"), QStringLiteral("-x"),
+                                               QStringLiteral("{file}"), root.path()};
+    configuration.running = {QStringLiteral("0.0.1"), QStringLiteral("1")};
+    EngineRun run(std::move(configuration));
+    run.checkUntilEnded();
+
+    EXPECT_EQ(run.driver.steps, kInstalledSteps);
+    ASSERT_TRUE(run.driver.found);
+    EXPECT_EQ(run.driver.found->version, version);
+    const QFileInfo command(root.filePath(QStringLiteral("usr/bin/Cofferix")));
+    EXPECT_TRUE(command.isSymLink());
+    EXPECT_TRUE(command.isExecutable()) << command.symLinkTarget().toStdString();
+    EXPECT_TRUE(
+        QFileInfo(command.symLinkTarget()).dir().exists(QStringLiteral("libcxcore_shared.so")));
+    EXPECT_EQ(run.relauncher.relaunches, 1);
+}
 
 TEST(UpdateEngineTest, FailedInstallerLeavesNoSessionAndNoRelaunch) {
     const QString channel = freshChannel();
