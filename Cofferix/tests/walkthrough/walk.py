@@ -56,8 +56,19 @@ class Program:
             self.app = walk.wait_for(self._find_app, "the program on the accessibility bus")
         except StepFailed as failure:
             shown = window_shown()
+            self.save_stacks(start)
             self.stop()
             raise StepFailed(f"{failure} (its window {'shows' if shown else 'never showed'})")
+
+    def save_stacks(self, start):
+        """Where each of the program's threads is, beside its log, when gdb is there."""
+        if self.process.poll() is not None:
+            return
+        with open(os.path.join(RUN, f"cofferix-{start}-stacks.txt"), "w") as out:
+            with contextlib.suppress(OSError, subprocess.TimeoutExpired):
+                subprocess.run(["gdb", "-p", str(self.process.pid), "-batch", "-nx",
+                                "-ex", "thread apply all bt"], stdout=out,
+                               stderr=subprocess.STDOUT, timeout=120)
 
     def _find_app(self):
         if self.process.poll() is not None:
