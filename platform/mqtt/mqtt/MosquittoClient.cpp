@@ -28,13 +28,25 @@ void initialiseLibraryOnce() {
     std::call_once(once, [] { mosquitto_lib_init(); });
 }
 
-// The library's text for a return code; a system error's own text for MOSQ_ERR_ERRNO (read on
-// the thread that made the call, right after it).
-std::string errorText(int code, int savedErrno) {
-    if (code == MOSQ_ERR_ERRNO) {
-        return std::strerror(savedErrno);
+// The text of a library code: a system error's own text for MOSQ_ERR_ERRNO (read on the network
+// thread, right after the call), OpenSSL's reason for a TLS error, the library's text else.
+std::string errorText(int code, int savedErrno, const std::string& detail = {}) {
+    switch (code) {
+        case MOSQ_ERR_ERRNO:
+            // a read of 0 bytes: the peer closed, mid-packet or between packets
+            return savedErrno == 0 ? "The server closed the connection."
+                                   : std::strerror(savedErrno);
+        case MOSQ_ERR_KEEPALIVE:
+            return "The server did not answer within the keep-alive.";
+        case MOSQ_ERR_TLS:
+        case MOSQ_ERR_TLS_HANDSHAKE:
+            return "The TLS handshake failed" + (detail.empty() ? "" : ": " + detail) + ".";
+        default: {
+            const std::string text = mosquitto_strerror(code);
+            return text == "Unknown error." ? "MQTT library error " + std::to_string(code) + "."
+                                            : text;
+        }
     }
-    return mosquitto_strerror(code);
 }
 
 bool usableSettings(const MqttSettings& settings) {
@@ -80,6 +92,8 @@ struct Connection {
     std::optional<bool> tlsAnswer;
     std::optional<std::string> refusal;
     int disconnectCode = MOSQ_ERR_SUCCESS;
+    int disconnectErrno = 0;
+    std::string tlsFailure;  // OpenSSL's reason, from the library's last error line
     std::map<int, std::vector<std::string>> pendingSubscriptions;
     std::map<int, std::vector<int>> earlyAcknowledgements;  // SUBACKs that beat subscribe()
 };
@@ -190,11 +204,24 @@ void onConnect(mosquitto*, void* object, int code) {
 }
 
 void onDisconnect(mosquitto*, void* object, int code) {
+    const int savedErrno = errno;
     Connection& connection = connectionOf(object);
     std::lock_guard lock(connection.shared->stateMutex);
     if (code != MOSQ_ERR_SUCCESS && connection.disconnectCode == MOSQ_ERR_SUCCESS) {
         connection.disconnectCode = code;
+        connection.disconnectErrno = savedErrno;
     }
+}
+
+// The library reports OpenSSL's errors only as log lines ("OpenSSL Error[0]: error:...:reason").
+void onLog(mosquitto*, void* object, int level, const char* line) {
+    const std::string text = line != nullptr ? line : "";
+    if (level != MOSQ_LOG_ERR || !text.starts_with("OpenSSL Error")) {
+        return;
+    }
+    Connection& connection = connectionOf(object);
+    std::lock_guard lock(connection.shared->stateMutex);
+    connection.tlsFailure = text.substr(text.rfind(':') + 1);
 }
 
 void onMessage(mosquitto*, void* object, const mosquitto_message* message) {
@@ -284,9 +311,10 @@ void MosquittoClient::Shared::run(std::shared_ptr<Connection> connection, MqttSe
                 if (connection->refusal) {
                     error = *connection->refusal;
                 } else if (connection->disconnectCode != MOSQ_ERR_SUCCESS) {
-                    error = errorText(connection->disconnectCode, savedErrno);
+                    error = errorText(connection->disconnectCode, connection->disconnectErrno,
+                                      connection->tlsFailure);
                 } else if (!connection->requested) {
-                    error = errorText(code, savedErrno);
+                    error = errorText(code, savedErrno, connection->tlsFailure);
                 }
                 break;
             }
@@ -381,6 +409,7 @@ bool MosquittoClient::connect() {
     mosquitto_message_callback_set(handle, onMessage);
     mosquitto_subscribe_callback_set(handle, onSubscribe);
     mosquitto_unsubscribe_callback_set(handle, onUnsubscribe);
+    mosquitto_log_callback_set(handle, onLog);
     connection->handle = handle;
     {
         std::lock_guard lock(shared.stateMutex);

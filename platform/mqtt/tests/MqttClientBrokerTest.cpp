@@ -141,6 +141,7 @@ TEST_F(MqttClientBroker, AWrongPasswordGetsConnack5FromTheBroker) {
     ASSERT_TRUE(waitFor([&] { return !c->events.disconnections.empty(); }));
     EXPECT_EQ(c->events.connacks, std::vector<int>{5});
     EXPECT_FALSE(c->events.disconnections[0].requested);
+    EXPECT_EQ(c->events.disconnections[0].error, "Connection Refused: not authorised.");
     EXPECT_EQ(c->client.connectionState(), ConnectionState::disconnected);
 }
 
@@ -151,7 +152,7 @@ TEST_F(MqttClientBroker, ABrokerThatStopsIsALostConnectionAndOnceBackItAcceptsAg
     m_broker->stop();
     ASSERT_TRUE(waitFor([&] { return !c->events.disconnections.empty(); }));
     EXPECT_FALSE(c->events.disconnections[0].requested);
-    EXPECT_TRUE(c->events.disconnections[0].error.has_value());
+    EXPECT_EQ(c->events.disconnections[0].error, "The connection was lost.");
     EXPECT_EQ(c->client.connectionState(), ConnectionState::disconnected);
 
     ASSERT_TRUE(m_broker->start());
@@ -165,7 +166,8 @@ TEST_F(MqttClientBroker, AContextThatRefusesTheChainSendsNoConnect) {
     ASSERT_TRUE(c->client.connect());
     ASSERT_TRUE(waitFor([&] { return !c->events.disconnections.empty(); }));
     EXPECT_FALSE(c->events.disconnections[0].requested);
-    EXPECT_TRUE(c->events.disconnections[0].error.has_value());
+    EXPECT_EQ(c->events.disconnections[0].error,
+              "The TLS handshake failed: certificate verify failed.");
     EXPECT_TRUE(c->events.connacks.empty());
     EXPECT_EQ(c->events.tlsPreparations, 1);
     m_broker->stop();

@@ -92,7 +92,8 @@ TEST(MqttClientScripted, AServerSilentOnPingsIsALostConnection) {
     ASSERT_TRUE(waitFor([&] { return !scripted.events.connacks.empty(); }));
     ASSERT_TRUE(scripted.waitDisconnected());
     EXPECT_FALSE(scripted.events.disconnections[0].requested);
-    EXPECT_TRUE(scripted.events.disconnections[0].error.has_value());
+    EXPECT_EQ(scripted.events.disconnections[0].error,
+              "The server did not answer within the keep-alive.");
     EXPECT_GE(server.pingRequests(), 1);
 }
 
@@ -114,7 +115,7 @@ TEST(MqttClientScripted, NothingListeningIsAFailedAttemptNotAConnack) {
     ASSERT_TRUE(scripted.waitDisconnected());
     EXPECT_TRUE(scripted.events.connacks.empty());
     EXPECT_FALSE(scripted.events.disconnections[0].requested);
-    EXPECT_TRUE(scripted.events.disconnections[0].error.has_value());
+    EXPECT_EQ(scripted.events.disconnections[0].error, "Connection refused");
     EXPECT_EQ(scripted.client.connectionState(), ConnectionState::disconnected);
 }
 
@@ -147,10 +148,14 @@ TEST(MqttClientScripted, ConnectStartsNothingWithoutHostPortOrWhileConnecting) {
     EXPECT_EQ(server.connects().size(), 1U);
 }
 
+const std::string kProtocolError =
+    "A network protocol error occurred when communicating with the broker.";
+
 struct BrokenPacket {
     const char* name;
     std::string bytes;
     bool closeAfter;
+    std::string error;
     friend void PrintTo(const BrokenPacket& packet, std::ostream* out) { *out << packet.name; }
 };
 
@@ -164,7 +169,7 @@ TEST_P(MqttClientScriptedBroken, EndsTheConnectionWithAnErrorAndTheNextConnectWo
     ASSERT_TRUE(scripted.client.connect());
     ASSERT_TRUE(scripted.waitDisconnected());
     EXPECT_FALSE(scripted.events.disconnections[0].requested);
-    EXPECT_TRUE(scripted.events.disconnections[0].error.has_value());
+    EXPECT_EQ(scripted.events.disconnections[0].error, GetParam().error);
 
     ASSERT_TRUE(scripted.client.connect());
     ASSERT_TRUE(waitFor([&] { return scripted.events.connacks.size() == 2; }));
@@ -176,17 +181,19 @@ INSTANTIATE_TEST_SUITE_P(
     Packets, MqttClientScriptedBroken,
     ::testing::Values(
         // a PUBLISH of 10 bytes cut after 4
-        BrokenPacket{"ClosedMidPacket", std::string("\x30\x0a\x00\x03top", 6), true},
+        BrokenPacket{"ClosedMidPacket", std::string("\x30\x0a\x00\x03top", 6), true,
+                     "The server closed the connection."},
         // packet type 0 is reserved
-        BrokenPacket{"ReservedPacketType", std::string("\x00\x00", 2), false},
+        BrokenPacket{"ReservedPacketType", std::string("\x00\x00", 2), false, kProtocolError},
         // a remaining length of five digits
-        BrokenPacket{"LengthTooLong", std::string("\x30\xff\xff\xff\xff\x01", 6), false},
+        BrokenPacket{"LengthTooLong", std::string("\x30\xff\xff\xff\xff\x01", 6), false,
+                     kProtocolError},
         // a topic of 16 bytes in a packet of 4
         BrokenPacket{"TopicLongerThanItsPacket",
                      std::string("\x30\x04\x00\x10"
                                  "ab",
                                  6),
-                     false}),
+                     false, kProtocolError}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
