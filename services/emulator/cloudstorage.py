@@ -21,6 +21,9 @@ caller's identity holds a key of its folder item, in any role). Choices the clie
   - the quota's limit is 100 GiB unless seeded; "available" is the limit minus the bytes of the
     user's objects, or what a fault rule's "available" override says
   - pre-signed URLs stay valid for an hour
+  - a completion that makes an object tells every installation of every holder of its locker
+    (owner and members) to sync it: "sync_cloud_files" with "locker_id" (notifications.py); a
+    repeated completion tells nobody, and the upload stands when the event cannot be sent
 Fault rules may override "available" (quota), "page_size" and "next" (listing), "parts_count"
 (parts per upload handed out) and "empty" (upload URLs and completion answer empty arrays).
 

@@ -8,9 +8,10 @@ user's installations, to which events go.
 
 The events are the documents the client decodes: {"message": {"data": {"event": {"type",
 "attributes"}, "metadata": {"acked": false, "created_at": <Unix seconds>, "message_id",
-"target_uid"}}}}, one per installation, published at QoS 1 without retain by the emulator's
-publisher (broker.py). The topics are the emulator's choice among those the client subscribes
-to: "cloud_sync" for "sync_cloud_files", "item_share" for every other type.
+"target_uid"}}}}, one per installation, published at QoS 1 without retain. The event topics, the
+credentials handed out and the publisher (broker.py) are the emulator's choices: the topics are
+among those the client subscribes to, "cloud_sync" for "sync_cloud_files" and "item_share" for
+every other type.
 
 Control:
   POST /_emulator/notifications/<user>    {"endpoint","username","password"}: the user's

@@ -84,6 +84,29 @@ TEST_P(MqttClientScriptedConnect, CarriesTheConfiguredIdentifierUserAndKeepAlive
 
 INSTANTIATE_TEST_SUITE_P(KeepAlive, MqttClientScriptedConnect, ::testing::Values(0, 60));
 
+TEST(MqttClientScripted, OverTlsTheConnectFollowsTheHandshakeThePreparationAllowed) {
+    const auto state = mqtt::testing::emulatorStateFolder();
+    if (!state) {
+        GTEST_SKIP() << "no emulator info (run through ctest, which starts the emulator)";
+    }
+    ScriptedMqttServer server({ServerScript{}}, ScriptedMqttServer::Tls{*state / "server.pem",
+                                                                        *state / "server-key.pem"});
+    MqttSettings settings = scriptedSettings(server.port());
+    settings.tls = true;
+    Events events;
+    MosquittoClient client;
+    client.setSettings(settings);
+    client.setCallbacks(mqtttest::recordInto(events, client, [&](SSL_CTX* context) {
+        return mqtttest::trustOnly(context, *state / "server.pem");
+    }));
+    ASSERT_TRUE(client.connect());
+    ASSERT_TRUE(waitFor([&] { return !events.connacks.empty(); }));
+    EXPECT_EQ(events.connacks, std::vector<int>{0});
+    EXPECT_EQ(events.tlsPreparations, 1);
+    ASSERT_EQ(server.connects().size(), 1U);
+    EXPECT_EQ(server.connects()[0].password, "scripted-password");
+}
+
 TEST(MqttClientScripted, AServerSilentOnPingsIsALostConnection) {
     ScriptedMqttServer server({ServerScript{.answerPings = false}});
     // The smallest keep-alive the library sends; the loss shows within twice that.
