@@ -165,14 +165,18 @@ def _write_broker_files(state_dir, port, users):
     return config, log
 
 
-def _wait_listening(port, process, deadline):
+def _listening(port, process, ca, deadline):
+    """True once the broker completes a TLS handshake with the emulator's certificate (so the
+    listener is this broker, not whoever else took the port); False when it exited first."""
+    context = ssl.create_default_context(cafile=ca)
     while time.monotonic() < deadline:
         if process.poll() is not None:
-            raise SystemExit(f"mosquitto exited with {process.returncode} before listening")
+            return False
         try:
-            with socket.create_connection(("127.0.0.1", port), timeout=1):
-                return
-        except OSError:
+            with socket.create_connection(("127.0.0.1", port), timeout=1) as raw:
+                with context.wrap_socket(raw, server_hostname="127.0.0.1"):
+                    return True
+        except (OSError, ssl.SSLError):
             time.sleep(0.05)
     raise SystemExit("mosquitto did not listen in time")
 
@@ -186,15 +190,21 @@ def _post(info, path, body):
 
 
 def _start_broker(state_dir, info):
-    port = _free_port()
     users = {CLIENT_USER: secrets.token_urlsafe(24), PUBLISHER_USER: secrets.token_urlsafe(24)}
-    config, log = _write_broker_files(state_dir, port, users)
     out = open(os.path.join(state_dir, "broker.out"), "wb")
-    process = subprocess.Popen(["mosquitto", "-c", config], stdin=subprocess.DEVNULL,
-                               stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
-    with open(os.path.join(state_dir, BROKER_PID_FILE), "w") as f:
-        f.write(str(process.pid))
-    _wait_listening(port, process, time.monotonic() + 30)
+    # A port free a moment ago may be taken by the time the broker binds it: then another.
+    for _ in range(5):
+        port = _free_port()
+        config, log = _write_broker_files(state_dir, port, users)
+        process = subprocess.Popen(["mosquitto", "-c", config], stdin=subprocess.DEVNULL,
+                                   stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+        with open(os.path.join(state_dir, BROKER_PID_FILE), "w") as f:
+            f.write(str(process.pid))
+        if _listening(port, process, info["ca"], time.monotonic() + 30):
+            break
+    else:
+        raise SystemExit(f"mosquitto exited with {process.returncode} before listening; see "
+                         f"{os.path.join(state_dir, 'broker.out')}")
     endpoint = f"mqtts://127.0.0.1:{port}"
     _post(info, "/_emulator/notifications/broker", {
         "endpoint": endpoint, "pid": process.pid,
