@@ -2,12 +2,16 @@
 credentials, what the client user may publish, the events of the control route and of uploads,
 and what the broker refuses. Every wait is bounded; none measures speed."""
 
+import contextlib
+import io
 import json
 import os
 import queue
+import signal
 import socket
 import ssl
 import sys
+import tempfile
 import time
 import unittest
 import urllib.parse
@@ -18,6 +22,8 @@ import paho.mqtt.client as paho
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from identity_fixtures import Item, Person, call  # noqa: E402
 from test_emulator import INFO, PORT, request  # noqa: E402
+
+import emulator_fixture  # noqa: E402  (test_emulator put the services folder on the path)
 
 BOUND = 20  # seconds any one wait may take before the test fails
 BROKER_PORT = int(INFO["broker_port"])
@@ -238,6 +244,27 @@ class NotificationBrokerTest(unittest.TestCase):
             except ConnectionResetError:
                 answer = b""
         self.assertFalse(answer.startswith(b"\x20"))
+
+
+
+class BrokerLifetimeTest(unittest.TestCase):
+    def test_the_broker_ends_with_an_emulator_that_stops_without_the_fixture(self):
+        with tempfile.TemporaryDirectory() as folder:
+            state = os.path.join(folder, "state")
+            with contextlib.redirect_stdout(io.StringIO()):
+                emulator_fixture.start(state)
+            try:
+                info = emulator_fixture.read_info(os.path.join(state, "emulator.info"))
+                broker = int(info["broker_pid"])
+                self.assertTrue(emulator_fixture._alive(broker))
+                # as when its lifetime ends: the emulator stops by itself, the fixture never runs
+                os.kill(int(info["pid"]), signal.SIGTERM)
+                deadline = time.monotonic() + BOUND
+                while emulator_fixture._alive(broker) and time.monotonic() < deadline:
+                    time.sleep(0.05)
+                self.assertFalse(emulator_fixture._alive(broker))
+            finally:
+                emulator_fixture.stop(state)
 
 
 if __name__ == "__main__":
