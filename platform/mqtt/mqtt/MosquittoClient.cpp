@@ -7,8 +7,8 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -21,6 +21,9 @@ namespace mqtt {
 namespace {
 
 constexpr int kLoopTimeoutMs = 1000;
+// How long destruction waits for the network thread. Only a TCP connect to an unanswering host
+// takes longer (the library's connect cannot be interrupted); that thread is left to end alone.
+constexpr auto kEndBound = std::chrono::seconds(2);
 constexpr int kSubscribeFailure = 0x80;
 
 void initialiseLibraryOnce() {
@@ -109,6 +112,8 @@ struct MosquittoClient::Shared : std::enable_shared_from_this<MosquittoClient::S
     std::mutex handleMutex;
     std::mutex stateMutex;
     std::condition_variable tlsAnswered;
+    std::condition_variable threadEnded;
+    bool threadRunning = false;
     MqttSettings settings;
     ConnectionState state = ConnectionState::disconnected;
     std::shared_ptr<Connection> connection;
@@ -338,6 +343,9 @@ void MosquittoClient::Shared::run(std::shared_ptr<Connection> connection, MqttSe
             callbacks.disconnected(error, requested);
         }
     });
+    std::lock_guard lock(stateMutex);
+    threadRunning = false;
+    threadEnded.notify_all();
 }
 
 MosquittoClient::MosquittoClient() : m_shared(std::make_shared<Shared>()) {
@@ -355,8 +363,19 @@ MosquittoClient::~MosquittoClient() {
         std::lock_guard lock(m_shared->handleMutex);
         thread = std::move(m_shared->thread);
     }
-    if (thread.joinable()) {
+    if (!thread.joinable()) {
+        return;
+    }
+    bool ended = false;
+    {
+        std::unique_lock lock(m_shared->stateMutex);
+        ended = m_shared->threadEnded.wait_for(lock, kEndBound,
+                                               [&] { return !m_shared->threadRunning; });
+    }
+    if (ended) {
         thread.join();
+    } else {
+        thread.detach();  // it holds the shared state and delivers nothing: the client is gone
     }
 }
 
@@ -415,6 +434,7 @@ bool MosquittoClient::connect() {
         std::lock_guard lock(shared.stateMutex);
         shared.state = ConnectionState::connecting;
         shared.connection = connection;
+        shared.threadRunning = true;
     }
     shared.thread = std::thread([shared = m_shared, connection, settings = std::move(settings)] {
         shared->run(connection, settings);

@@ -13,7 +13,8 @@ namespace mqtt {
 class MosquittoClient final : public MqttClient {
 public:
     MosquittoClient();
-    // Ends a connection under way and waits for its thread.
+    // Ends a connection under way and waits for its thread; a thread still in its TCP connect
+    // (a host that does not answer) after a short bound is left to end by itself, unseen.
     ~MosquittoClient() override;
     MosquittoClient(const MosquittoClient&) = delete;
     MosquittoClient& operator=(const MosquittoClient&) = delete;
