@@ -1,11 +1,14 @@
 // Starts Cofferix headless through run-app and checks the picture of its window (the signed-out
-// screen on the dark gradient, 1200 × 800), and that a bad configuration stops the start.
+// screen on the dark gradient, 1200 × 800) and the broker the run names, and that a bad
+// configuration stops the start.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "tools/testing/PictureChecks.h"
@@ -45,6 +48,18 @@ TEST(WindowScreenshot, TheSignedOutScreenRendersOnTheDarkGradient) {
     const QString out = QString::fromUtf8(run.readAllStandardOutput());
     ASSERT_EQ(run.exitCode(), 0) << out.toStdString() << run.readAllStandardError().toStdString();
     const QString path = out.trimmed().split(u'\n').last();
+
+    // The run's broker is the fixture's, over TLS, and the configuration names its port.
+    const QRegularExpressionMatch broker =
+        QRegularExpression(QStringLiteral("^MQTT broker: mqtts://127\\.0\\.0\\.1:(\\d+)$"),
+                           QRegularExpression::MultilineOption)
+            .match(out);
+    ASSERT_TRUE(broker.hasMatch()) << out.toStdString();
+    QFile config(QStringLiteral(BUILD_DIR "/run-app/cofferix.json"));
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(config.readAll())[QStringLiteral("mqttPort")].toInt(),
+              broker.captured(1).toInt());
+
     const QImage image(path);
     ASSERT_FALSE(image.isNull()) << path.toStdString();
 

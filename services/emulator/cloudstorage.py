@@ -21,6 +21,9 @@ caller's identity holds a key of its folder item, in any role). Choices the clie
   - the quota's limit is 100 GiB unless seeded; "available" is the limit minus the bytes of the
     user's objects, or what a fault rule's "available" override says
   - pre-signed URLs stay valid for an hour
+  - a completion that makes an object tells every installation of every holder of its locker
+    (owner and members) to sync it: "sync_cloud_files" with "locker_id" (notifications.py); a
+    repeated completion tells nobody, and the upload stands when the event cannot be sent
 Fault rules may override "available" (quota), "page_size" and "next" (listing), "parts_count"
 (parts per upload handed out) and "empty" (upload URLs and completion answer empty arrays).
 
@@ -38,9 +41,11 @@ import hmac
 import os
 import re
 import shutil
+import sys
 import time
 import uuid
 
+from . import notifications
 from .app import router
 from .server import MAX_STREAMED_BODY, HttpError, Response
 from .state import register_schema
@@ -261,7 +266,8 @@ def put_part(app, request):
 
 
 def _complete_one(app, user_id, entry):
-    """The object of one finished upload: made now, or the one made by an earlier call."""
+    """The object of one finished upload, and its locker when the object was made now (None when
+    an earlier call made it)."""
     locker_id = _uuid_text(_member(entry, "locker_id", str, "creatable_objects"), "locker_id")
     upload_id = _member(entry, "upload_id", str, "creatable_objects")
     parts = _member(entry, "completed_upload_parts", list, "creatable_objects")
@@ -275,7 +281,7 @@ def _complete_one(app, user_id, entry):
     if owner != user_id:
         raise HttpError(403, "upload is not yours")
     if object_id is not None:
-        return object_id
+        return object_id, None
     stored = {n: (etag, size) for n, etag, size in app.state.query(
         "SELECT part_number, etag, size FROM cs_parts WHERE upload_id = ?", (upload_id,))}
     numbers = []
@@ -310,7 +316,33 @@ def _complete_one(app, user_id, entry):
                 "created_at) VALUES (?, ?, ?, ?, ?, ?)",
                 (object_id, locker_id, user_id, upload_id, size, _now_text()))
     app.state.transaction(record)
-    return object_id
+    return object_id, locker_id
+
+
+def _holders(app, locker_id):
+    """The users holding the locker: its owner and every member holding a key of its item."""
+    owner = app.state.query("SELECT user_id FROM cs_lockers WHERE locker_id = ?", (locker_id,))
+    members = app.state.query(
+        "SELECT DISTINCT i.user_id FROM vaults_keys k JOIN vaults_identities i "
+        "ON i.identity_key_id = k.identity_key_id WHERE k.item_id = ? ORDER BY i.user_id",
+        (locker_id,))
+    users = [owner[0][0]] if owner else []
+    return users + [m[0] for m in members if m[0] not in users]
+
+
+def _announce_sync(app, locker_ids):
+    """Tells every installation of every holder of each locker to sync it. The event is the
+    service's notice, not part of the upload: without a broker, or when publishing fails, the
+    upload stands."""
+    if notifications.broker.registered(app) is None:
+        return
+    for locker_id in dict.fromkeys(locker_ids):
+        targets = notifications.installations(app, _holders(app, locker_id))
+        try:
+            notifications.publish_events(app, targets, notifications.SYNC_TYPE,
+                                         {"locker_id": locker_id})
+        except HttpError as e:
+            print(f"emulator: sync event for {locker_id} not sent: {e.message}", file=sys.stderr)
 
 
 @router.route({"POST"}, r"/v1/uploaded-objects")
@@ -318,12 +350,16 @@ def complete_uploads(app, request):
     user_id, _ = app.authenticate(request)
     entries = _member(_body_object(request), "creatable_objects", list)
     made = []
+    changed = []
     for entry in entries:
-        object_id = _complete_one(app, user_id, entry)
+        object_id, locker_id = _complete_one(app, user_id, entry)
+        if locker_id is not None:
+            changed.append(locker_id)
         upload_id, created_at = app.state.query(
             "SELECT upload_id, created_at FROM cs_objects WHERE object_id = ?", (object_id,))[0]
         made.append({"upload_id": upload_id, "uploaded_object_id": object_id,
                      "created_at": created_at})
+    _announce_sync(app, changed)
     if request.overrides.get("empty"):
         made = []
     return Response.json({"uploaded_objects": made})

@@ -1,44 +1,20 @@
 // Against Debian's mosquitto on loopback, serving the emulator's certificate.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <fstream>
-#include <map>
-#include <sstream>
 
 #include "TestLogger.h"
 #include "TlsLoopback.h"
 #include "dispatch/GlobalQueue.h"
+#include "mqtt/testing/TestBroker.h"
 #include "net/SSLCertificateValidator.h"
 #include "support/TempDir.h"
-
-extern char** environ;
 
 using cofferix::net::SSLCertificateValidator;
 
 namespace {
-
-std::map<std::string, std::string> emulatorInfo() {
-    const char* path = std::getenv("COFFERIX_EMULATOR_INFO");
-    std::ifstream in(path ? path : CX_EMULATOR_INFO);
-    std::map<std::string, std::string> info;
-    for (std::string line; std::getline(in, line);) {
-        if (const auto equals = line.find('='); equals != std::string::npos) {
-            info[line.substr(0, equals)] = line.substr(equals + 1);
-        }
-    }
-    return info;
-}
 
 // The DER form of the first certificate of a PEM file (what `openssl x509 -outform DER` gives).
 bool writeDer(const std::filesystem::path& pem, const std::filesystem::path& der) {
@@ -59,65 +35,6 @@ bool writeDer(const std::filesystem::path& pem, const std::filesystem::path& der
     return true;
 }
 
-// A broker for the test, stopped (and its log complete) when the object goes.
-class Broker {
-public:
-    Broker(const std::filesystem::path& folder, const std::string& state)
-        : m_log(folder / "broker.log") {
-        m_port = nettest::freeLoopbackPort();
-        const auto config = folder / "mosquitto.conf";
-        std::ofstream(config) << "listener " << m_port << " 127.0.0.1\n"
-                              << "certfile " << state << "/server.pem\n"
-                              << "keyfile " << state << "/server-key.pem\n"
-                              << "allow_anonymous true\n"
-                              << "user root\n"
-                              << "log_dest file " << m_log.string() << "\n"
-                              << "log_type all\n";
-        const char* arguments[] = {"mosquitto", "-c", config.c_str(), nullptr};
-        if (posix_spawnp(&m_pid, "mosquitto", nullptr, nullptr, const_cast<char**>(arguments),
-                         environ) != 0) {
-            m_pid = -1;
-        }
-    }
-    ~Broker() { stop(); }
-
-    // Whether it listens within the bound (it needs a moment to start; no fixed wait).
-    bool ready() const {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (m_pid > 0 && std::chrono::steady_clock::now() < until) {
-            if (nettest::acceptsOnLoopback(m_port)) {
-                return true;
-            }
-            if (::waitpid(m_pid, nullptr, WNOHANG) != 0) {
-                return false;
-            }
-        }
-        return false;
-    }
-    int port() const { return m_port; }
-    // Stops the broker, then its whole log.
-    std::string stopAndReadLog() {
-        stop();
-        std::ifstream in(m_log);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-private:
-    void stop() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-            m_pid = -1;
-        }
-    }
-
-    std::filesystem::path m_log;
-    int m_port = 0;
-    pid_t m_pid = -1;
-};
-
 // MQTT 3.1.1 CONNECT: clean session, keep-alive 60 s, client id "cxtest".
 const std::string kConnect(
     "\x10\x12\x00\x04MQTT\x04\x02\x00\x3c\x00\x06"
@@ -126,16 +43,18 @@ const std::string kConnect(
 const std::string kConnack("\x20\x02\x00\x00", 4);
 
 TEST(BrokerPinning, TheBrokerIsReachedOnlyWithItsOwnCertificatePinned) {
-    const auto info = emulatorInfo();
-    if (!info.contains("state")) {
+    const auto state = mqtt::testing::emulatorStateFolder();
+    if (!state) {
         GTEST_SKIP() << "no emulator info (run through ctest, which starts the emulator)";
     }
     cxtest::TempDir folder;
     const auto brokerPin = folder.path() / "broker.cer";
     const auto otherPin = folder.path() / "other-ca.cer";
-    ASSERT_TRUE(writeDer(info.at("state") + "/server.pem", brokerPin));
-    ASSERT_TRUE(writeDer(info.at("state") + "/other-ca.pem", otherPin));
-    Broker broker(folder.path(), info.at("state"));
+    ASSERT_TRUE(writeDer(*state / "server.pem", brokerPin));
+    ASSERT_TRUE(writeDer(*state / "other-ca.pem", otherPin));
+    mqtt::testing::TestBroker broker({.folder = folder.path(),
+                                      .certificateFile = *state / "server.pem",
+                                      .keyFile = *state / "server-key.pem"});
     ASSERT_TRUE(broker.ready());
 
     nettest::TestLogger log;
@@ -161,13 +80,8 @@ TEST(BrokerPinning, TheBrokerIsReachedOnlyWithItsOwnCertificatePinned) {
 
     // One client in the broker's log ("New client connected"): the pinned one; the refused one
     // sent no CONNECT.
-    const auto brokerLog = broker.stopAndReadLog();
-    std::size_t connects = 0;
-    for (auto at = brokerLog.find("New client connected"); at != std::string::npos;
-         at = brokerLog.find("New client connected", at + 1)) {
-        ++connects;
-    }
-    EXPECT_EQ(connects, 1U) << brokerLog;
+    broker.stop();
+    EXPECT_EQ(broker.logCount("New client connected"), 1U) << broker.log();
 }
 
 }  // namespace
