@@ -156,11 +156,13 @@ SignInAnswer signInAnswer(const QString& url) {
     if (action == items.end()) {
         return {FileOpeningServiceError::loginActionTypeCreationFailed, std::nullopt};
     }
+    const auto state = items.find(QStringLiteral("state"));
+    const QString stateText = state == items.end() ? QString() : state->second;
     if (action->second == QLatin1String("signup")) {
-        return {LoginParameters{token->second, LoginActionType::signup}, std::nullopt};
+        return {LoginParameters{token->second, LoginActionType::signup, stateText}, std::nullopt};
     }
     if (action->second == QLatin1String("login")) {
-        return {LoginParameters{token->second, LoginActionType::login}, std::nullopt};
+        return {LoginParameters{token->second, LoginActionType::login, stateText}, std::nullopt};
     }
     return {FileOpeningServiceError::loginActionTypeCreationFailed, std::nullopt};
 }

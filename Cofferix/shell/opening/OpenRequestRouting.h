@@ -59,6 +59,8 @@ enum class LoginActionType { signup, login };
 struct LoginParameters {
     QString token;
     LoginActionType actionType = LoginActionType::login;
+    // The "state" item; empty without one.
+    QString state;
     friend bool operator==(const LoginParameters&, const LoginParameters&) = default;
 };
 

@@ -120,8 +120,9 @@ struct Harness {
     }
 };
 
-FileOpeningResult login(const char* token, LoginActionType type) {
-    return FileOpeningServiceFlow{Kind::startLogin, {QString::fromUtf8(token), type}, {}};
+FileOpeningResult login(const char* token, LoginActionType type, const char* state = "") {
+    return FileOpeningServiceFlow{
+        Kind::startLogin, {QString::fromUtf8(token), type, QString::fromUtf8(state)}, {}};
 }
 
 struct RouteCase {
@@ -233,6 +234,11 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   false,
                   login("a+b+c%zz%4", kLogin)},
+        RouteCase{"TheAttemptsStateGoesWithTheToken",
+                  {"cofferix://login?exchange_token=T&state=S1&action=login&state=S2"},
+                  false,
+                  false,
+                  login("T", kLogin, "S2")},
         RouteCase{"CapitalLoginIgnored", {"cofferix://Login?exchange_token=T&action=login"}},
         RouteCase{"Acknowledgements",
                   {"cofferix://acknowledgements"},
