@@ -83,8 +83,11 @@ TEST_F(SecretKeyStore, AKeyAnEarlierVersionStoredIsNotReadAndTheFirstRemovalDele
                                                  cofferix::KeychainCollection::persistent);
     EXPECT_FALSE(m_store->secretKey().has_value());
     EXPECT_EQ(m_log.count(line), 2u);
+    // What every other process of the session would find.
+    EXPECT_TRUE(secretServiceSeenByAnotherProcess().contains("account = secret_key"));
     m_store->removeSecretKey();
     EXPECT_TRUE(storagetest::keyringItems(kService, kAccount).isEmpty());
+    EXPECT_FALSE(secretServiceSeenByAnotherProcess().contains("secret_key"));
     EXPECT_EQ(m_log.count("[Error]"), 0u);
 }
 
