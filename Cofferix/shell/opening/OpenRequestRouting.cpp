@@ -113,6 +113,20 @@ std::map<QString, QString> foldQueryItems(const QList<QueryItem>& items) {
     return folded;
 }
 
+std::optional<QString> openRequestRefusal(const QStringList& urls) {
+    if (urls.size() > kMaxOpenRequestURLs) {
+        return QStringLiteral("%1 URLs, more than %2").arg(urls.size()).arg(kMaxOpenRequestURLs);
+    }
+    for (const QString& url : urls) {
+        if (url.size() > kMaxOpenRequestURLLength) {
+            return QStringLiteral("a URL of %1 characters, more than %2")
+                .arg(url.size())
+                .arg(kMaxOpenRequestURLLength);
+        }
+    }
+    return std::nullopt;
+}
+
 OpenRoute routeOf(const QStringList& urls, bool hasSecretKey) {
     if (urls.isEmpty()) {
         return OpenRoute::nothing;
