@@ -495,6 +495,14 @@ public:
             kStepMs));
         waitForState(State::userIsLoggedOut);
         tray.setStatusItem(nullptr);
+
+        // Locker names are the user's data: only debug lines of this and the first start name
+        // them.
+        for (const QByteArray& line : runLog().split('\n')) {
+            if (line.contains(kFolderName.toUtf8()) || line.contains("Personal")) {
+                EXPECT_TRUE(line.contains("[Debug]")) << line.toStdString();
+            }
+        }
     }
 };
 
