@@ -104,7 +104,7 @@ void CXCoreDeleteLockerService::removeIfEmpty(const QUrl& containerURL) {
         return;
     }
     if (!isRemovableLockerParent(parent)) {
-        m_logger.error(
+        m_logger.debug(
             "Locker parent is left in place, it is no locker folder of the cloud "
             "folder: " +
                 parent.toStdString(),

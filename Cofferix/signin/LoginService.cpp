@@ -25,7 +25,9 @@ namespace {
 
 constexpr std::size_t kVerifierBytes = 64;
 constexpr std::size_t kAttemptKeyBytes = 32;
+constexpr std::size_t kAttemptStateBytes = 32;
 constexpr const char* kRedirectQuery = "?return=1&redirect_upon_open=1";
+constexpr const char* kFetchTokenFunction = "fetchToken(exchangeToken:completion:)";
 
 vexo::LogCall call(const char* function) {
     return vexo::LogCall{.function = function};
@@ -42,6 +44,18 @@ QByteArray toData(const std::vector<std::uint8_t>& bytes) {
 std::span<const std::uint8_t> spanOf(const QByteArray& data) {
     return {reinterpret_cast<const std::uint8_t*>(data.constData()),
             static_cast<std::size_t>(data.size())};
+}
+
+// Equal texts, in a time that depends on their lengths only.
+bool sameAttemptState(std::string_view stored, std::string_view given) {
+    if (stored.size() != given.size()) {
+        return false;
+    }
+    unsigned char difference = 0;
+    for (std::size_t index = 0; index < stored.size(); ++index) {
+        difference |= static_cast<unsigned char>(stored[index] ^ given[index]);
+    }
+    return difference == 0;
 }
 
 // Only a web page goes to the browser: an answer naming another scheme is no page address.
@@ -71,8 +85,12 @@ LoginService::LoginService(Collaborators collaborators)
              m_collaborators.crypto && m_collaborators.logger);
 }
 
-QString LoginService::redirectAddress(const char* path) const {
-    return m_collaborators.siteBaseURL + QLatin1String(path) + QLatin1String(kRedirectQuery);
+QString LoginService::redirectAddress(const char* path, const CXSecretBytes* state) const {
+    const QString page =
+        m_collaborators.siteBaseURL + QLatin1String(path) + QLatin1String(kRedirectQuery);
+    return state ? page + QLatin1String("&state=") +
+                       QString::fromLatin1(state->text().data(), static_cast<int>(state->size()))
+                 : page;
 }
 
 QByteArray LoginService::sha256Digest(const QByteArray& data) {
@@ -99,13 +117,21 @@ void LoginService::openAuthenticationPage(bool signup, PageCompletion completion
         completion(CommonError::generateRandomBytesFailed());
         return;
     }
+    const CXSecretBytes stateBytes = m_collaborators.crypto->core().randomBytes(kAttemptStateBytes);
+    if (stateBytes.size() != kAttemptStateBytes) {
+        m_collaborators.logger->error("Failed to generate Challenge", call("generateChallenge()"));
+        completion(CommonError::generateRandomBytesFailed());
+        return;
+    }
+    auto state = std::make_shared<CXSecretBytes>(hexSecretText(stateBytes));
     auto request = std::make_shared<const APIRequestBuilderLoginUrl>(
-        challenge->second, redirectAddress("/vexoaccount-login-success/").toStdString(),
-        redirectAddress("/vexoaccount-signup-success/").toStdString(),
-        redirectAddress("/vexoaccount-auth-error/").toStdString(), signup);
+        challenge->second,
+        redirectAddress("/vexoaccount-login-success/", state.get()).toStdString(),
+        redirectAddress("/vexoaccount-signup-success/", state.get()).toStdString(),
+        redirectAddress("/vexoaccount-auth-error/", nullptr).toStdString(), signup);
     auto verifier = std::make_shared<CXSecretBytes>(std::move(challenge->first));
     execute(request, completion,
-            [verifier, completion](LoginService& self, const QByteArray& body) {
+            [verifier, state, completion](LoginService& self, const QByteArray& body) {
                 const auto answer = decode<OAuthResponse>(body, true, *self.m_collaborators.logger);
                 const QUrl page =
                     answer ? QUrl(QString::fromStdString(answer->redirectUrl), QUrl::StrictMode)
@@ -114,7 +140,7 @@ void LoginService::openAuthenticationPage(bool signup, PageCompletion completion
                     completion(CommonError::failedToDecode());
                     return;
                 }
-                self.save(*verifier, answer->attemptId);
+                self.save(*verifier, answer->attemptId, *state);
                 completion(page);
             });
 }
@@ -138,7 +164,8 @@ void LoginService::execute(const ApiRequest& request,
         });
 }
 
-void LoginService::save(const CXSecretBytes& verifier, const std::string& attemptId) {
+void LoginService::save(const CXSecretBytes& verifier, const std::string& attemptId,
+                        const CXSecretBytes& state) {
     const IdentityCryptoCore& core = m_collaborators.crypto->core();
     const CXSecretBytes key = core.randomBytes(kAttemptKeyBytes);
     const auto sealed = [&](std::span<const std::uint8_t> plain) {
@@ -151,6 +178,7 @@ void LoginService::save(const CXSecretBytes& verifier, const std::string& attemp
     PersistentStorage& settings = *m_collaborators.settings;
     settings.set(defaultsKeys::verifier, sealed(verifier.bytes()));
     settings.set(defaultsKeys::attemptId, sealed(bytesOf(attemptId)));
+    settings.set(defaultsKeys::attemptState, sealed(state.bytes()));
     try {
         const CXSecretBytes hex = hexSecretText(key);
         m_collaborators.keychain->saveString(
@@ -163,7 +191,7 @@ void LoginService::save(const CXSecretBytes& verifier, const std::string& attemp
     }
 }
 
-std::optional<std::pair<CXSecretBytes, std::string>> LoginService::readVerifierAndAttemptId() {
+std::optional<LoginService::Attempt> LoginService::readVerifierAndAttemptId() const {
     const std::optional<QString> stored =
         m_collaborators.keychain->loadString(KeychainValueKey::authKey);
     if (!stored) {
@@ -200,30 +228,68 @@ std::optional<std::pair<CXSecretBytes, std::string>> LoginService::readVerifierA
             QByteArray(attempt.value().text().data(), static_cast<int>(attempt.value().size()))) {
         return std::nullopt;  // not UTF-8
     }
+    // An attempt of an earlier version has no state, and one that does not open is no state:
+    // either way no callback matches it.
+    CXSecretBytes state;
+    if (const std::optional<QByteArray> sealedState = settings.get(defaultsKeys::attemptState)) {
+        auto opened = core.decryptXChaCha20(*key, spanOf(*sealedState));
+        if (opened.ok()) {
+            state = std::move(opened).value();
+        }
+    }
+    return Attempt{std::move(verifier).value(), attemptText.toStdString(), std::move(state)};
+}
+
+void LoginService::removeAttempt() {
+    PersistentStorage& settings = *m_collaborators.settings;
     settings.set(defaultsKeys::verifier, std::nullopt);
     settings.set(defaultsKeys::attemptId, std::nullopt);
+    settings.set(defaultsKeys::attemptState, std::nullopt);
     try {
         m_collaborators.keychain->remove(KeychainValueKey::authKey);
     } catch (const KeychainError& error) {
         m_collaborators.logger->error(
-            "Failed to read auth keys: " + error.localizedDescription().toStdString(),
+            "Failed to remove auth keys: " + error.localizedDescription().toStdString(),
             call("readVerifierAndAttemptId()"));
-        return std::nullopt;
     }
-    return std::make_pair(std::move(verifier).value(), attemptText.toStdString());
 }
 
-void LoginService::fetchToken(const QString& exchangeToken, ActionType actionType,
-                              AccountCompletion completion) {
+bool LoginService::refuses(const std::optional<Attempt>& attempt, const QString& state) const {
+    if (!attempt) {
+        return false;
+    }
+    const QByteArray given = state.toUtf8();
+    if (!m_exchanging && !attempt->state.empty() &&
+        sameAttemptState(attempt->state.text(),
+                         std::string_view(given.constData(), given.size()))) {
+        return false;
+    }
+    m_collaborators.logger->warning(
+        "Refused a sign-in callback that is not of the sign-in in progress",
+        call(kFetchTokenFunction));
+    return true;
+}
+
+bool LoginService::acceptsCallback(const QString& state) {
+    return !refuses(readVerifierAndAttemptId(), state);
+}
+
+void LoginService::fetchToken(const QString& exchangeToken, const QString& state,
+                              ActionType actionType, AccountCompletion completion) {
     const auto attempt = readVerifierAndAttemptId();
+    if (refuses(attempt, state)) {
+        completion(CommonError::missingParamsForTokenFetch());
+        return;
+    }
     if (!attempt) {
         completion(CommonError::missingParamsForTokenFetch());
         m_collaborators.logger->error("there are no mandatory variables",
-                                      call("fetchToken(exchangeToken:completion:)"));
+                                      call(kFetchTokenFunction));
         return;
     }
     auto request = std::make_shared<const APIRequestBuilderAuthentication>(
-        attempt->second, std::string(attempt->first.text()), exchangeToken.toStdString());
+        attempt->attemptId, std::string(attempt->verifier.text()), exchangeToken.toStdString());
+    m_exchanging = true;
     const std::weak_ptr<LoginService> weak = weak_from_this();
     m_collaborators.apiService->executeRequest(
         request, nullptr,
@@ -232,12 +298,15 @@ void LoginService::fetchToken(const QString& exchangeToken, ActionType actionTyp
             if (!self) {
                 return;
             }
-            self->m_collaborators.settings->set(defaultsKeys::verifier, std::nullopt);
-            self->m_collaborators.settings->set(defaultsKeys::attemptId, std::nullopt);
+            self->m_exchanging = false;
+            // A refused exchange keeps the attempt: the genuine callback may still come.
+            if (!std::holds_alternative<CommonError>(result)) {
+                self->removeAttempt();
+            }
             if (const CommonError* error = std::get_if<CommonError>(&result)) {
                 completion(*error);
                 self->m_collaborators.logger->error(error->errorDescription().toStdString(),
-                                                    call("fetchToken(exchangeToken:completion:)"));
+                                                    call(kFetchTokenFunction));
                 return;
             }
             self->tokenCreationSuccessful(
@@ -313,15 +382,16 @@ std::optional<Token> LoginService::decodeAndSetTokenData(const QByteArray& data)
 }
 
 rx::Observable<rx::Unit> LoginService::fetchTokenObservable(const QString& exchangeToken,
+                                                            const QString& state,
                                                             ActionType actionType) {
     const std::weak_ptr<LoginService> weak = weak_from_this();
     const auto signIn = rx::Observable<rx::Unit>::create(
-        [weak, exchangeToken, actionType](rx::Observer<rx::Unit> observer) {
+        [weak, exchangeToken, state, actionType](rx::Observer<rx::Unit> observer) {
             const auto self = weak.lock();
             if (!self) {
                 return;
             }
-            self->fetchToken(exchangeToken, actionType,
+            self->fetchToken(exchangeToken, state, actionType,
                              [observer](const std::optional<CommonError>& failure) {
                                  if (failure) {
                                      observer.onError(std::make_exception_ptr(*failure));

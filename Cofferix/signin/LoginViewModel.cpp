@@ -44,8 +44,12 @@ void LoginViewModel::login(bool signup) {
     });
 }
 
+// A refused callback shows nothing: whatever opened it learns nothing, and the sign-in in
+// progress goes on.
 void LoginViewModel::handleSignInCallback(const LoginService::LoginParameters& parameters) {
-    completeSignIn(parameters.token, parameters.actionType);
+    if (m_loginService->acceptsCallback(parameters.state)) {
+        completeSignIn(parameters.token, parameters.state, parameters.actionType);
+    }
 }
 
 void LoginViewModel::handleDropboxCallback(const QUrl& url) {
@@ -66,11 +70,11 @@ void LoginViewModel::handleOpenedURLFailure(const OpenedURLFailure& failure) {
     });
 }
 
-void LoginViewModel::completeSignIn(const QString& exchangeToken,
+void LoginViewModel::completeSignIn(const QString& exchangeToken, const QString& state,
                                     LoginService::ActionType actionType) {
     broadcast([](LoginViewModelDelegate& d) { d.setLoadingHidden(false); });
     QPointer<LoginViewModel> self(this);
-    m_loginService->fetchTokenObservable(exchangeToken, actionType)
+    m_loginService->fetchTokenObservable(exchangeToken, state, actionType)
         .observeOn(rx::MainScheduler())
         .subscribe(
             [self](const rx::Unit&) {

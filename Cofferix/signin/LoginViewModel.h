@@ -30,7 +30,8 @@ public:
     void handleAcknowledgements();
     void handleOpenedURLFailure(const OpenedURLFailure& failure);
 
-    void completeSignIn(const QString& exchangeToken, LoginService::ActionType actionType);
+    void completeSignIn(const QString& exchangeToken, const QString& state,
+                        LoginService::ActionType actionType);
     void completeDropboxAuthorization(const QUrl& url);
 
 private:

@@ -9,14 +9,17 @@ attempt lands on, and the download page.
                                         a wrong password or taken address to its failure page
   GET  /vexoaccount-login-success/, /vexoaccount-signup-success/
                                         a link and a script to cofferix://login?exchange_token=
-                                        <T>&action=login (or signup)
+                                        <T>&action=login (or signup)&state=<S>, <S> the "state"
+                                        item the client put in the page address, if any
   GET  /vexoaccount-auth-error/         the failure page: no callback
   GET  /download/linux/                 the download page
   POST /_emulator/site/accounts         {"email", "password"}: the web password of an account
 
 Choices where the client's contract leaves the site open:
 - The success pages get the exchange token as the query item "exchange_token", added to the
-  page address the attempt named; the pages build the callback from it and from their path.
+  page address the attempt named; the pages build the callback from it and from their path, and
+  hand back the address's "state" item unchanged, so the client can tell its own attempt's
+  callback from one any other page opens.
 - A sign-up with an address that has an account fails like a wrong password.
 - Web passwords are kept as salted scrypt hashes; an account without one cannot sign in.
 """
@@ -130,8 +133,13 @@ def _success(request, action):
     token = request.params.get("exchange_token", "")
     if not _TOKEN.match(token):
         return _page("Sign-in link not valid", "<p>This page misses its sign-in token.</p>", 400)
-    callback = "cofferix://login?" + urllib.parse.urlencode(
-        {"exchange_token": token, "action": action})
+    items = {"exchange_token": token, "action": action}
+    state = request.params.get("state")
+    if state is not None:
+        if not _TOKEN.match(state):
+            return _page("Sign-in link not valid", "<p>This page's state is not valid.</p>", 400)
+        items["state"] = state
+    callback = "cofferix://login?" + urllib.parse.urlencode(items)
     body = (f'<p><a id="open-app" href="{html.escape(callback)}">Open Cofferix</a></p>\n'
             f"<script>window.location.href = {json.dumps(callback)};</script>")
     return _page("You are signed in" if action == "login" else "Your account is ready", body)

@@ -152,6 +152,20 @@ class SignInPageTest(unittest.TestCase):
                 self.assertEqual(status, 400)
                 self.assertNotIn(b"cofferix://", body)
 
+    def test_the_success_page_hands_back_the_clients_state(self):
+        for query, state in (("exchange_token=abc&state=S-1_x", ["S-1_x"]),
+                             ("exchange_token=abc", None)):
+            with self.subTest(query):
+                status, _, body = request("GET", "/vexoaccount-login-success/?" + query)
+                self.assertEqual(status, 200)
+                callback = CALLBACK.findall(body.decode())[0].replace("&amp;", "&")
+                items = urllib.parse.parse_qs(urllib.parse.urlsplit(callback).query)
+                self.assertEqual(items.get("state"), state)
+        status, _, body = request("GET", "/vexoaccount-login-success/?exchange_token=abc"
+                                         "&state=%22%3E%3Cscript%3E")
+        self.assertEqual(status, 400)
+        self.assertNotIn(b"cofferix://", body)
+
     def test_web_password_control_and_download_page(self):
         self.assertEqual(call("POST", "/_emulator/site/accounts",
                               {"email": "nobody@example.com", "password": "p"})[0], 404)

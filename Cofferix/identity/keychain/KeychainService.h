@@ -3,6 +3,7 @@
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "cxinterface/CXSecretBytes.h"
@@ -16,49 +17,51 @@ class Logger;
 
 namespace cofferix {
 
-// The unlocked secret key in the Secret Service; while it is there the user is unlocked.
+// The unlocked secret key; while it is held the user is unlocked.
 class KeychainServiceProtocol {
 public:
     virtual ~KeychainServiceProtocol() = default;
-    // Replaces the stored key; throws KeychainError when the write fails.
+    // Replaces the held key; throws KeychainError when the write fails.
     virtual void saveSecretKey(const CXSecretBytes& key) = 0;
-    // The stored key; none when there is no readable, non-empty item (never throws).
+    // The held key; none when there is none or it is empty (never throws).
     virtual std::optional<CXSecretBytes> secretKey() const = 0;
     // saveSecretKey as a one-value stream of the key, or its write error.
     virtual rx::Observable<CXSecretBytes> saveSecretKeyObservable(const CXSecretBytes& key) = 0;
-    // Deletes the item, if there is one; throws KeychainError when the delete fails.
+    // Forgets the key, if there is one; throws KeychainError when the delete fails.
     virtual void removeSecretKey() = 0;
 };
 
-// The item of service "Cofferix" and account `keychainSecretKeyDataValueKey`, stored as bytes
-// in the in-memory session collection: the shell removes it at every start and at quit, so it
-// only has to last one run and never rests on disk. Without a session collection it goes into
-// the default collection (logged once). No file or plaintext fallback. Calls are synchronous
-// D-Bus round trips, safe from any thread; the key is never logged.
+// The key only in this process's memory, in CXSecretBytes (locked pages, zeroed on release),
+// never in the Secret Service: every process of the session reads that without a prompt, and an
+// item there outlasts a kill of the program. No other process gets the key, and nothing of it is
+// stored, so a kill leaves nothing behind. Earlier versions kept it in the Secret Service as
+// service "Cofferix" and account `earlierItemAccount`; the first removal of a run (the shell's at
+// every start) deletes such an item. Safe from any thread; never throws; the key is never logged.
 class KeychainService final : public KeychainServiceProtocol,
                               public std::enable_shared_from_this<KeychainService> {
 public:
     static constexpr const char* kService = "Cofferix";
 
     static std::shared_ptr<KeychainService> create(
-        vexo::Logger& logger, QString keychainSecretKeyDataValueKey = QStringLiteral("secret_key"),
+        vexo::Logger& logger, QString earlierItemAccount = QStringLiteral("secret_key"),
         SecretServiceKeychain keychain = {});
-
-    const QString& keychainSecretKeyDataValueKey() const { return m_key; }
 
     void saveSecretKey(const CXSecretBytes& key) override;
     std::optional<CXSecretBytes> secretKey() const override;
-    // Emits the key without storing it when the service is gone by the time of subscription.
+    // Emits the key without holding it when the service is gone by the time of subscription.
     rx::Observable<CXSecretBytes> saveSecretKeyObservable(const CXSecretBytes& key) override;
     void removeSecretKey() override;
 
 private:
-    KeychainService(vexo::Logger& logger, QString key, SecretServiceKeychain keychain);
+    KeychainService(vexo::Logger& logger, QString earlierItemAccount,
+                    SecretServiceKeychain keychain);
 
     vexo::Logger& m_logger;
-    const QString m_key;
+    const QString m_earlierItemAccount;
     const SecretServiceKeychain m_keychain;
-    std::atomic<bool> m_fallbackLogged{false};
+    mutable std::mutex m_mutex;
+    CXSecretBytes m_key;
+    std::atomic<bool> m_earlierItemRemoved{false};
 };
 
 }  // namespace cofferix

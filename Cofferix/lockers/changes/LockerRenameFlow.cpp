@@ -49,7 +49,7 @@ std::optional<QString> LockerRenameFlow::moveFolder(const QUrl& from, const QUrl
 
 void LockerRenameFlow::logError(const std::string& line) const {
     if (m_collaborators.logger) {
-        m_collaborators.logger->error(line, vexo::LogCall{.function = kFunction});
+        m_collaborators.logger->debug(line, vexo::LogCall{.function = kFunction});
     }
 }
 

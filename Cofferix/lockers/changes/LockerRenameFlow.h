@@ -53,6 +53,7 @@ private:
     void finish(const LockerRenameRequest& request, const rx::Observer<rx::Unit>& observer);
     // Makes, presents and mounts the locker of `folder` anew.
     void presentAgain(const QUrl& folder, bool isCloud);
+    // A failure line: it names the locker, so it is a debug line.
     void logError(const std::string& line) const;
 
     Collaborators m_collaborators;

@@ -532,7 +532,7 @@ void Locker::startMount(std::shared_ptr<MountAttempt> attempt) {
         attempt->volumeKey = CXSecretBytes();
         std::string why;
         if (!attempt->point.remove(why) && logger) {
-            logger->error("Kept mount point " + attempt->point.path() + ": " + why);
+            logger->debug("Kept mount point " + attempt->point.path() + ": " + why);
         }
         dispatch::main().async([attempt = std::move(attempt), weak, code] {
             if (auto self = weak.lock()) {

@@ -175,7 +175,7 @@ void MountRoot::prepare() const {
             continue;
         }
         if (::unlinkat(rootFd, name.c_str(), AT_REMOVEDIR) == 0) {
-            m_logger.info("Removed leftover mount point " + full);
+            m_logger.debug("Removed leftover mount point " + full);
             continue;
         }
         const int error = errno;
@@ -187,7 +187,7 @@ void MountRoot::prepare() const {
                 ::close(fd);
             }
         }
-        m_logger.error("Kept leftover mount point " + full + ": " + std::strerror(error));
+        m_logger.debug("Kept leftover mount point " + full + ": " + std::strerror(error));
     }
     ::close(rootFd);
 }

@@ -53,7 +53,7 @@ LockerFolderOpener::LockerFolderOpener(QDBusConnection bus,
           std::move(bus),
           {[this](const QString& why) { m_logger.info(why.toStdString()); },
            [this, showFailure = std::move(showFailure)](const QString& folder) {
-               m_logger.error("Could not start xdg-open for " +
+               m_logger.debug("Could not start xdg-open for " +
                               desktop::FileManager::fileURI(folder).toStdString());
                if (showFailure) {
                    showFailure(uikit::formatLocalized(
@@ -66,7 +66,7 @@ LockerFolderOpener::LockerFolderOpener(QDBusConnection bus,
 bool LockerFolderOpener::showFolder(const QString& mountPoint) {
     const QString folder = absoluteClean(mountPoint);
     if (!mayShow(folder)) {
-        m_logger.warning("Refused to show the folder " + mountPoint.toStdString());
+        m_logger.debug("Refused to show the folder " + mountPoint.toStdString());
         return false;
     }
     m_files.showFolder(folder);
@@ -78,7 +78,7 @@ bool LockerFolderOpener::revealFile(const QString& path) {
     const QString folder = file.isEmpty() ? QString() : QFileInfo(file).path();
     // Selecting a mount point would open the mount root around it.
     if (!mayShow(file) || !mayShow(folder)) {
-        m_logger.warning("Refused to reveal " + path.toStdString());
+        m_logger.debug("Refused to reveal " + path.toStdString());
         return false;
     }
     m_files.showItem(file);

@@ -89,7 +89,7 @@ void OffloadedFileOpenHandler::downloadOffloadedFiles(const std::vector<Offloade
             name == QLatin1String(".") || name.startsWith(QLatin1String("../")) ||
             name == QLatin1String("..") || QDir::isAbsolutePath(name)) {
             if (m_collaborators.logger) {
-                m_collaborators.logger->error(
+                m_collaborators.logger->debug(
                     "File outside the locker's mount point left out of the onload list: " +
                         file.url.toString().toStdString(),
                     vexo::LogCall{.function = "downloadOffloadedFiles(files:locker:)"});

@@ -189,10 +189,11 @@ void AppDelegate::answerSignIn(LoginViewModel& signIn, const FileOpeningResult& 
     const auto& flow = std::get<FileOpeningServiceFlow>(result);
     switch (flow.kind) {
         case FileOpeningServiceFlow::Kind::startLogin:
-            signIn.handleSignInCallback(
-                {flow.login.token, flow.login.actionType == LoginActionType::signup
-                                       ? LoginService::ActionType::signup
-                                       : LoginService::ActionType::login});
+            signIn.handleSignInCallback({flow.login.token,
+                                         flow.login.actionType == LoginActionType::signup
+                                             ? LoginService::ActionType::signup
+                                             : LoginService::ActionType::login,
+                                         flow.login.state});
             return;
         case FileOpeningServiceFlow::Kind::startDropboxTokenFlow:
             signIn.handleDropboxCallback(QUrl(flow.url));

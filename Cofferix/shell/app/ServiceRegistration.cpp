@@ -14,6 +14,7 @@
 #include "core/CoreClientServices.h"
 #include "core/identity/CXCoreIdentitySetup.h"
 #include "core/identity/RootFolderServicePort.h"
+#include "dispatch/GlobalQueue.h"
 #include "flags/FeatureRepository.h"
 #include "foundation/DependencySet.h"
 #include "foundation/DeploymentConfig.h"
@@ -201,7 +202,8 @@ std::vector<RegistrationRow> registrationTable() {
                 std::make_shared<LockerListOpening>(set.require<UserLockersHandler>()),
                 std::make_shared<UserStateReadiness>(set.require<UserState>()),
                 set.require<DialogPresenter>(), &Tracker::trackEvent,
-                &FileOpeningService::mountedLockerPoints, QDir::homePath(), &vexo::appLogger()});
+                &FileOpeningService::mountedLockerPoints, QDir::homePath(), &vexo::appLogger(),
+                &dispatch::globalQueue(dispatch::QoS::UserInitiated)});
         }),
         entry<KeychainApiComponentProtocol>([](DependencySet& set) {
             return std::make_shared<KeychainApiComponent>(set.require<APIServiceProtocol>(),

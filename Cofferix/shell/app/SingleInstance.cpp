@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "VexoLogger/Logger.h"
+#include "shell/opening/OpenRequestRouting.h"
 
 namespace cofferix {
 
@@ -74,6 +75,12 @@ void SingleInstance::Activate() {
 }
 
 void SingleInstance::OpenUrls(const QStringList& urls) {
+    // Any process of the session can call: a request beyond the bounds is refused before any of
+    // its URLs is parsed.
+    if (const std::optional<QString> refusal = openRequestRefusal(urls)) {
+        m_logger.error("Refused an open request: " + refusal->toStdString());
+        return;
+    }
     QList<QUrl> parsed;
     for (const QString& text : urls) {
         const QUrl url(text, QUrl::StrictMode);

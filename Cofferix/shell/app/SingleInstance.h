@@ -18,7 +18,9 @@ namespace cofferix {
 // One Cofferix per desktop session: the first start owns the session-bus name
 // "com.cofferix.Cofferix" and serves com.cofferix.Cofferix.Application at /com/cofferix/Cofferix;
 // a later start hands its URLs to it and ends. Calls arrive as signals on the GUI thread; a call
-// with other argument types gets an error reply from the bus layer and changes nothing.
+// with other argument types gets an error reply from the bus layer and changes nothing, and one
+// with more or longer URLs than an open request may hold (OpenRequestRouting.h) is logged once
+// and dropped.
 class SingleInstance : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.cofferix.Cofferix.Application")

@@ -163,7 +163,9 @@ void TerminationController::finishUnmounts(const LockersPort& lockers,
             }
         }
         if (!forceUnmountWithin(point, perLocker) && logger) {
-            logger->error("A locker did not unmount in time: " + point);
+            // The mount point carries the locker's name, the user's data: on a debug line only.
+            logger->error("A locker did not unmount in time");
+            logger->debug("A locker did not unmount in time: " + point);
         }
     }
 }

@@ -53,7 +53,7 @@ void LaunchHousekeeping::unmountStuckLockers() {
         return;
     }
     for (const std::string& point : points) {
-        m_collaborators.logger.info("Unmounting stuck locker: " + point);
+        m_collaborators.logger.debug("Unmounting stuck locker: " + point);
     }
     auto run = std::make_shared<UnmountRun>();
     std::thread([run, points, unmount = m_collaborators.forceUnmount] {

@@ -2,11 +2,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <map>
 
 #include "VexoLogger/Logger.h"
 #include "common/analytics/EventLabels.h"
 #include "common/files/FileLocation.h"
 #include "common/files/PathExtension.h"
+#include "dispatch/GlobalQueue.h"
+#include "dispatch/MainQueue.h"
 #include "lockers/records/LockerFolderRules.h"
 #include "lockers/records/LockerPaths.h"
 #include "mountwatch/MountInfo.h"
@@ -21,6 +24,9 @@ namespace {
 
 constexpr int kMountRetryCount = 3;
 const char kLockerFileSystemType[] = "fuse.lockerfs";
+constexpr int kListedFolders = 10;
+constexpr int kListedFolderLength = 100;
+constexpr int kLoggedRefusedPaths = 5;
 
 TrackableEvent conversionEvent(EventCategory category, EventAction action) {
     return TrackableEvent{
@@ -44,6 +50,20 @@ std::optional<QString> lockerName(const QString& folder) {
 
 }  // namespace
 
+QString conversionFolderList(const QStringList& folders) {
+    QStringList lines;
+    for (const QString& folder : folders.mid(0, kListedFolders)) {
+        lines << (folder.size() <= kListedFolderLength
+                      ? folder
+                      : folder.left(kListedFolderLength / 2 - 1) + QChar(0x2026) +
+                            folder.right(kListedFolderLength / 2));
+    }
+    if (folders.size() > kListedFolders) {
+        lines << QStringLiteral("\u2026 +%1").arg(folders.size() - kListedFolders);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 std::optional<QUrl> newLockerURL(const QString& firstFolder) {
     const std::optional<QString> name = lockerName(firstFolder);
     if (!name) {
@@ -64,6 +84,10 @@ void FileOpeningService::handleOpen(const QStringList& urls,
             completion(result);
         }
     };
+    if (const std::optional<QString> refusal = openRequestRefusal(urls)) {
+        m_collaborators.logger->error("Refused an open request: " + refusal->toStdString());
+        return;
+    }
     // The keychain is asked only when the answer matters.
     const bool dropboxRedirect =
         !urls.isEmpty() && splitURL(urls.first()).scheme == QLatin1String("cofferixauth");
@@ -117,12 +141,33 @@ void FileOpeningService::convertFolders(const QString& url) {
             "(Cofferix.FileOpeningService.FileOpeningServiceError error 0.)");
         return;
     }
+    if (paths->size() > kMaxConversionFolders) {
+        m_collaborators.logger->error("Refused an open request: a conversion of " +
+                                      std::to_string(paths->size()) + " folders, more than " +
+                                      std::to_string(kMaxConversionFolders));
+        return;
+    }
     m_collaborators.track(
         conversionEvent(EventCategory::fileManagement, EventAction::createLockerIntent));
-    const QStringList folders = acceptedConversionFolders(*paths);
-    if (!folders.isEmpty()) {
-        askToConvert(folders);
+    if (paths->isEmpty()) {
+        return;
     }
+    // The checks touch the file system, which may hang (a stalled network or FUSE mount): never on
+    // the window's thread.
+    const std::weak_ptr<FileOpeningService> weak = weak_from_this();
+    m_collaborators.folderChecks->async([weak, paths = *paths] {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        QStringList folders = self->acceptedConversionFolders(paths);
+        dispatch::main().async([weak, folders = std::move(folders)] {
+            const auto service = weak.lock();
+            if (service && !folders.isEmpty()) {
+                service->askToConvert(folders);
+            }
+        });
+    });
 }
 
 // Any web page can open a conversion URL through the desktop's scheme handler, so nothing is
@@ -132,7 +177,7 @@ void FileOpeningService::askToConvert(const QStringList& folders) {
     alert.title = uikit::localizedString(QStringLiteral("convert_folders_alert_title"));
     alert.subtitle =
         uikit::formatLocalized(uikit::localizedString(QStringLiteral("convert_folders_alert_body")),
-                               {folders.join(QLatin1Char('\n'))});
+                               {conversionFolderList(folders)});
     alert.firstButtonTitle =
         uikit::localizedString(QStringLiteral("convert_folders_alert_convert"));
     alert.secondButtonTitle =
@@ -162,19 +207,44 @@ void FileOpeningService::askToConvert(const QStringList& folders) {
 }
 
 QStringList FileOpeningService::acceptedConversionFolders(const QStringList& paths) const {
+    const std::vector<QString> mountPoints = m_collaborators.lockerMountPoints();
     QStringList accepted;
+    std::map<QString, int> refusals;
+    QStringList refusedPaths;
     for (const QString& path : paths) {
-        if (const std::optional<QString> refusal = conversionRefusal(path)) {
-            m_collaborators.logger->error("Not converting \"" + path.toStdString() +
-                                          "\" to a locker: " + refusal->toStdString());
+        if (const std::optional<QString> refusal = conversionRefusal(path, mountPoints)) {
+            ++refusals[*refusal];
+            if (refusedPaths.size() < kLoggedRefusedPaths) {
+                refusedPaths << path;
+            }
         } else {
             accepted << QDir::cleanPath(path);
         }
     }
+    if (refusals.empty()) {
+        return accepted;
+    }
+    const qsizetype refused = paths.size() - accepted.size();
+    QStringList reasons;
+    for (const auto& [reason, count] : refusals) {
+        reasons << QStringLiteral("%1 %2").arg(count).arg(reason);
+    }
+    m_collaborators.logger->error(QStringLiteral("Not converting %1 of %2 folders to a locker: %3")
+                                      .arg(refused)
+                                      .arg(paths.size())
+                                      .arg(reasons.join(QStringLiteral(", ")))
+                                      .toStdString());
+    m_collaborators.logger->debug(
+        "Folders not converted: \"" + refusedPaths.join(QStringLiteral("\", \"")).toStdString() +
+        "\"" +
+        (refused > refusedPaths.size()
+             ? " and " + std::to_string(refused - refusedPaths.size()) + " more"
+             : std::string()));
     return accepted;
 }
 
-std::optional<QString> FileOpeningService::conversionRefusal(const QString& path) const {
+std::optional<QString> FileOpeningService::conversionRefusal(
+    const QString& path, const std::vector<QString>& mountPoints) const {
     if (!QDir::isAbsolutePath(path)) {
         return QStringLiteral("not an absolute path");
     }
@@ -190,7 +260,7 @@ std::optional<QString> FileOpeningService::conversionRefusal(const QString& path
         canonical == QFileInfo(m_collaborators.homePath).canonicalFilePath()) {
         return QStringLiteral("the root or home folder");
     }
-    for (const QString& mountPoint : m_collaborators.lockerMountPoints()) {
+    for (const QString& mountPoint : mountPoints) {
         if (isSameOrDescendant(QUrl::fromLocalFile(mountPoint), QUrl::fromLocalFile(canonical))) {
             return QStringLiteral("a mounted locker or inside one");
         }

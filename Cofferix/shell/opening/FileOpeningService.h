@@ -12,6 +12,9 @@
 #include "shell/opening/FileOpeningServiceProtocol.h"
 #include "shell/opening/LockerOpeningPort.h"
 
+namespace dispatch {
+class GlobalQueue;
+}
 namespace vexo {
 class Logger;
 }
@@ -23,7 +26,9 @@ class UserReadiness;
 
 // Routes open requests: sign-in and acknowledgements go back through the completion, folder
 // conversions and locker folders to the locker list. A conversion is asked of the user first
-// and takes only real folders (see acceptedConversionFolders). GUI thread.
+// and takes only real folders (see acceptedConversionFolders), checked off the GUI thread. A
+// request beyond the bounds of OpenRequestRouting.h is refused whole with one log line. GUI
+// thread.
 class FileOpeningService final : public FileOpeningServiceProtocol,
                                  public std::enable_shared_from_this<FileOpeningService> {
 public:
@@ -40,6 +45,8 @@ public:
         std::function<std::vector<QString>()> lockerMountPoints;
         QString homePath;
         vexo::Logger* logger = nullptr;
+        // Where a conversion's folders are checked: the checks touch the file system.
+        dispatch::GlobalQueue* folderChecks = nullptr;
     };
 
     explicit FileOpeningService(Collaborators collaborators);
@@ -49,7 +56,8 @@ public:
 
     // The paths a conversion may take, in order: existing folders that are no symbolic link,
     // not "/" or the home folder, not a mounted locker or inside one, not a locker's encrypted
-    // folder and with a locker name. Each other path is logged once and dropped.
+    // folder and with a locker name. The others are dropped, counted by reason on one error line
+    // (their paths, the user's data, on one debug line). Reads the mount table once. Any thread.
     QStringList acceptedConversionFolders(const QStringList& paths) const;
     // Creates the locker beside the first folder once the user is ready, then copies them all.
     void convertFoldersToLocker(const QList<QUrl>& folders, LockerCopyCompletion completion);
@@ -64,12 +72,17 @@ private:
     void convertFolders(const QString& url);
     void askToConvert(const QStringList& folders);
     void openLockerPackages(const QStringList& urls);
-    std::optional<QString> conversionRefusal(const QString& path) const;
+    std::optional<QString> conversionRefusal(const QString& path,
+                                             const std::vector<QString>& mountPoints) const;
 
     Collaborators m_collaborators;
     // The last conversion's copier, kept until its copy ends.
     std::shared_ptr<LockerFilesCopier> m_lockerFilesCopier;
 };
+
+// The conversion question's list: at most its first ten folders, each at most 100 characters
+// (the middle elided), then how many more there are; it never outgrows a screen.
+QString conversionFolderList(const QStringList& folders);
 
 // The new locker for a conversion whose first folder is `firstFolder`: beside it, named by its
 // last component without the last extension (a leading full stop begins no extension), the

@@ -113,6 +113,20 @@ std::map<QString, QString> foldQueryItems(const QList<QueryItem>& items) {
     return folded;
 }
 
+std::optional<QString> openRequestRefusal(const QStringList& urls) {
+    if (urls.size() > kMaxOpenRequestURLs) {
+        return QStringLiteral("%1 URLs, more than %2").arg(urls.size()).arg(kMaxOpenRequestURLs);
+    }
+    for (const QString& url : urls) {
+        if (url.size() > kMaxOpenRequestURLLength) {
+            return QStringLiteral("a URL of %1 characters, more than %2")
+                .arg(url.size())
+                .arg(kMaxOpenRequestURLLength);
+        }
+    }
+    return std::nullopt;
+}
+
 OpenRoute routeOf(const QStringList& urls, bool hasSecretKey) {
     if (urls.isEmpty()) {
         return OpenRoute::nothing;
@@ -156,11 +170,13 @@ SignInAnswer signInAnswer(const QString& url) {
     if (action == items.end()) {
         return {FileOpeningServiceError::loginActionTypeCreationFailed, std::nullopt};
     }
+    const auto state = items.find(QStringLiteral("state"));
+    const QString stateText = state == items.end() ? QString() : state->second;
     if (action->second == QLatin1String("signup")) {
-        return {LoginParameters{token->second, LoginActionType::signup}, std::nullopt};
+        return {LoginParameters{token->second, LoginActionType::signup, stateText}, std::nullopt};
     }
     if (action->second == QLatin1String("login")) {
-        return {LoginParameters{token->second, LoginActionType::login}, std::nullopt};
+        return {LoginParameters{token->second, LoginActionType::login, stateText}, std::nullopt};
     }
     return {FileOpeningServiceError::loginActionTypeCreationFailed, std::nullopt};
 }

@@ -41,6 +41,17 @@ QString percentDecoded(const QString& text);
 // a value removes its name.
 std::map<QString, QString> foldQueryItems(const QList<QueryItem>& items);
 
+// What one request may hold. The program's own requests are a handful of URLs or folders, and a
+// path fits in a few kilobytes even percent-encoded; anything larger is refused whole, before any
+// entry of it is read, so a hostile request costs no more than its sizes.
+inline constexpr int kMaxOpenRequestURLs = 100;
+inline constexpr int kMaxOpenRequestURLLength = 64 * 1024;
+inline constexpr int kMaxConversionFolders = 100;
+
+// Why a request is refused whole, for its one log line; none when it is within the bounds. Looks
+// at the sizes only.
+std::optional<QString> openRequestRefusal(const QStringList& urls);
+
 // What a request is, decided by its first URL; scheme and host compare exactly.
 enum class OpenRoute {
     nothing,           // an empty request
@@ -59,6 +70,8 @@ enum class LoginActionType { signup, login };
 struct LoginParameters {
     QString token;
     LoginActionType actionType = LoginActionType::login;
+    // The "state" item; empty without one.
+    QString state;
     friend bool operator==(const LoginParameters&, const LoginParameters&) = default;
 };
 

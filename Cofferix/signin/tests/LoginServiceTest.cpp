@@ -36,15 +36,20 @@ struct StoredAttempt {
     bool authKey;
     bool verifier;
     bool attemptId;
+    bool state;
     bool operator==(const StoredAttempt&) const = default;
+    friend void PrintTo(const StoredAttempt& a, std::ostream* out) {
+        *out << a.authKey << a.verifier << a.attemptId << a.state;
+    }
 };
 StoredAttempt storedAttempt() {
     return {keychain().loadString(KeychainValueKey::authKey).has_value(),
             settings().get(defaultsKeys::verifier).has_value(),
-            settings().get(defaultsKeys::attemptId).has_value()};
+            settings().get(defaultsKeys::attemptId).has_value(),
+            settings().get(defaultsKeys::attemptState).has_value()};
 }
-constexpr StoredAttempt kAll{true, true, true};
-constexpr StoredAttempt kNone{false, false, false};
+constexpr StoredAttempt kAll{true, true, true, true};
+constexpr StoredAttempt kNone{false, false, false, false};
 
 using LoginChallenge = SigninHarness;
 
@@ -77,8 +82,13 @@ TEST_F(LoginChallenge, WithoutRandomBytesThePageCompletesOnceWithTheToolboxError
 TEST_F(LoginChallenge, ThePageRequestCarriesTheChallengeTheFlowAndTheSitesPages) {
     m_crypto->verifierBytes = countingBytes();
     const std::int64_t since = apitest::lastLoggedId();
-    const auto page = openPage(*makeLoginService(), true);
+    const auto service = makeLoginService();
+    const auto page = openPage(*service, true);
     ASSERT_TRUE(std::holds_alternative<QUrl>(page));
+    const auto attempt = service->readVerifierAndAttemptId();
+    ASSERT_TRUE(attempt);
+    // The success pages hand the attempt's state back in their callback.
+    const std::string state = "&state=" + std::string(attempt->state.text());
     nlohmann::json sent;
     for (const auto& call :
          apitest::loggedRequests(QStringLiteral("/v1/users/oauth/login"), since)) {
@@ -89,14 +99,15 @@ TEST_F(LoginChallenge, ThePageRequestCarriesTheChallengeTheFlowAndTheSitesPages)
     }
     const std::string site = apitest::emulator().origin.toStdString();
     EXPECT_EQ(sent,
-              (nlohmann::json{{"challenge", kCountingChallenge},
-                              {"login_success_redirect_uri",
-                               site + "/vexoaccount-login-success/?return=1&redirect_upon_open=1"},
-                              {"signup_success_redirect_uri",
-                               site + "/vexoaccount-signup-success/?return=1&redirect_upon_open=1"},
-                              {"failure_redirect_uri",
-                               site + "/vexoaccount-auth-error/?return=1&redirect_upon_open=1"},
-                              {"preferred_flow", "registration"}}));
+              (nlohmann::json{
+                  {"challenge", kCountingChallenge},
+                  {"login_success_redirect_uri",
+                   site + "/vexoaccount-login-success/?return=1&redirect_upon_open=1" + state},
+                  {"signup_success_redirect_uri",
+                   site + "/vexoaccount-signup-success/?return=1&redirect_upon_open=1" + state},
+                  {"failure_redirect_uri",
+                   site + "/vexoaccount-auth-error/?return=1&redirect_upon_open=1"},
+                  {"preferred_flow", "registration"}}));
     // The verifier itself never leaves the machine, nor reaches the log.
     for (const std::string& line : m_log.lines()) {
         EXPECT_EQ(line.find(kCountingVerifier), std::string::npos) << line;
@@ -135,9 +146,11 @@ TEST_F(LoginAttemptStore, TwoAttemptsLeaveTheSecond) {
     ASSERT_NE(queryItem(first, "attempt"), queryItem(second, "attempt"));
     const auto read = service->readVerifierAndAttemptId();
     ASSERT_TRUE(read);
-    EXPECT_EQ(QString::fromStdString(read->second), queryItem(second, "attempt"));
-    EXPECT_EQ(read->first.size(), 88u);
-    EXPECT_EQ(storedAttempt(), kNone);
+    EXPECT_EQ(QString::fromStdString(read->attemptId), queryItem(second, "attempt"));
+    EXPECT_EQ(read->verifier.size(), 88u);
+    EXPECT_EQ(read->state.size(), 64u);
+    // Reading takes nothing away: only a successful exchange does.
+    EXPECT_EQ(storedAttempt(), kAll);
 }
 
 // A later run reads the settings file afresh: the attempt of the run that asked for the page is
@@ -154,7 +167,7 @@ TEST_F(LoginAttemptStore, TheAttemptSurvivesARestart) {
                                     .logger = &m_log.logger()});
     const auto read = service->readVerifierAndAttemptId();
     ASSERT_TRUE(read);
-    EXPECT_EQ(QString::fromStdString(read->second), queryItem(page, "attempt"));
+    EXPECT_EQ(QString::fromStdString(read->attemptId), queryItem(page, "attempt"));
 }
 
 struct Corruption {
@@ -203,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { settings().set(defaultsKeys::verifier, QByteArray(20, 'x')); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LoginAttemptStore, TheReadRemovesAllThreeBeforeTheTokenRequestAndASecondCallbackFinds) {
+TEST_F(LoginAttemptStore, TheAttemptStaysUntilItsExchangeSucceedsThenASecondCallbackFindsNone) {
     auto checking = std::make_shared<AttemptCheckingApi>(m_service);
     auto service = LoginService::create([&] {
         LoginService::Collaborators c{
@@ -219,9 +232,61 @@ TEST_F(LoginAttemptStore, TheReadRemovesAllThreeBeforeTheTokenRequestAndASecondC
     }());
     const QString exchange = completeAttempt(std::get<QUrl>(openPage(*service)));
     EXPECT_EQ(fetchToken(*service, exchange), std::nullopt);
-    EXPECT_EQ(checking->storedAtTokenRequest, std::vector<StoredAttempt>{kNone});
-    EXPECT_EQ(fetchToken(*service, exchange), CommonError::missingParamsForTokenFetch());
+    EXPECT_EQ(checking->storedAtTokenRequest, std::vector<StoredAttempt>{kAll});
+    EXPECT_EQ(storedAttempt(), kNone);
+    EXPECT_EQ(fetchToken(*service, exchange, LoginService::ActionType::login, QString()),
+              CommonError::missingParamsForTokenFetch());
     EXPECT_EQ(checking->storedAtTokenRequest.size(), 1u);
+}
+
+// Any page or process can open a cofferix://login link: one that does not bring the attempt's
+// state is refused, logged once, sends nothing and leaves the attempt for the genuine one.
+TEST_F(LoginAttemptStore, ForgedCallbacksAreRefusedAndTheGenuineOneStillSignsIn) {
+    auto checking = std::make_shared<AttemptCheckingApi>(m_service);
+    m_api = checking;
+    const auto service = makeLoginService();
+    ASSERT_TRUE(std::holds_alternative<QUrl>(openPage(*service)));
+    const auto earlierState = service->readVerifierAndAttemptId()->state;
+    const QUrl page = std::get<QUrl>(openPage(*service));
+    const auto attempt = service->readVerifierAndAttemptId();
+    ASSERT_TRUE(attempt);
+    const QString state =
+        QString::fromLatin1(attempt->state.text().data(), static_cast<int>(attempt->state.size()));
+    const QString refused = QStringLiteral("Refused a sign-in callback");
+    const QString forged[] = {
+        QString(),
+        QStringLiteral("forged"),
+        QString::fromLatin1(earlierState.text().data(), static_cast<int>(earlierState.size())),
+        state.toLower(),
+        state.left(63),
+        state + QLatin1Char('0'),
+    };
+    std::size_t count = 0;
+    for (const QString& callback : forged) {
+        SCOPED_TRACE(callback.toStdString());
+        EXPECT_FALSE(service->acceptsCallback(callback));
+        EXPECT_EQ(fetchToken(*service, QStringLiteral("forged"), LoginService::ActionType::login,
+                             callback),
+                  CommonError::missingParamsForTokenFetch());
+        count += 2;
+        EXPECT_EQ(m_log.count(refused.toStdString()), count);
+        EXPECT_EQ(storedAttempt(), kAll);
+    }
+    EXPECT_TRUE(checking->storedAtTokenRequest.empty());
+    EXPECT_EQ(m_log.count("there are no mandatory variables"), 0u);
+
+    ASSERT_TRUE(service->acceptsCallback(state));
+    const QString exchange = completeAttempt(page);
+    // While its exchange is under way, the state is used: a replay of the callback is refused.
+    std::optional<std::optional<CommonError>> answer;
+    service->fetchToken(exchange, state, LoginService::ActionType::login,
+                        [&](const std::optional<CommonError>& failure) { answer = failure; });
+    EXPECT_FALSE(service->acceptsCallback(state));
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, std::nullopt);
+    EXPECT_TRUE(keychain().loadString(KeychainValueKey::token));
+    EXPECT_EQ(checking->storedAtTokenRequest.size(), 1u);
+    EXPECT_EQ(storedAttempt(), kNone);
 }
 
 using TokenExchange = SigninHarness;
@@ -285,7 +350,8 @@ TEST_F(TokenExchange, ARefusedExchangeStoresNoToken) {
     EXPECT_EQ(failure->backendErrorCode(), 1103);
     EXPECT_FALSE(keychain().loadString(KeychainValueKey::token));
     EXPECT_TRUE(m_events.empty());
-    EXPECT_EQ(storedAttempt(), kNone);
+    // The attempt stays for the genuine callback.
+    EXPECT_EQ(storedAttempt(), kAll);
 }
 
 TEST_F(TokenExchange, AnAnswerMissingAKeyStoresNothingAndEndsWithUserNotFound) {

@@ -16,11 +16,14 @@ TEST_F(SignInLogCheck, NoSecretOfASignInAndSignOutReachesTheLog) {
     const auto login = makeLoginService();
     const QUrl page = std::get<QUrl>(openPage(*login));
     const QString exchange = completeAttempt(page);
-    // The verifier as the service saw it: read back from the stored attempt, then stored again.
+    // The verifier and state as the service saw them, read back from the stored attempt.
     const auto attempt = login->readVerifierAndAttemptId();
     ASSERT_TRUE(attempt);
-    const std::string verifier(attempt->first.text());
-    login->save(attempt->first, attempt->second);
+    const std::string verifier(attempt->verifier.text());
+    const std::string state(attempt->state.text());
+    // A refused callback's line names nothing of it.
+    EXPECT_EQ(fetchToken(*login, exchange, LoginService::ActionType::login, QStringLiteral("x")),
+              CommonError::missingParamsForTokenFetch());
     ASSERT_EQ(fetchToken(*login, exchange), std::nullopt);
     const auto token = KeychainStringStore::shared().loadString(KeychainValueKey::token);
     const auto renewToken = KeychainStringStore::shared().loadString(KeychainValueKey::renewToken);
@@ -46,7 +49,7 @@ TEST_F(SignInLogCheck, NoSecretOfASignInAndSignOutReachesTheLog) {
     EXPECT_GE(m_log.count("Token creation successful."), 1u);
     for (const std::string& line : lines) {
         for (const std::string& secret : {verifier, exchange.toStdString(), token->toStdString(),
-                                          renewToken->toStdString(), attempt->second}) {
+                                          renewToken->toStdString(), attempt->attemptId, state}) {
             EXPECT_EQ(line.find(secret), std::string::npos) << line;
         }
         EXPECT_EQ(line.find("verifier="), std::string::npos) << line;

@@ -88,9 +88,16 @@ QString SigninHarness::completeAttempt(const QUrl& page) {
 
 std::optional<CommonError> SigninHarness::fetchToken(LoginService& service,
                                                      const QString& exchangeToken,
-                                                     LoginService::ActionType action) {
+                                                     LoginService::ActionType action,
+                                                     std::optional<QString> state) {
+    if (!state) {
+        const auto attempt = service.readVerifierAndAttemptId();
+        state = attempt ? QString::fromLatin1(attempt->state.text().data(),
+                                              static_cast<int>(attempt->state.size()))
+                        : QString();
+    }
     std::optional<std::optional<CommonError>> answer;
-    service.fetchToken(exchangeToken, action,
+    service.fetchToken(exchangeToken, *state, action,
                        [&](const std::optional<CommonError>& failure) { answer = failure; });
     EXPECT_TRUE(dispatch::testing::runMainUntil([&] { return answer.has_value(); }));
     return answer.value_or(CommonError::unknown());

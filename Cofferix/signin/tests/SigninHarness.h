@@ -57,10 +57,12 @@ public:
                                                        bool signup = false);
     // What the emulator's site does once the user finished the page: the exchange token.
     QString completeAttempt(const QUrl& page);
-    // fetchToken() waited for.
+    // fetchToken() waited for; without a state, with the stored attempt's, as its success page
+    // hands it back.
     std::optional<cofferix::CommonError> fetchToken(
         cofferix::LoginService& service, const QString& exchangeToken,
-        cofferix::LoginService::ActionType action = cofferix::LoginService::ActionType::login);
+        cofferix::LoginService::ActionType action = cofferix::LoginService::ActionType::login,
+        std::optional<QString> state = std::nullopt);
 
     apitest::LogCapture m_log;
     std::shared_ptr<cofferix::APIService> m_service;

@@ -164,13 +164,26 @@ TEST_F(SigningScreen, ACallbackOfTheAttemptSignsInAndCreatesTheCoreSession) {
     const auto tokens =
         VaultTokenService::create(m_service, *handler, client, KeychainStringStore::shared());
     m_core = client;
-    build(makeLoginService());
+    const auto login = makeLoginService();
+    build(login);
     RecordingLoginDelegate mainViewModel;
     m_viewModel->delegates().add(&mainViewModel);
     m_screen->loginButton()->click();
     ASSERT_TRUE(settled());
     const QString exchange = completeAttempt(m_opened.at(0));
-    m_viewModel->handleSignInCallback({exchange, LoginService::ActionType::login});
+    // A callback another page opened first, with the genuine token but not the attempt's state:
+    // it shows nothing and leaves the sign-in in progress.
+    m_viewModel->handleSignInCallback({exchange, LoginService::ActionType::login, "forged"});
+    EXPECT_FALSE(m_screen->progressView()->visible());
+    dispatch::testing::drainMainQueue();
+    EXPECT_TRUE(m_dialogs->alerts.empty());
+    EXPECT_EQ(m_log.count("Refused a sign-in callback"), 1u);
+    const auto attempt = login->readVerifierAndAttemptId();
+    ASSERT_TRUE(attempt);
+    m_viewModel->handleSignInCallback(
+        {exchange, LoginService::ActionType::login,
+         QString::fromLatin1(attempt->state.text().data(),
+                             static_cast<int>(attempt->state.size()))});
     EXPECT_TRUE(m_screen->progressView()->visible());
     ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return mainViewModel.signIns == 1; }));
     EXPECT_FALSE(m_screen->progressView()->visible());

@@ -60,6 +60,8 @@ inline constexpr DefaultsKey<std::optional<bool>> shouldShowFileExtension{
     StoredKey::shouldShowFileExtension};
 inline constexpr DefaultsKey<std::optional<QByteArray>> verifier{StoredKey::verifier};
 inline constexpr DefaultsKey<std::optional<QByteArray>> attemptId{StoredKey::attemptId};
+// The sign-in attempt's callback value, sealed like the verifier.
+inline constexpr DefaultsKey<std::optional<QByteArray>> attemptState{StoredKey::attemptState};
 inline constexpr DefaultsKey<PerUserMap> onloadedList{StoredKey::onloadedList};
 inline constexpr DefaultsKey<PerUserMap> offloadedList{StoredKey::offloadedList};
 inline constexpr DefaultsKey<std::optional<bool>> downloadOffloadFileInstantly{

@@ -44,6 +44,7 @@ constexpr std::array<const char*, storedKeyCount> keyStrings = {
     "showOpenReadonlyConfirmation",
     "cofferixAppEnvironment",
     "MainWindow",
+    "attemptState",
 };
 
 }  // namespace

@@ -46,9 +46,10 @@ enum class StoredKey : std::uint8_t {
     showOpenReadonlyConfirmation,
     cofferixAppEnvironment,
     mainWindowFrame,
+    attemptState,
 };
 
-inline constexpr int storedKeyCount = 38;
+inline constexpr int storedKeyCount = 39;
 
 // The text under which the key's value is stored.
 QString storedKeyString(StoredKey key);

@@ -142,6 +142,7 @@ TEST_F(SettingsTest, AFreshInstallationReadsTheAbsentValueOfEveryKey) {
         {StoredKey::showOpenReadonlyConfirmation, read(showOpenReadonlyConfirmation), "nothing"},
         {StoredKey::cofferixAppEnvironment, read(cofferixAppEnvironment), "nothing"},
         {StoredKey::mainWindowFrame, read(mainWindowFrame), "nothing"},
+        {StoredKey::attemptState, read(attemptState), "nothing"},
     };
     ASSERT_EQ(table.size(), static_cast<std::size_t>(storedKeyCount));
 

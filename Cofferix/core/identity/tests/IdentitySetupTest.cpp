@@ -301,8 +301,7 @@ TEST_F(IdentitySetup, AFailingBaseStepNeverReadsTheOrganizationInputs) {
     port->item = rootFolderItem();
     port->item->publicKey = rootFolderItem().publicKey;
     m_setup = makeSetup(port);
-    cofferix::SecretServiceKeychain().remove(cofferix::KeychainService::kService,
-                                             m_keychain->keychainSecretKeyDataValueKey());
+    m_keychain->removeSecretKey();
 
     EXPECT_TRUE(setUp().failedWith(CommonError::Case::keyImportFailed));
     EXPECT_EQ(m_b2b->calls, 0);

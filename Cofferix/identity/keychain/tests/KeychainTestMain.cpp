@@ -1,11 +1,13 @@
 // Points the client at the emulator, then runs the cases with one QCoreApplication; with
-// "--child read-secret-key" it only reads the secret key and prints what it got and logged.
+// "--child forget-secret-key" it only holds a key, forgets it (the shell's removal at start) and
+// prints what it read before and after, and what it logged.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <vector>
 
 #include "api/testing/EmulatorAccount.h"
 #include "api/testing/RecordingDoubles.h"
@@ -13,10 +15,13 @@
 
 namespace {
 
-int readSecretKey() {
+int forgetSecretKey() {
     apitest::LogCapture log;
-    const auto key = cofferix::KeychainService::create(log.logger())->secretKey();
-    std::cout << (key ? "key" : "no key") << '\n';
+    const auto store = cofferix::KeychainService::create(log.logger());
+    store->saveSecretKey(CXSecretBytes(std::vector<std::uint8_t>(64, 7)));
+    std::cout << (store->secretKey() ? "key" : "no key") << '\n';
+    store->removeSecretKey();
+    std::cout << (store->secretKey() ? "key" : "no key") << '\n';
     for (const auto& line : log.lines()) {
         std::cout << line << '\n';
     }
@@ -27,9 +32,9 @@ int readSecretKey() {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--child") == 0 &&
-        std::strcmp(argv[2], "read-secret-key") == 0) {
+        std::strcmp(argv[2], "forget-secret-key") == 0) {
         QCoreApplication application(argc, argv);
-        return readSecretKey();
+        return forgetSecretKey();
     }
     testing::InitGoogleTest(&argc, argv);
     if (std::getenv("COFFERIX_EMULATOR_INFO")) {

@@ -2,15 +2,14 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <vector>
 
 #include "KeyringTestSession.h"
 #include "api/testing/RecordingDoubles.h"
-#include "common/CommonError.h"
 #include "identity/keychain/KeychainService.h"
-#include "storage/keychain/KeychainError.h"
 #include "storage/keychain/SecretServiceKeychain.h"
 
 namespace keychaintest {
@@ -18,10 +17,20 @@ namespace {
 
 const QString kService = QStringLiteral("Cofferix");
 const QString kAccount = QStringLiteral("secret_key");
-constexpr const char* kLoadFailed = "Loading data secret key. Got error: ";
 
 CXSecretBytes keyOf(std::vector<std::uint8_t> bytes) {
     return CXSecretBytes(bytes);
+}
+
+// What another process of the session reads of the Secret Service without a prompt: every item
+// under the service the program writes, with its attributes and secret.
+QByteArray secretServiceSeenByAnotherProcess() {
+    QProcess search;
+    search.start(QStringLiteral("secret-tool"),
+                 {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--unlock"),
+                  QStringLiteral("service"), kService});
+    EXPECT_TRUE(search.waitForFinished(30000));
+    return search.readAllStandardOutput() + search.readAllStandardError();
 }
 
 class SecretKeyStore : public ::testing::Test {
@@ -31,7 +40,9 @@ public:
         cofferix::KeychainService::create(m_log.logger());
 };
 
-TEST_F(SecretKeyStore, SavingTwiceLeavesOneSessionItemWithTheSecondKeyByteForByte) {
+// The Secret Service is open to every process of the session: the unlocked key is not there,
+// only in the program, and a second instance (a restart after a kill) finds none.
+TEST_F(SecretKeyStore, TheKeyIsHeldByteForByteInTheProgramAndNowhereInTheSecretService) {
     std::vector<std::uint8_t> first(64, 0x11);
     std::vector<std::uint8_t> second(64);
     for (std::size_t i = 0; i < second.size(); ++i) {
@@ -40,14 +51,17 @@ TEST_F(SecretKeyStore, SavingTwiceLeavesOneSessionItemWithTheSecondKeyByteForByt
     m_store->saveSecretKey(keyOf(first));
     m_store->saveSecretKey(keyOf(second));
 
-    const auto read = cofferix::KeychainService::create(m_log.logger())->secretKey();
+    const auto read = m_store->secretKey();
     ASSERT_TRUE(read.has_value());
     EXPECT_TRUE(std::ranges::equal(read->bytes(), second));
-    const QStringList items = storagetest::keyringItems(kService, kAccount);
-    ASSERT_EQ(items.size(), 1);
-    EXPECT_TRUE(items.front().contains(QStringLiteral("/collection/session/")))
-        << items.front().toStdString();
-    EXPECT_EQ(m_log.count(kLoadFailed), 0u);
+    EXPECT_TRUE(storagetest::keyringItems(kService, kAccount).isEmpty());
+    const QByteArray seen = secretServiceSeenByAnotherProcess();
+    EXPECT_FALSE(seen.contains("secret_key")) << seen.toStdString();
+    EXPECT_FALSE(seen.contains(QByteArray(reinterpret_cast<const char*>(second.data()), 16)));
+    EXPECT_FALSE(cofferix::KeychainService::create(m_log.logger())->secretKey());
+
+    m_store->removeSecretKey();
+    EXPECT_FALSE(m_store->secretKey());
 }
 
 TEST_F(SecretKeyStore, ALegacyThirtyTwoByteKeyIsAKey) {
@@ -58,39 +72,38 @@ TEST_F(SecretKeyStore, ALegacyThirtyTwoByteKeyIsAKey) {
     EXPECT_TRUE(std::ranges::equal(read->bytes(), legacy));
 }
 
-// No key stored is the state before every unlock: an info line, no error.
-TEST_F(SecretKeyStore, NoItemAndAnEmptyItemBothReadAsNoKeyWithoutAnError) {
+// A key an earlier version left in the Secret Service is no key of this run, and the first
+// removal (the shell's at start) deletes it.
+TEST_F(SecretKeyStore, AKeyAnEarlierVersionStoredIsNotReadAndTheFirstRemovalDeletesIt) {
     const std::string line = "[Info] [main] > Loading data secret key: none stored";
     EXPECT_FALSE(m_store->secretKey().has_value());
     EXPECT_EQ(m_log.count(line), 1u);
 
-    cofferix::SecretServiceKeychain().storeBytes(kService, kAccount, QByteArray(),
-                                                 cofferix::KeychainCollection::session);
+    cofferix::SecretServiceKeychain().storeBytes(kService, kAccount, QByteArray(64, 'k'),
+                                                 cofferix::KeychainCollection::persistent);
     EXPECT_FALSE(m_store->secretKey().has_value());
     EXPECT_EQ(m_log.count(line), 2u);
+    // What every other process of the session would find.
+    EXPECT_TRUE(secretServiceSeenByAnotherProcess().contains("account = secret_key"));
+    m_store->removeSecretKey();
+    EXPECT_TRUE(storagetest::keyringItems(kService, kAccount).isEmpty());
+    EXPECT_FALSE(secretServiceSeenByAnotherProcess().contains("secret_key"));
     EXPECT_EQ(m_log.count("[Error]"), 0u);
 }
 
-TEST_F(SecretKeyStore, WithoutAKeyringDaemonTheReadGivesNoKeyAndLogsTheTypedError) {
+TEST_F(SecretKeyStore, WithoutAKeyringDaemonTheKeyIsForgottenWithoutAnError) {
     // No keyring daemon runs on that bus and none can be started.
     QTemporaryDir folder;
     const auto run = storagetest::runOnBareSessionBus(
         folder.path(), {QCoreApplication::applicationFilePath(), QStringLiteral("--child"),
-                        QStringLiteral("read-secret-key")});
+                        QStringLiteral("forget-secret-key")});
 
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_TRUE(run.output.startsWith(QStringLiteral("no key\n"))) << run.output.toStdString();
-    const cofferix::KeychainError unavailable(cofferix::KeychainError::Kind::serviceUnavailable,
-                                              {});
-    // The wrapper's typed error: its kind's heading, then the Secret Service's reason.
-    EXPECT_TRUE(
-        run.output.contains(QString::fromLatin1(kLoadFailed) + unavailable.localizedDescription()))
-        << run.output.toStdString();
-    EXPECT_FALSE(run.output.contains(cofferix::CommonError::keyImportFailed().errorDescription()))
-        << run.output.toStdString();
+    EXPECT_TRUE(run.output.startsWith(QStringLiteral("key\nno key\n"))) << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains(QStringLiteral("[Error]"))) << run.output.toStdString();
 }
 
-TEST_F(SecretKeyStore, TheStreamStoresWhileTheServiceLivesAndOnlyEmitsOnceItIsGone) {
+TEST_F(SecretKeyStore, TheStreamHoldsTheKeyWhileTheServiceLivesAndOnlyEmitsOnceItIsGone) {
     const auto key = keyOf(std::vector<std::uint8_t>(64, 9));
     const auto live = m_store->saveSecretKeyObservable(key);
     std::vector<CXSecretBytes> emitted;
@@ -101,7 +114,6 @@ TEST_F(SecretKeyStore, TheStreamStoresWhileTheServiceLivesAndOnlyEmitsOnceItIsGo
     EXPECT_TRUE(completed);
     EXPECT_TRUE(m_store->secretKey().has_value());
 
-    cofferix::SecretServiceKeychain().remove(kService, kAccount);
     const auto orphan =
         cofferix::KeychainService::create(m_log.logger())->saveSecretKeyObservable(key);
     emitted.clear();

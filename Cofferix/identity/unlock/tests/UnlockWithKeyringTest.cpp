@@ -46,14 +46,15 @@ TEST_F(UnlockWithKeyring, AWrongPasswordLeavesNoSecretKey) {
     EXPECT_FALSE(m_keychain->secretKey());
 }
 
-TEST_F(UnlockWithKeyring, TheRightPasswordLeavesExactlyOneKeyAndHandsItToTheCore) {
+TEST_F(UnlockWithKeyring, TheRightPasswordHoldsTheKeyOutOfTheKeyringAndHandsItToTheCore) {
     const auto outcome = componenttest::await(m_unlock->unlock(
         CXSecretBytes::fromText(kPassword), cofferix::ActionSelectedFrom::mainApp));
     ASSERT_EQ(outcome.values.size(), 1u);
     m_validator->handleKeyUnlock(outcome.values[0]);
     dispatch::testing::drainMainQueue();
 
-    EXPECT_EQ(storedKeys().size(), 1);
+    // Held by the program only: the Secret Service is open to every process of the session.
+    EXPECT_TRUE(storedKeys().isEmpty());
     const auto stored = m_keychain->secretKey();
     ASSERT_TRUE(stored);
     const std::vector<std::uint8_t> expected(m_identity.pair.secretKey.bytes().begin(),
@@ -64,9 +65,9 @@ TEST_F(UnlockWithKeyring, TheRightPasswordLeavesExactlyOneKeyAndHandsItToTheCore
     EXPECT_EQ(std::vector<std::uint8_t>(handed[0].bytes().begin(), handed[0].bytes().end()),
               expected);
 
-    // Locking removes it again.
+    // Locking forgets it again.
     m_validator->removeCachedPrivateData();
-    EXPECT_TRUE(storedKeys().isEmpty());
+    EXPECT_FALSE(m_keychain->secretKey());
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ public:
     std::shared_ptr<cofferix::PrivateKeyValidatorService> m_validator;
 };
 
-TEST_F(UnlockWithKeyringAndCore, TheRightPasswordLeavesOneKeyAndTheCoreSessionHasTheIdentity) {
+TEST_F(UnlockWithKeyringAndCore, TheRightPasswordHoldsTheKeyAndTheCoreSessionHasTheIdentity) {
     EXPECT_FALSE(coreListsLockers());
     cofferix::DecryptAndStoreUnlock unlock(m_decryption, m_keychain);
     const auto wrong = componenttest::await(
@@ -110,9 +110,9 @@ TEST_F(UnlockWithKeyringAndCore, TheRightPasswordLeavesOneKeyAndTheCoreSessionHa
     ASSERT_TRUE(
         dispatch::testing::runMainUntil([&] { return m_session.core->calls("addIdentity") == 1; }));
     dispatch::testing::drainMainQueue();
-    EXPECT_EQ(
-        storagetest::keyringItems(QStringLiteral("Cofferix"), QStringLiteral("secret_key")).size(),
-        1);
+    EXPECT_TRUE(storagetest::keyringItems(QStringLiteral("Cofferix"), QStringLiteral("secret_key"))
+                    .isEmpty());
+    EXPECT_TRUE(m_keychain->secretKey());
     EXPECT_TRUE(coreListsLockers());
 }
 

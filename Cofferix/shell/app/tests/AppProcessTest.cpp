@@ -195,6 +195,41 @@ TEST_F(AppProcessTest, ASecondStartWithoutArgumentsActivatesTheFirst) {
     EXPECT_EQ(first.finish(), 0);
 }
 
+// Any process of the session can call the running program: requests beyond the bounds (100,000
+// folders, one 20 MB URL) are each refused with one line before any URL of them is read, and the
+// main loop goes on answering.
+TEST_F(AppProcessTest, OversizedOpenRequestsAreRefusedWholeAndTheProgramGoesOnAnswering) {
+    AppProcess first;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nameOwned(); }, kStartMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.logged("Started app with user"); }, kStartMs));
+    const auto call = [](const char* method) {
+        return QDBusMessage::createMethodCall(
+            QStringLiteral("com.cofferix.Cofferix"), QStringLiteral("/com/cofferix/Cofferix"),
+            QStringLiteral("com.cofferix.Cofferix.Application"), QString::fromLatin1(method));
+    };
+    const QStringList requests[] = {
+        QVector<QString>(100000, QStringLiteral("cofferix://new?url[0]=%2Ftmp")).toList(),
+        {QStringLiteral("cofferix://new?url[0]=") + QString(20 * 1024 * 1024, QLatin1Char('a'))},
+    };
+    for (const QStringList& urls : requests) {
+        QDBusMessage open = call("OpenUrls");
+        open << urls;
+        EXPECT_NE(QDBusConnection::sessionBus().call(open, QDBus::Block, kStartMs).type(),
+                  QDBusMessage::ErrorMessage);
+    }
+    EXPECT_NE(QDBusConnection::sessionBus().call(call("Activate")).type(),
+              QDBusMessage::ErrorMessage);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return first.logged("Activated by a second start"); }, kStartMs));
+    const QByteArray log = first.log();
+    EXPECT_EQ(log.count("Refused an open request"), 2) << log.toStdString();
+    EXPECT_EQ(log.count("Refused an open request: 100000 URLs, more than 100"), 1);
+    EXPECT_EQ(log.count("Refused an open request: a URL of 20971542 characters"), 1);
+    EXPECT_FALSE(log.contains("Open request for"));
+    first.signal(SIGINT);
+    EXPECT_EQ(first.finish(), 0);
+}
+
 TEST_F(AppProcessTest, TheRelaunchWaitsForTheProcessItNames) {
     AppProcess first;
     ASSERT_TRUE(QTest::qWaitFor([&] { return nameOwned(); }, kStartMs));

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 #include <functional>
 #include <map>
 
@@ -21,6 +22,7 @@
 #include "api/testing/EmulatorAccount.h"
 #include "foundation/AppDependencies.h"
 #include "identity/creation/CreateIdentityFlowViewController.h"
+#include "identity/keychain/KeychainService.h"
 #include "identity/screens/RecoveryKeyViewController.h"
 #include "identity/unlock/screen/MasterPasswordViewController.h"
 #include "lockers/list/UserLockersHandler.h"
@@ -198,7 +200,30 @@ protected:
         ASSERT_EQ(browser.exitCode(), 0);
         QFile link(callback);
         ASSERT_TRUE(link.open(QIODevice::ReadOnly));
-        m_delegate.open({QUrl(QString::fromUtf8(link.readAll()))});
+        const QUrl genuine(QString::fromUtf8(link.readAll()));
+        ASSERT_TRUE(QUrlQuery(genuine).hasQueryItem(QStringLiteral("state")));
+
+        // Callbacks any page or process could open first, even with the genuine token: each is
+        // refused with one line and shows nothing, and the sign-in goes on.
+        QUrl withoutState = genuine;
+        QUrlQuery query(genuine);
+        query.removeAllQueryItems(QStringLiteral("state"));
+        withoutState.setQuery(query);
+        QUrl otherState = withoutState;
+        query.addQueryItem(QStringLiteral("state"), QStringLiteral("forged"));
+        otherState.setQuery(query);
+        const auto refused = [] {
+            return runLog().count("Refused a sign-in callback that is not of the sign-in");
+        };
+        const int before = refused();
+        m_delegate.open({withoutState});
+        m_delegate.open({otherState});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return refused() == before + 2; }, kStepMs)) << logTail();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(alertTitles().isEmpty()) << alertTitles().toStdString();
+        EXPECT_EQ(state(), State::userIsLoggedOut);
+
+        m_delegate.open({genuine});
     }
 
     void createIdentity() {
@@ -470,6 +495,14 @@ public:
             kStepMs));
         waitForState(State::userIsLoggedOut);
         tray.setStatusItem(nullptr);
+
+        // Locker names are the user's data: only debug lines of this and the first start name
+        // them.
+        for (const QByteArray& line : runLog().split('\n')) {
+            if (line.contains(kFolderName.toUtf8()) || line.contains("Personal")) {
+                EXPECT_TRUE(line.contains("[Debug]")) << line.toStdString();
+            }
+        }
     }
 };
 
@@ -491,6 +524,33 @@ public:
     }
 };
 
+class UnlockedUntilKilledStart : public ProgramStart {
+public:
+    void TestBody() override {
+        start();
+        ASSERT_NO_FATAL_FAILURE(unlock());
+        ASSERT_NO_FATAL_FAILURE(waitForTheFirstStartsLockers());
+        const auto key = dependencyResolver().resolve<KeychainServiceProtocol>()->secretKey();
+        ASSERT_TRUE(key);
+        const QByteArray hex = QByteArray(reinterpret_cast<const char*>(key->bytes().data()),
+                                          static_cast<int>(key->size()))
+                                   .toHex();
+        const QByteArray seen = secretServiceSeenByAnotherProcess();
+        // The search sees what the program stores there: the session token.
+        EXPECT_TRUE(seen.contains("account = token")) << seen.toStdString();
+        EXPECT_FALSE(showsTheKey(seen, hex)) << seen.toStdString();
+        // Renamed into place: the parent reads it whole.
+        QFile file(QDir::home().filePath(QStringLiteral("unlocked-key.part")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(hex);
+        file.close();
+        ASSERT_TRUE(file.rename(QDir::home().filePath(QStringLiteral("unlocked-key"))));
+        // Killed by the parent meanwhile.
+        QTest::qWait(kStepMs);
+        ADD_FAILURE() << "not killed";
+    }
+};
+
 class SignInStart : public ProgramStart {
 public:
     void TestBody() override {
@@ -509,12 +569,30 @@ void registerCase(const char* name) {
 
 }  // namespace
 
+QByteArray secretServiceSeenByAnotherProcess() {
+    QProcess search;
+    search.start(QStringLiteral("secret-tool"),
+                 {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--unlock"),
+                  QStringLiteral("service"), QStringLiteral("Cofferix")});
+    EXPECT_TRUE(search.waitForFinished(kStepMs));
+    return search.readAllStandardOutput() + search.readAllStandardError();
+}
+
+bool showsTheKey(const QByteArray& seen, const QByteArray& keyHex) {
+    const QByteArray key = QByteArray::fromHex(keyHex);
+    return key.isEmpty() || seen.contains("secret_key") || seen.contains(key.left(16)) ||
+           seen.contains(keyHex.left(32)) || seen.contains(keyHex.left(32).toUpper()) ||
+           seen.contains(key.toBase64().left(20));
+}
+
 bool registerStart(const std::string& name) {
     const std::map<std::string, std::function<void()>> starts = {
         {"firstStart", [] { registerCase<FirstStart>("firstStart"); }},
         {"unlockedStart", [] { registerCase<UnlockedStart>("unlockedStart"); }},
         {"lockAndUnlockStart", [] { registerCase<LockAndUnlockStart>("lockAndUnlockStart"); }},
         {"signInStart", [] { registerCase<SignInStart>("signInStart"); }},
+        {"unlockedUntilKilledStart",
+         [] { registerCase<UnlockedUntilKilledStart>("unlockedUntilKilledStart"); }},
     };
     const auto found = starts.find(name);
     if (found == starts.end()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QUrl>
 #include <string>
@@ -14,10 +15,21 @@ namespace wiringtest {
 //   "unlockedStart"  unlocks with the master password: every locker of the first start is
 //                    listed, the folder's locker mounted; closes the window (the lockers are
 //                    locked), opens it from the tray, signs out from the tray and quits;
-//   "signInStart"    sees the sign-in screen.
+//   "signInStart"    sees the sign-in screen;
+//   "unlockedUntilKilledStart"  unlocks, finds nothing of the key in the Secret Service, writes
+//                    the key's hex digits to "unlocked-key" in the home folder and waits for
+//                    the parent to kill it.
+// Every sign-in first gets forged callbacks (without the attempt's state), which change nothing.
 // The account and the passwords come from the environment the parent sets. False for an
 // unknown name.
 bool registerStart(const std::string& name);
+
+// What another process of the session reads without a prompt: `secret-tool` listing every item
+// of the service the program writes, with attributes and secrets.
+QByteArray secretServiceSeenByAnotherProcess();
+// Whether that text holds the key of these hex digits, as bytes, hex or Base64, or the item an
+// earlier version kept it in.
+bool showsTheKey(const QByteArray& seen, const QByteArray& keyHex);
 
 // Catches the pages the program hands to the desktop's browser.
 class PageCatcher : public QObject {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -6,9 +7,14 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUuid>
+#include <csignal>
+#include <memory>
 
+#include "ProgramWiringStarts.h"
 #include "api/testing/EmulatorAccount.h"
+#include "mountwatch/MountInfo.h"
 #include "tools/testing/PictureChecks.h"
 
 namespace {
@@ -44,6 +50,17 @@ public:
 
     // One start of the program with this person's folders; its exit code (-1: no normal end).
     int start(const char* name) const {
+        const auto program = launch(name);
+        if (!program->waitForFinished(kStartMs)) {
+            program->kill();
+            program->waitForFinished();
+            return -1;
+        }
+        return program->exitStatus() == QProcess::NormalExit ? program->exitCode() : -1;
+    }
+
+    // A start, running.
+    std::unique_ptr<QProcess> launch(const char* name) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", m_folder.filePath("home"));
         environment.insert("XDG_CONFIG_HOME", m_folder.filePath("config"));
@@ -58,16 +75,25 @@ public:
         environment.insert("COFFERIX_WIRING_EMAIL", m_email);
         environment.insert("COFFERIX_WIRING_WEB_PASSWORD", m_webPassword);
         environment.insert("COFFERIX_WIRING_MASTER", m_masterPassword);
-        QProcess program;
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(QCoreApplication::applicationFilePath(), QStringList());
-        if (!program.waitForFinished(kStartMs)) {
-            program.kill();
-            program.waitForFinished();
-            return -1;
+        auto program = std::make_unique<QProcess>();
+        program->setProcessEnvironment(environment);
+        program->setProcessChannelMode(QProcess::ForwardedChannels);
+        program->start(QCoreApplication::applicationFilePath(), QStringList());
+        return program;
+    }
+
+    QString homeFile(const char* name) const {
+        return m_folder.filePath(QStringLiteral("home/") + QString::fromLatin1(name));
+    }
+
+    // Detaches the mounts a killed start left under this person's folders.
+    void detachLeftMounts() const {
+        const std::string base = m_folder.path().toStdString() + '/';
+        for (const mountwatch::MountEntry& entry : mountwatch::MountInfo::readOwn()) {
+            if (entry.mountPoint.starts_with(base)) {
+                ::umount2(entry.mountPoint.c_str(), MNT_FORCE | MNT_DETACH);
+            }
         }
-        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
     }
 
 private:
@@ -89,6 +115,29 @@ TEST(ProgramWiring, TheLockersOfTheFirstStartStayListedAndNoFirstLockerIsMadeAga
     ASSERT_NO_FATAL_FAILURE(person.seedAccount());
     ASSERT_EQ(person.start("firstStart"), 0);
     ASSERT_EQ(person.start("lockAndUnlockStart"), 0);
+    EXPECT_EQ(person.start("unlockedStart"), 0);
+}
+
+// Every process of the session reads the Secret Service without a prompt: the unlocked key is
+// not there while a start is unlocked, nor after that start was killed, and the next start asks
+// for the master password again.
+TEST(ProgramWiring, NoOtherProcessFindsTheUnlockedKeyWhileUnlockedNorAfterAKill) {
+    Person person;
+    ASSERT_NO_FATAL_FAILURE(person.seedAccount());
+    ASSERT_EQ(person.start("firstStart"), 0);
+    const auto program = person.launch("unlockedUntilKilledStart");
+    QFile keyFile(person.homeFile("unlocked-key"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return keyFile.exists() || program->state() == QProcess::NotRunning; }, kStartMs));
+    ::kill(static_cast<pid_t>(program->processId()), SIGKILL);
+    program->waitForFinished();
+    person.detachLeftMounts();
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    const QByteArray keyHex = keyFile.readAll();
+    ASSERT_GE(keyHex.size(), 64);
+    const QByteArray seen = wiringtest::secretServiceSeenByAnotherProcess();
+    EXPECT_TRUE(seen.contains("account = token")) << seen.toStdString();
+    EXPECT_FALSE(wiringtest::showsTheKey(seen, keyHex)) << seen.toStdString();
     EXPECT_EQ(person.start("unlockedStart"), 0);
 }
 

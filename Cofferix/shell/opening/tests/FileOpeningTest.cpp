@@ -6,6 +6,8 @@
 
 #include "ShellFakes.h"
 #include "api/testing/RecordingDoubles.h"
+#include "dispatch/GlobalQueue.h"
+#include "dispatch/testing/MainLoop.h"
 #include "shell/opening/FileOpeningService.h"
 #include "shell/opening/UserReadiness.h"
 
@@ -82,6 +84,8 @@ struct Harness {
     bool secretKey = false;
     int keyReads = 0;
     std::vector<QString> mountPoints;
+    // Shared with the checks off the main thread.
+    std::shared_ptr<std::atomic<int>> mountTableReads = std::make_shared<std::atomic<int>>(0);
     QString home = QStringLiteral("/nonexistent-home");
     std::shared_ptr<RecordingLockers> lockers = std::make_shared<RecordingLockers>();
     std::shared_ptr<SwitchableReadiness> readiness = std::make_shared<SwitchableReadiness>();
@@ -92,6 +96,10 @@ struct Harness {
     std::shared_ptr<FileOpeningService> service;
 
     Harness() { rebuild(); }
+    // A conversion's checks still under way hold the service.
+    ~Harness() {
+        (void)dispatch::testing::runMainUntil([&] { return service.use_count() == 1; });
+    }
     void rebuild() {
         service = std::make_shared<FileOpeningService>(FileOpeningService::Collaborators{
             [this] { return signedIn; },
@@ -101,7 +109,17 @@ struct Harness {
             },
             lockers, readiness, dialogs,
             [this](const TrackableEvent& event) { events.push_back(event); },
-            [this] { return mountPoints; }, home, &log.logger()});
+            [reads = mountTableReads, points = mountPoints] {
+                ++*reads;
+                return points;
+            },
+            home, &log.logger(), &dispatch::globalQueue(dispatch::QoS::UserInitiated)});
+    }
+    // What a conversion asks once its folders are checked off the main thread.
+    void settleConversion() {
+        EXPECT_TRUE(dispatch::testing::runMainUntil(
+            [&] { return *mountTableReads > 0 && service.use_count() == 1; }));
+        dispatch::testing::drainMainQueue();
     }
 
     // The completions of one request.
@@ -120,8 +138,9 @@ struct Harness {
     }
 };
 
-FileOpeningResult login(const char* token, LoginActionType type) {
-    return FileOpeningServiceFlow{Kind::startLogin, {QString::fromUtf8(token), type}, {}};
+FileOpeningResult login(const char* token, LoginActionType type, const char* state = "") {
+    return FileOpeningServiceFlow{
+        Kind::startLogin, {QString::fromUtf8(token), type, QString::fromUtf8(state)}, {}};
 }
 
 struct RouteCase {
@@ -233,6 +252,11 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   false,
                   login("a+b+c%zz%4", kLogin)},
+        RouteCase{"TheAttemptsStateGoesWithTheToken",
+                  {"cofferix://login?exchange_token=T&state=S1&action=login&state=S2"},
+                  false,
+                  false,
+                  login("T", kLogin, "S2")},
         RouteCase{"CapitalLoginIgnored", {"cofferix://Login?exchange_token=T&action=login"}},
         RouteCase{"Acknowledgements",
                   {"cofferix://acknowledgements"},
@@ -277,10 +301,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FileOpening, AQueryOfManyItemsWithBadEscapesIsReadWhole) {
     Harness h;
-    const QString items = QStringLiteral("x%zz=%G1&").repeated(100000);
-    const auto answers = h.open({"cofferix://login?" + items + "exchange_token=%T&action=login"});
+    // As many as a request may hold.
+    const QString within = QStringLiteral("x%zz=%G1&").repeated(7000);
+    const auto answers = h.open({"cofferix://login?" + within + "exchange_token=%T&action=login"});
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_TRUE(answers.front() == login("%T", kLogin));
+    const QString items = QStringLiteral("x%zz=%G1&").repeated(100000);
     const QList<QueryItem> parsed = queryItems(items);
     ASSERT_EQ(parsed.size(), 100001);
     EXPECT_EQ(parsed.first(), (QueryItem{"x%zz", QStringLiteral("%G1")}));
@@ -364,6 +390,7 @@ protected:
 
 TEST_F(Conversion, AsksWithTheFoldersAndDecliningConvertsNothing) {
     h.open({conversionURL({path("Photos"), path("Docs")})});
+    h.settleConversion();
     EXPECT_EQ(h.count(EventCategory::fileManagement, EventAction::createLockerIntent), 1);
     ASSERT_EQ(h.dialogs->alerts.size(), 1u);
     const QString listed = h.dialogs->alerts[0].content.subtitle.value_or(QString());
@@ -376,6 +403,7 @@ TEST_F(Conversion, AsksWithTheFoldersAndDecliningConvertsNothing) {
 
 TEST_F(Conversion, AgreeingMountsBesideTheFirstAndCopiesAllOnceMounted) {
     h.open({conversionURL({path("Photos"), path("Docs")})});
+    h.settleConversion();
     ASSERT_EQ(h.dialogs->alerts.size(), 1u);
     h.dialogs->alerts[0].onButton(DialogPresenter::AlertButton::first);
     ASSERT_EQ(h.lockers->mounts.size(), 1u);
@@ -400,7 +428,7 @@ TEST_F(Conversion, AgreeingMountsBesideTheFirstAndCopiesAllOnceMounted) {
     EXPECT_EQ(h.count(EventCategory::cloudFileManagement, EventAction::createLockerSuccess), 1);
 }
 
-TEST_F(Conversion, TakesOnlyRealFoldersAndLogsEachOtherOnce) {
+TEST_F(Conversion, TakesOnlyRealFoldersAndLogsOneSummaryOfTheOthers) {
     const QStringList refused = {path("Link"),
                                  path("Missing"),
                                  "/",
@@ -410,10 +438,27 @@ TEST_F(Conversion, TakesOnlyRealFoldersAndLogsEachOtherOnce) {
                                  path("Mounted.locker/inside"),
                                  path("Old.locker/encrypted")};
     h.open({conversionURL(QStringList(refused) << path("Docs") << "")});
-    for (const QString& folder : refused) {
-        EXPECT_EQ(h.log.count("Not converting \"" + folder.toStdString() + "\""), 1u)
-            << folder.toStdString();
+    h.settleConversion();
+    EXPECT_EQ(h.log.count("Not converting"), 1u);
+    // Checked off the main thread.
+    EXPECT_EQ(h.log.count("[Error] global-user-initiated > Not converting 9 of 10 folders to a "
+                          "locker: 2 a mounted "
+                          "locker or inside one, 1 a symbolic link, 2 not an absolute path, 1 not "
+                          "an existing folder, 1 the encrypted folder of a locker, 2 the root or "
+                          "home folder"),
+              1u)
+        << h.log.lines().front();
+    // The paths are the user's data: the first five on one debug line, no other line.
+    EXPECT_EQ(h.log.count("Folders not converted: \"" + path("Link").toStdString() + "\", \"" +
+                          path("Missing").toStdString() + "\", \"/\", \"" +
+                          path("home").toStdString() + "\", \"relative/Photos\" and 4 more"),
+              1u);
+    for (const std::string& line : h.log.lines()) {
+        if (line.find(path("Missing").toStdString()) != std::string::npos) {
+            EXPECT_NE(line.find("[Debug]"), std::string::npos) << line;
+        }
     }
+    EXPECT_EQ(*h.mountTableReads, 1);
     ASSERT_EQ(h.dialogs->alerts.size(), 1u);
     EXPECT_FALSE(h.dialogs->alerts[0].content.subtitle->contains(path("Photos")));
     h.dialogs->alerts[0].onButton(DialogPresenter::AlertButton::first);
@@ -422,8 +467,77 @@ TEST_F(Conversion, TakesOnlyRealFoldersAndLogsEachOtherOnce) {
     EXPECT_EQ(h.lockers->mountedPaths(), QStringList{path("Docs.locker")});
 }
 
+// Any page or process can send a request: one beyond the bounds is refused whole with one line,
+// before any of its entries is read: no mount table read, no question, no event.
+TEST_F(Conversion, ARequestBeyondTheBoundsIsRefusedWholeBeforeAnyFolderIsLookedAt) {
+    const QString folder = path("Photos");
+    struct Case {
+        const char* name;
+        QStringList urls;
+        std::string logged;
+    };
+    const QStringList hundredAndOne = QVector<QString>(101, folder).toList();
+    const Case cases[] = {
+        {"HundredThousandURLs", QVector<QString>(100000, conversionURL({folder})).toList(),
+         "Refused an open request: 100000 URLs, more than 100"},
+        {"HundredThousandFoldersInOneURL",
+         {conversionURL(QVector<QString>(100000, folder).toList())},
+         "Refused an open request: a URL of "},
+        {"TwentyMegabytes",
+         {"cofferix://new?url[0]=" + QString(20 * 1024 * 1024, QLatin1Char('a'))},
+         "Refused an open request: a URL of 20971542 characters, more than 65536"},
+        {"HundredAndOneFolders",
+         {conversionURL(hundredAndOne)},
+         "Refused an open request: a conversion of 101 folders, more than 100"},
+        {"HundredThousandLockerFolders",
+         QVector<QString>(100000, QStringLiteral("file:///x/A.locker")).toList(),
+         "Refused an open request: 100000 URLs, more than 100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness fresh;
+        EXPECT_TRUE(fresh.open(c.urls).empty());
+        EXPECT_EQ(fresh.log.count("Refused an open request"), 1u);
+        EXPECT_EQ(fresh.log.count(c.logged), 1u);
+        EXPECT_EQ(fresh.log.lines().size(), 1u);
+        EXPECT_EQ(*fresh.mountTableReads, 0);
+        EXPECT_TRUE(fresh.dialogs->alerts.empty());
+        EXPECT_TRUE(fresh.events.empty());
+        EXPECT_TRUE(fresh.lockers->mounts.empty());
+    }
+}
+
+// A request at the bounds reads the mount table once, and its question lists ten folders and
+// how many more: the alert never outgrows the screen.
+TEST_F(Conversion, AHundredFoldersReadTheMountTableOnceAndTheQuestionListsTen) {
+    QStringList folders;
+    for (int i = 0; i < kMaxConversionFolders; ++i) {
+        const QString name = QStringLiteral("Folder %1 ").arg(i) + QString(150, QLatin1Char('x'));
+        ASSERT_TRUE(QDir(root).mkpath(name));
+        folders << path(name);
+    }
+    h.open({conversionURL(folders)});
+    h.settleConversion();
+    EXPECT_EQ(*h.mountTableReads, 1);
+    ASSERT_EQ(h.dialogs->alerts.size(), 1u);
+    const QString question = h.dialogs->alerts[0].content.subtitle.value_or(QString());
+    const QStringList list = question.split(QLatin1Char('\n'));
+    EXPECT_EQ(list.count(QStringLiteral("\u2026 +90")), 1);
+    EXPECT_EQ(
+        std::count_if(list.begin(), list.end(),
+                      [](const QString& line) { return line.endsWith(QLatin1String("xxxx")); }),
+        10);
+    for (const QString& line : list) {
+        EXPECT_LE(line.size(), 200) << line.toStdString();
+    }
+    h.dialogs->alerts[0].onButton(DialogPresenter::AlertButton::first);
+    ASSERT_EQ(h.lockers->copiers.size(), 1u);
+    EXPECT_EQ(h.lockers->copiers[0]->items.size(), kMaxConversionFolders);
+}
+
 TEST_F(Conversion, NothingLeftAsksNothing) {
     h.open({conversionURL({path("Link"), path("Missing")})});
+    h.settleConversion();
     EXPECT_EQ(h.count(EventCategory::fileManagement, EventAction::createLockerIntent), 1);
     EXPECT_TRUE(h.dialogs->alerts.empty());
 }
@@ -431,6 +545,7 @@ TEST_F(Conversion, NothingLeftAsksNothing) {
 TEST_F(Conversion, AskedWhileSignedOutRunsOnceWhenTheUserBecomesReady) {
     h.readiness->ready = false;
     h.open({conversionURL({path("Photos")})});
+    h.settleConversion();
     ASSERT_EQ(h.dialogs->alerts.size(), 1u);
     h.dialogs->alerts[0].onButton(DialogPresenter::AlertButton::first);
     EXPECT_TRUE(h.lockers->mounts.empty());
@@ -443,6 +558,7 @@ TEST_F(Conversion, AskedWhileSignedOutRunsOnceWhenTheUserBecomesReady) {
 TEST_F(Conversion, AGoneServiceConvertsNothing) {
     h.readiness->ready = false;
     h.open({conversionURL({path("Photos")})});
+    h.settleConversion();
     h.dialogs->alerts[0].onButton(DialogPresenter::AlertButton::first);
     h.service.reset();
     h.readiness->becomeReady();
