@@ -42,7 +42,7 @@ TEST_F(SignInLogCheck, NoSecretOfASignInAndSignOutReachesTheLog) {
     // A second sign-out's refused request is logged too.
     KeychainStringStore::shared().saveString(KeychainValueKey::token, *token);
     logout->logout(ActionSelectedFrom::mainApp);
-    dispatch::testing::runMainUntil([] { return false; }, std::chrono::milliseconds(500));
+    (void)dispatch::testing::runMainUntil([] { return false; }, std::chrono::milliseconds(500));
 
     const std::vector<std::string> lines = m_log.lines();
     ASSERT_FALSE(lines.empty());

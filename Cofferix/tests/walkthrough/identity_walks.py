@@ -15,10 +15,14 @@ MASTER_PASSWORD = "correct horse battery"
 LOCKER_LIST_ITEM = "Personal"  # the locker every new identity gets
 
 
-def quit_program(w, program):
-    # Quit ends the program, every locker unmounted first.
-    with w.step("quit"):
-        walk.press("<Control>q")
+def quit_program(w, program, from_menu=False):
+    # Quit ends the program, every locker unmounted first, from its key or the menu alike.
+    with w.step("quit from the menu" if from_menu else "quit"):
+        if from_menu:
+            walk.click(program.wait("menu item", "Cofferix"))
+            walk.click(program.wait("menu item", "Quit Cofferix"))
+        else:
+            walk.press("<Control>q")
         status = program.wait_end()
         if status != 0:
             raise walk.StepFailed(f"the program ended with status {status}")
@@ -88,7 +92,7 @@ def unlock_on_the_next_start(w):
         program.wait("push button", "New Locker…")
         w.wait_for(lambda: walk.mounts_under(walk.RUN), "a locker mounted")
         w.note(f"mounted: {', '.join(walk.mounts_under(walk.RUN))}")
-    quit_program(w, program)
+    quit_program(w, program, from_menu=True)
 
 
 def wrong_password_alert(w):

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""A person's own locker: made through "New Locker…", written to, locked, listed once beside the
-first lockers on the next start and opened there with its file, and locked by closing the window while the program stays in the tray.
+"""A person's own lockers: a local one made through "New Locker…" and written to, and a cloud one;
+locked, listed once beside the first lockers on the next start and the local one opened there
+with its file, and locked by closing the window while the program stays in the tray.
 
 The walks share one account and one home, each after the one before (their own, not the identity
 walks'); a walk stops at its first failed step and the run fails naming every one that failed.
@@ -13,6 +14,7 @@ import identity_walks
 import walk
 
 LOCKER_NAME = "Walk notes"
+CLOUD_LOCKER_NAME = "Walk cloud"
 # The first lockers every new identity gets: an empty cloud one and a local one of welcome files.
 FIRST_LOCKERS = [identity_walks.LOCKER_LIST_ITEM, "Intro"]
 FILE_NAME = "letter.txt"
@@ -45,6 +47,16 @@ def create_write_and_lock(w):
             raise walk.StepFailed(f"more than one new mount: {new}")
         with open(os.path.join(new[0], FILE_NAME), "w") as f:
             f.write(FILE_TEXT)
+    with w.step("open the create-locker panel again"):
+        walk.click(program.wait("push button", "New Locker…"))
+        field = program.wait("text", "Name")
+    with w.step("choose a cloud locker"):
+        walk.click(program.wait("push button", "Cloud"))
+    with w.step("type the cloud locker's name"):
+        walk.type_into(field, CLOUD_LOCKER_NAME)
+    with w.step("create the cloud locker"):
+        walk.click(program.wait("push button", "Create"))
+        program.wait("list item", CLOUD_LOCKER_NAME)
     with w.step("lock"):
         walk.click(program.wait("push button", "Lock"))
         w.wait_for(lambda: not walk.mounts_under(walk.RUN), "no locker mounted")
@@ -61,10 +73,11 @@ def unlock_finds_the_file(w):
         walk.click(program.wait("push button", "Unlock"))
         program.wait_gone("label", "Unlock Cofferix")
     with w.step("every locker listed once"):
-        for name in FIRST_LOCKERS + [LOCKER_NAME]:
+        mine = [LOCKER_NAME, CLOUD_LOCKER_NAME]
+        for name in FIRST_LOCKERS + mine:
             program.wait("list item", name)
         listed = sorted(list_items(program))
-        expected = sorted(FIRST_LOCKERS + [LOCKER_NAME])
+        expected = sorted(FIRST_LOCKERS + mine)
         if listed != expected:
             raise walk.StepFailed(f"the list shows {listed}, not {expected}")
     with w.step("open the locker"):
@@ -97,7 +110,7 @@ def unlock_finds_the_file(w):
 
 
 WALKS = [
-    ("create a local locker, write to it and lock", create_write_and_lock),
+    ("create a local and a cloud locker, write to the local one and lock", create_write_and_lock),
     ("unlock on the next start, then close the window", unlock_finds_the_file),
 ]
 
