@@ -5,6 +5,7 @@
 
 #include "VexoLogger/Logger.h"
 #include "lockers/records/LockerPaths.h"
+#include "lockers/screens/NamedMountLink.h"
 #include "shell/housekeeping/LockerMountRoots.h"
 #include "uikit/strings/Localization.h"
 
@@ -63,13 +64,14 @@ LockerFolderOpener::LockerFolderOpener(QDBusConnection bus,
            }},
           nullptr, answerTimeout) {}
 
-bool LockerFolderOpener::showFolder(const QString& mountPoint) {
+bool LockerFolderOpener::showFolder(const QString& mountPoint, const QString& lockerName) {
     const QString folder = absoluteClean(mountPoint);
     if (!mayShow(folder)) {
         m_logger.debug("Refused to show the folder " + mountPoint.toStdString());
         return false;
     }
-    m_files.showFolder(folder);
+    const QString named = lockerName.isEmpty() ? QString() : namedMountLink(folder, lockerName);
+    m_files.showFolder(named.isEmpty() ? folder : named);
     return true;
 }
 

@@ -33,8 +33,9 @@ public:
                        vexo::Logger& logger, QObject* parent = nullptr,
                        std::chrono::milliseconds answerTimeout = kAnswerTimeout);
 
-    // `mountPoint` is a mounted locker's folder. False when it is refused.
-    bool showFolder(const QString& mountPoint);
+    // `mountPoint` is a mounted locker's folder, shown through its link named `lockerName`
+    // (namedMountLink) when one can be made. False when it is refused.
+    bool showFolder(const QString& mountPoint, const QString& lockerName = {});
     // `path` is a file or folder inside a mounted locker; its folder opens with it. False when
     // it is refused.
     bool revealFile(const QString& path);

@@ -114,9 +114,10 @@ LockerListPane::LockerListPane(std::shared_ptr<UserLockersHandler> handler, Acti
 LockerListPane::~LockerListPane() = default;
 
 void LockerListPane::openInFileManager(int row) const {
-    const QString point = m_model->index(row).data(LockerListModel::MountPointRole).toString();
+    const QModelIndex index = m_model->index(row);
+    const QString point = index.data(LockerListModel::MountPointRole).toString();
     if (!point.isEmpty() && m_actions.openInFileManager) {
-        m_actions.openInFileManager(point);
+        m_actions.openInFileManager(point, index.data(LockerListModel::NameRole).toString());
     }
 }
 

@@ -25,8 +25,9 @@ public:
     struct Actions {
         // The main view model's lock.
         std::function<void()> lock;
-        // Shows the mounted locker's folder in the file manager.
-        std::function<void(const QString& mountPoint)> openInFileManager;
+        // Shows the mounted locker's folder in the file manager, under the locker's name.
+        std::function<void(const QString& mountPoint, const QString& lockerName)>
+            openInFileManager;
         // Opens the create-locker panel; without it the pane offers none.
         std::function<void()> newLocker;
         // Open the rename dialog and the deletion panel of a locker; without them the row menu

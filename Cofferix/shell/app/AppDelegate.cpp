@@ -276,7 +276,9 @@ void AppDelegate::didFinishLaunching() {
             return new LockerListPane(
                 lockers,
                 {[this] { m_mainViewModel->lockApplication(); },
-                 [opener](const QString& mountPoint) { opener->showFolder(mountPoint); },
+                 [opener](const QString& mountPoint, const QString& lockerName) {
+                     opener->showFolder(mountPoint, lockerName);
+                 },
                  [createLocker] { createLocker(LockerCreationSource::createFromLeftSidebar); },
                  renameLocker, deleteLocker});
         });

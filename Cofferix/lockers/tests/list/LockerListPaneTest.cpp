@@ -24,8 +24,9 @@ TEST_F(LockerListPaneEndToEnd, ListsTheLockersPresentsTheClickedOneAndOpensItsFo
 
     int locks = 0;
     std::vector<QString> opened;
-    LockerListPane pane(handler,
-                        {[&] { ++locks; }, [&](const QString& point) { opened.push_back(point); }});
+    LockerListPane pane(handler, {[&] { ++locks; }, [&](const QString& point, const QString& name) {
+                                      opened.push_back(name + " at " + point);
+                                  }});
     pane.resize(240, 400);
     pane.show();
     const LockerListModel& model = pane.model();
@@ -45,10 +46,10 @@ TEST_F(LockerListPaneEndToEnd, ListsTheLockersPresentsTheClickedOneAndOpensItsFo
     EXPECT_TRUE(model.index(1).data(LockerListModel::IsPresentedRole).toBool());
     EXPECT_TRUE(model.index(1).data(LockerListModel::IsMountedRole).toBool());
 
-    // Only a mounted row opens, with its mount point.
+    // Only a mounted row opens, with its mount point and its name.
     pane.openInFileManager(0);
     pane.openInFileManager(1);
-    EXPECT_EQ(opened, (std::vector<QString>{lockerB->mountedPath()}));
+    EXPECT_EQ(opened, (std::vector<QString>{"b at " + lockerB->mountedPath()}));
 
     settings->set(cofferix::defaultsKeys::removedAccessLockersId, QStringList{kUuidA});
     EXPECT_TRUE(model.index(0).data(LockerListModel::IsAccessRemovedRole).toBool());
@@ -65,7 +66,7 @@ TEST_F(LockerListPaneEndToEnd, ARowsMenuRenamesOrDeletesItsLockerAndOpensOnlyAMo
     unlockWithAPresented();
     std::vector<std::shared_ptr<cofferix::Locker>> renamed, removed;
     LockerListPane pane(handler, {{},
-                                  [](const QString&) {},
+                                  [](const QString&, const QString&) {},
                                   {},
                                   [&](const auto& locker) { renamed.push_back(locker); },
                                   [&](const auto& locker) { removed.push_back(locker); }});

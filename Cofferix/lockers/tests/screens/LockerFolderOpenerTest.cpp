@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -116,6 +117,46 @@ TEST_F(LockerFolderOpenerTest, TheMountRootAndTheCipherFolderAreNeverShown) {
               ("ShowFolders file://" + m_home.path() + "/Notes.locker").toUtf8());
     EXPECT_TRUE(m_desktop.xdgOpenRuns().isEmpty());
     EXPECT_EQ(m_log.count("Refused"), std::size(refused));
+}
+
+// The file manager's window then shows the locker's name, not the hidden mount point's.
+TEST_F(LockerFolderOpenerTest, AMountPointIsShownThroughALinkNamedAfterItsLocker) {
+    ASSERT_TRUE(m_desktop.startFileManager());
+    const QString other = root() + QStringLiteral("/.1.77aa.locker");
+    ASSERT_TRUE(QDir().mkpath(other));
+    ASSERT_TRUE(QFile::link(QStringLiteral(".9.gone.locker"), root() + QStringLiteral("/Old")));
+    QFile file(root() + QStringLiteral("/Kept"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    auto subject = opener();
+    struct Case {
+        QString point;
+        QString name;
+        std::string shown;  // under the root's URI
+    };
+    const Case cases[] = {
+        {mountPoint(), QStringLiteral("Notes"), "/Notes"},
+        // Again: the same link.
+        {mountPoint(), QStringLiteral("Notes"), "/Notes"},
+        // Another locker's link keeps its name.
+        {other, QStringLiteral("Notes"), "/Notes%20(2)"},
+        // A link that points nowhere is taken over; what is no link is left alone.
+        {other, QStringLiteral("Old"), "/Old"},
+        {mountPoint(), QStringLiteral("Kept"), "/Kept%20(2)"},
+        // Names that would leave the root or hide the link.
+        {mountPoint(), QStringLiteral("../a/b"), "/-a-b"},
+        {mountPoint(), QStringLiteral(".hidden"), "/hidden"},
+        {mountPoint(), QStringLiteral(" .. "), "/.0.4c3b.locker"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(subject->showFolder(c.point, c.name));
+        EXPECT_EQ(m_desktop.nextFileManagerCall(), ("ShowFolders " + rootURI()).toUtf8() + c.shown)
+            << c.name.toStdString();
+    }
+    EXPECT_EQ(QFileInfo(root() + QStringLiteral("/Notes")).canonicalFilePath(),
+              QFileInfo(mountPoint()).canonicalFilePath());
+    EXPECT_EQ(QFileInfo(root() + QStringLiteral("/Old")).canonicalFilePath(),
+              QFileInfo(other).canonicalFilePath());
+    EXPECT_TRUE(QFileInfo(root() + QStringLiteral("/Kept")).isFile());
 }
 
 TEST_F(LockerFolderOpenerTest, AnXdgOpenThatCannotStartIsLoggedAndShown) {
