@@ -1,0 +1,52 @@
+#include "cloudsync/state/LockerSyncMetadata.h"
+
+namespace cofferix {
+
+namespace {
+
+const QString kLockerId = QStringLiteral("lockerId");
+const QString kMetadata = QStringLiteral("metadata");
+const QString kSuccess = QStringLiteral("success");
+const QString kErrorMessage = QStringLiteral("errorMessage");
+
+}  // namespace
+
+QJsonObject LockerSyncMetadata::toJson() const {
+    return {{kLockerId, lockerId}, {kMetadata, metadata.toJson()}};
+}
+
+std::optional<LockerSyncMetadata> LockerSyncMetadata::fromJson(const QJsonObject& object) {
+    const QJsonValue id = object.value(kLockerId);
+    const QJsonValue result = object.value(kMetadata);
+    if (!id.isString() || !result.isObject()) {
+        return std::nullopt;
+    }
+    try {
+        return LockerSyncMetadata{id.toString(), CXCoreSyncResult::fromJson(result.toObject())};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+QJsonObject LockerSyncMetadataDefaults::toJson() const {
+    QJsonObject object{{kLockerId, lockerId}, {kSuccess, success}};
+    if (errorMessage) {
+        object.insert(kErrorMessage, *errorMessage);
+    }
+    return object;
+}
+
+std::optional<LockerSyncMetadataDefaults> LockerSyncMetadataDefaults::fromJson(
+    const QJsonObject& object) {
+    const QJsonValue id = object.value(kLockerId);
+    const QJsonValue success = object.value(kSuccess);
+    const QJsonValue message = object.value(kErrorMessage);
+    if (!id.isString() || !success.isBool() || !(message.isUndefined() || message.isString())) {
+        return std::nullopt;
+    }
+    return LockerSyncMetadataDefaults{
+        id.toString(), success.toBool(),
+        message.isString() ? std::optional<QString>(message.toString()) : std::nullopt};
+}
+
+}  // namespace cofferix
