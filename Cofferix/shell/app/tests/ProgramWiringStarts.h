@@ -14,7 +14,11 @@ namespace wiringtest {
 //   "unlockedStart"  unlocks with the master password: every locker of the first start is
 //                    listed, the folder's locker mounted; closes the window (the lockers are
 //                    locked), opens it from the tray, signs out from the tray and quits;
-//   "signInStart"    sees the sign-in screen.
+//   "signInStart"    sees the sign-in screen;
+//   "failedSyncStart"  unlocks; a run of the cloud locker ends with a failing file, which the
+//                    locker records in the user's sync results;
+//   "syncStateStart" unlocks: the cloud locker shows the stored failure, as does the tray; the
+//                    deletion panel deletes the locker and its stored outcome.
 // The account and the passwords come from the environment the parent sets. False for an
 // unknown name.
 bool registerStart(const std::string& name);
