@@ -1,7 +1,7 @@
-#include <QDir>
-
 #include "cloudsync/state/LockerSyncMetadataStorage.h"
+#include "core/ports/ItemRemovalPort.h"
 #include "dispatch/testing/MainLoop.h"
+#include "lockers/changes/LockerDeletionFlow.h"
 #include "lockers/changes/LockerDeletionViewModel.h"
 #include "lockers/tests/changes/ChangesHarness.h"
 #include "lockers/tests/list/Uuids.h"
