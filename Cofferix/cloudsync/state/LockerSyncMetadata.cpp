@@ -5,28 +5,10 @@ namespace cofferix {
 namespace {
 
 const QString kLockerId = QStringLiteral("lockerId");
-const QString kMetadata = QStringLiteral("metadata");
 const QString kSuccess = QStringLiteral("success");
 const QString kErrorMessage = QStringLiteral("errorMessage");
 
 }  // namespace
-
-QJsonObject LockerSyncMetadata::toJson() const {
-    return {{kLockerId, lockerId}, {kMetadata, metadata.toJson()}};
-}
-
-std::optional<LockerSyncMetadata> LockerSyncMetadata::fromJson(const QJsonObject& object) {
-    const QJsonValue id = object.value(kLockerId);
-    const QJsonValue result = object.value(kMetadata);
-    if (!id.isString() || !result.isObject()) {
-        return std::nullopt;
-    }
-    try {
-        return LockerSyncMetadata{id.toString(), CXCoreSyncResult::fromJson(result.toObject())};
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
 
 QJsonObject LockerSyncMetadataDefaults::toJson() const {
     QJsonObject object{{kLockerId, lockerId}, {kSuccess, success}};

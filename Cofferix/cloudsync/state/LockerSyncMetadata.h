@@ -8,15 +8,10 @@
 
 namespace cofferix {
 
-// A locker's complete last result, kept in memory only.
+// A locker's complete last result, kept in memory only and never written.
 struct LockerSyncMetadata {
     QString lockerId;
     CXCoreSyncResult metadata;
-
-    // {"lockerId", "metadata"}.
-    QJsonObject toJson() const;
-    // None for a missing or mistyped member or a result that does not read.
-    static std::optional<LockerSyncMetadata> fromJson(const QJsonObject& object);
 };
 
 // A locker's last outcome as it is stored.
