@@ -28,6 +28,7 @@
 #include "lockers/list/UserLockersHandler.h"
 #include "lockers/screens/LockerDeletionViewController.h"
 #include "lockers/screens/LockerListPane.h"
+#include "reachability/ReachabilityMonitor.h"
 #include "shell/LockersPort.h"
 #include "shell/MainViewModel.h"
 #include "shell/MainWindow.h"
@@ -137,6 +138,13 @@ std::shared_ptr<Locker> cloudLocker() {
         }
     }
     return nullptr;
+}
+
+// Whether the lockers' handlers see the default route (a monitor that does not run says yes).
+bool defaultRouteUp() {
+    std::error_code error;
+    const auto monitor = reachability::ReachabilityMonitor::shared(error);
+    return !monitor || monitor->startNotifier() || monitor->isReachable();
 }
 
 // Whether the user's stored sync outcomes hold one for the locker.
@@ -557,6 +565,9 @@ public:
         std::shared_ptr<Locker> locker;
         ASSERT_NO_FATAL_FAILURE(unlockToTheCloudLocker(store, locker));
         ASSERT_TRUE(storedOutcomeOf(*store, locker->uuid()));
+        if (!defaultRouteUp()) {
+            GTEST_SKIP() << "no default route: every locker shows offline";
+        }
         // Only the stored flag is known after a restart: failed, without files.
         EXPECT_EQ(locker->syncStateHandler().state(), SyncState::failed());
         for (const auto& other : lockerList()->userLockers()) {
