@@ -10,6 +10,7 @@
 #include "api/ResponseDecoding.h"
 #include "api/components/AccountRequests.h"
 #include "api/records/JsonReader.h"
+#include "common/HexEncoding.h"
 #include "core/CXCoreClientProtocol.h"
 #include "cxinterface/CXIdentityCrypto.h"
 #include "rx/Scheduler.h"
@@ -104,7 +105,7 @@ std::optional<std::pair<CXSecretBytes, std::string>> LoginService::generateChall
         if (verifier.empty() || digest.size() != 32) {
             throw CommonError::generateRandomBytesFailed();
         }
-        return std::make_pair(std::move(verifier), hexText(digest, false));
+        return std::make_pair(std::move(verifier), hexEncodedString(digest, HexLetters::lower));
     } catch (const CommonError&) {
         m_collaborators.logger->error("Failed to generate Challenge", call("generateChallenge()"));
         return std::nullopt;

@@ -4,27 +4,26 @@
 
 namespace cofferix {
 
-LockerSyncStateHandler::State aggregateSyncState(
+SyncState aggregateSyncState(
     bool networkReachable,
-    const std::vector<std::pair<LockerType, std::optional<LockerSyncStateHandler::State>>>&
-        lockers) {
-    using State = LockerSyncStateHandler::State;
+    const std::vector<std::pair<LockerType, std::optional<SyncState>>>& lockers) {
+    using Case = SyncState::Case;
     if (!networkReachable) {
-        return State::offline;
+        return Case::offline;
     }
-    const auto cloudIn = [&](std::initializer_list<State> states) {
+    const auto cloudIn = [&](std::initializer_list<Case> cases) {
         return std::ranges::any_of(lockers, [&](const auto& locker) {
             return locker.first == LockerType::cloud && locker.second &&
-                   std::ranges::find(states, *locker.second) != states.end();
+                   std::ranges::find(cases, locker.second->kind()) != cases.end();
         });
     };
-    if (cloudIn({State::syncing})) {
-        return State::syncing;
+    if (cloudIn({Case::syncing})) {
+        return Case::syncing;
     }
-    if (cloudIn({State::failed, State::readOnlyMode})) {
-        return State::failed;
+    if (cloudIn({Case::failed, Case::readOnlyMode})) {
+        return SyncState::failed();
     }
-    return State::synced;
+    return Case::synced;
 }
 
 }  // namespace cofferix

@@ -19,13 +19,13 @@ LockerStatus::Mount mountOf(LockerState state) {
     return LockerStatus::Mount::unmounted;
 }
 
-std::optional<LockerStatus::Sync> syncOf(std::optional<LockerSyncStateHandler::State> state) {
-    using State = LockerSyncStateHandler::State;
+std::optional<LockerStatus::Sync> syncOf(const std::optional<SyncState>& state) {
+    using State = SyncState::Case;
     using Sync = LockerStatus::Sync;
     if (!state) {
         return std::nullopt;
     }
-    switch (*state) {
+    switch (state->kind()) {
         case State::synced:
             return Sync::synced;
         case State::syncing:

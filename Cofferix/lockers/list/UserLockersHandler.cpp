@@ -978,8 +978,8 @@ void UserLockersHandler::sweepMountsAfterLock() {
     });
 }
 
-LockerSyncStateHandler::State UserLockersHandler::cloudLockersSyncState() const {
-    std::vector<std::pair<LockerType, std::optional<LockerSyncStateHandler::State>>> states;
+SyncState UserLockersHandler::cloudLockersSyncState() const {
+    std::vector<std::pair<LockerType, std::optional<SyncState>>> states;
     for (const LockerPtr& locker : m_userLockers) {
         states.emplace_back(locker->type(), locker->syncStateHandler().state());
     }

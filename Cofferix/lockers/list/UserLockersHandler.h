@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "api/records/LockerItem.h"
+#include "cloudsync/state/LockerSyncStateHandler.h"
 #include "common/analytics/TrackableEvent.h"
 #include "cxinterface/CXSecretBytes.h"
 #include "dispatch/Clock.h"
 #include "foundation/ServiceName.h"
 #include "identity/unlock/UserLockersHandlerProtocol.h"
-#include "lockers/ports/LockerSyncStateHandling.h"
 #include "lockers/ports/LockersOverview.h"
 #include "lockers/records/LockerInfo.h"
 #include "lockers/records/LockerType.h"
@@ -158,7 +158,7 @@ public:
     void softUnmountPendingLockers();
 
     // Folds the cloud lockers' sync states: offline, syncing, failed (no files) or synced.
-    LockerSyncStateHandler::State cloudLockersSyncState() const;
+    SyncState cloudLockersSyncState() const;
     // Whether any listed locker syncs. Safe from any thread.
     bool anyLockerSyncing() const { return m_anySyncing.load(); }
 

@@ -25,10 +25,4 @@ public:
     virtual void removeMetadata(const QString& lockerUuid) = 0;
 };
 
-// Until the sync results store lands: nothing is stored, so nothing is removed.
-class NoSyncMetadata final : public SyncMetadataRemoving {
-public:
-    void removeMetadata(const QString&) override {}
-};
-
 }  // namespace cofferix

@@ -150,7 +150,7 @@ std::shared_ptr<Locker> Locker::create(const QUrl& containerURL, const std::opti
             }
         }
     };
-    locker->m_syncStateHandler.updateSyncState(LockerSyncStateHandler::Event::created, type,
+    locker->m_syncStateHandler.updateSyncState(SyncStateEvent::initial, type,
                                                locker->m_configVersion);
     return locker;
 }
@@ -161,7 +161,7 @@ Locker::Locker(const QUrl& containerURL, QString uuid, LockerType type,
       m_containerURL(containerURL),
       m_uuid(std::move(uuid)),
       m_type(type),
-      m_syncStateHandler(m_uuid.toStdString()) {
+      m_syncStateHandler(m_uuid.toStdString(), m_collaborators.syncState) {
     const std::string root = mountRootPath();
     if (!root.empty()) {
         std::set<std::string> listed;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "api/records/LockerItem.h"
+#include "cloudsync/state/LockerSyncStateHandler.h"
 #include "common/analytics/TrackableEvent.h"
 #include "core/CXCoreSyncResult.h"
 #include "core/CoreInterfacePort.h"
@@ -19,7 +20,6 @@
 #include "dispatch/Clock.h"
 #include "identity/crypto/CryptoToolbox.h"
 #include "lockers/ports/LockerSyncRunning.h"
-#include "lockers/ports/LockerSyncStateHandling.h"
 #include "lockers/records/ConfigVersion.h"
 #include "lockers/records/LockerType.h"
 #include "lockers/runtime/LockerFsCalls.h"
@@ -99,6 +99,8 @@ struct LockerCollaborators {
     // The user's cloud file lists and sync results store; none before the key is unlocked.
     std::function<std::shared_ptr<CloudFilesListHandler>()> cloudFiles;
     std::function<std::shared_ptr<LockerSyncResultsStoring>()> syncResults;
+    // What each locker's sync state handler reads.
+    LockerSyncStateHandler::Sources syncState;
     LockerSyncRunnerFactory makeSyncRunner;
     // Whether the user's list still holds the locker; empty: it does.
     std::function<bool(const Locker&)> isListed;

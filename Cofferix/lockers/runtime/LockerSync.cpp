@@ -79,8 +79,7 @@ void Locker::startSync(const std::vector<CXCoreSyncFileResult>& filesToRevert,
         onloaded = lists->entriesForLocker(m_uuid, CloudFileListType::onload);
         offloaded = lists->entriesForLocker(m_uuid, CloudFileListType::offload);
     }
-    m_syncStateHandler.updateSyncState(LockerSyncStateHandler::Event::started, m_type,
-                                       m_configVersion);
+    m_syncStateHandler.updateSyncState(SyncStateEvent::syncStarted, m_type, m_configVersion);
     if (m_collaborators.track) {
         m_collaborators.track(
             {EventCategory::cloudFileManagement, EventAction::syncLockerStart, QString(), 0});
@@ -173,8 +172,7 @@ void Locker::syncFailed(const rx::Error& error) {
 
 void Locker::syncCancelled() {
     log("Sync run of locker " + m_uuid.toStdString() + " cancelled");
-    m_syncStateHandler.updateSyncState(LockerSyncStateHandler::Event::finished, m_type,
-                                       m_configVersion);
+    m_syncStateHandler.updateSyncState(SyncStateEvent::syncFinished, m_type, m_configVersion);
 }
 
 void Locker::notifyFileListChanged(const CXCoreSyncResult& result,
@@ -187,8 +185,7 @@ void Locker::notifyFileListChanged(const CXCoreSyncResult& result,
     if (const auto store = m_collaborators.syncResults ? m_collaborators.syncResults() : nullptr) {
         store->update(result, m_uuid);
     }
-    m_syncStateHandler.updateSyncState(LockerSyncStateHandler::Event::finished, m_type,
-                                       m_configVersion);
+    m_syncStateHandler.updateSyncState(SyncStateEvent::syncFinished, m_type, m_configVersion);
     for (const auto& listener : m_stateListeners) {
         if (const auto alive = listener.lock()) {
             alive->fileListChanged();

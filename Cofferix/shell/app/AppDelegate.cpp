@@ -13,6 +13,7 @@
 #include "analytics/Tracker.h"
 #include "api/AppConfiguration.h"
 #include "api/components/CofferixAPIDependencyModule.h"
+#include "cloudsync/state/LockerSyncStateHandler.h"
 #include "common/device/BundleInformation.h"
 #include "core/CoreClientServices.h"
 #include "flags/FeatureRepositoryProtocol.h"
@@ -81,9 +82,9 @@ bool signedIn() {
     return storedSignIn(KeychainStringStore::shared(), PersistentStorage::shared())();
 }
 
-TraySyncState traySyncState(LockerSyncStateHandler::State state) {
-    using State = LockerSyncStateHandler::State;
-    switch (state) {
+TraySyncState traySyncState(const SyncState& state) {
+    using State = SyncState::Case;
+    switch (state.kind()) {
         case State::offline:
             return TraySyncState::offline();
         case State::syncing:

@@ -2,6 +2,7 @@
 
 #include "VexoLogger/Logger.h"
 #include "analytics/Tracker.h"
+#include "cloudsync/state/LockerSyncMetadataStorage.h"
 #include "common/CommonError.h"
 #include "core/CXCoreDeleteLockerService.h"
 #include "core/CXCoreRenameLockerService.h"
@@ -25,6 +26,7 @@
 #include "shell/MainWindow.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "storage/keychain/KeychainStringStore.h"
+#include "storage/settings/PersistentStorage.h"
 #include "storage/user/FolderItemsStorageProtocol.h"
 #include "uikit/strings/Localization.h"
 
@@ -121,13 +123,15 @@ std::function<void(const std::shared_ptr<Locker>&)> lockerDeletionOpener(
             return;
         }
         Tracker::trackEvent(lockerEvent(EventAction::deleteLockerIntent, locker->type()));
+        // The user's results store at this moment; none: nothing to forget.
         auto viewModel = std::make_shared<LockerDeletionViewModel>(
-            LockerDeletionViewModel::Collaborators{std::make_shared<NoSyncMetadata>(), folderItems,
-                                                   std::make_shared<BackgroundItemRemoval>(),
-                                                   [service](const QString& id, const QUrl& url) {
-                                                       return service->deleteLocker(id, url);
-                                                   },
-                                                   showError, &vexo::appLogger()},
+            LockerDeletionViewModel::Collaborators{
+                PersistentStorage::shared()->syncMetadataStorage(), folderItems,
+                std::make_shared<BackgroundItemRemoval>(),
+                [service](const QString& id, const QUrl& url) {
+                    return service->deleteLocker(id, url);
+                },
+                showError, &vexo::appLogger()},
             locker, isShared(folderItems.get(), *locker));
         viewModel->onDelete = removeDeletedLockerFromList(list, &Tracker::trackEvent);
         LockerDeletionViewController::present(window, viewModel, showError);

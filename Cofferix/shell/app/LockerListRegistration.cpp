@@ -8,6 +8,7 @@
 #include "account/user/UserState.h"
 #include "analytics/ShareAnalyticsService.h"
 #include "analytics/Tracker.h"
+#include "cloudsync/state/LockerSyncMetadataStorage.h"
 #include "core/CXCoreSessionServices.h"
 #include "core/CoreClientServices.h"
 #include "core/ports/CloudLockersListReconcilerPort.h"
@@ -171,6 +172,23 @@ void registerUserLockersHandler(DependencySet& set) {
     const std::shared_ptr<LockerChangeServices> changes = makeLockerChangeServices(set);
     lockers.changes = changes;
     lockers.cloudFiles = [settings] { return settings->cloudFilesListHandler(); };
+    lockers.syncResults = [settings]() -> std::shared_ptr<LockerSyncResultsStoring> {
+        return settings->syncMetadataStorage();
+    };
+    lockers.syncState.syncMetadata = [settings] { return settings->syncMetadataStorage(); };
+    // The first listed locker with the uuid counts.
+    lockers.syncState.fileRecords = [overview](const QString& lockerId) {
+        const auto list = overview->handler.lock();
+        if (list) {
+            for (const auto& listed : list->userLockers()) {
+                if (listed->uuid().toLower() == lockerId.toLower()) {
+                    return listed->objectStoreHelper();
+                }
+            }
+        }
+        return std::shared_ptr<RealmHelper>();
+    };
+    lockers.syncState.logger = &vexo::appLogger();
     lockers.isListed = [overview](const Locker& locker) {
         const auto list = overview->handler.lock();
         return list && std::any_of(list->userLockers().begin(), list->userLockers().end(),

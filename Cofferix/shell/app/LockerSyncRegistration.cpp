@@ -2,8 +2,10 @@
 
 #include "VexoLogger/Logger.h"
 #include "analytics/Tracker.h"
+#include "cloudsync/state/LockerSyncMetadataStorage.h"
 #include "foundation/DependencySet.h"
 #include "identity/unlock/PerUserStoreFactories.h"
+#include "lockers/list/UserLockersHandler.h"
 #include "lockers/screens/OffloadedFileOpenHandler.h"
 #include "lockers/sync/CloudFilesListHandler.h"
 #include "shell/ModalViewsCoordinatorProtocol.h"
@@ -31,10 +33,37 @@ private:
     const DependencySet& m_set;
 };
 
+class SetLockerSyncMetadataStorageFactory final : public LockerSyncMetadataStorageFactory {
+public:
+    explicit SetLockerSyncMetadataStorageFactory(const DependencySet& set) : m_set(set) {}
+
+    std::shared_ptr<LockerSyncMetadataStorage> makeSyncMetadataStorage(
+        const QString& userId, const CXSecretBytes& secretKey) const override {
+        const std::weak_ptr<UserLockersHandler> list = m_set.resolve<UserLockersHandler>();
+        return LockerSyncMetadataStorage::create(
+            userId, secretKey,
+            {m_set.resolve<SecretKeyGate>(), PersistentStorage::shared(),
+             [list]() -> std::optional<QString> {
+                 const auto lockers = list.lock();
+                 const auto uuid = lockers ? lockers->presentedLockerUuid() : std::nullopt;
+                 return uuid ? std::optional<QString>(QString::fromStdString(*uuid)) : std::nullopt;
+             },
+             &vexo::appLogger()});
+    }
+
+private:
+    const DependencySet& m_set;
+};
+
 }  // namespace
 
 void registerCloudFilesListHandlerFactory(DependencySet& set) {
     set.store<CloudFilesListHandlerFactory>(std::make_shared<SetCloudFilesListHandlerFactory>(set));
+}
+
+void registerLockerSyncMetadataStorageFactory(DependencySet& set) {
+    set.store<LockerSyncMetadataStorageFactory>(
+        std::make_shared<SetLockerSyncMetadataStorageFactory>(set));
 }
 
 std::shared_ptr<OffloadedFileOpenHandler> makeOffloadedFileOpenHandler(const DependencySet& set) {

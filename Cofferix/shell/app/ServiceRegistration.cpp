@@ -176,6 +176,8 @@ std::vector<RegistrationRow> registrationTable() {
          }},
         // The user's cloud file lists, made by the unlock before the locker list reloads.
         {"CloudFilesListHandlerFactory", &registerCloudFilesListHandlerFactory},
+        // The user's sync results store, made by the unlock as well.
+        {"LockerSyncMetadataStorageFactory", &registerLockerSyncMetadataStorageFactory},
         // The user record and its state (42 before it, 44 after it).
         {"UserServiceProtocol", &AccountStateModule::registerUserService},
         {"CXCoreDeleteLockerServiceProtocol", &registerDeleteLockerService},
@@ -326,6 +328,7 @@ const std::vector<std::string_view>& portRegistrations() {
         "OptionItemService",
         "OptionItemMigrationManaging",
         "CloudFilesListHandlerFactory",
+        "LockerSyncMetadataStorageFactory",
         "ModalNotification",
     };
     return ports;

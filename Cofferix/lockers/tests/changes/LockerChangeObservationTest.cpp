@@ -115,11 +115,13 @@ TEST_F(LockerChangeObservation, TheSyncsOwnFilesHiddenFilesTheVolumeItselfAndCha
     locker->handleSubitemChange(QUrl::fromLocalFile(volume));
     EXPECT_TRUE(told_(volume));
     // Anything while the locker syncs: not even told.
-    locker->syncStateHandler().setState(LockerSyncStateHandler::State::syncing);
+    locker->syncStateHandler().updateSyncState(cofferix::SyncStateEvent::syncStarted,
+                                               locker->type(), locker->configVersion());
     save("during-sync.txt");
     ASSERT_TRUE(waitUntilWitnessed(inVolume("during-sync.txt")));
     EXPECT_FALSE(told_(inVolume("during-sync.txt")));
-    locker->syncStateHandler().setState(LockerSyncStateHandler::State::synced);
+    locker->syncStateHandler().updateSyncState(cofferix::SyncStateEvent::syncFinished,
+                                               locker->type(), locker->configVersion());
     for (const QString& path : told) {
         EXPECT_FALSE(path.contains(QStringLiteral("/.cxsync"))) << path.toStdString();
     }

@@ -7,14 +7,14 @@ namespace {
 
 using cofferix::aggregateSyncState;
 using cofferix::LockerType;
-using State = cofferix::LockerSyncStateHandler::State;
-using Entry = std::pair<LockerType, std::optional<State>>;
+using State = cofferix::SyncState::Case;
+using Entry = std::pair<LockerType, std::optional<cofferix::SyncState>>;
 
 struct Row {
     const char* name;
     bool network;
     std::vector<Entry> lockers;
-    State expected;
+    cofferix::SyncState expected;
     friend void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 };
 

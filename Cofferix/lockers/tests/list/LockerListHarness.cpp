@@ -143,6 +143,7 @@ void LockerListTest::makeHandler(const QString& root) {
     lockers.keyGate = gate;
     lockers.mounterFolder = COFFERIX_TEST_MOUNTER_DIR;
     lockers.logger = &log.logger();
+    lockers.syncState.makeReachabilityHandler = withoutNetworkWatch();
     lockers.removedAccessLockerIds = [s = settings] {
         std::vector<std::string> ids;
         for (const QString& id : s->get(defaultsKeys::removedAccessLockersId)) {

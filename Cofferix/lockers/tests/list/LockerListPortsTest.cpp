@@ -6,8 +6,10 @@
 namespace lockerstest {
 namespace {
 
+using cofferix::ConfigVersion;
 using cofferix::LockerStatus;
-using State = cofferix::LockerSyncStateHandler::State;
+using cofferix::LockerType;
+using cofferix::SyncStateEvent;
 
 class LockerListShellPorts : public TwoLockersTest {};
 
@@ -34,11 +36,13 @@ TEST_F(LockerListShellPorts, TheShellSeesTheListsLockersAndWhenTheLastSyncStops)
     QObject receiver;
     QObject::connect(&activity, &cofferix::SyncActivity::syncingStopped, &receiver,
                      [&] { ++stopped; });
-    lockerA->syncStateHandler().setState(State::syncing);
+    lockerA->syncStateHandler().updateSyncState(SyncStateEvent::syncStarted, LockerType::cloud,
+                                                ConfigVersion::v3);
     EXPECT_TRUE(activity.anySyncing());
     EXPECT_TRUE(cofferix::LockerFSProxy::shared().anyLockerSyncing());
     EXPECT_EQ(port.userLockers()[0].sync, LockerStatus::Sync::syncing);
-    lockerA->syncStateHandler().setState(State::synced);
+    lockerA->syncStateHandler().updateSyncState(SyncStateEvent::syncFinished, LockerType::cloud,
+                                                ConfigVersion::v3);
     EXPECT_FALSE(activity.anySyncing());
     EXPECT_FALSE(cofferix::LockerFSProxy::shared().anyLockerSyncing());
     EXPECT_EQ(stopped, 1);

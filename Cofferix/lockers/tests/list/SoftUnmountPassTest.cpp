@@ -8,9 +8,11 @@
 namespace lockerstest {
 namespace {
 
+using cofferix::ConfigVersion;
 using cofferix::Locker;
 using cofferix::LockerState;
-using State = cofferix::LockerSyncStateHandler::State;
+using cofferix::LockerType;
+using cofferix::SyncStateEvent;
 
 // One mounted locker below a mount root whose name is not ASCII; the main queue on a fake clock.
 class SoftUnmountPass : public LockerListTest {
@@ -51,7 +53,8 @@ protected:
 };
 
 TEST_F(SoftUnmountPass, LeavesASyncingFlaggedLockerMountedAndEndsItOnceSynced) {
-    locker->syncStateHandler().setState(State::syncing);
+    locker->syncStateHandler().updateSyncState(SyncStateEvent::syncStarted, LockerType::cloud,
+                                               ConfigVersion::v3);
     locker->unmount(false);
     ASSERT_TRUE(locker->wantsToBeSoftlyUnmounted());
     pass();
@@ -59,7 +62,8 @@ TEST_F(SoftUnmountPass, LeavesASyncingFlaggedLockerMountedAndEndsItOnceSynced) {
     EXPECT_EQ(locker->state(), LockerState::mounted);
     EXPECT_TRUE(locker->wantsToBeSoftlyUnmounted());
 
-    locker->syncStateHandler().setState(State::synced);
+    locker->syncStateHandler().updateSyncState(SyncStateEvent::syncFinished, LockerType::cloud,
+                                               ConfigVersion::v3);
     pass();
     // The path below the root went to the file system as its UTF-8 bytes.
     ASSERT_TRUE(waitFor(locker, LockerState::unmounted));

@@ -14,7 +14,7 @@ namespace lockerstest {
 namespace {
 
 using namespace cofferix;
-using Event = LockerSyncStateHandler::Event;
+using Event = SyncStateEvent;
 
 const QString kX = QStringLiteral("0c8f3a52-7b2e-4d3c-9a1f-1234567890ab");
 const QString kY = QStringLiteral("5d2e9b10-4a6c-4f8e-8b7d-abcdef012345");
@@ -140,7 +140,7 @@ TEST_F(LockerSyncRuns, TheListsAfterARun) {
         const auto stored = fresh.reread();
         EXPECT_EQ(stored->offloadedFileList(), lists->offloadedFileList());
         EXPECT_EQ(stored->onloadedFileList(), lists->onloadedFileList());
-        EXPECT_EQ(fresh.events, (std::vector<Event>{Event::started, Event::finished}));
+        EXPECT_EQ(fresh.events, (std::vector<Event>{Event::syncStarted, Event::syncFinished}));
         EXPECT_EQ(fresh.results->updates.size(), 1u);
     }
 }
@@ -177,7 +177,7 @@ TEST_F(LockerSyncRuns, AnErrorResultIsStoredToldAndReportedAsFailure) {
     ASSERT_EQ(h.tracked.size(), 1u);
     EXPECT_EQ(h.tracked[0].category, EventCategory::cloudFileManagement);
     EXPECT_EQ(h.tracked[0].action, EventAction::syncLockerStart);
-    EXPECT_EQ(locker->syncStateHandler().state(), LockerSyncStateHandler::State::syncing);
+    EXPECT_EQ(locker->syncStateHandler().state(), SyncState::Case::syncing);
 
     h.runner->deliver(withError());
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.completions == 1; }));
@@ -185,7 +185,7 @@ TEST_F(LockerSyncRuns, AnErrorResultIsStoredToldAndReportedAsFailure) {
     EXPECT_EQ(listener->fileListChanges, 1);
     ASSERT_EQ(h.results->updates.size(), 1u);
     EXPECT_EQ(h.results->updates[0].first, withError());
-    EXPECT_EQ(h.events, (std::vector<Event>{Event::started, Event::finished}));
+    EXPECT_EQ(h.events, (std::vector<Event>{Event::syncStarted, Event::syncFinished}));
     EXPECT_EQ(h.log.count("Error from LockerSyncRunner.sync: "), 1u);
 }
 
@@ -214,7 +214,7 @@ TEST_F(LockerSyncRuns, ARunEndedWithoutAResultFailsAndKeepsTheLists) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.completions == 1; }));
     EXPECT_EQ(h.outcomes, std::vector<bool>{false});
     EXPECT_EQ(ids(lists->offloadedFileList()), std::vector<QString>{"a"});
-    EXPECT_EQ(h.events, (std::vector<Event>{Event::started, Event::finished}));
+    EXPECT_EQ(h.events, (std::vector<Event>{Event::syncStarted, Event::syncFinished}));
     EXPECT_EQ(h.results->updates.size(), 1u);
 }
 
@@ -307,13 +307,13 @@ TEST_F(LockerSyncRuns, AForcedUnmountMidRunEndsTheSyncingStateAndKeepsTheLists) 
 
     run(mount.locker);
     ASSERT_EQ(h.runner->runs.size(), 1u);
-    ASSERT_EQ(mount.locker->syncStateHandler().state(), LockerSyncStateHandler::State::syncing);
+    ASSERT_EQ(mount.locker->syncStateHandler().state(), SyncState::Case::syncing);
     mount.locker->unmount(true);
     EXPECT_TRUE(h.runner->runs[0]->disposed);
     EXPECT_EQ(mount.locker->heldSubscriptions(), 0u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.events.size() == 2; }));
-    EXPECT_EQ(h.events.back(), Event::finished);
-    EXPECT_NE(mount.locker->syncStateHandler().state(), LockerSyncStateHandler::State::syncing);
+    EXPECT_EQ(h.events.back(), Event::syncFinished);
+    EXPECT_NE(mount.locker->syncStateHandler().state(), SyncState::Case::syncing);
     ASSERT_TRUE(QTest::qWaitFor([&] { return mount.locker->state() == LockerState::unmounted; }));
     dispatch::testing::drainMainQueue();
     EXPECT_EQ(h.completions, 0);

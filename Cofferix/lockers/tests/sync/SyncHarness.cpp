@@ -76,6 +76,7 @@ std::shared_ptr<CloudFilesListHandler> SyncHarness::reread() {
 
 LockerCollaborators SyncHarness::withSync(LockerCollaborators base) {
     base.logger = &log.logger();
+    base.syncState.makeReachabilityHandler = withoutNetworkWatch();
     base.operationsCounter = counter;
     base.cloudFiles = [this] { return settings->cloudFilesListHandler(); };
     base.syncResults = [this] { return results; };
@@ -94,14 +95,13 @@ std::shared_ptr<Locker> SyncHarness::makeLocker(const QString& uuid) {
 }
 
 void SyncHarness::recordEvents(Locker& locker) {
-    // As the sync orchestration will: syncing from the start to the end of a run.
-    locker.syncStateHandler().onEvent = [this, &locker](LockerSyncStateHandler::Event event,
-                                                        LockerType, ConfigVersion) {
-        events.push_back(event);
-        if (event == LockerSyncStateHandler::Event::started) {
-            locker.syncStateHandler().setState(LockerSyncStateHandler::State::syncing);
-        } else if (event == LockerSyncStateHandler::Event::finished) {
-            locker.syncStateHandler().setState(LockerSyncStateHandler::State::synced);
+    // Each change after the creation is a run's start or its end.
+    LockerSyncStateHandler& handler = locker.syncStateHandler();
+    handler.onSyncStateChanged = [this, &handler, told = handler.onSyncStateChanged] {
+        events.push_back(handler.isSyncing() ? SyncStateEvent::syncStarted
+                                             : SyncStateEvent::syncFinished);
+        if (told) {
+            told();
         }
     };
 }

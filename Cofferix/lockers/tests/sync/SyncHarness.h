@@ -10,6 +10,7 @@
 #include "lockers/ports/LockerSyncRunning.h"
 #include "lockers/runtime/Locker.h"
 #include "lockers/sync/CloudFilesListHandler.h"
+#include "lockers/testing/RuntimeHarness.h"
 #include "rx/Observer.h"
 #include "storage/settings/PersistentStorage.h"
 #include "storage/user/SecretKeyGate.h"
@@ -76,7 +77,7 @@ public:
 };
 
 // The real settings store over a folder of its own, the user's lists under a fresh key, and
-// what a locker's sync runs use; lockers made here record their sync state's events.
+// what a locker's sync runs use; lockers made here record their runs' starts and ends.
 class SyncHarness {
 public:
     SyncHarness();
@@ -102,7 +103,8 @@ public:
     int completions = 0;
     std::vector<bool> outcomes;
     bool listed = true;
-    std::vector<cofferix::LockerSyncStateHandler::Event> events;
+    // The locker's sync state changes told as its runs' starts and ends.
+    std::vector<cofferix::SyncStateEvent> events;
 };
 
 // The ids of a list, in order.

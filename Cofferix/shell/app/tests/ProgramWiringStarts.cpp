@@ -20,22 +20,28 @@
 #include "VexoLogger/VexoLogWriter.h"
 #include "account/user/UserState.h"
 #include "api/testing/EmulatorAccount.h"
+#include "cloudsync/state/LockerSyncMetadataStorage.h"
 #include "foundation/AppDependencies.h"
 #include "identity/creation/CreateIdentityFlowViewController.h"
 #include "identity/keychain/KeychainService.h"
 #include "identity/screens/RecoveryKeyViewController.h"
 #include "identity/unlock/screen/MasterPasswordViewController.h"
+#include "lockers/changes/LockerDeletionViewModel.h"
 #include "lockers/list/UserLockersHandler.h"
+#include "lockers/screens/LockerDeletionViewController.h"
 #include "lockers/screens/LockerListPane.h"
+#include "reachability/ReachabilityMonitor.h"
 #include "shell/LockersPort.h"
 #include "shell/MainViewModel.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "shell/app/AppDelegate.h"
+#include "shell/app/LockerChangesRegistration.h"
 #include "shell/app/TerminationController.h"
 #include "shell/testsupport/RecordingStatusItem.h"
 #include "shell/tray/TrayBarApp.h"
 #include "signin/SigningViewController.h"
+#include "storage/settings/PersistentStorage.h"
 #include "uikit/alerts/AlertViewController.h"
 #include "uikit/controls/FocusAwareLabel.h"
 #include "uikit/controls/LockerButton.h"
@@ -43,6 +49,7 @@
 #include "uikit/progress/ProgressView.h"
 #include "uikit/strings/Localization.h"
 #include "uikit/textfields/LockerSecureTextField.h"
+#include "uikit/textfields/LockerTextField.h"
 
 namespace wiringtest {
 namespace {
@@ -123,6 +130,30 @@ QStringList listedNames() {
     }
     names.sort();
     return names;
+}
+
+// The first listed cloud locker; none while none is listed.
+std::shared_ptr<Locker> cloudLocker() {
+    for (const auto& locker : lockerList()->userLockers()) {
+        if (locker->type() == LockerType::cloud) {
+            return locker;
+        }
+    }
+    return nullptr;
+}
+
+// Whether the lockers' handlers see the default route (a monitor that does not run says yes).
+bool defaultRouteUp() {
+    std::error_code error;
+    const auto monitor = reachability::ReachabilityMonitor::shared(error);
+    return !monitor || monitor->startNotifier() || monitor->isReachable();
+}
+
+// Whether the user's stored sync outcomes hold one for the locker.
+bool storedOutcomeOf(const LockerSyncMetadataStorage& store, const QString& uuid) {
+    return std::ranges::any_of(store.lockersMetadataDefaults(), [&](const auto& outcome) {
+        return outcome.lockerId.toLower() == uuid.toLower();
+    });
 }
 
 bool presentedMounted() {
@@ -367,6 +398,19 @@ protected:
 
     static QString masterPassword() { return qEnvironmentVariable("COFFERIX_WIRING_MASTER"); }
 
+    // A start unlocked with the first start's lockers listed: the user's results store and the
+    // cloud locker.
+    void unlockToTheCloudLocker(std::shared_ptr<LockerSyncMetadataStorage>& store,
+                                std::shared_ptr<Locker>& locker) {
+        start();
+        ASSERT_NO_FATAL_FAILURE(unlock());
+        ASSERT_NO_FATAL_FAILURE(waitForTheFirstStartsLockers());
+        store = PersistentStorage::shared()->syncMetadataStorage();
+        ASSERT_TRUE(store);
+        locker = cloudLocker();
+        ASSERT_TRUE(locker);
+    }
+
     AppDelegate m_delegate;
 };
 
@@ -551,6 +595,77 @@ public:
     }
 };
 
+// A run of the cloud locker ends with an error: the locker records it in the user's results
+// store, which writes it encrypted into the settings before the quit.
+class FailedSyncStart : public ProgramStart {
+public:
+    void TestBody() override {
+        std::shared_ptr<LockerSyncMetadataStorage> store;
+        std::shared_ptr<Locker> locker;
+        ASSERT_NO_FATAL_FAILURE(unlockToTheCloudLocker(store, locker));
+        EXPECT_FALSE(storedOutcomeOf(*store, locker->uuid()));
+        const CXCoreSyncFileResult failing{
+            QStringLiteral("f1"), QStringLiteral("a.txt"),
+            CXCoreError::executionError({CXCoreErrorType::cxSyncUnsupportedFileType, {}}),
+            CXCoreSyncFileOperation::upload};
+        locker->notifyFileListChanged(CXCoreSyncResult(false, {}, {failing}), {}, {});
+        EXPECT_EQ(locker->syncStateHandler().state(), SyncState::failed({failing}));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return PersistentStorage::shared()->hasStoredValue(StoredKey::syncMetadata); },
+            kStepMs));
+    }
+};
+
+// After the restart the stored failure is the cloud locker's state and the tray's problem; the
+// deletion panel's removal forgets it.
+class SyncStateStart : public ProgramStart {
+public:
+    void TestBody() override {
+        std::shared_ptr<LockerSyncMetadataStorage> store;
+        std::shared_ptr<Locker> locker;
+        ASSERT_NO_FATAL_FAILURE(unlockToTheCloudLocker(store, locker));
+        ASSERT_TRUE(storedOutcomeOf(*store, locker->uuid()));
+        if (!defaultRouteUp()) {
+            GTEST_SKIP() << "no default route: every locker shows offline";
+        }
+        // Only the stored flag is known after a restart: failed, without files.
+        EXPECT_EQ(locker->syncStateHandler().state(), SyncState::failed());
+        for (const auto& other : lockerList()->userLockers()) {
+            if (other != locker) {
+                EXPECT_NE(other->syncStateHandler().state(), SyncState::failed());
+            }
+        }
+
+        cofferix::testing::RecordingStatusItem item;
+        TrayBarAppHelper& tray = m_delegate.tray()->helper();
+        tray.setStatusItem(&item);
+        const QString problem =
+            TrayStateHandler::presentation(TraySyncState::failed(true), false).imageName;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                tray.refresh();
+                return item.image == problem;
+            },
+            kStepMs))
+            << item.image.toStdString();
+        tray.setStatusItem(nullptr);
+
+        lockerDeletionOpener(dependencyResolver())(locker);
+        LockerDeletionViewController* panel = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                panel = mainWindow()->findChild<LockerDeletionViewController*>();
+                return panel && panel->isVisible();
+            },
+            kStepMs));
+        panel->lockerNameTextField->setText(panel->viewModel->lockerName());
+        panel->deleteButtonAction();
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !storedOutcomeOf(*store, locker->uuid()); }, kStepMs))
+            << logTail();
+    }
+};
+
 class SignInStart : public ProgramStart {
 public:
     void TestBody() override {
@@ -593,6 +708,8 @@ bool registerStart(const std::string& name) {
         {"signInStart", [] { registerCase<SignInStart>("signInStart"); }},
         {"unlockedUntilKilledStart",
          [] { registerCase<UnlockedUntilKilledStart>("unlockedUntilKilledStart"); }},
+        {"failedSyncStart", [] { registerCase<FailedSyncStart>("failedSyncStart"); }},
+        {"syncStateStart", [] { registerCase<SyncStateStart>("syncStateStart"); }},
     };
     const auto found = starts.find(name);
     if (found == starts.end()) {

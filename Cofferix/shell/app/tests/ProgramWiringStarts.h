@@ -18,7 +18,11 @@ namespace wiringtest {
 //   "signInStart"    sees the sign-in screen;
 //   "unlockedUntilKilledStart"  unlocks, finds nothing of the key in the Secret Service, writes
 //                    the key's hex digits to "unlocked-key" in the home folder and waits for
-//                    the parent to kill it.
+//                    the parent to kill it;
+//   "failedSyncStart"  unlocks; a run of the cloud locker ends with a failing file, which the
+//                    locker records in the user's sync results;
+//   "syncStateStart" unlocks: the cloud locker shows the stored failure, as does the tray; the
+//                    deletion panel deletes the locker and its stored outcome.
 // Every sign-in first gets forged callbacks (without the attempt's state), which change nothing.
 // The account and the passwords come from the environment the parent sets. False for an
 // unknown name.

@@ -141,6 +141,14 @@ TEST(ProgramWiring, NoOtherProcessFindsTheUnlockedKeyWhileUnlockedNorAfterAKill)
     EXPECT_EQ(person.start("unlockedStart"), 0);
 }
 
+TEST(ProgramWiring, SyncStateHandlers) {
+    Person person;
+    ASSERT_NO_FATAL_FAILURE(person.seedAccount());
+    ASSERT_EQ(person.start("firstStart"), 0);
+    ASSERT_EQ(person.start("failedSyncStart"), 0);
+    EXPECT_EQ(person.start("syncStateStart"), 0);
+}
+
 TEST(ProgramWiring, AUserTheServiceNoLongerVerifiesGetsTheSignInScreenAtTheNextStart) {
     Person person;
     ASSERT_NO_FATAL_FAILURE(person.seedAccount());

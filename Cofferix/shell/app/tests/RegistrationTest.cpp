@@ -9,6 +9,7 @@
 #include <regex>
 #include <string>
 
+#include "cloudsync/state/LockerSyncMetadataStorage.h"
 #include "core/CXCoreClientProtocol.h"
 #include "cxinterface/CXIdentityCrypto.h"
 #include "dispatch/Queue.h"
@@ -234,6 +235,21 @@ TEST(RegistrationTest, TheUnlockFindsTheFactoryOfTheCloudFileLists) {
     EXPECT_NE(
         factory->makeCloudFilesListHandler(QStringLiteral("1"), std::move(pair).value().secretKey),
         nullptr);
+}
+
+TEST(RegistrationComplete, TheUnlockMakesTheUsersSyncResultsStore) {
+    const auto factory = registered().resolve<LockerSyncMetadataStorageFactory>();
+    ASSERT_NE(factory, nullptr);
+    auto pair = CXIdentityCrypto::generateEd25519KeyPair();
+    ASSERT_TRUE(pair.ok());
+    const auto store =
+        factory->makeSyncMetadataStorage(QStringLiteral("1"), std::move(pair).value().secretKey);
+    ASSERT_NE(store, nullptr);
+    store->update(CXCoreSyncResult(false, {}, {}), QStringLiteral("a"));
+    EXPECT_EQ(store->lockersMetadataDefaults(),
+              (std::vector<LockerSyncMetadataDefaults>{{QStringLiteral("a"), false, {}}}));
+    // The list presents no locker yet.
+    EXPECT_FALSE(store->failedFileResults());
 }
 
 TEST(RegistrationTest, WithoutAMainWindowTheOffloadedFilesSheetIsNotShown) {

@@ -171,8 +171,13 @@ RuntimeHarness::~RuntimeHarness() {
     dispatch::testing::drainMainQueue();
 }
 
+std::function<std::unique_ptr<net::ReachabilityHandler>()> withoutNetworkWatch() {
+    return [] { return std::make_unique<net::ReachabilityHandler>(nullptr, testLogger()); };
+}
+
 LockerCollaborators RuntimeHarness::collaborators() {
     LockerCollaborators c;
+    c.syncState.makeReachabilityHandler = withoutNetworkWatch();
     c.fs = fs;
     c.mountRoot = mountRoot;
     c.mountWatcher = watcher;

@@ -19,6 +19,10 @@
 
 namespace lockerstest {
 
+// A network watch without a monitor for the lockers' sync state handlers: the machine's routes
+// never show these lockers offline.
+std::function<std::unique_ptr<cofferix::net::ReachabilityHandler>()> withoutNetworkWatch();
+
 // File-system calls that the test answers: each mount blocks until finish() gives its code.
 class ScriptedFsCalls final : public cofferix::LockerFsCalls {
 public:
