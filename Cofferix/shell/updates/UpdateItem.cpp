@@ -1,10 +1,12 @@
 #include "shell/updates/UpdateItem.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
 #include <QRegularExpression>
 #include <QStringList>
+#include <string>
+#include <string_view>
+
+#include "api/records/DecodingError.h"
+#include "api/records/JsonReader.h"
 
 namespace cofferix {
 
@@ -42,38 +44,45 @@ std::variant<UpdateItem, UpdateFeedError> parseUpdateFeed(const QByteArray& body
     if (body.size() > kMaxUpdateFeedBytes) {
         return UpdateFeedError::tooLarge;
     }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+    // Not Qt's parser, which leaks on keys named twice; such a feed is refused.
+    nlohmann::json object;
+    try {
+        object = api::parseJsonUniqueKeys(
+            std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+    } catch (const api::DecodingError&) {
         return UpdateFeedError::notJSON;
     }
-    const QJsonObject object = document.object();
-    static const QStringList texts = {
-        QStringLiteral("version"), QStringLiteral("build"),     QStringLiteral("url"),
-        QStringLiteral("sha256"),  QStringLiteral("signature"), QStringLiteral("releaseNotesURL")};
-    for (const QString& name : texts) {
-        if (!object.contains(name)) {
+    if (!object.is_object()) {
+        return UpdateFeedError::notJSON;
+    }
+    static const char* const texts[] = {"version", "build",     "url",
+                                        "sha256",  "signature", "releaseNotesURL"};
+    for (const char* name : texts) {
+        const auto found = object.find(name);
+        if (found == object.end()) {
             return UpdateFeedError::missingField;
         }
-        if (!object.value(name).isString()) {
+        if (!found->is_string()) {
             return UpdateFeedError::badField;
         }
     }
-    if (!object.contains(QStringLiteral("size"))) {
+    const auto size = object.find("size");
+    if (size == object.end()) {
         return UpdateFeedError::missingField;
     }
+    const auto text = [&](const char* name) {
+        return QString::fromStdString(object.at(name).get_ref<const std::string&>());
+    };
     UpdateItem item;
-    item.version = object.value(QStringLiteral("version")).toString();
-    item.build = object.value(QStringLiteral("build")).toString();
-    item.sha256 = object.value(QStringLiteral("sha256")).toString();
-    item.signature = object.value(QStringLiteral("signature")).toString();
-    item.url = QUrl(object.value(QStringLiteral("url")).toString(), QUrl::StrictMode);
-    item.releaseNotesURL =
-        QUrl(object.value(QStringLiteral("releaseNotesURL")).toString(), QUrl::StrictMode);
-    const QJsonValue size = object.value(QStringLiteral("size"));
+    item.version = text("version");
+    item.build = text("build");
+    item.sha256 = text("sha256");
+    item.signature = text("signature");
+    item.url = QUrl(text("url"), QUrl::StrictMode);
+    item.releaseNotesURL = QUrl(text("releaseNotesURL"), QUrl::StrictMode);
     // Doubles hold every whole number up to 2^53 exactly; nothing larger is a package size.
-    const double number = size.toDouble(-1);
-    if (!size.isDouble() || number < 0 || number > 9007199254740992.0 ||
+    const double number = size->is_number() ? size->get<double>() : -1;
+    if (!size->is_number() || number < 0 || number > 9007199254740992.0 ||
         number != static_cast<double>(static_cast<std::int64_t>(number))) {
         return UpdateFeedError::badField;
     }

@@ -45,7 +45,8 @@ inline constexpr qsizetype kMaxUpdateFeedBytes = 64 * 1024;
 
 // The record of a feed answer's body. Every field must be there with its type: texts for the
 // version (one to four dot-separated numbers), the build (a number), the two URLs, the hash and
-// the signature; a whole number from 0 for the size. Never throws.
+// the signature; a whole number from 0 for the size. A body that is no JSON object, or whose
+// objects name a key twice, is notJSON. Never throws.
 std::variant<UpdateItem, UpdateFeedError> parseUpdateFeed(const QByteArray& body);
 
 // -1, 0 or 1 as `a` is older than, the same as or newer than `b`: the version's numbers in turn

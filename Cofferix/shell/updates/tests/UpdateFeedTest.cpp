@@ -42,6 +42,21 @@ QByteArray without(const char* field) {
     return body.replace(QByteArray("\"") + field + "\":0,", "");
 }
 
+// The good feed with the members in front of its own.
+QByteArray leading(const QByteArray& members) {
+    return "{" + members + "," + QByteArray(kGood).mid(1);
+}
+
+// The key "v" named `count` times, each with an array, as in the fuzz input that found Qt's leak
+// (the container a later key replaces was never freed).
+QByteArray repeatedKey(int count) {
+    QByteArray members = "\"v\":[0]";
+    for (int i = 1; i < count; ++i) {
+        members += ",\"v\":[0]";
+    }
+    return members;
+}
+
 class UpdateFeedTest : public ::testing::TestWithParam<FeedCase> {};
 
 TEST_P(UpdateFeedTest, ReadsOnlyWholeRecords) {
@@ -75,7 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
             "upperHash",
             with("sha256", "\"0123456789ABCDEF0123456789abcdef0123456789abcdef0123456789abcdef\""),
             UpdateFeedError::badField},
-        FeedCase{"shortHash", with("sha256", "\"0123\""), UpdateFeedError::badField}),
+        FeedCase{"shortHash", with("sha256", "\"0123\""), UpdateFeedError::badField},
+        // Qt's parser leaked on every key named twice; the feed is refused before any use.
+        FeedCase{"keyTwice", leading("\"sha256\":\"\""), UpdateFeedError::notJSON},
+        FeedCase{"manyKeysTwice", leading(repeatedKey(2000)), UpdateFeedError::notJSON}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct VersionCase {
