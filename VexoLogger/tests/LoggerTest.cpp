@@ -113,14 +113,19 @@ TEST(AnnouncementTest, AMainBundleLoggerNamesItsBundleLevelAndFile) {
     EXPECT_EQ(written[3], "\tLog file: " + file->filePath.string());
 }
 
-TEST(AnnouncementTest, AnotherBundleHasNoLogFilePiece) {
+// The lines announcing a logger of the bundle "com.example.kit" with that build.
+std::vector<std::string> kitAnnouncement(const std::string& build) {
     SharedLoggerScope shared;
     cxtest::TempDir folder;
     const auto bundle = std::make_shared<const Bundle>(
-        "com.example.kit", Bundle::InfoDictionary{{"CFBundleVersion", "77"}});
+        "com.example.kit", Bundle::InfoDictionary{{"CFBundleVersion", build}});
     Logger logger(bundle, "", folder.path(), defaultFileVexoLogLevel(),
                   defaultConsoleVexoLogLevel());
-    const auto written = shared.writtenLines();
+    return shared.writtenLines();
+}
+
+TEST(AnnouncementTest, AnotherBundleHasNoLogFilePiece) {
+    const auto written = kitAnnouncement("77");
     ASSERT_EQ(written.size(), 3u);
     EXPECT_EQ(written[1], "\tBundle: kit, Build: 77 ");
     EXPECT_EQ(written[2], "\tFile log level: Verbose");
@@ -140,13 +145,7 @@ TEST(AnnouncementTest, NoFileShowsUnknown) {
 }
 
 TEST(AnnouncementTest, ItsOwnLineBreaksStayAndThoseOfItsPiecesAreEscaped) {
-    SharedLoggerScope shared;
-    cxtest::TempDir folder;
-    const auto bundle = std::make_shared<const Bundle>(
-        "com.example.kit", Bundle::InfoDictionary{{"CFBundleVersion", "77\n\tLog file: /forged"}});
-    Logger logger(bundle, "", folder.path(), defaultFileVexoLogLevel(),
-                  defaultConsoleVexoLogLevel());
-    const auto written = shared.writtenLines();
+    const auto written = kitAnnouncement("77\n\tLog file: /forged");
     ASSERT_EQ(written.size(), 3u);
     EXPECT_EQ(written[1], "\tBundle: kit, Build: 77\\n\\tLog file: /forged ");
     EXPECT_EQ(written[2], "\tFile log level: Verbose");
