@@ -22,6 +22,18 @@ const QRegularExpression& buildPattern() {
     return pattern;
 }
 
+const QRegularExpression& platformPattern() {
+    static const QRegularExpression pattern(
+        QStringLiteral("\\A[a-z0-9_]{1,16}/[a-z0-9_]{1,16}\\z"));
+    return pattern;
+}
+
+const QRegularExpression& utcTimePattern() {
+    static const QRegularExpression pattern(
+        QStringLiteral("\\A[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z\\z"));
+    return pattern;
+}
+
 const QRegularExpression& sha256Pattern() {
     static const QRegularExpression pattern(QStringLiteral("\\A[0-9a-f]{64}\\z"));
     return pattern;
@@ -35,8 +47,8 @@ bool wellFormed(const ReleaseVersion& release) {
 }  // namespace
 
 QByteArray UpdateItem::signedText() const {
-    return QStringLiteral("cofferix-update\n%1\n%2\n%3\n%4")
-        .arg(version, build, QString::number(size), sha256)
+    return QStringLiteral("cofferix-update\n%1\n%2\n%3\n%4\n%5\n%6")
+        .arg(version, build, QString::number(size), sha256, platform, expiresText)
         .toUtf8();
 }
 
@@ -55,8 +67,8 @@ std::variant<UpdateItem, UpdateFeedError> parseUpdateFeed(const QByteArray& body
     if (!object.is_object()) {
         return UpdateFeedError::notJSON;
     }
-    static const char* const texts[] = {"version", "build",     "url",
-                                        "sha256",  "signature", "releaseNotesURL"};
+    static const char* const texts[] = {"version",  "build",   "url",       "sha256",
+                                        "platform", "expires", "signature", "releaseNotesURL"};
     for (const char* name : texts) {
         const auto found = object.find(name);
         if (found == object.end()) {
@@ -78,6 +90,11 @@ std::variant<UpdateItem, UpdateFeedError> parseUpdateFeed(const QByteArray& body
     item.build = text("build");
     item.sha256 = text("sha256");
     item.signature = text("signature");
+    item.platform = text("platform");
+    item.expiresText = text("expires");
+    if (utcTimePattern().match(item.expiresText).hasMatch()) {
+        item.expires = QDateTime::fromString(item.expiresText, Qt::ISODate);
+    }
     item.url = QUrl(text("url"), QUrl::StrictMode);
     item.releaseNotesURL = QUrl(text("releaseNotesURL"), QUrl::StrictMode);
     // Doubles hold every whole number up to 2^53 exactly; nothing larger is a package size.
@@ -88,6 +105,7 @@ std::variant<UpdateItem, UpdateFeedError> parseUpdateFeed(const QByteArray& body
     }
     item.size = static_cast<std::int64_t>(number);
     if (!wellFormed({item.version, item.build}) || !sha256Pattern().match(item.sha256).hasMatch() ||
+        !platformPattern().match(item.platform).hasMatch() || !item.expires.isValid() ||
         !item.url.isValid() || item.signature.isEmpty()) {
         return UpdateFeedError::badField;
     }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <memory>
 
 #include "UpdateTestSupport.h"
 #include "api/testing/EmulatorAccount.h"
@@ -80,6 +82,7 @@ struct Refusal {
     const char* name;
     QString version, build, tamper;
     UpdateError::Kind kind;
+    QString terms;
 };
 
 // Cases print by name.
@@ -92,7 +95,7 @@ class UpdateRefusalTest : public ::testing::TestWithParam<Refusal> {};
 TEST_P(UpdateRefusalTest, NothingIsInstalled) {
     const Refusal& row = GetParam();
     const QString channel = freshChannel();
-    publish(channel, row.version, row.build, packageBytes(4096), row.tamper);
+    publish(channel, row.version, row.build, packageBytes(4096), row.tamper, row.terms);
     InstallerScript installer;
     EngineRun run(emulatorConfiguration(channel, installer));
     QStringList folders;
@@ -123,8 +126,66 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"size", "1.5.0", "1", "size", UpdateError::Kind::packageMismatch},
                       Refusal{"older", "1.4.1", "99", "", UpdateError::Kind::olderVersion},
                       Refusal{"olderBuild", "1.4.2", "29", "", UpdateError::Kind::olderVersion},
-                      Refusal{"same", "1.4.2", "30", "", UpdateError::Kind::noUpdate}),
+                      Refusal{"same", "1.4.2", "30", "", UpdateError::Kind::noUpdate},
+                      // Genuinely signed, for another platform or replayed after its time.
+                      Refusal{"otherPlatform", "1.5.0", "1", "", UpdateError::Kind::otherPlatform,
+                              "&platform=linux/arm64"},
+                      Refusal{"expired", "1.5.0", "1", "", UpdateError::Kind::expired,
+                              "&expires=2026-01-01T00:00:00Z"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A newer release published, and an engine whose installer is the tree's privileged step over
+// the recording script.
+class PrivilegedStepTest : public ::testing::Test {
+protected:
+    PrivilegedStepTest() {
+        publish(m_channel, "1.4.3", "31", m_package);
+        UpdateEngineConfiguration configuration = emulatorConfiguration(m_channel, m_installer);
+        configuration.installCommand = privilegedStepOver(m_installer);
+        m_run = std::make_unique<EngineRun>(configuration);
+    }
+
+    const QString m_channel = freshChannel();
+    const QByteArray m_package = packageBytes(5000);
+    InstallerScript m_installer;
+    std::unique_ptr<EngineRun> m_run;
+};
+
+// The step installs a copy it checked itself, in a folder of its own.
+TEST_F(PrivilegedStepTest, InstallsItsOwnCheckedCopy) {
+    QString folder;
+    m_run->driver.whenReady = [&] { folder = m_run->engine.downloadFolder(); };
+    m_run->checkUntilEnded();
+
+    EXPECT_EQ(m_run->driver.steps, kInstalledSteps);
+    ASSERT_EQ(m_installer.calls().size(), 1);
+    const QStringList arguments = m_installer.calls().first();
+    ASSERT_EQ(arguments.size(), 2);
+    EXPECT_EQ(arguments[0], "--package");
+    EXPECT_TRUE(arguments[1].startsWith("/var/tmp/cofferix-install-"))
+        << arguments[1].toStdString();
+    EXPECT_FALSE(arguments[1].startsWith(folder));
+    EXPECT_EQ(m_installer.packageSizes(), QStringList{QString::number(m_package.size())});
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(arguments[1]).path()));
+    EXPECT_EQ(m_run->relauncher.relaunches, 1);
+}
+
+// Another process of the user swaps the checked package before the step runs.
+TEST_F(PrivilegedStepTest, RefusesAPackageSwappedAfterItsCheck) {
+    m_run->driver.whenReady = [&] {
+        QFile file(m_run->engine.downloadFolder() + "/cofferix-update.deb");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(m_package.size(), 'x'));
+    };
+    m_run->checkUntilEnded();
+
+    ASSERT_TRUE(m_run->driver.lastError);
+    EXPECT_EQ(m_run->driver.lastError->kind, UpdateError::Kind::installFailed);
+    EXPECT_EQ(m_run->driver.lastError->message, "the installer ended with status 3");
+    EXPECT_TRUE(m_installer.calls().isEmpty());
+    EXPECT_EQ(m_run->relauncher.relaunches, 0);
+    EXPECT_FALSE(m_run->engine.sessionInProgress());
+}
 
 TEST(UpdateEngineTest, FailedInstallerLeavesNoSessionAndNoRelaunch) {
     const QString channel = freshChannel();
