@@ -10,6 +10,7 @@
 #include "dispatch/testing/FakeClock.h"
 #include "dispatch/testing/MainLoop.h"
 #include "shell/updates/UpdateEngine.h"
+#include "shell/updates/UpdateInstaller.h"
 
 using namespace cofferix;
 using namespace updatetest;
@@ -185,6 +186,13 @@ TEST_F(PrivilegedStepTest, RefusesAPackageSwappedAfterItsCheck) {
     EXPECT_TRUE(m_installer.calls().isEmpty());
     EXPECT_EQ(m_run->relauncher.relaunches, 0);
     EXPECT_FALSE(m_run->engine.sessionInProgress());
+}
+
+TEST(UpdateInstallerTest, PlaceholdersAreReplacedInOnePass) {
+    const UpdateInstaller installer({"step", "{sha256}", "{file}", "--at={file}:{sha256}"});
+    EXPECT_EQ(
+        installer.argumentsFor("/tmp/{sha256}/p.deb", "ab12"),
+        QStringList({"step", "ab12", "/tmp/{sha256}/p.deb", "--at=/tmp/{sha256}/p.deb:ab12"}));
 }
 
 TEST(UpdateEngineTest, FailedInstallerLeavesNoSessionAndNoRelaunch) {
