@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"otherPlatform", "1.5.0", "1", "", UpdateError::Kind::otherPlatform,
                               "&platform=linux/arm64"},
                       Refusal{"expired", "1.5.0", "1", "", UpdateError::Kind::expired,
-                              "&expires=2026-01-01T00:00:00Z"}),
+                              "&expires=2001-01-01T00:00:00Z"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A newer release published, and an engine whose installer is the tree's privileged step over
