@@ -1,6 +1,6 @@
 // The update feed's record as the updater reads it: a body gives a whole record or a refusal,
 // never anything else; a record read keeps the feed's rules (version and build numbers that
-// compare, a lower-case SHA-256, a size from 0).
+// compare, a lower-case SHA-256, a size from 0, an expiry that is a time and is signed).
 
 #include <QByteArray>
 #include <QRegularExpression>
@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the hash is 64 lower-case characters");
     const cofferix::ReleaseVersion version{item->version, item->build};
     require(cofferix::compareVersions(version, version) == 0, "a read version compares");
-    require(!item->signedText().isEmpty(), "the signed text is there");
+    require(item->expires.isValid() && item->signedText().endsWith(item->expiresText.toUtf8()),
+            "the signed text ends with the expiry read");
     return 0;
 }

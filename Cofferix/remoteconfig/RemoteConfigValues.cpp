@@ -1,65 +1,92 @@
 #include "remoteconfig/RemoteConfigValues.h"
 
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QLocale>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "api/records/DecodingError.h"
+#include "api/records/JsonReader.h"
 
 namespace cofferix {
 
 namespace {
 
-bool isScalar(const QJsonValue& value) {
-    return value.isString() || value.isBool() || value.isDouble();
+// Qt's values of an object's members (numbers as doubles, as Qt reads them); none when a member
+// is not a text, a Boolean or a number.
+std::optional<QJsonObject> scalars(const nlohmann::json& object) {
+    QJsonObject result;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const auto& element = it.value();
+        QJsonValue value;
+        if (element.is_string()) {
+            value = QString::fromStdString(element.get_ref<const std::string&>());
+        } else if (element.is_boolean()) {
+            value = element.get<bool>();
+        } else if (element.is_number()) {
+            value = element.get<double>();
+        } else {
+            return std::nullopt;
+        }
+        result.insert(QString::fromStdString(it.key()), value);
+    }
+    return result;
 }
 
-std::variant<QJsonObject, RemoteConfigValuesError> object(const QByteArray& body) {
+// Read without Qt's parser, which leaks on keys named twice; such a document is refused.
+std::variant<nlohmann::json, RemoteConfigValuesError> object(const QByteArray& body) {
     if (body.size() > kMaxRemoteConfigBytes) {
         return RemoteConfigValuesError::tooLarge;
     }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+    try {
+        auto document = api::parseJsonUniqueKeys(
+            std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+        if (!document.is_object()) {
+            return RemoteConfigValuesError::notJSON;
+        }
+        return document;
+    } catch (const api::DecodingError&) {
         return RemoteConfigValuesError::notJSON;
     }
-    return document.object();
 }
 
 }  // namespace
 
 std::variant<QJsonObject, RemoteConfigValuesError> parseRemoteConfigValues(
     const QByteArray& body, const QJsonObject& defaults) {
-    auto parsed = object(body);
-    if (std::holds_alternative<RemoteConfigValuesError>(parsed)) {
-        return parsed;
+    const auto parsed = object(body);
+    if (const auto* error = std::get_if<RemoteConfigValuesError>(&parsed)) {
+        return *error;
     }
-    const QJsonValue values = std::get<QJsonObject>(parsed).value(QStringLiteral("values"));
-    if (!values.isObject()) {
+    const auto& document = std::get<nlohmann::json>(parsed);
+    const auto values = document.find("values");
+    if (values == document.end() || !values->is_object()) {
         return RemoteConfigValuesError::badShape;
     }
-    const QJsonObject result = values.toObject();
-    for (auto it = result.begin(); it != result.end(); ++it) {
-        if (!isScalar(it.value())) {
-            return RemoteConfigValuesError::wrongKind;
-        }
+    const auto result = scalars(*values);
+    if (!result) {
+        return RemoteConfigValuesError::wrongKind;
+    }
+    for (auto it = result->begin(); it != result->end(); ++it) {
         const QJsonValue fallback = defaults.value(it.key());
         if (!fallback.isUndefined() && fallback.type() != it.value().type()) {
             return RemoteConfigValuesError::wrongKind;
         }
     }
-    return result;
+    return *result;
 }
 
 std::variant<QJsonObject, RemoteConfigValuesError> parseRemoteConfigDefaults(
     const QByteArray& body) {
-    auto parsed = object(body);
-    if (const auto* values = std::get_if<QJsonObject>(&parsed)) {
-        for (auto it = values->begin(); it != values->end(); ++it) {
-            if (!isScalar(it.value())) {
-                return RemoteConfigValuesError::wrongKind;
-            }
-        }
+    const auto parsed = object(body);
+    if (const auto* error = std::get_if<RemoteConfigValuesError>(&parsed)) {
+        return *error;
     }
-    return parsed;
+    const auto values = scalars(std::get<nlohmann::json>(parsed));
+    if (!values) {
+        return RemoteConfigValuesError::wrongKind;
+    }
+    return *values;
 }
 
 std::optional<QString> remoteConfigText(const QJsonValue& value) {

@@ -13,6 +13,8 @@ enum class RemoteConfigValuesError { tooLarge, notJSON, badShape, wrongKind };
 
 inline constexpr qsizetype kMaxRemoteConfigBytes = 1024 * 1024;
 
+// Both readers refuse a body that is no JSON object, or whose objects name a key twice, as notJSON.
+
 // The values of an answer {"values": {key: value}}: every value a text, a Boolean or a number, and
 // of the same kind as the key's default where it has one. Never throws.
 std::variant<QJsonObject, RemoteConfigValuesError> parseRemoteConfigValues(

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "VexoLogger/EscapedText.h"
 #include "VexoLogger/VexoLogMessage.h"
 #include "VexoLogger/VexoLoggerFactory.h"
 #include "dispatch/Queue.h"
@@ -50,6 +51,10 @@ Logger::Logger(std::shared_ptr<const Bundle> bundle, std::shared_ptr<VexoLogFile
 }
 
 void Logger::log(LogLevel level, LogFlag flag, std::string message, LogCall call) {
+    logOwnText(level, flag, escapedText(message), std::move(call));
+}
+
+void Logger::logOwnText(LogLevel level, LogFlag flag, std::string message, LogCall call) {
     const VexoLogMessage record(m_bundle, {.message = std::move(message),
                                            .level = level,
                                            .flag = flag,
@@ -100,9 +105,10 @@ std::optional<std::filesystem::path> Logger::logFileURL() {
 
 void Logger::announce() {
     std::string text = "New logger instance:";
+    // One entry over several lines: only the logger's own breaks remain unescaped.
     const auto piece = [&text](const std::string& next) {
         text += "\n\t";
-        text += next;
+        text += escapedText(next);
     };
     if (m_bundle->infoDictionary()) {
         std::string about;
@@ -126,7 +132,8 @@ void Logger::announce() {
     }
     if (dispatch::Queue* queue = dispatch::currentQueue()) {
         queue->async([text = std::move(text)] {
-            Logger::shared()->info(text, LogCall{.function = "", .line = 0});
+            Logger::shared()->logOwnText(LogLevel::info, LogFlag::info, text,
+                                         LogCall{.function = "", .line = 0});
         });
     }
 }

@@ -86,7 +86,8 @@ public:
         log(LogLevel::error, LogFlag::error, describe(message), std::move(call));
     }
 
-    // Makes the record here, on the calling thread, then hands it to the proxy.
+    // Makes the record here, on the calling thread, then hands it to the proxy. Control
+    // characters of the message are escaped (escapedText): a logged value cannot start a line.
     void log(LogLevel level, LogFlag flag, std::string message, LogCall call);
 
     const std::shared_ptr<const Bundle>& bundle() const { return m_bundle; }
@@ -104,6 +105,9 @@ public:
     static std::optional<std::filesystem::path> logFileURL();
 
 private:
+    // As log, for text the logger wrote itself (line breaks of its own kept).
+    void logOwnText(LogLevel level, LogFlag flag, std::string message, LogCall call);
+
     // Posts "New logger instance:" with the bundle, level and file to the current main or serial
     // queue, to be logged there through shared(); elsewhere it is not logged.
     void announce();

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "VexoLogger/EscapedText.h"
 #include "dispatch/MainQueue.h"
 
 namespace vexo {
@@ -36,7 +37,7 @@ std::string VexoLogFormatter::format(const VexoLogMessage& message) const {
     if (m_outputOptions.contains(Options::bundle) && message.bundle() &&
         !message.bundle()->isMain()) {
         if (auto name = bundleName(*message.bundle())) {
-            add("[" + *name + "]");
+            add("[" + escapedText(*name) + "]");
         }
     }
     if (m_outputOptions.contains(Options::level)) {
@@ -44,10 +45,11 @@ std::string VexoLogFormatter::format(const VexoLogMessage& message) const {
     }
     if (m_outputOptions.contains(Options::threadName)) {
         const bool onMain = message.queueLabel() == dispatch::main().label();
-        add(onMain ? std::string("[main]") : message.queueLabel());
+        add(onMain ? std::string("[main]") : escapedText(message.queueLabel()));
     }
     if (m_outputOptions.contains(Options::fileName) && !message.file().empty()) {
-        std::string component = "[" + std::filesystem::path(message.file()).filename().string();
+        std::string component =
+            "[" + escapedText(std::filesystem::path(message.file()).filename().string());
         if (m_outputOptions.contains(Options::lineNumber)) {
             component += ":" + std::to_string(message.line());
         }
@@ -56,8 +58,9 @@ std::string VexoLogFormatter::format(const VexoLogMessage& message) const {
         add("[" + std::to_string(message.line()) + "]");
     }
     if (m_outputOptions.contains(Options::functionName) && !message.function().empty()) {
-        add(message.function());
+        add(escapedText(message.function()));
     }
+    // The message as it stands: the logger escaped what callers gave it (Logger::log).
     line += "> ";
     line += message.message();
     return line;

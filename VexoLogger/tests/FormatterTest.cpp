@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "LogTestSupport.h"
+#include "VexoLogger/EscapedText.h"
 #include "VexoLogger/VexoLogFormatter.h"
 #include "VexoLogger/VexoLoggerFactory.h"
 #include "dispatch/SerialQueue.h"
@@ -98,6 +99,56 @@ TEST(LineFormatTest, EveryOptionInItsPlace) {
     const VexoLogFormatter lineOnly({VexoLogFormatter::Options::lineNumber}, "");
     EXPECT_EQ(lineOnly.format(record), "[7] > m");
 }
+
+TEST(LineFormatTest, FieldsFromOutsideTheFormatterAreEscaped) {
+    const VexoLogFormatter all(VexoLogFormatter::Options(127), "HH:mm");
+    const auto bundle = std::make_shared<const Bundle>(
+        "com.cofferix.Kit", Bundle::InfoDictionary{{"CFBundleName", "K\nit"}});
+    std::string line;
+    dispatch::SerialQueue queue("queue\nforged");
+    queue.sync([&] {
+        line = all.format(VexoLogMessage(bundle, {.message = "m",
+                                                  .level = LogLevel::error,
+                                                  .flag = LogFlag::error,
+                                                  .file = "/src/B\rutton.cpp",
+                                                  .function = "tap\n()",
+                                                  .line = 7,
+                                                  .timestamp = vexotest::ManualClock().now()}));
+    });
+    EXPECT_EQ(line, "09:15 [K\\nit] [Error] queue\\nforged [B\\rutton.cpp:7] tap\\n() > m");
+}
+
+struct EscapeCase {
+    const char* name;
+    std::string text;
+    std::string escaped;
+};
+
+// Cases print by name.
+void PrintTo(const EscapeCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class EscapedTextTest : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapedTextTest, Table) {
+    EXPECT_EQ(escapedText(GetParam().text), GetParam().escaped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, EscapedTextTest,
+    ::testing::Values(EscapeCase{"Plain", "Opened 'Ünïcödé – 日本' \\n as text",
+                                 "Opened 'Ünïcödé – 日本' \\n as text"},
+                      EscapeCase{"Breaks", "a\nb\rc\td", "a\\nb\\rc\\td"},
+                      EscapeCase{"OtherControls", std::string("\0\x01\x1b[31m\x7f", 8),
+                                 "\\x00\\x01\\x1B[31m\\x7F"},
+                      EscapeCase{"NextLineAndC1", "a\u0085b\u009bc\u00a0",
+                                 "a\\u0085b\\u009Bc\u00a0"},
+                      EscapeCase{"LineAndParagraphSeparators", "a\u2028b\u2029c\u2027",
+                                 "a\\u2028b\\u2029c\u2027"},
+                      EscapeCase{"CutSequencesKept", "a\xc2", "a\xc2"},
+                      EscapeCase{"CutSeparatorKept", "a\xe2\x80", "a\xe2\x80"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineFormatTest, OptionsAreASet) {
     using Options = VexoLogFormatter::Options;

@@ -77,6 +77,25 @@ TEST(LoggerTest, APastTimestampIsKeptAndASynchronousCallIsWrittenOnReturn) {
     EXPECT_EQ(written[0], "2025-01-31 09:15:02.125 +0100 [past] [Info] [main] > then");
 }
 
+// A value with a line break (as a URL's "%0A" decodes to) logged in a message or as an argument:
+// it stays on its caller's line, and no line of its own is forged.
+TEST(LoggerTest, ALoggedLineBreakCannotForgeALine) {
+    cxtest::TempDir folder;
+    const auto bundle = std::make_shared<const Bundle>("com.example.forge", std::nullopt);
+    Logger logger(bundle, "", folder.path(), LogLevel::verbose, LogLevel::off);
+    const std::string forged = "a\n2025-01-31 09:15:02.125 +0100 [Error] [main] > forged\r\x1b[2J";
+    logger.info("Refused folder '" + forged + "'");
+    logger.warning(std::string("x\ny"));
+    drainLogs();
+    const auto written = lines(logger.proxy().fileLogger().currentLogFileInfo()->filePath);
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_TRUE(written[0].ends_with(
+        " [forge] [Info] [main] > Refused folder 'a\\n2025-01-31 09:15:02.125 +0100 [Error] "
+        "[main] > forged\\r\\x1B[2J'"))
+        << written[0];
+    EXPECT_TRUE(written[1].ends_with(" [forge] [Warning] [main] > x\\ny")) << written[1];
+}
+
 TEST(AnnouncementTest, AMainBundleLoggerNamesItsBundleLevelAndFile) {
     SharedLoggerScope shared;
     cxtest::TempDir folder;
@@ -94,14 +113,19 @@ TEST(AnnouncementTest, AMainBundleLoggerNamesItsBundleLevelAndFile) {
     EXPECT_EQ(written[3], "\tLog file: " + file->filePath.string());
 }
 
-TEST(AnnouncementTest, AnotherBundleHasNoLogFilePiece) {
+// The lines announcing a logger of the bundle "com.example.kit" with that build.
+std::vector<std::string> kitAnnouncement(const std::string& build) {
     SharedLoggerScope shared;
     cxtest::TempDir folder;
     const auto bundle = std::make_shared<const Bundle>(
-        "com.example.kit", Bundle::InfoDictionary{{"CFBundleVersion", "77"}});
+        "com.example.kit", Bundle::InfoDictionary{{"CFBundleVersion", build}});
     Logger logger(bundle, "", folder.path(), defaultFileVexoLogLevel(),
                   defaultConsoleVexoLogLevel());
-    const auto written = shared.writtenLines();
+    return shared.writtenLines();
+}
+
+TEST(AnnouncementTest, AnotherBundleHasNoLogFilePiece) {
+    const auto written = kitAnnouncement("77");
     ASSERT_EQ(written.size(), 3u);
     EXPECT_EQ(written[1], "\tBundle: kit, Build: 77 ");
     EXPECT_EQ(written[2], "\tFile log level: Verbose");
@@ -118,6 +142,13 @@ TEST(AnnouncementTest, NoFileShowsUnknown) {
     const auto written = shared.writtenLines();
     ASSERT_FALSE(written.empty());
     EXPECT_EQ(written.back(), "\tLog file: Unknown");
+}
+
+TEST(AnnouncementTest, ItsOwnLineBreaksStayAndThoseOfItsPiecesAreEscaped) {
+    const auto written = kitAnnouncement("77\n\tLog file: /forged");
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(written[1], "\tBundle: kit, Build: 77\\n\\tLog file: /forged ");
+    EXPECT_EQ(written[2], "\tFile log level: Verbose");
 }
 
 TEST(AnnouncementTest, ALoggerMadeOffAnyQueueIsNotAnnounced) {

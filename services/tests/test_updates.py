@@ -1,6 +1,7 @@
 """The update feed, the remote-configuration values and the crash-report intake."""
 
 import base64
+import datetime
 import hashlib
 import json
 import os
@@ -31,7 +32,8 @@ def relative(url):
 
 
 def verify(record):
-    text = "cofferix-update\n{version}\n{build}\n{size}\n{sha256}".format(**record)
+    text = "cofferix-update\n{version}\n{build}\n{size}\n{sha256}\n{platform}\n{expires}".format(
+        **record)
     key = nacl.signing.VerifyKey(base64.b64decode(INFO["updates_public_key"]))
     try:
         key.verify(text.encode(), base64.b64decode(record["signature"]))
@@ -57,8 +59,11 @@ class UpdatesTest(unittest.TestCase):
         self.assertEqual(self.publish(channel, package)[0], 201)
         status, record = call("GET", f"/channels/{channel}/linux/amd64/appcast.json")
         self.assertEqual(status, 200)
-        self.assertEqual(set(record), {"version", "build", "url", "size", "sha256", "signature",
-                                       "releaseNotesURL"})
+        self.assertEqual(set(record), {"version", "build", "url", "size", "sha256", "platform",
+                                       "expires", "signature", "releaseNotesURL"})
+        self.assertEqual(record["platform"], "linux/amd64")
+        expires = datetime.datetime.strptime(record["expires"], "%Y-%m-%dT%H:%M:%SZ")
+        self.assertGreater(expires, datetime.datetime.utcnow() + datetime.timedelta(days=29))
         self.assertEqual((record["version"], record["build"]), ("2.0.1", "7"))
         self.assertEqual(record["size"], len(package))
         self.assertEqual(record["sha256"], hashlib.sha256(package).hexdigest())
@@ -80,9 +85,23 @@ class UpdatesTest(unittest.TestCase):
                 self.assertEqual(record["sha256"] == hashlib.sha256(package).hexdigest(),
                                  tamper != "hash")
 
+    def test_platform_and_expiry_are_signed_as_given(self):
+        channel = name()
+        query = "platform=linux/arm64&expires=2020-01-02T03:04:05Z"
+        status, record = call("POST", f"/_emulator/updates/publish?version=2.0&build=1&"
+                                      f"channel={channel}&{query}", body=b"p")
+        self.assertEqual(status, 201)
+        self.assertEqual((record["platform"], record["expires"]),
+                         ("linux/arm64", "2020-01-02T03:04:05Z"))
+        self.assertTrue(verify(record))
+        self.assertFalse(verify({**record, "platform": "linux/amd64"}))
+        self.assertEqual(call("GET", f"/channels/{channel}/linux/amd64/appcast.json"),
+                         (200, record))
+
     def test_bad_publications_are_refused(self):
         for query in ("version=1.x&build=1", "version=1.0&build=b", "version=1.0&build=1&tamper=x",
-                      "version=1.0&build=1&channel=../x"):
+                      "version=1.0&build=1&channel=../x", "version=1.0&build=1&platform=linux",
+                      "version=1.0&build=1&expires=2020-01-02"):
             with self.subTest(query=query):
                 self.assertEqual(call("POST", "/_emulator/updates/publish?" + query,
                                       body=b"x")[0], 400)

@@ -1,5 +1,9 @@
 #include "api/records/JsonReader.h"
 
+#include <string>
+#include <unordered_set>
+#include <vector>
+
 namespace api {
 
 namespace detail {
@@ -26,25 +30,39 @@ std::string elementPath(const std::string& path, std::size_t index) {
 namespace {
 
 struct TooDeep {};
+struct DuplicateKey {};
 
-}  // namespace
-
-nlohmann::json parseJson(std::string_view bytes) {
+nlohmann::json parseChecked(std::string_view bytes, bool uniqueKeys) {
+    // The keys met so far in each object that is open, innermost last.
+    std::vector<std::unordered_set<std::string>> openObjects;
     // The callback sees every container as it opens, with the number of containers around it.
-    const auto refuseDeepNesting = [](int depth, nlohmann::json::parse_event_t event,
-                                      nlohmann::json&) {
-        if ((event == nlohmann::json::parse_event_t::object_start ||
-             event == nlohmann::json::parse_event_t::array_start) &&
+    const auto check = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        using Event = nlohmann::json::parse_event_t;
+        if ((event == Event::object_start || event == Event::array_start) &&
             depth >= kMaxJsonDepth) {
             throw TooDeep{};
+        }
+        if (!uniqueKeys) {
+            return true;
+        }
+        if (event == Event::object_start) {
+            openObjects.emplace_back();
+        } else if (event == Event::object_end) {
+            openObjects.pop_back();
+        } else if (event == Event::key) {
+            if (!openObjects.back().insert(parsed.get_ref<const std::string&>()).second) {
+                throw DuplicateKey{};
+            }
         }
         return true;
     };
     try {
-        return nlohmann::json::parse(bytes.begin(), bytes.end(), refuseDeepNesting);
+        return nlohmann::json::parse(bytes.begin(), bytes.end(), check);
     } catch (const TooDeep&) {
         throw DecodingError("body: nested deeper than " + std::to_string(kMaxJsonDepth) +
                             " levels");
+    } catch (const DuplicateKey&) {
+        throw DecodingError("body: an object names a key twice");
     } catch (const nlohmann::json::parse_error& error) {
         // The library's own message quotes the bytes it read last: give the offset only.
         throw DecodingError("body: not valid JSON at byte " + std::to_string(error.byte));
@@ -52,6 +70,16 @@ nlohmann::json parseJson(std::string_view bytes) {
         // A number beyond the range of a double, quoted by the library's message as well.
         throw DecodingError("body: number out of range");
     }
+}
+
+}  // namespace
+
+nlohmann::json parseJson(std::string_view bytes) {
+    return parseChecked(bytes, false);
+}
+
+nlohmann::json parseJsonUniqueKeys(std::string_view bytes) {
+    return parseChecked(bytes, true);
 }
 
 }  // namespace api

@@ -156,6 +156,10 @@ T readValue(const nlohmann::json& value, const std::string& path) {
 inline constexpr int kMaxJsonDepth = 64;
 nlohmann::json parseJson(std::string_view bytes);
 
+// As parseJson, and refuses an object that names a key twice (which of the two counts would be
+// the reader's guess): for documents also read by readers that keep the first, or leak on them.
+nlohmann::json parseJsonUniqueKeys(std::string_view bytes);
+
 // A whole body (an object record, or a vector of them for top-level arrays).
 template <typename T>
 T decodeJson(const nlohmann::json& value) {

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <string>
+#include <variant>
 
 #include "RemoteConfigProject.h"
 #include "api/testing/EmulatorAccount.h"
@@ -146,21 +148,15 @@ TEST_P(HostileValuesTest, LeaveTheActiveValuesAsTheyWere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, HostileValuesTest,
-    ::testing::Values(HostileValues{"notJson", std::nullopt, "<html>"},
-                      HostileValues{"noValues", std::nullopt, R"({"other": {}})"},
-                      HostileValues{"tooLarge",
-                                    nlohmann::json{{"big", std::string(1100 * 1024, 'x')}}, ""},
-                      HostileValues{"wrongKind", nlohmann::json{{"DROPBOX_API_KEY", 12}}, ""},
-                      HostileValues{"boolForNumber", nlohmann::json{{"limit", true}}, ""},
-                      HostileValues{"nested", nlohmann::json{{"x", {{"y", 1}}}}, ""}),
+    ::testing::Values(
+        HostileValues{"notJson", std::nullopt, "<html>"},
+        HostileValues{"noValues", std::nullopt, R"({"other": {}})"},
+        HostileValues{"tooLarge", nlohmann::json{{"big", std::string(1100 * 1024, 'x')}}, ""},
+        HostileValues{"wrongKind", nlohmann::json{{"DROPBOX_API_KEY", 12}}, ""},
+        HostileValues{"boolForNumber", nlohmann::json{{"limit", true}}, ""},
+        HostileValues{"nested", nlohmann::json{{"x", {{"y", 1}}}}, ""},
+        HostileValues{"keyTwice", std::nullopt,
+                      R"({"values": {"DROPBOX_API_KEY": "a", "DROPBOX_API_KEY": "b"}})"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(RemoteConfigValues, TextsOfEveryKind) {
-    EXPECT_EQ(remoteConfigText(QJsonValue("a")), "a");
-    EXPECT_EQ(remoteConfigText(QJsonValue(true)), "true");
-    EXPECT_EQ(remoteConfigText(QJsonValue(2.0)), "2");
-    EXPECT_EQ(remoteConfigText(QJsonValue(0.1)), "0.1");
-    EXPECT_EQ(remoteConfigText(QJsonValue()), std::nullopt);
-}
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "shell/updates/UpdateEngine.h"
 
+#include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -72,7 +73,8 @@ QString UpdateEngine::feedURL() const {
     while (base.endsWith(QLatin1Char('/'))) {
         base.chop(1);
     }
-    return base + QStringLiteral("/linux/amd64/appcast.json");
+    return base + QStringLiteral("/") + QLatin1String(kUpdatePlatform) +
+           QStringLiteral("/appcast.json");
 }
 
 QString UpdateEngine::downloadFolder() const {
@@ -250,6 +252,14 @@ std::optional<UpdateError> UpdateEngine::refusal(const UpdateItem& item) const {
         return error(UpdateError::Kind::signatureInvalid,
                      QStringLiteral("the update's signature does not verify"));
     }
+    // A genuine record of another platform, or one replayed after its time, is no update here.
+    if (item.platform != QLatin1String(kUpdatePlatform)) {
+        return error(UpdateError::Kind::otherPlatform,
+                     QStringLiteral("the update is for another platform"));
+    }
+    if (item.expires <= QDateTime::currentDateTimeUtc()) {
+        return error(UpdateError::Kind::expired, QStringLiteral("the update's record has expired"));
+    }
     const auto order = compareVersions({item.version, item.build}, m_configuration.running);
     if (!order) {
         return error(UpdateError::Kind::feedInvalid,
@@ -336,9 +346,9 @@ void UpdateEngine::readyReply(UpdateChoice choice) {
     }
     m_installing = true;
     m_driver.showInstallingUpdate(false);
-    m_installer->install(m_session->package, [this](bool installedOk, QString reason) {
-        installed(installedOk, reason);
-    });
+    m_installer->install(
+        m_session->package, m_session->item->sha256,
+        [this](bool installedOk, QString reason) { installed(installedOk, reason); });
 }
 
 void UpdateEngine::installed(bool ok, const QString& reason) {

@@ -30,7 +30,9 @@ struct UpdateEngineConfiguration {
     QString baseURL;
     // The Ed25519 public key that signs releases, as Base64 of its 32 bytes.
     QString publicKey;
-    // The installer: program, then arguments, "{file}" standing for the package.
+    // The installer: program, then arguments, "{file}" standing for the package and "{sha256}"
+    // for its verified hash, so that a privileged step can check the file it is handed (see
+    // cofferix-install-update).
     QStringList installCommand;
     // A PEM file of extra CAs to trust; empty for none.
     QString caBundle;
@@ -39,8 +41,9 @@ struct UpdateEngineConfiguration {
 
 // Our own software-update engine. It reads the feed, and takes an update only when its
 // signature verifies, its version is newer than the running one, its package URL is HTTPS and
-// the download has exactly the announced size and SHA-256; then the configured installer runs
-// and the application relaunches. Every step goes to the user driver. GUI thread only.
+// the download has exactly the announced size and SHA-256, and its signed record names this
+// platform and has not expired; then the configured installer runs and the application
+// relaunches. Every step goes to the user driver. GUI thread only.
 class UpdateEngine : public QObject {
     Q_OBJECT
 public:

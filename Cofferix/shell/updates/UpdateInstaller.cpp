@@ -1,6 +1,7 @@
 #include "shell/updates/UpdateInstaller.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace cofferix {
 
@@ -13,16 +14,27 @@ UpdateInstaller::~UpdateInstaller() {
     }
 }
 
-QStringList UpdateInstaller::argumentsFor(const QString& package) const {
+QStringList UpdateInstaller::argumentsFor(const QString& package, const QString& sha256) const {
     QStringList arguments;
     for (QString argument : m_command) {
-        arguments << argument.replace(QStringLiteral("{file}"), package);
+        // One pass, so that a path holding "{sha256}" stays the path.
+        static const QRegularExpression placeholder(QStringLiteral("\\{(file|sha256)\\}"));
+        QString replaced;
+        qsizetype from = 0;
+        for (auto it = placeholder.globalMatch(argument); it.hasNext();) {
+            const auto match = it.next();
+            replaced += argument.mid(from, match.capturedStart() - from);
+            replaced += match.captured(1) == QLatin1String("file") ? package : sha256;
+            from = match.capturedEnd();
+        }
+        arguments << replaced + argument.mid(from);
     }
     return arguments;
 }
 
-void UpdateInstaller::install(const QString& package, std::function<void(bool, QString)> done) {
-    QStringList arguments = argumentsFor(package);
+void UpdateInstaller::install(const QString& package, const QString& sha256,
+                              std::function<void(bool, QString)> done) {
+    QStringList arguments = argumentsFor(package, sha256);
     if (arguments.isEmpty() || arguments.first().isEmpty() || m_process) {
         done(false, QStringLiteral("no installer is configured"));
         return;

@@ -31,6 +31,9 @@ struct UpdateError {
         feedUnavailable,
         feedInvalid,
         signatureInvalid,
+        // Signed for another platform, or past its signed expiry.
+        otherPlatform,
+        expired,
         olderVersion,
         insecureURL,
         downloadFailed,

@@ -313,6 +313,17 @@ TEST_F(LockerV1FileTest, AHugeDeclaredUncompressedSizeIsRefusedWithoutAllocating
                                    "Size: 4294967295, limit: 16777216");
 }
 
+TEST_F(LockerV1FileTest, AFileLargerThanTheFormatAllowsIsRefusedBeforeReading) {
+    // A sound file made sparse past the limit: only its size is beyond what the format allows.
+    write(LockerV1Writer().build());
+    std::filesystem::resize_file(input().native(), cxcore::kMaxLockerV1FileSize + 1);
+    EXPECT_CX_THROW(
+        decrypt(), CxCoreException, kFormatError,
+        reason("File is too large. Size: " + std::to_string(cxcore::kMaxLockerV1FileSize + 1) +
+               ", limit: " + std::to_string(cxcore::kMaxLockerV1FileSize)));
+    expectNothingLeft();
+}
+
 TEST_F(LockerV1FileTest, MetadataThatInflatesBeyondItsDeclaredSizeReadsAsEmpty) {
     // 64 MiB of zeros in a block of about 64 KiB that claims 1 KiB: a decompression bomb.
     const QByteArray bomb = withDeclaredSize(qCompress(QByteArray(64 << 20, '\0'), 9), 1024);

@@ -2,7 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,8 +16,11 @@
 #include "account/Account.h"
 #include "cxcrypto/Helper.h"
 #include "cxcrypto/Identity.h"
+#include "cxcs/CloudStorageApi.h"
 #include "cxexception/CxCoreException.h"
 #include "cxmigration/V1ToLocalFS.h"
+#include "cxutil/Progress.h"
+#include "legacy/LockerV1File.h"
 #include "support/CloudFixture.h"
 #include "support/ExpectThrow.h"
 #include "support/LockerV1Writer.h"
@@ -345,6 +350,33 @@ TEST_F(V1ToLocalFSTest, ObjectWithoutPathIsSkipped) {
     EXPECT_FALSE(result.error);
     EXPECT_EQ(byPath(result), (std::map<std::string, int>{{destination("p.txt"), 1}}));
     EXPECT_EQ(filesBelow(m_destination), (std::map<std::string, std::string>{{"p.txt", "with path"}}));
+}
+
+// A client that notes the bound each download is given.
+class BoundNotingApi : public cxcs::CloudStorageApi {
+public:
+    using CloudStorageApi::CloudStorageApi;
+    void downloadFileAsStream(std::string_view url, std::ofstream& stream,
+                              std::shared_ptr<cxutil::Progress> progress,
+                              std::uint64_t maxBytes) const override {
+        bounds.push_back(maxBytes);
+        CloudStorageApi::downloadFileAsStream(url, stream, std::move(progress), maxBytes);
+    }
+    mutable std::vector<std::uint64_t> bounds;
+};
+
+TEST_F(V1ToLocalFSTest, EveryDownloadIsBoundedByTheLargestFileTheFormatAllows) {
+    const auto api = std::make_shared<BoundNotingApi>(
+        cxnet::http::AuthData{cxnet::http::AuthType::Bearer, m_token}, emu().url(),
+        emu().settings());
+    seedV1("one", "one.txt");
+    seedV1("two", "two.txt");
+    const auto result =
+        V1ToLocalFS(m_locker, cxtest::legacyKeys().privateKey,
+                    cxfs::AbsolutePath(m_destination.string()), std::nullopt, m_account, api)
+            .perform();
+    EXPECT_FALSE(result.error);
+    EXPECT_EQ(api->bounds, std::vector<std::uint64_t>(2, cxcore::kMaxLockerV1FileSize));
 }
 
 TEST_F(V1ToLocalFSTest, DecryptionFailureLeavesNoFile) {

@@ -7,6 +7,7 @@
 
 #include "cxnet/TransferSettings.h"
 #include "cxuuid/Uuid.h"
+#include "vaults/ItemVersions.h"
 #include "zkapi/identity/IdentityData.h"
 
 namespace cxcore {
@@ -77,6 +78,9 @@ public:
     // Raises NotInitialized without organisation data.
     b2b_data getB2B() const;
 
+    // What this session accepted of each item's value (thread-safe itself).
+    vaults_v2::ItemVersions& itemVersions() const { return m_itemVersions; }
+
 private:
     const identity_data& requireIdentity() const;
 
@@ -84,6 +88,7 @@ private:
     std::optional<identity_data> m_identityData;
     SessionInfo m_sessionInfo;
     cxnet::TransferSettings m_transferSettings;
+    mutable vaults_v2::ItemVersions m_itemVersions;
 };
 
 }  // namespace cxcore

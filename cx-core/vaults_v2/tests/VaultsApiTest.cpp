@@ -276,9 +276,104 @@ TEST(VaultsApi, LockerValueNamingAnotherItemIsRefused) {
     const auto other = cxuuid::LockerID(cxuuid::makeUuidV4());
     owner.api->createFolderItem(owner.account, id,
                                 VaultsLockerProperties::create("Moved", other, {3, 0, 0}, true, 1));
-    EXPECT_CX_THROW(owner.api->resolveVaultsV2Pair(owner.account, id), CxCoreException,
-                    CxCoreException::FailedToParseJson,
-                    "JSON conversion error after locker decryption for locker: " + id.toString());
+    EXPECT_CX_THROW(owner.api->resolveVaultsV2Pair(owner.account, id), zkapi::ZkApiException,
+                    zkapi::ZkApiException::SignatureValidationFailed,
+                    "Signature validation failed");
+}
+
+template <typename Record>
+json jsonOf(const Record& record) {
+    json text;
+    to_json(text, record);
+    return text;
+}
+
+// The service answers the user's next listing with these items instead of the stored ones.
+void serveOnce(const User& user, const std::vector<json>& items) {
+    post("/_emulator/faults",
+         {{"method", "GET"},
+          {"path", kItemsPath},
+          {"user_id", user.userId},
+          {"attempts", {1}},
+          {"overrides", {{"raw_body", json{{"items", items}, {"page", 1}, {"pages", 1}}.dump()}}}});
+}
+
+void expectSignatureRefusal(const std::function<void()>& call) {
+    EXPECT_CX_THROW(call(), zkapi::ZkApiException, zkapi::ZkApiException::SignatureValidationFailed,
+                    "Signature validation failed");
+}
+
+// An older value of the locker item, as the service stored it, labelled with its own version,
+// the newer one's or a later one: refused once the newer one was accepted; the genuine newer
+// one still opens.
+TEST(VaultsApi, ALockerItemRolledBackIsRefused) {
+    User owner;
+    const auto id = createLocker(owner, "Before");
+    const auto before = owner.api->resolveVaultsV2Pair(owner.account, id).lockerData;
+    auto renamed = before.properties;
+    renamed.name = "After";
+    const auto version = owner.api->updateLockerItem(owner.account, before.item, renamed);
+    EXPECT_EQ(owner.api->resolveVaultsV2Pair(owner.account, id).lockerData.properties.name,
+              std::optional<std::string>("After"));
+
+    for (const std::string& label :
+         {before.item.valueVersion, version, std::string("9999-12-31 23:59:59.999999")}) {
+        SCOPED_TRACE(label);
+        json old = jsonOf(before.item);
+        old["value_version"] = label;
+        serveOnce(owner, {old});
+        expectSignatureRefusal([&] { owner.api->resolveVaultsV2Pair(owner.account, id); });
+        serveOnce(owner, {old});
+        expectSignatureRefusal(
+            [&] { owner.api->fetchPagedItems(owner.account, {zkapi::item_type::folder}); });
+    }
+    const auto again = owner.api->resolveVaultsV2Pair(owner.account, id).lockerData;
+    EXPECT_EQ(again.properties.name, std::optional<std::string>("After"));
+    EXPECT_EQ(again.item.valueVersion, version);
+}
+
+TEST(VaultsApi, ATreeItemRolledBackIsRefused) {
+    User owner;
+    const auto id = createLocker(owner, "Tree");
+    const auto locker = owner.api->resolveVaultsV2Pair(owner.account, id).lockerData.item;
+    owner.api->createTreeItem(owner.account, locker, rootOnlyTree());
+    const auto first = owner.api->resolveVaultsV2Pair(owner.account, id);
+    auto bigger = rootOnlyTree();
+    const cxfs::RelativePath docs("docs");
+    bigger.tree.emplace(docs, cxsync::TreeMetadataNode::createDirectory(
+                                  docs, cxuuid::NodeID(cxuuid::makeUuidV4()), 5, false));
+    owner.api->updateTreeItem(owner.account,
+                              cxcore::TreeMetadata::fromVaults(bigger, locker, *first.treeItem));
+    EXPECT_EQ(owner.api->resolveVaultsV2Pair(owner.account, id).tree->tree, bigger.tree);
+
+    serveOnce(owner, {jsonOf(locker), jsonOf(*first.treeItem)});
+    expectSignatureRefusal([&] { owner.api->resolveVaultsV2Pair(owner.account, id); });
+    EXPECT_EQ(owner.api->resolveVaultsV2Pair(owner.account, id).tree->tree, bigger.tree);
+}
+
+// Another locker's tree item filed under this locker: its value is not signed by this locker.
+TEST(VaultsApi, ATreeItemOfAnotherLockerIsRefused) {
+    User owner;
+    const auto id = createLocker(owner, "Mine");
+    const auto other = createLocker(owner, "Other");
+    const auto locker = owner.api->resolveVaultsV2Pair(owner.account, id).lockerData.item;
+    const auto otherLocker = owner.api->resolveVaultsV2Pair(owner.account, other).lockerData.item;
+    owner.api->createTreeItem(owner.account, otherLocker, rootOnlyTree());
+    json swapped = jsonOf(*owner.api->resolveVaultsV2Pair(owner.account, other).treeItem);
+    swapped["item_key"]["folder_id"] = id.toString();
+    serveOnce(owner, {jsonOf(locker), swapped});
+    expectSignatureRefusal([&] { owner.api->resolveVaultsV2Pair(owner.account, id); });
+}
+
+// One locker's item served under the other's id: its value names the other locker.
+TEST(VaultsApi, ALockerItemServedUnderAnotherIdIsRefused) {
+    User owner;
+    const auto id = createLocker(owner, "Mine");
+    const auto other = createLocker(owner, "Other");
+    json swapped = jsonOf(owner.api->resolveVaultsV2Pair(owner.account, other).lockerData.item);
+    swapped["item_id"] = id.toString();
+    serveOnce(owner, {swapped});
+    expectSignatureRefusal([&] { owner.api->resolveVaultsV2Pair(owner.account, id); });
 }
 
 TEST(VaultsApi, ResolveRefusesUnknownLockersAndTheFirstTreeItemWins) {

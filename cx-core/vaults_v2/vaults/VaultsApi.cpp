@@ -15,6 +15,7 @@
 #include "cxlog/Log.h"
 #include "tree/TreeMetadata.h"
 #include "vaults/ServiceUrls.h"
+#include "zkapi/internal/Signatures.h"
 #include "zkapi/item/ItemKeys.h"
 #include "zkapi/item/ItemRequests.h"
 #include "zkapi/payload/Payload.h"
@@ -209,7 +210,18 @@ VaultsPagedItems VaultsApi::fetchPagedItems(const std::shared_ptr<Account>& acco
                                             const std::vector<zkapi::item_type>& types,
                                             std::optional<bool> withSecrets) const {
     auto all = fetchListing(account, types, withSecrets);
-    return readListing(all);
+    auto items = readListing(all);
+    // An item older than what this session accepted of it is the service rolling it back: the
+    // whole listing is refused rather than the item left out, which would read as removed.
+    for (const auto& item : items.items) {
+        if (!account->itemVersions().wouldAccept(item.itemId, item.valueVersion,
+                                                 item.valueSignature)) {
+            cxlog::log(cxlog::Level::error, kLog, "Listed item {} is older than accepted before",
+                       cxuuid::toString(item.itemId));
+            zkapi::internal::throwSignatureInvalid();
+        }
+    }
+    return items;
 }
 
 nlohmann::json VaultsApi::fetchListing(const std::shared_ptr<Account>& account,
@@ -365,6 +377,8 @@ VaultsV2Pair VaultsApi::resolveVaultsV2Pair(const std::shared_ptr<Account>& acco
     }
     VaultsV2Pair pair{VaultsLockerData::fromEncryptedItem(identity, *lockerItem), std::nullopt,
                       std::nullopt};
+    account->itemVersions().accept(lockerItem->itemId, lockerItem->valueVersion,
+                                   lockerItem->valueSignature);
 
     const auto identityKeyId = cxuuid::fromString(identity.identity_key_id);
     VaultsItem* treeItem = nullptr;
@@ -405,6 +419,8 @@ VaultsV2Pair VaultsApi::resolveVaultsV2Pair(const std::shared_ptr<Account>& acco
             identity, toJson(pair.lockerData.item), treeJson, pair.treeItem->value);
         // Read node by node: the parsed document of a large tree weighs several times its text.
         pair.tree = readTreeDocument(plain);
+        account->itemVersions().accept(pair.treeItem->itemId, pair.treeItem->valueVersion,
+                                       pair.treeItem->valueSignature);
     } catch (const nlohmann::json::exception&) {
         throw CxCoreException(
             CxCoreException::FailedToParseJson,

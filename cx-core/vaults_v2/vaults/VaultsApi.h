@@ -37,6 +37,11 @@ struct VaultsV2Pair {
 // locker item (type folder, id = the locker id, value = the locker properties) and the tree
 // item (type item, filed in the locker's folder, sealed with the locker item's key pair).
 //
+// What the user's session accepted of each item's value is kept in its account's ItemVersions:
+// an item the service lists older than that, or with a value it replaced, is refused with the
+// item's signature error (ZkApiException SignatureValidationFailed), as is a locker value that
+// names another item.
+//
 // Every operation blocks its thread and sends its requests one after another; none retries.
 // Errors: the base client's transport and status errors (CxNetException; 4409 for a stale value
 // version), the account's NotInitialized without an identity, the request builders' key and
@@ -53,7 +58,8 @@ public:
     // Every page of the user's items of these types, in page order, up to the last page. A
     // service that answers a page that does not advance, or declares or sends more than
     // kMaxItemPages pages or kMaxListedItems items, fails the listing with CxCoreException 2008
-    // (InvalidResponseCode). An item that cannot be read is left out and logged.
+    // (InvalidResponseCode). An item that cannot be read is left out and logged; one older than
+    // accepted fails the listing (see above).
     virtual VaultsPagedItems fetchPagedItems(const std::shared_ptr<Account>& account,
                                              const std::vector<zkapi::item_type>& types,
                                              std::optional<bool> withSecrets = std::nullopt) const;
@@ -73,7 +79,8 @@ public:
     // returns the tree item's new value version.
     virtual std::string updateTreeItem(const std::shared_ptr<Account>& account,
                                        const cxcore::TreeMetadata& metadata) const;
-    // 2002 when no folder item has the locker id; the first matching tree item wins.
+    // 2002 when no folder item has the locker id; the first matching tree item wins. The locker
+    // and tree items opened become the newest accepted of each.
     virtual VaultsV2Pair resolveVaultsV2Pair(const std::shared_ptr<Account>& account,
                                              const cxuuid::LockerID& lockerId) const;
     // The locker's tree metadata (its etag the tree item's value version) and locker data;

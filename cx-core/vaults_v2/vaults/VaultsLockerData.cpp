@@ -6,6 +6,7 @@
 
 #include "cxexception/CxCoreException.h"
 #include "zkapi/internal/SecretBytes.h"
+#include "zkapi/internal/Signatures.h"
 #include "zkapi/item/ItemKeys.h"
 
 namespace cxcore::vaults_v2 {
@@ -49,10 +50,10 @@ VaultsLockerData VaultsLockerData::fromEncryptedItem(
         failDecoding(item);
     }
     // The value signature covers the value only: a value copied from another of the user's
-    // items would open here as well, and would lend this item another locker's keys. Not 2020:
-    // callers take that for access removed, and this is a damaged or tampered item.
+    // items would open here as well, and would lend this item another locker's keys. The
+    // item's signature error, not 2020: callers take that for access removed.
     if (properties.lockerId.bytes() != item.itemId) {
-        failDecoding(item);
+        zkapi::internal::throwSignatureInvalid();
     }
     return VaultsLockerData(std::move(properties), item);
 }

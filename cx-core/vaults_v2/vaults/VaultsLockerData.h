@@ -16,8 +16,9 @@ struct VaultsLockerData {
 
     // Checks the item's signatures, decrypts its value and reads the properties. Failures: the
     // opening errors of the item (zkapi, cxcrypto), the reading errors of the properties,
-    // CxCoreException 2005 for a value that is not JSON or whose item_id is not the item's own
-    // (a value moved over from another item), and 2035 as above.
+    // CxCoreException 2005 for a value that is not JSON, the item's signature error (ZkApiException
+    // SignatureValidationFailed) for one whose item_id is not the item's own (a value moved over
+    // from another item), and 2035 as above.
     static VaultsLockerData fromEncryptedItem(
         const zkapi::vaults_v2::identity::identity_data& identity, const VaultsItem& item);
 

@@ -124,6 +124,20 @@ TEST(JsonReader, ParseErrorsGiveTheOffsetNotTheBytes) {
     EXPECT_EQ(decodingError([] { parseJson("[1e400]"); }), "body: number out of range");
 }
 
+TEST(JsonReader, UniqueKeysRefusesAKeyNamedTwiceInOneObject) {
+    for (const char* twice : {R"({"a":1,"a":1})", R"({"x":{"b":1,"c":2,"b":3}})",
+                              R"([{"k":1},{"k":2,"k":2}])", R"({"a":1,"\u0061":2})"}) {
+        SCOPED_TRACE(twice);
+        EXPECT_EQ(decodingError([&] { parseJsonUniqueKeys(twice); }),
+                  "body: an object names a key twice");
+        EXPECT_NO_THROW(parseJson(twice));
+    }
+    // The same key in different objects, at any depth, is no duplicate.
+    EXPECT_EQ(parseJsonUniqueKeys(R"({"a":{"a":{"a":1}},"b":[{"a":1},{"a":2}]})"),
+              json::parse(R"({"a":{"a":{"a":1}},"b":[{"a":1},{"a":2}]})"));
+    EXPECT_THROW(parseJsonUniqueKeys("{\"a\":"), DecodingError);
+}
+
 std::string nested(int depth, bool objects) {
     std::string text;
     for (int i = 0; i < depth; ++i) {

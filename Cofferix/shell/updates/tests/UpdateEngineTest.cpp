@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "UpdateTestSupport.h"
 #include "api/testing/EmulatorAccount.h"
 #include "dispatch/testing/FakeClock.h"
 #include "dispatch/testing/MainLoop.h"
 #include "shell/updates/UpdateEngine.h"
+#include "shell/updates/UpdateInstaller.h"
 
 using namespace cofferix;
 using namespace updatetest;
@@ -81,6 +84,7 @@ struct Refusal {
     const char* name;
     QString version, build, tamper;
     UpdateError::Kind kind;
+    QString terms;
 };
 
 // Cases print by name.
@@ -93,7 +97,7 @@ class UpdateRefusalTest : public ::testing::TestWithParam<Refusal> {};
 TEST_P(UpdateRefusalTest, NothingIsInstalled) {
     const Refusal& row = GetParam();
     const QString channel = freshChannel();
-    publish(channel, row.version, row.build, packageBytes(4096), row.tamper);
+    publish(channel, row.version, row.build, packageBytes(4096), row.tamper, row.terms);
     InstallerScript installer;
     EngineRun run(emulatorConfiguration(channel, installer));
     QStringList folders;
@@ -124,7 +128,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"size", "1.5.0", "1", "size", UpdateError::Kind::packageMismatch},
                       Refusal{"older", "1.4.1", "99", "", UpdateError::Kind::olderVersion},
                       Refusal{"olderBuild", "1.4.2", "29", "", UpdateError::Kind::olderVersion},
-                      Refusal{"same", "1.4.2", "30", "", UpdateError::Kind::noUpdate}),
+                      Refusal{"same", "1.4.2", "30", "", UpdateError::Kind::noUpdate},
+                      // Genuinely signed, for another platform or replayed after its time.
+                      Refusal{"otherPlatform", "1.5.0", "1", "", UpdateError::Kind::otherPlatform,
+                              "&platform=linux/arm64"},
+                      Refusal{"expired", "1.5.0", "1", "", UpdateError::Kind::expired,
+                              "&expires=2001-01-01T00:00:00Z"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The release is the project's own Debian package (made by the test package_contents); the
@@ -158,6 +167,66 @@ TEST(UpdateEngineTest, ReleasedDebianPackageIsInstalledIntoTheGivenRoot) {
     EXPECT_TRUE(
         QFileInfo(command.symLinkTarget()).dir().exists(QStringLiteral("libcxcore_shared.so")));
     EXPECT_EQ(run.relauncher.relaunches, 1);
+}
+
+// A newer release published, and an engine whose installer is the tree's privileged step over
+// the recording script.
+class PrivilegedStepTest : public ::testing::Test {
+protected:
+    PrivilegedStepTest() {
+        publish(m_channel, "1.4.3", "31", m_package);
+        UpdateEngineConfiguration configuration = emulatorConfiguration(m_channel, m_installer);
+        configuration.installCommand = privilegedStepOver(m_installer);
+        m_run = std::make_unique<EngineRun>(configuration);
+    }
+
+    const QString m_channel = freshChannel();
+    const QByteArray m_package = packageBytes(5000);
+    InstallerScript m_installer;
+    std::unique_ptr<EngineRun> m_run;
+};
+
+// The step installs a copy it checked itself, in a folder of its own.
+TEST_F(PrivilegedStepTest, InstallsItsOwnCheckedCopy) {
+    QString folder;
+    m_run->driver.whenReady = [&] { folder = m_run->engine.downloadFolder(); };
+    m_run->checkUntilEnded();
+
+    EXPECT_EQ(m_run->driver.steps, kInstalledSteps);
+    ASSERT_EQ(m_installer.calls().size(), 1);
+    const QStringList arguments = m_installer.calls().first();
+    ASSERT_EQ(arguments.size(), 2);
+    EXPECT_EQ(arguments[0], "--package");
+    EXPECT_TRUE(arguments[1].startsWith("/var/tmp/cofferix-install-"))
+        << arguments[1].toStdString();
+    EXPECT_FALSE(arguments[1].startsWith(folder));
+    EXPECT_EQ(m_installer.packageSizes(), QStringList{QString::number(m_package.size())});
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(arguments[1]).path()));
+    EXPECT_EQ(m_run->relauncher.relaunches, 1);
+}
+
+// Another process of the user swaps the checked package before the step runs.
+TEST_F(PrivilegedStepTest, RefusesAPackageSwappedAfterItsCheck) {
+    m_run->driver.whenReady = [&] {
+        QFile file(m_run->engine.downloadFolder() + "/cofferix-update.deb");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(m_package.size(), 'x'));
+    };
+    m_run->checkUntilEnded();
+
+    ASSERT_TRUE(m_run->driver.lastError);
+    EXPECT_EQ(m_run->driver.lastError->kind, UpdateError::Kind::installFailed);
+    EXPECT_EQ(m_run->driver.lastError->message, "the installer ended with status 3");
+    EXPECT_TRUE(m_installer.calls().isEmpty());
+    EXPECT_EQ(m_run->relauncher.relaunches, 0);
+    EXPECT_FALSE(m_run->engine.sessionInProgress());
+}
+
+TEST(UpdateInstallerTest, PlaceholdersAreReplacedInOnePass) {
+    const UpdateInstaller installer({"step", "{sha256}", "{file}", "--at={file}:{sha256}"});
+    EXPECT_EQ(
+        installer.argumentsFor("/tmp/{sha256}/p.deb", "ab12"),
+        QStringList({"step", "ab12", "/tmp/{sha256}/p.deb", "--at=/tmp/{sha256}/p.deb:ab12"}));
 }
 
 TEST(UpdateEngineTest, FailedInstallerLeavesNoSessionAndNoRelaunch) {

@@ -9,6 +9,7 @@ namespace {
 const char* const kGood =
     R"({"version":"2.0.1","build":"7","url":"https://h/p.deb","size":12,)"
     R"("sha256":"0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef",)"
+    R"("platform":"linux/amd64","expires":"2030-01-31T08:15:02Z",)"
     R"("signature":"c2ln","releaseNotesURL":"https://h/n.html"})";
 
 struct FeedCase {
@@ -40,6 +41,21 @@ QByteArray with(const char* field, const char* value) {
 QByteArray without(const char* field) {
     QByteArray body = with(field, "0");
     return body.replace(QByteArray("\"") + field + "\":0,", "");
+}
+
+// The good feed with the members in front of its own.
+QByteArray leading(const QByteArray& members) {
+    return "{" + members + "," + QByteArray(kGood).mid(1);
+}
+
+// The key "v" named `count` times, each with an array, as in the fuzz input that found Qt's leak
+// (the container a later key replaces was never freed).
+QByteArray repeatedKey(int count) {
+    QByteArray members = "\"v\":[0]";
+    for (int i = 1; i < count; ++i) {
+        members += ",\"v\":[0]";
+    }
+    return members;
 }
 
 class UpdateFeedTest : public ::testing::TestWithParam<FeedCase> {};
@@ -75,8 +91,30 @@ INSTANTIATE_TEST_SUITE_P(
             "upperHash",
             with("sha256", "\"0123456789ABCDEF0123456789abcdef0123456789abcdef0123456789abcdef\""),
             UpdateFeedError::badField},
-        FeedCase{"shortHash", with("sha256", "\"0123\""), UpdateFeedError::badField}),
+        FeedCase{"shortHash", with("sha256", "\"0123\""), UpdateFeedError::badField},
+        FeedCase{"noPlatform", without("platform"), UpdateFeedError::missingField},
+        FeedCase{"noExpiry", without("expires"), UpdateFeedError::missingField},
+        FeedCase{"bareSystem", with("platform", "\"linux\""), UpdateFeedError::badField},
+        FeedCase{"platformPath", with("platform", "\"linux/../amd64\""), UpdateFeedError::badField},
+        FeedCase{"dateOnly", with("expires", "\"2030-01-31\""), UpdateFeedError::badField},
+        FeedCase{"localTime", with("expires", "\"2030-01-31T08:15:02+01:00\""),
+                 UpdateFeedError::badField},
+        FeedCase{"noSuchDay", with("expires", "\"2030-02-31T08:15:02Z\""),
+                 UpdateFeedError::badField},
+        FeedCase{"numericExpiry", with("expires", "1900000000"), UpdateFeedError::badField},
+        // Qt's parser leaked on every key named twice; the feed is refused before any use.
+        FeedCase{"keyTwice", leading("\"sha256\":\"\""), UpdateFeedError::notJSON},
+        FeedCase{"manyKeysTwice", leading(repeatedKey(2000)), UpdateFeedError::notJSON}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UpdateFeedTest, ARecordNamesItsPlatformAndExpiry) {
+    const auto result = parseUpdateFeed(kGood);
+    ASSERT_TRUE(std::holds_alternative<UpdateItem>(result));
+    const auto& item = std::get<UpdateItem>(result);
+    EXPECT_EQ(item.platform, "linux/amd64");
+    EXPECT_EQ(item.expiresText, "2030-01-31T08:15:02Z");
+    EXPECT_EQ(item.expires, QDateTime(QDate(2030, 1, 31), QTime(8, 15, 2), Qt::UTC));
+}
 
 struct VersionCase {
     ReleaseVersion a, b;
@@ -102,7 +140,10 @@ TEST(UpdateItemTest, SignedTextJoinsTheFieldsByLines) {
     item.build = "7";
     item.size = 12;
     item.sha256 = "ab";
-    EXPECT_EQ(item.signedText(), QByteArray("cofferix-update\n2.0.1\n7\n12\nab"));
+    item.platform = "linux/amd64";
+    item.expiresText = "2030-01-31T08:15:02Z";
+    EXPECT_EQ(item.signedText(),
+              QByteArray("cofferix-update\n2.0.1\n7\n12\nab\nlinux/amd64\n2030-01-31T08:15:02Z"));
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ QString channelBaseURL(const QString& channel) {
 }
 
 nlohmann::json publish(const QString& channel, const QString& version, const QString& build,
-                       const QByteArray& package, const QString& tamper) {
+                       const QByteArray& package, const QString& tamper, const QString& terms) {
     static NetworkSession session(apitest::emulator().ca);
     QString target = apitest::emulator().origin +
                      QStringLiteral("/_emulator/updates/publish?version=%1&build=%2&channel=%3")
@@ -44,6 +44,7 @@ nlohmann::json publish(const QString& channel, const QString& version, const QSt
     if (!tamper.isEmpty()) {
         target += QStringLiteral("&tamper=") + tamper;
     }
+    target += terms;
     URLRequest request;
     request.request.setUrl(QUrl(target));
     request.request.setRawHeader("Content-Type", "application/vnd.debian.binary-package");
@@ -118,6 +119,9 @@ void RecordingDriver::showExtractionReceivedProgress(double) {
 }
 void RecordingDriver::showReadyToInstallAndRelaunch(UpdateReply reply) {
     step(QStringLiteral("showReadyToInstallAndRelaunch"));
+    if (whenReady) {
+        whenReady();
+    }
     dispatch::main().post([reply, choice = onReady] { reply(choice); });
 }
 void RecordingDriver::showInstallingUpdate(bool) {
@@ -182,6 +186,14 @@ QStringList InstallerScript::packageSizes() const {
         return {};
     }
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList privilegedStepOver(const InstallerScript& installer) {
+    QStringList command = installer.command();
+    command.removeLast();  // the step appends the path of its checked copy
+    return QStringList{QStringLiteral(COFFERIX_INSTALL_UPDATE), QStringLiteral("{sha256}"),
+                       QStringLiteral("{file}")} +
+           command;
 }
 
 UpdateEngineConfiguration emulatorConfiguration(const QString& channel,

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -20,9 +21,11 @@ QString emulatorInfoValue(const std::string& key);
 QString freshChannel();
 QString channelBaseURL(const QString& channel);
 
-// Publishes the package on the channel; the record the emulator answers.
+// Publishes the package on the channel; the record the emulator answers. `terms`: more of the
+// publication's query ("&platform=...&expires=...").
 nlohmann::json publish(const QString& channel, const QString& version, const QString& build,
-                       const QByteArray& package, const QString& tamper = {});
+                       const QByteArray& package, const QString& tamper = {},
+                       const QString& terms = {});
 
 // Every step, by name, in order; found and ready updates answered with the set choices.
 class RecordingDriver final : public cofferix::UpdateUserDriver {
@@ -56,6 +59,8 @@ public:
     std::uint64_t received = 0;
     cofferix::UpdateChoice onFound = cofferix::UpdateChoice::install;
     cofferix::UpdateChoice onReady = cofferix::UpdateChoice::install;
+    // Runs when the package is ready, before the answer: what another process may do then.
+    std::function<void()> whenReady;
 
     // True once a session's last step (error, not found, installed, dismissed) came.
     bool ended() const;
@@ -85,6 +90,10 @@ public:
 private:
     QTemporaryDir m_folder;
 };
+
+// The privileged step of the tree (cofferix-install-update) over the script: the command to
+// configure.
+QStringList privilegedStepOver(const InstallerScript& installer);
 
 // An engine configuration for the channel, signed by the emulator's key, running version 1.4.2
 // build 30.

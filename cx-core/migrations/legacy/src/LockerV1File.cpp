@@ -190,6 +190,10 @@ void decryptLockerV1File(const cxfs::AbsolutePath& file, const cxfs::AbsolutePat
 
     QFile input;
     openForReading(input, file);
+    if (input.isOpen() && static_cast<std::uint64_t>(input.size()) > kMaxLockerV1FileSize) {
+        legacy::fail(fmt::format("File is too large. Size: {}, limit: {}", input.size(),
+                                 kMaxLockerV1FileSize));
+    }
     QDataStream stream(&input);
     readMagic(stream);
     const FileMetadataV1 metadata = FileMetadataV1::decrypt(

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <limits>
 #include <system_error>
 #include <utility>
 
@@ -401,10 +400,9 @@ LockerFileInfo V1ToLocalFS::downloadAndDecrypt(const cxcs::CloudStorageApi::Obje
                                   fmt::format("Failed to resolve destination path for '{}'", id));
         }
         cxlog::log(cxlog::Level::info, kLog, "Downloading object id '{}'", id);
-        // The listing gives no size of a legacy object: none can be expected.
+        // The listing gives no size of a legacy object: the format's own limit bounds it.
         cxcs::v1::downloadToPath(object.uploaded_object_id, downloadPath,
-                                 cxutil::Progress::create(), m_cloud_storage,
-                                 std::numeric_limits<std::uint64_t>::max());
+                                 cxutil::Progress::create(), m_cloud_storage, kMaxLockerV1FileSize);
         cxlog::log(cxlog::Level::info, kLog, "Decrypting object id '{}'", id);
         decryptLockerV1File(downloadPath, decryptionPath);
 
