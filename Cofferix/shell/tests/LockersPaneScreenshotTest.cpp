@@ -34,7 +34,8 @@ TEST_F(LockersPaneScreenshot, ThePaneListsTheUnlockedLockersInBrightText) {
 
     cofferix::ScreenFactory screens;
     screens.setLeftSidebar([this] {
-        return new cofferix::LockerListPane(handler, {[] {}, [](const QString&) {}});
+        return new cofferix::LockerListPane(handler,
+                                            {[] {}, [](const QString&, const QString&) {}});
     });
     QMainWindow window;
     window.setCentralWidget(screens.makeSplitView());

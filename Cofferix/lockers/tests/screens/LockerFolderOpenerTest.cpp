@@ -149,7 +149,8 @@ TEST_F(LockerFolderOpenerTest, AMountPointIsShownThroughALinkNamedAfterItsLocker
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(subject->showFolder(c.point, c.name));
-        EXPECT_EQ(m_desktop.nextFileManagerCall(), ("ShowFolders " + rootURI()).toUtf8() + c.shown)
+        EXPECT_EQ(m_desktop.nextFileManagerCall(),
+                  ("ShowFolders " + rootURI()).toUtf8() + c.shown.c_str())
             << c.name.toStdString();
     }
     EXPECT_EQ(QFileInfo(root() + QStringLiteral("/Notes")).canonicalFilePath(),
