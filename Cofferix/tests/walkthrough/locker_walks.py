@@ -26,19 +26,26 @@ def list_items(program):
         lambda node: node.roleName == "list item" and node.showing)]
 
 
+def create_locker(w, program, kind, name):
+    """Makes a locker of the kind ("Local" or "Cloud") through "New Locker…"; it is listed."""
+    kind_name = kind.lower()
+    with w.step(f"open the create-locker panel for a {kind_name} locker"):
+        walk.click(program.wait("push button", "New Locker…"))
+        field = program.wait("text", "Name")
+    with w.step(f"choose a {kind_name} locker"):
+        walk.click(program.wait("push button", kind))
+    with w.step(f"type the {kind_name} locker's name"):
+        walk.type_into(field, name)
+    with w.step(f"create the {kind_name} locker"):
+        walk.click(program.wait("push button", "Create"))
+        program.wait("list item", name)
+
+
 def create_write_and_lock(w):
     program = identity_walks.signed_in_with_new_identity(w)
     before = set(w.wait_for(lambda: walk.mounts_under(walk.RUN), "the first locker mounted"))
-    with w.step("open the create-locker panel"):
-        walk.click(program.wait("push button", "New Locker…"))
-        field = program.wait("text", "Name")
-    with w.step("choose a local locker"):
-        walk.click(program.wait("push button", "Local"))
-    with w.step("type its name"):
-        walk.type_into(field, LOCKER_NAME)
-    with w.step("create it"):
-        walk.click(program.wait("push button", "Create"))
-        program.wait("list item", LOCKER_NAME)
+    create_locker(w, program, "Local", LOCKER_NAME)
+    with w.step("the new locker mounted"):
         new = w.wait_for(lambda: sorted(set(walk.mounts_under(walk.RUN)) - before),
                          "the new locker mounted")
         w.note(f"mounted: {', '.join(new)}")
@@ -47,16 +54,7 @@ def create_write_and_lock(w):
             raise walk.StepFailed(f"more than one new mount: {new}")
         with open(os.path.join(new[0], FILE_NAME), "w") as f:
             f.write(FILE_TEXT)
-    with w.step("open the create-locker panel again"):
-        walk.click(program.wait("push button", "New Locker…"))
-        field = program.wait("text", "Name")
-    with w.step("choose a cloud locker"):
-        walk.click(program.wait("push button", "Cloud"))
-    with w.step("type the cloud locker's name"):
-        walk.type_into(field, CLOUD_LOCKER_NAME)
-    with w.step("create the cloud locker"):
-        walk.click(program.wait("push button", "Create"))
-        program.wait("list item", CLOUD_LOCKER_NAME)
+    create_locker(w, program, "Cloud", CLOUD_LOCKER_NAME)
     with w.step("lock"):
         walk.click(program.wait("push button", "Lock"))
         w.wait_for(lambda: not walk.mounts_under(walk.RUN), "no locker mounted")
