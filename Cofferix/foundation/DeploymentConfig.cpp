@@ -1,6 +1,7 @@
 #include "foundation/DeploymentConfig.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +14,13 @@
 namespace cofferix {
 
 namespace {
+
+// The privileged step of an update, installed beside the program: it copies the package where
+// only root writes and checks its hash there before installing it.
+QString installStepBesideProgram() {
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return QFileInfo(program).path() + QStringLiteral("/cofferix-install-update");
+}
 
 DeploymentConfig& currentConfig() {
     static DeploymentConfig config = DeploymentConfig::defaults();
@@ -139,8 +147,8 @@ DeploymentConfig DeploymentConfig::defaults() {
     // The release key of the build; empty refuses every update until one is configured.
     config.updatesPublicKey = QStringLiteral(COFFERIX_UPDATES_PUBLIC_KEY);
     config.updatesInstallCommand =
-        QStringList{QStringLiteral("pkexec"), QStringLiteral("apt-get"), QStringLiteral("install"),
-                    QStringLiteral("-y"), QStringLiteral("{file}")};
+        QStringList{QStringLiteral("pkexec"), installStepBesideProgram(),
+                    QStringLiteral("{sha256}"), QStringLiteral("{file}")};
     config.remoteConfigBaseURL = QStringLiteral("https://config.cofferix.com");
     config.lockersFuseHelpURL = QStringLiteral("https://cofferix.com/help/linux-fuse");
     config.crashReportsBaseURL = QStringLiteral("https://crashes.cofferix.com");

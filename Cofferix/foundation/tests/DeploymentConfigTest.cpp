@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include <QTemporaryDir>
 
 #include "foundation/DeploymentConfig.h"
@@ -97,8 +99,11 @@ TEST(DeploymentConfig, FileKeysOverrideTheDefaultsOneByOne) {
     EXPECT_EQ(loaded.config->mqttHost, "127.0.0.1");
     EXPECT_EQ(loaded.config->mqttPort, 41883);
     EXPECT_EQ(loaded.config->cloudStorageBaseURL, DeploymentConfig::defaults().cloudStorageBaseURL);
+    // The privileged step beside the program checks the package's hash itself.
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     EXPECT_EQ(loaded.config->updatesInstallCommand,
-              QStringList({"pkexec", "apt-get", "install", "-y", "{file}"}));
+              QStringList({"pkexec", QFileInfo(program).path() + "/cofferix-install-update",
+                           "{sha256}", "{file}"}));
 }
 
 TEST(DeploymentConfig, AMissingFileIsNamed) {
