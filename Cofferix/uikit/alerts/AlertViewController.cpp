@@ -6,6 +6,7 @@
 
 #include "uikit/controls/LockerButton.h"
 #include "uikit/controls/LockerLabel.h"
+#include "uikit/strings/Localization.h"
 #include "uikit/support/KitImages.h"
 
 namespace uikit {
@@ -108,9 +109,13 @@ LockerButtonDTO AlertViewController::firstOfTwoButtonStyle() {
 }
 
 void AlertViewController::configure(const AlertInformationDataProviding& content) {
-    m_iconImageView->setPixmap(KitImages::pixmap(QStringLiteral("alert_warning_icon"),
-                                                 QSize(kIconSide, kIconSide),
+    m_iconName = alertStyleOf(content) == AlertStyle::warning ? QStringLiteral("alert_warning_icon")
+                                                              : QStringLiteral("alert_info_icon");
+    m_iconImageView->setPixmap(KitImages::pixmap(m_iconName, QSize(kIconSide, kIconSide),
                                                  m_iconImageView->devicePixelRatioF()));
+    m_iconImageView->setAccessibleName(localizedString(
+        alertStyleOf(content) == AlertStyle::warning ? QStringLiteral("alert_icon_warning")
+                                                     : QStringLiteral("alert_icon_information")));
     m_titleLabel->configure(content.title, LockerLabelDTO::medium13White85());
     m_subtitleLabel->configure(content.subtitle, LockerLabelDTO::regular11White60());
     if (content.subtitle) {

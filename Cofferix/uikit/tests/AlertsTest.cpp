@@ -59,6 +59,48 @@ TEST_F(AlertFixture, OneButtonAlertShowsTheAccentButtonAloneAndNoSecondRow) {
     EXPECT_EQ(alert.subtitleLabel()->textColor(), Palette::white60());
 }
 
+TEST_F(AlertFixture, TheIconFollowsTheAlertsStyle) {
+    AlertInformationDataProviding about{QStringLiteral("Cofferix 1.0"), QStringLiteral("(c)"),
+                                        QStringLiteral("OK"), std::nullopt};
+    AlertInformationDataProviding choice = about;
+    choice.secondButtonTitle = QStringLiteral("Later");
+    AlertInformationDataProviding informedChoice = choice;
+    informedChoice.style = AlertStyle::informational;
+    AlertInformationDataProviding warnedNotice = about;
+    warnedNotice.style = AlertStyle::warning;
+    struct Case {
+        const char* name;
+        AlertInformationDataProviding content;
+        AlertStyle style;
+    };
+    const Case cases[] = {
+        {"one-button notice", about, AlertStyle::informational},
+        {"two-button choice", choice, AlertStyle::warning},
+        {"choice said to inform", informedChoice, AlertStyle::informational},
+        {"notice said to warn", warnedNotice, AlertStyle::warning},
+        {"problem report, one button", InternetConnectionDTO(), AlertStyle::warning},
+        {"problem report, two buttons", UnableToSyncDTO(), AlertStyle::warning},
+    };
+    QImage warningIcon;
+    QImage infoIcon;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(alertStyleOf(c.content), c.style);
+        alert.configure(c.content);
+        const bool warns = c.style == AlertStyle::warning;
+        EXPECT_EQ(alert.iconName(),
+                  warns ? QStringLiteral("alert_warning_icon") : QStringLiteral("alert_info_icon"));
+        EXPECT_EQ(alert.iconImageView()->accessibleName(),
+                  localizedString(warns ? QStringLiteral("alert_icon_warning")
+                                        : QStringLiteral("alert_icon_information")));
+        const QImage shown = alert.iconImageView()->pixmap(Qt::ReturnByValue).toImage();
+        ASSERT_FALSE(shown.isNull());
+        (warns ? warningIcon : infoIcon) = shown;
+    }
+    // Two different pictures, not one icon under two names.
+    EXPECT_NE(warningIcon, infoIcon);
+}
+
 TEST_F(AlertFixture, TwoButtonAlertShowsTheGraphiteFirstAndTheAccentSecond) {
     alert.configure(RemoveInaccessibleLockerDTO());
     EXPECT_FALSE(alert.secondaryButton()->isHidden());
