@@ -130,6 +130,9 @@ PasswordEntryViewController::PasswordEntryViewController(Kind kind,
     // Styled like the secure field, so showing the text keeps the field's box.
     m_plainField->configure(key(texts.placeholderKey), uikit::LockerLabelDTO::regular14White60(),
                             QColor(68, 81, 97));
+    // The same box in both modes, whatever each field's type size asks for.
+    m_plainField->setFixedHeight(m_secureField->sizeHint().height());
+    m_secureField->setFixedHeight(m_secureField->sizeHint().height());
     m_secureField->setCustomPlaceholder(key(texts.placeholderKey));
     m_plainField->setAccessibleName(key(texts.placeholderKey));
     m_secureField->setAccessibleName(key(texts.placeholderKey));

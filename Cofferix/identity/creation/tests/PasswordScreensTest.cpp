@@ -182,6 +182,7 @@ TEST_P(PasswordScreens, ShowAndHideKeepTheFieldsBoxAndTheKeyboardFocus) {
     // Both fields draw their own box, so neither mode shows bare text on the background.
     EXPECT_TRUE(screen.securePasswordTextfield()->isLayerBacked());
     EXPECT_TRUE(screen.passwordTextField()->isLayerBacked());
+    const QRect box = screen.securePasswordTextfield()->geometry();
     for (const bool shown : {true, false, true}) {
         SCOPED_TRACE(shown);
         QTest::mouseClick(screen.showPasswordButton(), Qt::LeftButton);
@@ -189,6 +190,7 @@ TEST_P(PasswordScreens, ShowAndHideKeepTheFieldsBoxAndTheKeyboardFocus) {
         QWidget* visible = shown ? static_cast<QWidget*>(screen.passwordTextField())
                                  : screen.securePasswordTextfield();
         EXPECT_EQ(QApplication::focusWidget(), visible);
+        EXPECT_EQ(visible->geometry(), box) << "the same box in both modes";
         EXPECT_EQ(screen.showPasswordButton()->accessibleName(),
                   shown ? QStringLiteral("HIDE") : QStringLiteral("SHOW"));
     }
