@@ -6,8 +6,9 @@
 namespace uikit {
 
 // The icon an alert carries: a warning for a problem report or a choice that can lead away, the
-// information icon for a message that only informs (About, "up to date", a one-button notice).
-enum class AlertStyle { informational, warning };
+// information icon for a message that only informs (About, "up to date", a one-button notice),
+// the error icon for a failure of what the user just asked for (a locker that does not mount).
+enum class AlertStyle { informational, warning, critical };
 
 // What an alert sheet shows. An absent subtitle hides its label; an absent button title hides
 // that button (and the second button's row).

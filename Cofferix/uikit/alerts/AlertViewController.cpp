@@ -40,6 +40,23 @@ void breakOverlongWords(QLabel* label, int lineWidth) {
     }
 }
 
+struct AlertIcon {
+    const char* image;
+    const char* nameKey;  // what a screen reader says for it
+};
+
+AlertIcon alertIconOf(AlertStyle style) {
+    switch (style) {
+        case AlertStyle::warning:
+            return {"alert_warning_icon", "alert_icon_warning"};
+        case AlertStyle::critical:
+            return {"alert_critical_icon", "alert_icon_critical"};
+        case AlertStyle::informational:
+            break;
+    }
+    return {"alert_info_icon", "alert_icon_information"};
+}
+
 }  // namespace
 
 AlertViewController::AlertViewController()
@@ -109,13 +126,11 @@ LockerButtonDTO AlertViewController::firstOfTwoButtonStyle() {
 }
 
 void AlertViewController::configure(const AlertInformationDataProviding& content) {
-    m_iconName = alertStyleOf(content) == AlertStyle::warning ? QStringLiteral("alert_warning_icon")
-                                                              : QStringLiteral("alert_info_icon");
+    const AlertIcon icon = alertIconOf(alertStyleOf(content));
+    m_iconName = QString::fromLatin1(icon.image);
     m_iconImageView->setPixmap(KitImages::pixmap(m_iconName, QSize(kIconSide, kIconSide),
                                                  m_iconImageView->devicePixelRatioF()));
-    m_iconImageView->setAccessibleName(localizedString(
-        alertStyleOf(content) == AlertStyle::warning ? QStringLiteral("alert_icon_warning")
-                                                     : QStringLiteral("alert_icon_information")));
+    m_iconImageView->setAccessibleName(localizedString(QString::fromLatin1(icon.nameKey)));
     m_titleLabel->configure(content.title, LockerLabelDTO::medium13White85());
     m_subtitleLabel->configure(content.subtitle, LockerLabelDTO::regular11White60());
     if (content.subtitle) {

@@ -33,7 +33,8 @@ public:
     std::function<void()> secondaryButtonAction;
 
     QLabel* iconImageView() const { return m_iconImageView; }
-    // The kit image the icon shows: "alert_warning_icon" or "alert_info_icon".
+    // The kit image the icon shows: "alert_warning_icon", "alert_info_icon" or
+    // "alert_critical_icon".
     const QString& iconName() const { return m_iconName; }
     LockerLabel* titleLabel() const { return m_titleLabel; }
     LockerLabel* subtitleLabel() const { return m_subtitleLabel; }

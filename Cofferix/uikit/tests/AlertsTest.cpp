@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <map>
 
 #include "support/Rendering.h"
 #include "uikit/alerts/AlertViewController.h"
@@ -68,6 +69,8 @@ TEST_F(AlertFixture, TheIconFollowsTheAlertsStyle) {
     informedChoice.style = AlertStyle::informational;
     AlertInformationDataProviding warnedNotice = about;
     warnedNotice.style = AlertStyle::warning;
+    AlertInformationDataProviding failure = about;
+    failure.style = AlertStyle::critical;
     struct Case {
         const char* name;
         AlertInformationDataProviding content;
@@ -80,25 +83,35 @@ TEST_F(AlertFixture, TheIconFollowsTheAlertsStyle) {
         {"notice said to warn", warnedNotice, AlertStyle::warning},
         {"problem report, one button", InternetConnectionDTO(), AlertStyle::warning},
         {"problem report, two buttons", UnableToSyncDTO(), AlertStyle::warning},
+        {"failure", failure, AlertStyle::critical},
     };
-    QImage warningIcon;
-    QImage infoIcon;
+    struct Icon {
+        const char* image;
+        const char* nameKey;
+    };
+    const std::map<AlertStyle, Icon> icons = {
+        {AlertStyle::informational, {"alert_info_icon", "alert_icon_information"}},
+        {AlertStyle::warning, {"alert_warning_icon", "alert_icon_warning"}},
+        {AlertStyle::critical, {"alert_critical_icon", "alert_icon_critical"}},
+    };
+    std::map<AlertStyle, QImage> pictures;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(alertStyleOf(c.content), c.style);
         alert.configure(c.content);
-        const bool warns = c.style == AlertStyle::warning;
-        EXPECT_EQ(alert.iconName(),
-                  warns ? QStringLiteral("alert_warning_icon") : QStringLiteral("alert_info_icon"));
+        const Icon& icon = icons.at(c.style);
+        EXPECT_EQ(alert.iconName(), QString::fromLatin1(icon.image));
         EXPECT_EQ(alert.iconImageView()->accessibleName(),
-                  localizedString(warns ? QStringLiteral("alert_icon_warning")
-                                        : QStringLiteral("alert_icon_information")));
+                  localizedString(QString::fromLatin1(icon.nameKey)));
         const QImage shown = alert.iconImageView()->pixmap(Qt::ReturnByValue).toImage();
         ASSERT_FALSE(shown.isNull());
-        (warns ? warningIcon : infoIcon) = shown;
+        pictures[c.style] = shown;
     }
-    // Two different pictures, not one icon under two names.
-    EXPECT_NE(warningIcon, infoIcon);
+    // Three different pictures, not one icon under three names.
+    ASSERT_EQ(pictures.size(), 3u);
+    EXPECT_NE(pictures[AlertStyle::warning], pictures[AlertStyle::informational]);
+    EXPECT_NE(pictures[AlertStyle::warning], pictures[AlertStyle::critical]);
+    EXPECT_NE(pictures[AlertStyle::critical], pictures[AlertStyle::informational]);
 }
 
 TEST_F(AlertFixture, TwoButtonAlertShowsTheGraphiteFirstAndTheAccentSecond) {
