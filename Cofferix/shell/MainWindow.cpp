@@ -125,14 +125,21 @@ void MainWindow::paintEvent(QPaintEvent*) {
 }
 
 void MainWindow::hideToolbar() {
-    m_toolbar->hide();
+    m_chromeShown = false;
+    updateToolbarVisibility();
 }
 
 void MainWindow::showToolbar() {
     if (isPasswordScreenPresented() || shouldHideToolbar) {
         return;
     }
-    m_toolbar->show();
+    m_chromeShown = true;
+    updateToolbarVisibility();
+}
+
+void MainWindow::updateToolbarVisibility() {
+    const bool hasItem = !m_pathButton->text().isEmpty() || !m_pathButton->icon().isNull();
+    m_toolbar->setVisible(m_chromeShown && hasItem);
 }
 
 bool MainWindow::isPasswordScreenPresented() const {
@@ -501,6 +508,8 @@ void MainWindow::updateTitle(const std::optional<QUrl>& url) {
     m_pathButton->setText(title.text);
     m_pathButton->setIcon(shellIcon(title.iconName));
     m_pathButton->setProperty("iconName", title.iconName);
+    m_pathButton->setAccessibleName(title.text);
+    updateToolbarVisibility();
 }
 
 void MainWindow::clearTitle() {
@@ -510,6 +519,8 @@ void MainWindow::clearTitle() {
     m_pathButton->setText(QString());
     m_pathButton->setIcon(QIcon());
     m_pathButton->setProperty("iconName", QString());
+    m_pathButton->setAccessibleName(QString());
+    updateToolbarVisibility();
 }
 
 void MainWindow::popUpTitleMenu() {

@@ -56,8 +56,11 @@ public:
     bool isPasswordScreenPresented() const;
     bool shouldHideToolbar = false;
 
+    // The chrome: the toolbar shows once nothing blocks it, and only while it has an item to
+    // show (the location's title), so the window never carries an empty strip.
     void showToolbar();
     void hideToolbar();
+    bool isChromeShown() const { return m_chromeShown; }
     void updateTitle(const std::optional<QUrl>& url);
     // The application is about to end: the lockers are unmounted, and a stored user's first
     // locker is presented again once the key is at hand.
@@ -109,6 +112,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void updateToolbarVisibility();
     void swapContent(QWidget* content);
     void showSplitView();
     void presentMasterPassword();
@@ -133,6 +137,7 @@ private:
     MainWindowCollaborators m_collaborators;
     QToolBar* m_toolbar = nullptr;
     QToolButton* m_pathButton = nullptr;
+    bool m_chromeShown = false;
     QPointer<QMenu> m_titleMenu;
     std::optional<QUrl> m_titleURL;
     QPointer<QWidget> m_splitView;

@@ -28,6 +28,8 @@ struct KindTexts {
     const char* subtitleKey;  // none on the confirmation
     const char* placeholderKey;
     const char* buttonKey;
+    // Under the field while the flow refuses the typed entry.
+    const char* refusedKey;
     const char* listenerBase;
     const char* breadcrumbScreen;
     EventAction appearedAction;
@@ -38,6 +40,7 @@ KindTexts textsOf(PasswordEntryViewController::Kind kind) {
         return {"create_master_password_subtitle",
                 "create_master_password_placeholder",
                 "create_master_password_button_title",
+                "create_password_too_short_label",
                 "CreateMP",
                 "Create password",
                 EventAction::masterPassFirstScreen};
@@ -45,6 +48,7 @@ KindTexts textsOf(PasswordEntryViewController::Kind kind) {
     return {nullptr,
             "confirm_password_placeholder_text",
             "confirm_master_password_button_title",
+            "confirm_password_mismatch_label",
             "ConfirmMP",
             "Confirm pass",
             EventAction::masterPassSecondScreen};
@@ -123,16 +127,22 @@ PasswordEntryViewController::PasswordEntryViewController(Kind kind,
     } else {
         m_subtitleLabel->hide();
     }
-    m_plainField->setPlaceholderText(key(texts.placeholderKey));
-    m_plainField->setInactiveStateBackgroundColor(QColor(68, 81, 97));
+    // Styled like the secure field, so showing the text keeps the field's box.
+    m_plainField->configure(key(texts.placeholderKey), uikit::LockerLabelDTO::regular14White60(),
+                            QColor(68, 81, 97));
+    // The same box in both modes, whatever each field's type size asks for.
+    m_plainField->setFixedHeight(m_secureField->sizeHint().height());
+    m_secureField->setFixedHeight(m_secureField->sizeHint().height());
     m_secureField->setCustomPlaceholder(key(texts.placeholderKey));
     m_plainField->setAccessibleName(key(texts.placeholderKey));
     m_secureField->setAccessibleName(key(texts.placeholderKey));
     m_secureField->setInactiveStateBackgroundColor(QColor(68, 81, 97));
     m_primaryButton->configure(key(texts.buttonKey), uikit::LockerButtonDTO::primary());
+    m_primaryButton->setAccessibleName(key(texts.buttonKey));
     m_primaryButton->setEnabled(false);
-    m_minimumPasswordLengthLabel->configure(key("minimum_password_length_label"),
-                                            uikit::LockerLabelDTO::regular11White60());
+    // Clicking show/hide leaves the keyboard in the field; Tab still reaches the button.
+    m_showPasswordButton->setFocusPolicy(Qt::TabFocus);
+    updateEntryMessage();
     setPasswordVisibility(false);
     m_showPasswordButton->raise();
     m_showPasswordButton->hide();
@@ -154,6 +164,7 @@ PasswordEntryViewController::PasswordEntryViewController(Kind kind,
     m_model->attach([self](bool enabled) {
         if (self) {
             self->m_primaryButton->setEnabled(enabled);
+            self->updateEntryMessage();
         }
     });
     m_attached = true;
@@ -189,6 +200,8 @@ void PasswordEntryViewController::showEvent(QShowEvent* event) {
     setBothFields(text);
     text.fill(QChar(0));
     m_showPasswordButton->setHidden(m_password.empty());
+    placeIndicator();
+    updateEntryMessage();
     (m_shouldPasswordBeShown ? static_cast<QWidget*>(m_plainField) : m_secureField)
         ->setFocus(Qt::OtherFocusReason);
     if (m_collaborators.track) {
@@ -216,24 +229,46 @@ void PasswordEntryViewController::syncPasswordFields() {
     other->setText(text);
     text.fill(QChar(0));
     m_showPasswordButton->setHidden(m_password.empty());
+    placeIndicator();
     m_model->passwordChanged(m_password);
+    updateEntryMessage();
+}
+
+void PasswordEntryViewController::updateEntryMessage() {
+    const bool refused = !m_password.empty() && !m_primaryButton->isEnabled();
+    const char* messageKey = refused ? textsOf(m_kind).refusedKey : "minimum_password_length_label";
+    m_minimumPasswordLengthLabel->configure(key(messageKey),
+                                            refused ? uikit::LockerLabelDTO::regular11Amber()
+                                                    : uikit::LockerLabelDTO::regular11White60());
+}
+
+QLineEdit* PasswordEntryViewController::visibleField() const {
+    return m_shouldPasswordBeShown ? static_cast<QLineEdit*>(m_plainField)
+                                   : static_cast<QLineEdit*>(m_secureField);
 }
 
 void PasswordEntryViewController::setPasswordVisibility(bool shown) {
+    // Hiding the focused field would hand the focus on to the next control.
+    const bool typing = m_secureField->hasFocus() || m_plainField->hasFocus();
     m_shouldPasswordBeShown = shown;
     updateCapsLockIndicator();
     updateCapsLockIndicatorVisibility();
     m_secureField->setHidden(shown);
     m_plainField->setHidden(!shown);
-    m_showPasswordButton->configure(
-        key(shown ? "hide_password_button_title" : "show_password_button_title").toUpper(),
-        uikit::LockerButtonDTO::passwordToggle());
+    const QString toggleTitle =
+        key(shown ? "hide_password_button_title" : "show_password_button_title").toUpper();
+    m_showPasswordButton->configure(toggleTitle, uikit::LockerButtonDTO::passwordToggle());
+    m_showPasswordButton->setAccessibleName(toggleTitle);
     m_showPasswordButton->adjustSize();
     placeIndicator();
+    if (typing) {
+        visibleField()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void PasswordEntryViewController::showPasswordButtonAction() {
     setPasswordVisibility(!m_shouldPasswordBeShown);
+    visibleField()->setFocus(Qt::OtherFocusReason);
 }
 
 void PasswordEntryViewController::primaryButtonAction() {
@@ -264,6 +299,7 @@ void PasswordEntryViewController::textFieldActiveStateChanged(bool isActive) {
 void PasswordEntryViewController::updateCapsLockIndicatorVisibility() {
     m_capsLockIndicatorImage->setHidden(!m_shouldCapsLockIndicatorBeShown);
     m_whiteCoverImage->setHidden(!m_shouldCapsLockIndicatorBeShown);
+    placeIndicator();
 }
 
 void PasswordEntryViewController::placeIndicator() {
@@ -279,6 +315,14 @@ void PasswordEntryViewController::placeIndicator() {
     m_whiteCoverImage->raise();
     m_capsLockIndicatorImage->raise();
     m_showPasswordButton->raise();
+    // The text ends before the button and the indicator laid over the field's end.
+    const int buttonRoom = m_showPasswordButton->isHidden() ? 0 : width - m_showPasswordButton->x();
+    const int indicatorRoom = m_shouldCapsLockIndicatorBeShown ? m_whiteCoverWidth : 0;
+    for (uikit::LockerTextFieldBase* field :
+         {static_cast<uikit::LockerTextFieldBase*>(m_secureField),
+          static_cast<uikit::LockerTextFieldBase*>(m_plainField)}) {
+        field->setTrailingReserve(buttonRoom + indicatorRoom);
+    }
 }
 
 }  // namespace cofferix

@@ -9,6 +9,7 @@
 #include "uikit/textfields/LockerTextFieldDelegate.h"
 
 class QLabel;
+class QLineEdit;
 
 namespace uikit {
 class CapsLockObserver;
@@ -22,7 +23,8 @@ namespace cofferix {
 
 // A new master password typed once (create) or twice (confirm): a secure and a plain field kept
 // in step, a show/hide button, the caps-lock hint while the secure field is active, the minimum
-// length hint and the primary button, which the model enables. The screen validates nothing.
+// length hint and the primary button, which the model enables. The screen validates nothing:
+// while the model refuses a typed entry, the hint shows why (too short, or not the same).
 // The typed text leaves the fields as CXSecretBytes; the fields are emptied when the screen goes.
 // GUI thread.
 class PasswordEntryViewController : public QWidget,
@@ -62,6 +64,7 @@ public:
     uikit::LockerButton* primaryButton() const { return m_primaryButton; }
     QLabel* capsLockIndicatorImage() const { return m_capsLockIndicatorImage; }
     QLabel* whiteCoverImage() const { return m_whiteCoverImage; }
+    uikit::LockerLabel* minimumPasswordLengthLabel() const { return m_minimumPasswordLengthLabel; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -70,6 +73,8 @@ protected:
 
 private:
     void updateCapsLockIndicatorVisibility();
+    void updateEntryMessage();
+    QLineEdit* visibleField() const;
     void placeIndicator();
     void setBothFields(const QString& text);
 

@@ -130,7 +130,10 @@ void RecoveryKeyViewController::configureView() {
     m_shownKey = insertingSeparator(plain, QStringLiteral(" "), 5);
     plain.fill(QChar(0));
     m_recoveryKeyLabel->configure(m_shownKey, uikit::LockerLabelDTO::regular14White60());
-    m_recoveryKeyLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Selected whole by a click or by the keyboard's focus, then copied with the system's copy.
+    m_recoveryKeyLabel->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                                Qt::TextSelectableByKeyboard);
+    m_recoveryKeyLabel->setFocusPolicy(Qt::StrongFocus);  // Tab reaches it too
 
     const RecoveryKeyScreenDTO texts = m_model->texts();
     m_titleLabel->configure(uikit::localizedString(texts.titleKey),

@@ -67,9 +67,10 @@ public:
         : m_dialogs(std::move(dialogs)), m_windows(std::move(windows)) {}
 
     void showMountFailure(const QString& message) override {
-        m_dialogs->showAlert(
-            {message, std::nullopt, uikit::localizedString(QStringLiteral("close")), std::nullopt},
-            [](DialogPresenter::AlertButton) {});
+        uikit::AlertInformationDataProviding failure{
+            message, std::nullopt, uikit::localizedString(QStringLiteral("close")), std::nullopt};
+        failure.style = uikit::AlertStyle::critical;
+        m_dialogs->showAlert(failure, [](DialogPresenter::AlertButton) {});
     }
 
     void showRemovedAccessAlert(std::function<void()> onRemove) override {

@@ -391,6 +391,8 @@ TEST(MainWindow, AnUnlockClosesTheOtherClosableWindowsAndShowsTheSplitView) {
     h.window->show();
     ClosableWindow closable;
     closable.show();
+    QTemporaryDir located;
+    h.window->updateTitle(QUrl::fromLocalFile(located.path()));  // the toolbar has its item
     h.window->hideToolbar();
     h.window->didCompleteUnlock();
     EXPECT_FALSE(closable.isVisible());
@@ -398,6 +400,25 @@ TEST(MainWindow, AnUnlockClosesTheOtherClosableWindowsAndShowsTheSplitView) {
     EXPECT_TRUE(h.window->showsSplitView());
     // As after the identity's creation, which hid it and shows no unlock screen.
     EXPECT_TRUE(h.window->toolbar()->isVisible());
+}
+
+TEST(MainWindow, TheToolbarShowsOnlyWithAnItemSoNoEmptyStripIsLeft) {
+    WindowHarness h;
+    h.window->show();
+    h.window->showToolbar();
+    EXPECT_TRUE(h.window->isChromeShown());
+    EXPECT_FALSE(h.window->toolbar()->isVisible()) << "nothing to show yet";
+    QTemporaryDir located;
+    h.window->updateTitle(QUrl::fromLocalFile(located.path()));
+    EXPECT_TRUE(h.window->toolbar()->isVisible());
+    EXPECT_EQ(h.window->pathButton()->accessibleName(), h.window->pathButton()->text());
+    h.window->hideToolbar();
+    EXPECT_FALSE(h.window->toolbar()->isVisible());
+    h.window->showToolbar();
+    EXPECT_TRUE(h.window->toolbar()->isVisible());
+    h.window->updateTitle(std::nullopt);
+    EXPECT_FALSE(h.window->toolbar()->isVisible()) << "the title went";
+    EXPECT_TRUE(h.window->isChromeShown());
 }
 
 TEST(MainWindow, TheTitleIsClearedWhenTheLastLockerGoes) {
@@ -452,6 +473,8 @@ TEST(MainWindow, TheTrayUnlockRemovesTheUnlockScreenAndShowsTheToolbar) {
     WindowHarness h;
     h.account->keys = true;
     h.window->show();
+    QTemporaryDir located;
+    h.window->updateTitle(QUrl::fromLocalFile(located.path()));  // the toolbar has its item
     h.window->didChangeState(MainViewModelState::showMasterPasswordScreen);
     ASSERT_TRUE(h.window->isPasswordScreenPresented());
     EXPECT_FALSE(h.window->toolbar()->isVisible());

@@ -21,10 +21,19 @@ AlertInformationDataProviding fromKeys(const char* title, const char* subtitle,
     content.subtitle = text(subtitle);
     content.firstButtonTitle = text(firstButton);
     content.secondButtonTitle = text(secondButton);
+    // Each of these reports a problem.
+    content.style = AlertStyle::warning;
     return content;
 }
 
 }  // namespace
+
+AlertStyle alertStyleOf(const AlertInformationDataProviding& content) {
+    if (content.style) {
+        return *content.style;
+    }
+    return content.secondButtonTitle ? AlertStyle::warning : AlertStyle::informational;
+}
 
 InternetConnectionDTO::InternetConnectionDTO()
     : AlertInformationDataProviding(

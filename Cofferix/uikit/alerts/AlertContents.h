@@ -5,6 +5,11 @@
 
 namespace uikit {
 
+// The icon an alert carries: a warning for a problem report or a choice that can lead away, the
+// information icon for a message that only informs (About, "up to date", a one-button notice),
+// the error icon for a failure of what the user just asked for (a locker that does not mount).
+enum class AlertStyle { informational, warning, critical };
+
 // What an alert sheet shows. An absent subtitle hides its label; an absent button title hides
 // that button (and the second button's row).
 struct AlertInformationDataProviding {
@@ -15,7 +20,11 @@ struct AlertInformationDataProviding {
     // With two buttons Return presses the second unless this is set: for an alert whose second
     // button leads away (a reset) while the first is the way back (try again).
     bool firstButtonAnswersReturn = false;
+    // Absent: a warning when the alert offers two buttons (a choice), else informational.
+    std::optional<AlertStyle> style;
 };
+
+AlertStyle alertStyleOf(const AlertInformationDataProviding& content);
 
 // The situations the application reports with an alert sheet, each filled from the string table.
 struct InternetConnectionDTO : AlertInformationDataProviding {

@@ -6,6 +6,7 @@
 
 #include "uikit/controls/LockerButton.h"
 #include "uikit/controls/LockerLabel.h"
+#include "uikit/strings/Localization.h"
 #include "uikit/support/KitImages.h"
 
 namespace uikit {
@@ -37,6 +38,23 @@ void breakOverlongWords(QLabel* label, int lineWidth) {
     if (changed) {
         label->setText(words.join(QLatin1Char(' ')));
     }
+}
+
+struct AlertIcon {
+    const char* image;
+    const char* nameKey;  // what a screen reader says for it
+};
+
+AlertIcon alertIconOf(AlertStyle style) {
+    switch (style) {
+        case AlertStyle::warning:
+            return {"alert_warning_icon", "alert_icon_warning"};
+        case AlertStyle::critical:
+            return {"alert_critical_icon", "alert_icon_critical"};
+        case AlertStyle::informational:
+            break;
+    }
+    return {"alert_info_icon", "alert_icon_information"};
 }
 
 }  // namespace
@@ -108,9 +126,11 @@ LockerButtonDTO AlertViewController::firstOfTwoButtonStyle() {
 }
 
 void AlertViewController::configure(const AlertInformationDataProviding& content) {
-    m_iconImageView->setPixmap(KitImages::pixmap(QStringLiteral("alert_warning_icon"),
-                                                 QSize(kIconSide, kIconSide),
+    const AlertIcon icon = alertIconOf(alertStyleOf(content));
+    m_iconName = QString::fromLatin1(icon.image);
+    m_iconImageView->setPixmap(KitImages::pixmap(m_iconName, QSize(kIconSide, kIconSide),
                                                  m_iconImageView->devicePixelRatioF()));
+    m_iconImageView->setAccessibleName(localizedString(QString::fromLatin1(icon.nameKey)));
     m_titleLabel->configure(content.title, LockerLabelDTO::medium13White85());
     m_subtitleLabel->configure(content.subtitle, LockerLabelDTO::regular11White60());
     if (content.subtitle) {

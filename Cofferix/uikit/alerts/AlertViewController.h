@@ -13,10 +13,10 @@ namespace uikit {
 class LockerButton;
 class LockerLabel;
 
-// The in-window alert sheet: a warning icon, a title, a subtitle and one or two buttons. A screen
-// keeps one (or makes one per alert), configures it with the record of the situation, sets the
-// button callbacks it needs and presents it over its window. Pressing a button runs its callback
-// and then dismisses the sheet.
+// The in-window alert sheet: an icon by the alert's style, a title, a subtitle and one or two
+// buttons. A screen keeps one (or makes one per alert), configures it with the record of the
+// situation, sets the button callbacks it needs and presents it over its window. Pressing a button
+// runs its callback and then dismisses the sheet.
 class AlertViewController : public QDialog {
     Q_OBJECT
 public:
@@ -33,6 +33,9 @@ public:
     std::function<void()> secondaryButtonAction;
 
     QLabel* iconImageView() const { return m_iconImageView; }
+    // The kit image the icon shows: "alert_warning_icon", "alert_info_icon" or
+    // "alert_critical_icon".
+    const QString& iconName() const { return m_iconName; }
     LockerLabel* titleLabel() const { return m_titleLabel; }
     LockerLabel* subtitleLabel() const { return m_subtitleLabel; }
     LockerButton* primaryButton() const { return m_primaryButton; }
@@ -52,6 +55,7 @@ private:
     LockerButton* m_primaryButton;
     LockerButton* m_secondaryButton;
     QWidget* m_secondaryButtonRow;
+    QString m_iconName;
 };
 
 }  // namespace uikit

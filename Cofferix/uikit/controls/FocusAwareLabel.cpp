@@ -13,11 +13,22 @@ void FocusAwareLabel::focusInEvent(QFocusEvent* event) {
         onBecameFirstResponder();
     }
     LockerLabel::focusInEvent(event);
+    selectAll();
 }
 
 void FocusAwareLabel::mousePressEvent(QMouseEvent* event) {
     LockerLabel::mousePressEvent(event);
-    if (textInteractionFlags() & Qt::TextSelectableByMouse) {
+    selectAll();
+}
+
+void FocusAwareLabel::mouseReleaseEvent(QMouseEvent* event) {
+    // The release of a click would place the cursor and so drop the selection.
+    LockerLabel::mouseReleaseEvent(event);
+    selectAll();
+}
+
+void FocusAwareLabel::selectAll() {
+    if (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)) {
         setSelection(0, text().size());
     }
 }

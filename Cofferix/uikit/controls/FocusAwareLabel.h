@@ -6,8 +6,9 @@
 
 namespace uikit {
 
-// A label that reports when it takes the focus and selects its whole text on a click (the
-// recovery key of the recovery-key screens).
+// A label that reports when it takes the focus and, while selectable, selects its whole text
+// when it takes the focus and on a click, so the system's copy takes all of it (the recovery key
+// of the recovery-key screens).
 class FocusAwareLabel : public LockerLabel {
     Q_OBJECT
 public:
@@ -18,6 +19,10 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void selectAll();
 };
 
 }  // namespace uikit

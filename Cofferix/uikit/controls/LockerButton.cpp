@@ -17,6 +17,8 @@ using namespace buttonpainting;
 namespace {
 
 constexpr int kIndicatorGap = 4;
+// A disabled button is drawn faded, so it reads as unavailable beside an enabled one.
+constexpr qreal kDisabledOpacity = 0.4;
 quint64 lastReturnKeyStamp = 0;
 
 bool isSelectionType(const LockerButtonDTO& style) {
@@ -146,6 +148,9 @@ void LockerButton::paintEvent(QPaintEvent*) {
         painter.setPen(palette().color(QPalette::ButtonText));
         painter.drawText(rect(), Qt::AlignCenter, text());
         return;
+    }
+    if (!isEnabled()) {
+        painter.setOpacity(kDisabledOpacity);
     }
     const QRectF bounds = rect();
     drawFill(painter, bounds, *m_dto);

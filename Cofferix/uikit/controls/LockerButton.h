@@ -13,6 +13,7 @@ namespace uikit {
 // The standard button of every screen, styled by a LockerButtonDTO: a fill (solid or gradient)
 // clipped to the style's corners, an optional shadow and light edge line, and the styled title.
 // Switch and radio styles make it a check box or radio button with the same title drawing.
+// Disabled, the whole button is drawn faded.
 class LockerButton : public QPushButton {
     Q_OBJECT
 public:

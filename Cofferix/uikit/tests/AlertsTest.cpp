@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <map>
 
 #include "support/Rendering.h"
 #include "uikit/alerts/AlertViewController.h"
@@ -57,6 +58,60 @@ TEST_F(AlertFixture, OneButtonAlertShowsTheAccentButtonAloneAndNoSecondRow) {
     EXPECT_FALSE(alert.iconImageView()->pixmap(Qt::ReturnByValue).isNull());
     EXPECT_EQ(alert.titleLabel()->font().pixelSize(), 13);
     EXPECT_EQ(alert.subtitleLabel()->textColor(), Palette::white60());
+}
+
+TEST_F(AlertFixture, TheIconFollowsTheAlertsStyle) {
+    AlertInformationDataProviding about{QStringLiteral("Cofferix 1.0"), QStringLiteral("(c)"),
+                                        QStringLiteral("OK"), std::nullopt};
+    AlertInformationDataProviding choice = about;
+    choice.secondButtonTitle = QStringLiteral("Later");
+    AlertInformationDataProviding informedChoice = choice;
+    informedChoice.style = AlertStyle::informational;
+    AlertInformationDataProviding warnedNotice = about;
+    warnedNotice.style = AlertStyle::warning;
+    AlertInformationDataProviding failure = about;
+    failure.style = AlertStyle::critical;
+    struct Case {
+        const char* name;
+        AlertInformationDataProviding content;
+        AlertStyle style;
+    };
+    const Case cases[] = {
+        {"one-button notice", about, AlertStyle::informational},
+        {"two-button choice", choice, AlertStyle::warning},
+        {"choice said to inform", informedChoice, AlertStyle::informational},
+        {"notice said to warn", warnedNotice, AlertStyle::warning},
+        {"problem report, one button", InternetConnectionDTO(), AlertStyle::warning},
+        {"problem report, two buttons", UnableToSyncDTO(), AlertStyle::warning},
+        {"failure", failure, AlertStyle::critical},
+    };
+    struct Icon {
+        const char* image;
+        const char* nameKey;
+    };
+    const std::map<AlertStyle, Icon> icons = {
+        {AlertStyle::informational, {"alert_info_icon", "alert_icon_information"}},
+        {AlertStyle::warning, {"alert_warning_icon", "alert_icon_warning"}},
+        {AlertStyle::critical, {"alert_critical_icon", "alert_icon_critical"}},
+    };
+    std::map<AlertStyle, QImage> pictures;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(alertStyleOf(c.content), c.style);
+        alert.configure(c.content);
+        const Icon& icon = icons.at(c.style);
+        EXPECT_EQ(alert.iconName(), QString::fromLatin1(icon.image));
+        EXPECT_EQ(alert.iconImageView()->accessibleName(),
+                  localizedString(QString::fromLatin1(icon.nameKey)));
+        const QImage shown = alert.iconImageView()->pixmap(Qt::ReturnByValue).toImage();
+        ASSERT_FALSE(shown.isNull());
+        pictures[c.style] = shown;
+    }
+    // Three different pictures, not one icon under three names.
+    ASSERT_EQ(pictures.size(), 3u);
+    EXPECT_NE(pictures[AlertStyle::warning], pictures[AlertStyle::informational]);
+    EXPECT_NE(pictures[AlertStyle::warning], pictures[AlertStyle::critical]);
+    EXPECT_NE(pictures[AlertStyle::critical], pictures[AlertStyle::informational]);
 }
 
 TEST_F(AlertFixture, TwoButtonAlertShowsTheGraphiteFirstAndTheAccentSecond) {

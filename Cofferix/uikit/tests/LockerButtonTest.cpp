@@ -91,6 +91,20 @@ TEST(LockerButton, PrimaryPaintsItsGradientFirstColourOnTopUnderTheEdgeLine) {
     EXPECT_TRUE(button->graphicsEffect());
 }
 
+TEST(LockerButton, DisabledIsDrawnFadedAndEnablingRestoresTheFill) {
+    std::unique_ptr<LockerButton> button(makeButton());
+    button->configure(kTitle, LockerButtonDTO::primary());
+    button->resize(100, 30);
+    const QImage enabled = uikit::testing::render(*button);
+    button->setEnabled(false);
+    const QImage disabled = uikit::testing::render(*button);
+    // The fill shows through at a fraction of its strength: a person sees the difference.
+    EXPECT_LT(disabled.pixelColor(50, 28).alpha(), enabled.pixelColor(50, 28).alpha() / 2);
+    EXPECT_NE(disabled, enabled);
+    button->setEnabled(true);
+    EXPECT_EQ(uikit::testing::render(*button), enabled);
+}
+
 TEST(LockerButton, TheShadowFallsBelowTheButton) {
     QWidget host;
     host.setObjectName(QStringLiteral("host"));

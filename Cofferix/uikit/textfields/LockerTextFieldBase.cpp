@@ -68,10 +68,19 @@ QRectF LockerTextFieldBase::textRect() const {
     return LockerTextFieldCell::drawingRect(QRectF(rect()), fontMetrics().height());
 }
 
+void LockerTextFieldBase::setTrailingReserve(int pixels) {
+    if (pixels == m_trailingReserve) {
+        return;
+    }
+    m_trailingReserve = pixels;
+    placeText();
+}
+
 void LockerTextFieldBase::placeText() {
     const QRectF text = textRect();
-    setTextMargins(qRound(text.left()) - kLineEditInnerMargin, 0,
-                   qRound(width() - text.right()) - kLineEditInnerMargin, 0);
+    const int trailing = qRound(width() - text.right()) - kLineEditInnerMargin;
+    setTextMargins(qRound(text.left()) - kLineEditInnerMargin, 0, qMax(trailing, m_trailingReserve),
+                   0);
 }
 
 void LockerTextFieldBase::paintEvent(QPaintEvent* event) {

@@ -27,6 +27,10 @@ public:
     void setInactiveStateBackgroundColor(const QColor& color) { m_inactiveBackground = color; }
     // Whether the field draws its own background and border (after styling).
     bool isLayerBacked() const { return m_layerBacked; }
+    // Room kept free at the trailing edge for controls laid over the field (a show/hide button),
+    // so the text never runs under them. Pixels; 0 by default.
+    int trailingReserve() const { return m_trailingReserve; }
+    void setTrailingReserve(int pixels);
 
     virtual void applyActiveState();
     virtual void applyInactiveState();
@@ -54,6 +58,7 @@ private:
     WeakRef<LockerTextFieldDelegate> m_delegate;
     bool m_currentlyActive = false;
     bool m_layerBacked = false;
+    int m_trailingReserve = 0;
     QColor m_inactiveBackground;
     QColor m_background;
 };

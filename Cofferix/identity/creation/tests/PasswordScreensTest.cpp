@@ -4,11 +4,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
+#include <vector>
 
 #include "ScreenModels.h"
 #include "identity/creation/CreateIdentityScreenModels.h"
 #include "uikit/controls/LockerButton.h"
 #include "uikit/controls/LockerLabel.h"
+#include "uikit/strings/Localization.h"
 #include "uikit/textfields/LockerSecureTextField.h"
 #include "uikit/textfields/LockerTextField.h"
 
@@ -173,6 +175,46 @@ TEST_P(PasswordScreens, FieldsAreEmptiedWhenTheScreenGoes) {
     EXPECT_TRUE(screen.passwordTextField()->text().isEmpty());
 }
 
+TEST_P(PasswordScreens, ShowAndHideKeepTheFieldsBoxAndTheKeyboardFocus) {
+    PasswordEntryViewController& screen = open();
+    QTest::keyClicks(screen.securePasswordTextfield(), QStringLiteral("abc"));
+    ASSERT_TRUE(screen.securePasswordTextfield()->hasFocus());
+    // Both fields draw their own box, so neither mode shows bare text on the background.
+    EXPECT_TRUE(screen.securePasswordTextfield()->isLayerBacked());
+    EXPECT_TRUE(screen.passwordTextField()->isLayerBacked());
+    const QRect box = screen.securePasswordTextfield()->geometry();
+    for (const bool shown : {true, false, true}) {
+        SCOPED_TRACE(shown);
+        QTest::mouseClick(screen.showPasswordButton(), Qt::LeftButton);
+        ASSERT_EQ(screen.shouldPasswordBeShown(), shown);
+        QWidget* visible = shown ? static_cast<QWidget*>(screen.passwordTextField())
+                                 : screen.securePasswordTextfield();
+        EXPECT_EQ(QApplication::focusWidget(), visible);
+        EXPECT_EQ(visible->geometry(), box) << "the same box in both modes";
+        EXPECT_EQ(screen.showPasswordButton()->accessibleName(),
+                  shown ? QStringLiteral("HIDE") : QStringLiteral("SHOW"));
+    }
+    // Typing goes on where it was, in the field now shown.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("d"));
+    EXPECT_EQ(screen.securePasswordTextfield()->text(), QStringLiteral("abcd"));
+}
+
+TEST_P(PasswordScreens, LongInputEndsBeforeTheShowHideButton) {
+    PasswordEntryViewController& screen = open();
+    QTest::keyClicks(screen.securePasswordTextfield(), QString(80, QLatin1Char('w')));
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown);
+        if (screen.shouldPasswordBeShown() != shown) {
+            screen.showPasswordButtonAction();
+        }
+        QLineEdit* field = shown ? static_cast<QLineEdit*>(screen.passwordTextField())
+                                 : screen.securePasswordTextfield();
+        const int textEnd = field->width() - field->textMargins().right();
+        EXPECT_LE(textEnd, screen.showPasswordButton()->x());
+        EXPECT_GT(textEnd, field->width() / 2);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(PasswordScreens, PasswordScreens,
                          ::testing::Values(Variant{"identityCreate", Kind::create, true},
                                            Variant{"identityConfirm", Kind::confirm, true},
@@ -217,4 +259,46 @@ INSTANTIATE_TEST_SUITE_P(PasswordScreens, PasswordScreensContinue,
                                            Variant{"identityConfirm", Kind::confirm, true},
                                            Variant{"resetCreate", Kind::create, false},
                                            Variant{"resetConfirm", Kind::confirm, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+class PasswordScreensMessage : public PasswordScreens {};
+
+}  // namespace
+
+// The identity creation's own rules: six characters, then the same text again.
+TEST_P(PasswordScreensMessage, ARefusedEntryShowsWhyUnderTheField) {
+    PasswordEntryViewController& screen = open();
+    const bool confirm = GetParam().kind == Kind::confirm;
+    const QString hint = uikit::localizedString(QStringLiteral("minimum_password_length_label"));
+    const QString refused =
+        uikit::localizedString(confirm ? QStringLiteral("confirm_password_mismatch_label")
+                                       : QStringLiteral("create_password_too_short_label"));
+    ASSERT_NE(refused, hint);
+    uikit::LockerLabel* message = screen.minimumPasswordLengthLabel();
+    EXPECT_EQ(message->text(), hint) << "nothing typed yet";
+    struct Step {
+        const char* typed;  // appended; empty: one Backspace
+        bool accepted;
+    };
+    const std::vector<Step> steps =
+        confirm ? std::vector<Step>{{"secre", false}, {"t", false}, {"1", true}, {"", false}}
+                : std::vector<Step>{{"abcd\u00e9", false}, {"f", true}, {"", false}};
+    for (const Step& step : steps) {
+        if (*step.typed) {
+            type(screen.securePasswordTextfield(), QString::fromUtf8(step.typed));
+        } else {
+            QTest::keyClick(screen.securePasswordTextfield(), Qt::Key_Backspace);
+        }
+        SCOPED_TRACE(screen.securePasswordTextfield()->text().toStdString());
+        EXPECT_EQ(screen.primaryButton()->isEnabled(), step.accepted);
+        EXPECT_EQ(message->text(), step.accepted ? hint : refused);
+        EXPECT_TRUE(message->isVisible());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PasswordScreens, PasswordScreensMessage,
+                         ::testing::Values(Variant{"identityCreate", Kind::create, true},
+                                           Variant{"identityConfirm", Kind::confirm, true}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
+#include <functional>
 
 #include "ScreenModels.h"
 #include "common/CommonError.h"
@@ -134,6 +135,33 @@ TEST_P(RecoveryKeyScreen, SelectingTheKeyCountsOncePerFocus) {
     for (const TrackableEvent& event : *m_rig.events) {
         EXPECT_EQ(event.category, category);
     }
+}
+
+TEST_P(RecoveryKeyScreen, TheKeyIsCopiedWithTheSystemsCopyAfterAClickOrATab) {
+    RecoveryKeyViewController& screen = open();
+    uikit::FocusAwareLabel* label = screen.recoveryKeyLabel();
+    const QString shown = label->text();
+    struct Way {
+        const char* name;
+        std::function<void()> select;
+    };
+    const Way ways[] = {
+        {"click", [&] { QTest::mouseClick(label, Qt::LeftButton); }},
+        {"keyboard focus", [&] { label->setFocus(Qt::TabFocusReason); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        QApplication::clipboard()->clear();
+        QTest::mouseClick(screen.containerView(), Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_FALSE(label->hasFocus());
+        way.select();
+        ASSERT_TRUE(label->hasFocus());
+        EXPECT_EQ(label->selectedText(), shown) << "the whole key is selected";
+        QTest::keySequence(label, QKeySequence::Copy);
+        EXPECT_EQ(QApplication::clipboard()->text(), shown);
+    }
+    EXPECT_EQ(label->accessibleName(), QString()) << "read out as its text, the key";
+    EXPECT_TRUE(label->focusPolicy() & Qt::TabFocus) << "the keyboard reaches it";
 }
 
 TEST_P(RecoveryKeyScreen, LeavingClearsTheLabelAndAClipboardThatHoldsTheKey) {

@@ -24,6 +24,8 @@ void showUnlockFailureAlert(DialogPresenter& dialogs,
         alert.secondButtonTitle = content.forgotButtonTitle;
         // Return after a typo goes back to the field, never into the reset.
         alert.firstButtonAnswersReturn = true;
+        // A warning also when it offers only "try again".
+        alert.style = uikit::AlertStyle::warning;
         dialogs.showAlert(
             alert,
             [track, onForgot = std::move(onForgot),

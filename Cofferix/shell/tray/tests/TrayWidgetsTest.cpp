@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -10,6 +11,7 @@
 #include "shell/tray/TrayCells.h"
 #include "shell/tray/TrayWidgets.h"
 #include "uikit/controls/LockerLabel.h"
+#include "uikit/progress/LayerAnimation.h"
 
 namespace {
 
@@ -47,6 +49,50 @@ TEST(TrayBarTextCell, HoverShowsTheBandAndAClickRunsTheRow) {
     cell.configure(TraySeparatorCellDTO{});
     QApplication::sendEvent(&cell, &press);
     EXPECT_EQ(clicks, 2);
+}
+
+TEST(SyncStateCell, ShowsTheStatesImageAndTitleAndSpinsOnlyWhileSyncing) {
+    SyncStateCell cell;
+    cell.resize(240, 28);
+    cell.show();
+    struct Case {
+        TraySyncState state;
+        bool spins;
+    };
+    for (const Case& c :
+         {Case{TraySyncState::syncing(), true}, Case{TraySyncState::syncing(), true},
+          Case{TraySyncState::upToDate(), false}}) {
+        const TrayPresentation shown =
+            TrayStateHandler::presentation(TrayState::sync(c.state), true);
+        ASSERT_FALSE(shown.title.isEmpty());
+        cell.configure(SyncStateCellDTO{shown.imageName, shown.title, 28, c.spins});
+        SCOPED_TRACE(shown.title.toStdString());
+        EXPECT_FALSE(cell.imageView()->pixmap(Qt::ReturnByValue).isNull());
+        EXPECT_EQ(cell.imageView()->property("imageName").toString(), shown.imageName);
+        EXPECT_EQ(cell.titleLabel()->text(), shown.title);
+        EXPECT_EQ(cell.accessibleName(), shown.title);
+        EXPECT_EQ(cell.isAnimationRunning(), c.spins);
+        EXPECT_EQ(
+            uikit::layerAnimation(cell.imageView(), uikit::AnimationType::Rotation) != nullptr,
+            c.spins);
+    }
+    // A title longer than the row is cut at its end, never wrapped out of the row.
+    cell.configure(SyncStateCellDTO{QStringLiteral("tray_up_to_date_icon"),
+                                    QString(200, QLatin1Char('x')), 28, false});
+    EXPECT_TRUE(cell.titleLabel()->text().endsWith(QChar(0x2026)));
+}
+
+TEST(TrayPopoverWindow, TheFirstRowShowsTheSyncState) {
+    TrayPopoverCollaborators collaborators;
+    collaborators.access = [] { return TrayAccess{true, true}; };
+    TrayBarPopoverController controller(collaborators);
+    TrayPopoverWindow window(controller);
+    controller.update(TrayState::sync(TraySyncState::upToDate()));
+    auto* header = qobject_cast<SyncStateCell*>(window.rowsView()->layout()->itemAt(0)->widget());
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(
+        header->titleLabel()->text(),
+        TrayStateHandler::presentation(TrayState::sync(TraySyncState::upToDate()), true).title);
 }
 
 TEST(TrayPopoverWindow, ShowsTheRowsUnderTheIconInsideTheScreen) {
