@@ -20,6 +20,8 @@ const char* const kPopUpButtonName = "locationPopUpButton";
 // The box's style without the drop-down arrow, whose place the button takes.
 class ArrowlessComboStyle final : public QProxyStyle {
 public:
+    using QProxyStyle::QProxyStyle;
+
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                             QPainter* painter, const QWidget* widget) const override {
         if (control == CC_ComboBox) {
@@ -48,7 +50,8 @@ LocationPopUpButtonCell* LocationPopUpButtonCell::install(QComboBox& box) {
                                                                  Qt::FindDirectChildrenOnly)) {
         return existing;
     }
-    auto* style = new ArrowlessComboStyle;
+    // Over a style of the box's own kind (Fusion in the application).
+    auto* style = new ArrowlessComboStyle(box.style()->objectName());
     style->setParent(&box);
     box.setStyle(style);
     return new LocationPopUpButtonCell(box);

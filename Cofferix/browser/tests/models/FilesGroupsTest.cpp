@@ -25,6 +25,10 @@ struct GroupingCase {
     std::vector<FilesGroup> expected;
 };
 
+void PrintTo(const GroupingCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 const char* const kImagesTable = R"({"Images": ["jpg", "png"]})";
 
 class FilesGroupsTable : public ::testing::TestWithParam<GroupingCase> {};
