@@ -15,13 +15,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "tools/testing/PictureChecks.h"
 #include "ShellFakes.h"
 #include "api/testing/RecordingDoubles.h"
 #include "lockers/ports/CloudDirectoryProvider.h"
 #include "lockers/screens/CreateLockerPanelViewController.h"
 #include "shell/KitBridges.h"
 #include "shell/ShellServices.h"
+#include "tools/testing/PictureChecks.h"
 #include "uikit/controls/LocationPopUpButtonCell.h"
 #include "uikit/controls/LockerButton.h"
 #include "uikit/text/ItemNames.h"
@@ -59,9 +59,9 @@ TEST(LocationPopUpScreenshot, TheLocationRowShowsThePurpleArrowButton) {
     window.resize(800, 600);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QPointer<CreateLockerPanelViewController> panel = presentCreateLockerPanel(
-        &window, LockerCreationSource::createFromLeftSidebar, std::move(c),
-        std::make_shared<cofferix::testing::RecordingDialogPresenter>());
+    QPointer<CreateLockerPanelViewController> panel =
+        presentCreateLockerPanel(&window, LockerCreationSource::createFromLeftSidebar, std::move(c),
+                                 std::make_shared<cofferix::testing::RecordingDialogPresenter>());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     auto* local = panel->findChild<uikit::LockerButton*>(QStringLiteral("localButton"));
     ASSERT_NE(local, nullptr);

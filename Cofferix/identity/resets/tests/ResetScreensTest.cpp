@@ -429,7 +429,8 @@ TEST_F(ResetScreens, PresentPlacesTheWindowAsTheKitsCentring) {
     MainWindow main(viewModel, AppDependencies::shared().resolve<ModalViewsCoordinatorProtocol>(),
                     screens);
     (void)main.winId();
-    main.setGeometry(QRect(100, 100, 1000, 700).marginsRemoved(main.windowHandle()->frameMargins()));
+    main.setGeometry(
+        QRect(100, 100, 1000, 700).marginsRemoved(main.windowHandle()->frameMargins()));
     main.show();
     QApplication::setActiveWindow(&main);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
