@@ -17,30 +17,43 @@ namespace {
 
 const char* const kPopUpButtonName = "locationPopUpButton";
 
-// The box's style without the drop-down arrow, whose place the button takes.
+// The box's style without the drop-down arrow, whose place the button takes. Fusion draws the
+// arrow whatever the option's parts say, at the place the arrow's rectangle gives: while the box
+// is drawn, that rectangle lies outside it. Main thread only, as painting is.
 class ArrowlessComboStyle final : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                             QPainter* painter, const QWidget* widget) const override {
-        if (control == CC_ComboBox) {
-            if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option)) {
-                QStyleOptionComboBox plain(*combo);
-                plain.subControls &= ~SC_ComboBoxArrow;
-                QProxyStyle::drawComplexControl(control, &plain, painter, widget);
-                return;
-            }
-        }
-        QProxyStyle::drawComplexControl(control, option, painter, widget);
-    }
-    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                       const QWidget* widget) const override {
-        if (element == PE_IndicatorArrowDown && qobject_cast<const QComboBox*>(widget)) {
+        const auto* combo = control == CC_ComboBox
+                                ? qstyleoption_cast<const QStyleOptionComboBox*>(option)
+                                : nullptr;
+        if (!combo) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
             return;
         }
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        QStyleOptionComboBox arrowless(*combo);
+        arrowless.subControls &= ~SC_ComboBoxArrow;
+        // Keeps the drawing apart from other boxes' in the style's pixmap cache, whose key reads
+        // the active parts; no style acts on this custom bit.
+        arrowless.activeSubControls |= SC_CustomBase;
+        m_drawingBox = true;
+        QProxyStyle::drawComplexControl(control, &arrowless, painter, widget);
+        m_drawingBox = false;
     }
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget) const override {
+        if (m_drawingBox && control == CC_ComboBox && part == SC_ComboBoxArrow) {
+            const QRect box = option->rect;
+            return {box.right() + box.width(), box.top(), box.height(), box.height()};
+        }
+        return QProxyStyle::subControlRect(control, option, part, widget);
+    }
+
+private:
+    mutable bool m_drawingBox = false;
 };
 
 }  // namespace
