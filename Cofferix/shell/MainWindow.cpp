@@ -417,7 +417,7 @@ void MainWindow::showResetMasterPasswordWindow(ResetMasterPasswordViewModel* vie
         m_resetMasterPasswordWindow->close();
     }
     m_resetMasterPasswordWindow = m_screens.makeResetMasterPasswordWindow(*viewModel);
-    ResetWindowPresentation::present(*m_resetMasterPasswordWindow, this);
+    ResetWindowPresentation::present(*m_resetMasterPasswordWindow);
 }
 
 void MainWindow::showResetRecoveryKey(ResetRecoveryKeyViewModel* viewModel) {
@@ -431,7 +431,7 @@ void MainWindow::showResetRecoveryKey(ResetRecoveryKeyViewModel* viewModel) {
     m_resetRecoveryKeyWindow = m_screens.makeResetRecoveryKeyWindow(*viewModel);
     viewModel->setUpSteps();
     viewModel->showNextStep();
-    ResetWindowPresentation::present(*m_resetRecoveryKeyWindow, this);
+    ResetWindowPresentation::present(*m_resetRecoveryKeyWindow);
 }
 
 void MainWindow::didFinishRecoveryKeyReset(bool) {

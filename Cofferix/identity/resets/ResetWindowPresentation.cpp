@@ -1,8 +1,8 @@
 #include "identity/resets/ResetWindowPresentation.h"
 
-#include <QApplication>
-#include <QScreen>
+#include <QWidget>
 
+#include "uikit/windows/CentredWindows.h"
 #include "uikit/windows/WindowClosableWithESC.h"
 #include "uikit/windows/WindowWithoutToolbar.h"
 
@@ -16,17 +16,10 @@ void ResetWindowPresentation::configure(uikit::WindowClosableWithESC& window) {
     window.setPalette(uikit::WindowWithoutToolbar::darkPalette());
 }
 
-void ResetWindowPresentation::present(QWidget& window, QWidget* mainWindow) {
-    const bool overMain = mainWindow && QApplication::activeWindow() == mainWindow;
-    const QRect area = overMain ? mainWindow->frameGeometry()
-                                : (window.screen() ? window.screen()->availableGeometry()
-                                                   : QRect(QPoint(), window.size()));
-    QRect frame(QPoint(), window.size());
-    frame.moveCenter(area.center());
-    window.move(frame.topLeft());
-    window.show();
-    window.raise();
-    window.activateWindow();
+void ResetWindowPresentation::present(QWidget& window) {
+    // A fresh window has no native window yet; made here, it is placed before it first shows.
+    (void)window.winId();
+    uikit::showCentredOnMainWindow(window);
 }
 
 }  // namespace cofferix

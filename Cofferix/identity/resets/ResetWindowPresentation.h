@@ -17,9 +17,9 @@ struct ResetWindowPresentation {
     static constexpr QSize minimumSize{840, 540};
 
     static void configure(uikit::WindowClosableWithESC& window);
-    // Centred over `mainWindow` when it is the active window, else on the screen; shown, raised
-    // and activated.
-    static void present(QWidget& window, QWidget* mainWindow);
+    // Centred over the active main window, else on the screen; shown, raised and activated
+    // (uikit::showCentredOnMainWindow).
+    static void present(QWidget& window);
 };
 
 }  // namespace cofferix

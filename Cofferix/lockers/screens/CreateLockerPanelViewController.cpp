@@ -11,6 +11,7 @@
 #include "lockers/screens/LockerImages.h"
 #include "shell/DialogPresenter.h"
 #include "uikit/alerts/AlertContents.h"
+#include "uikit/controls/LocationPopUpButtonCell.h"
 #include "uikit/controls/LockerButton.h"
 #include "uikit/controls/LockerLabel.h"
 #include "uikit/strings/Localization.h"
@@ -133,6 +134,7 @@ CreateLockerPanelViewController::CreateLockerPanelViewController(
         uikit::LockerLabelDTO::regular13White85());
     m_locationPicker = new QComboBox(m_locationContainerView);
     m_locationPicker->setObjectName(QStringLiteral("locationPicker"));
+    uikit::LocationPopUpButtonCell::install(*m_locationPicker);
     locationRow->addWidget(m_locationLabel);
     locationRow->addWidget(m_locationPicker, 1);
     layout->addWidget(m_locationContainerView);

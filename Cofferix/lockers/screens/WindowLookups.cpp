@@ -4,13 +4,12 @@
 #include <QMainWindow>
 
 #include "VexoLogger/Bundle.h"
+#include "uikit/windows/CentredWindows.h"
 #include "uikit/windows/Closable.h"
 
 namespace cofferix {
 
 namespace {
-
-constexpr const char* kMainWindowClass = "cofferix::MainWindow";
 
 bool isDropboxFlowWindow(QWidget* window) {
     if (dynamic_cast<DropboxFlowViewController*>(window)) {
@@ -27,7 +26,8 @@ bool isDropboxFlowWindow(QWidget* window) {
 QWidget* firstMainWindow() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         // Told by its class name: the main window's own target lies above this one.
-        if (widget->inherits(kMainWindowClass) && !widget->property("beingDestroyed").toBool()) {
+        if (widget->inherits(uikit::kMainWindowClassName) &&
+            !widget->property("beingDestroyed").toBool()) {
             return widget;
         }
     }

@@ -2,8 +2,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include "StoredIdentity.h"
 #include "VexoLogger/Logger.h"
@@ -16,6 +18,7 @@
 #include "identity/resets/ResetMasterPasswordWindow.h"
 #include "identity/resets/ResetRecoveryKeyMasterPasswordViewController.h"
 #include "identity/resets/ResetRecoveryKeyWindow.h"
+#include "identity/resets/ResetWindowPresentation.h"
 #include "identity/screens/PasswordEntryViewController.h"
 #include "identity/screens/RecoveryKeyViewController.h"
 #include "identity/unlock/SecretKeyDecryptionService.h"
@@ -34,6 +37,7 @@
 #include "uikit/progress/ProgressView.h"
 #include "uikit/textfields/LockerSecureTextField.h"
 #include "uikit/textfields/LockerTextField.h"
+#include "uikit/windows/CentredWindows.h"
 #include "unlock/testing/UnlockDoubles.h"
 
 using namespace cofferix;
@@ -408,6 +412,57 @@ TEST_F(ResetScreens, TheMainWindowOpensAndClosesBothResets) {
     EXPECT_TRUE(recovery.isNull());
     EXPECT_TRUE(m_recovery->steps().empty());
     delete window;
+}
+
+// The resets open over the main window as every secondary window does: the same frames as the
+// kit's placement, over the active main window and, with another window active, on the screen.
+TEST_F(ResetScreens, PresentPlacesTheWindowAsTheKitsCentring) {
+    auto account = std::make_shared<cofferix::testing::FakeAccountState>();
+    account->currentUser = account->keys = account->signedIn = account->verified = true;
+    QStringList events;
+    auto keyUnlock = std::make_shared<cofferix::testing::FakeKeyUnlock>(&events);
+    MainViewModel viewModel({.accountState = account,
+                             .keyUnlock = keyUnlock,
+                             .resetMasterPassword = m_master,
+                             .resetRecoveryKey = m_recovery});
+    ScreenFactory screens;
+    MainWindow main(viewModel, AppDependencies::shared().resolve<ModalViewsCoordinatorProtocol>(),
+                    screens);
+    (void)main.winId();
+    main.setGeometry(
+        QRect(100, 100, 1000, 700).marginsRemoved(main.windowHandle()->frameMargins()));
+    main.show();
+    QApplication::setActiveWindow(&main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_EQ(main.frameGeometry(), QRect(100, 100, 1000, 700));
+
+    // Frames of 400 × 300: one window fresh for the reset, one loaded for the kit.
+    const auto framesOf = [&](QWidget* active) {
+        QWidget loaded;
+        (void)loaded.winId();
+        const QMargins margins = loaded.windowHandle()->frameMargins();
+        const QSize content = QSize(400, 300).shrunkBy(margins);
+        loaded.resize(content);
+        QWidget fresh;
+        fresh.resize(content);
+        QApplication::setActiveWindow(active);
+        ResetWindowPresentation::present(fresh);
+        QApplication::setActiveWindow(active);
+        uikit::showCentredOnMainWindow(loaded);
+        return std::pair(fresh.frameGeometry(), loaded.frameGeometry());
+    };
+    const auto [overMain, kitOverMain] = framesOf(&main);
+    EXPECT_EQ(overMain, QRect(400, 300, 400, 300));
+    EXPECT_EQ(overMain, kitOverMain);
+
+    QWidget other;
+    other.setGeometry(50, 60, 300, 200);
+    other.show();
+    const auto [onScreen, kitOnScreen] = framesOf(&other);
+    const QRect area = main.screen()->availableGeometry();
+    EXPECT_EQ(onScreen.topLeft(),
+              QPoint(area.x() + area.width() / 2 - 200, area.y() + area.height() / 2 - 150));
+    EXPECT_EQ(onScreen, kitOnScreen);
 }
 
 // At the application's end the windows may outlive the view models.

@@ -63,7 +63,7 @@ TEST(ResetScreens, TheSeparateWindowShowsTheRecoveryKeyStepOnItsGradient) {
     viewModel.setResetMasterPasswordFlowType(ResetMasterPasswordFlowType::separateWindow);
     QPointer<ResetMasterPasswordWindow> window =
         new ResetMasterPasswordWindow(viewModel, {}, settings);
-    ResetWindowPresentation::present(*window, nullptr);
+    ResetWindowPresentation::present(*window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
     auto* screen = dynamic_cast<RecoveryKeyUnlockViewController*>(
         window->flowViewController()->currentScreen());
@@ -117,7 +117,7 @@ TEST(ResetScreens, TheRecoveryKeyWindowShowsThePasswordPaneOnItsGradient) {
     QPointer<ResetRecoveryKeyWindow> window = new ResetRecoveryKeyWindow(viewModel, {});
     viewModel.setUpSteps();
     viewModel.showNextStep();
-    ResetWindowPresentation::present(*window, nullptr);
+    ResetWindowPresentation::present(*window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
     auto* screen =
         dynamic_cast<ResetRecoveryKeyMasterPasswordViewController*>(window->currentScreen());
