@@ -212,9 +212,11 @@ CreateLockerViewModel::Outcome CreateLockerViewModel::performLockerCreation(
         return Outcome::tooLong;
     }
     if (isNested(target)) {
-        log("Refused to create a locker inside another locker: " +
-                target.toLocalFile().toStdString(),
+        // The folder names the locker: debug only.
+        log("Refused to create a locker inside another locker",
             "performLockerCreation(at:lockerUUID:)");
+        logDebug("The folder refused: " + target.toLocalFile().toStdString(),
+                 "performLockerCreation(at:lockerUUID:)");
         return Outcome::nested;
     }
     logMessage(lockerUUID);
@@ -325,6 +327,12 @@ void CreateLockerViewModel::setCreateEnabled(bool enabled) {
 void CreateLockerViewModel::log(const std::string& line, const char* function) const {
     if (m_collaborators.logger) {
         m_collaborators.logger->info(line, vexo::LogCall{.function = function});
+    }
+}
+
+void CreateLockerViewModel::logDebug(const std::string& line, const char* function) const {
+    if (m_collaborators.logger) {
+        m_collaborators.logger->debug(line, vexo::LogCall{.function = function});
     }
 }
 

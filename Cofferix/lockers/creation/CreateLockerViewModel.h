@@ -131,6 +131,7 @@ private:
     void setCreateEnabled(bool enabled);
     void succeeded(Locker& locker);
     void log(const std::string& line, const char* function) const;
+    void logDebug(const std::string& line, const char* function) const;
 
     LockerCreationSource m_source;
     LockerType m_selectedLockerType;

@@ -116,6 +116,12 @@ void UserLockersHandler::logInfo(const std::string& line, const char* function) 
     }
 }
 
+void UserLockersHandler::logDebug(const std::string& line, const char* function) const {
+    if (m_collaborators.logger) {
+        m_collaborators.logger->debug(line, vexo::LogCall{.function = function});
+    }
+}
+
 void UserLockersHandler::logError(const std::string& line, const char* function) const {
     if (m_collaborators.logger) {
         m_collaborators.logger->error(line, vexo::LogCall{.function = function});
@@ -205,8 +211,9 @@ void UserLockersHandler::reload(const QString& userId, const CXSecretBytes& key)
     std::vector<LockerPtr> rebuilt;
     for (const QUrl& url : stored) {
         if (!QFileInfo(url.toLocalFile()).isDir()) {
-            logInfo("Skipping a stored locker that is no folder: " + url.toString().toStdString(),
-                    kReload);
+            // Its path names the locker: debug only.
+            logInfo("Skipping a stored locker that is no folder", kReload);
+            logDebug("The stored locker skipped: " + url.toString().toStdString(), kReload);
             continue;
         }
         // One folder that is no locker any more must not cost the user every other one.

@@ -223,6 +223,7 @@ private:
     void updateSyncing();
     void forceUnmountPoints(const std::vector<std::string>& points) const;
     void logInfo(const std::string& line, const char* function) const;
+    void logDebug(const std::string& line, const char* function) const;
     void logError(const std::string& line, const char* function) const;
 
     Collaborators m_collaborators;
