@@ -50,13 +50,21 @@ def signed_in_with_new_identity(w):
         walk.click(log_in)
         program.wait("label", "Create your master password")
         field = program.wait("password text", "Master password")
+    with w.step("a too-short password says so"):
+        walk.type_into(field, "abc")
+        program.wait("label", "Too short: use at least 6 characters")
     with w.step("type the master password"):
-        walk.type_into(field, MASTER_PASSWORD)
+        walk.replace_text(field, MASTER_PASSWORD)
+        program.wait_gone("label", "Too short: use at least 6 characters")
     with w.step("continue to its confirmation"):
         walk.click(program.wait("push button", "Continue"))
         field = program.wait("password text", "Type it once more")
+    with w.step("another password says it is not the same"):
+        walk.type_into(field, MASTER_PASSWORD + "!")
+        program.wait("label", "This is not the same password")
     with w.step("type the master password again"):
-        walk.type_into(field, MASTER_PASSWORD)
+        walk.replace_text(field, MASTER_PASSWORD)
+        program.wait_gone("label", "This is not the same password")
     with w.step("confirm it"):
         walk.click(program.wait("push button", "Confirm"))
         program.wait("label", "Your recovery key")

@@ -192,6 +192,13 @@ def type_into(node, text):
     rawinput.typeText(text)
 
 
+def replace_text(node, text):
+    """Types `text` over what the field holds, as a person selecting it all first."""
+    node.click()
+    rawinput.keyCombo("<Control>a")
+    rawinput.typeText(text)
+
+
 def press(combo):
     """A key or a combination in dogtail's form: "Return", "<Control>q"."""
     rawinput.keyCombo(combo)
