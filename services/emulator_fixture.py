@@ -17,6 +17,7 @@ server.pem, the certificate to pin), broker_ca= (the emulator's CA), broker_log=
 """
 
 import argparse
+import contextlib
 import json
 import os
 import secrets
@@ -94,7 +95,9 @@ def _end(pid_path, ours):
             time.sleep(0.05)
         if _alive(pid) and ours(pid):
             os.kill(pid, signal.SIGKILL)
-    os.remove(pid_path)
+    # A stop running beside this one may have removed it already.
+    with contextlib.suppress(FileNotFoundError):
+        os.remove(pid_path)
 
 
 def stop(state_dir):
