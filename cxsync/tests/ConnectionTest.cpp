@@ -19,7 +19,8 @@ using cxsync::journal::internal::openJournalDatabase;
 using cxtest::TempDir;
 
 const std::set<std::string> kTables = {"metadata",          "blacklist", "conflicts",
-                                       "treemetadatanodes", "version",   "uploadedcache"};
+                                       "treemetadatanodes", "version",   "uploadedcache",
+                                       "itemversions"};
 
 std::set<std::string> tables(SQLite::Database& db) {
     std::set<std::string> names;

@@ -428,6 +428,42 @@ TEST_F(JournalTest, UnreadableUploadedRowsAreSkipped) {
     EXPECT_EQ(journal().getUploadedRecord(sha1(2))->createdAt, 0);
 }
 
+TEST_F(JournalTest, ItemVersionsRoundTripAndUnreadableRowsAreSkipped) {
+    const journal::ItemVersionRecord first{
+        cxuuid::Uuid{1}, "2026-12-30 06:00:00.000000", std::vector<std::uint8_t>(64, 1), {}};
+    journal::ItemVersionRecord second{cxuuid::Uuid{2}, "v2", std::vector<std::uint8_t>(64, 2),
+                                      std::vector<std::uint8_t>(128, 3)};
+    journal().setItemVersion(first);
+    journal().setItemVersion(second);
+    second.version = "v3";
+    journal().setItemVersion(second);
+    auto stored = journal().getItemVersions();
+    std::sort(stored.begin(), stored.end(),
+              [](const auto& a, const auto& b) { return a.itemId < b.itemId; });
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].version, first.version);
+    EXPECT_EQ(stored[0].signature, first.signature);
+    EXPECT_TRUE(stored[0].superseded.empty());
+    EXPECT_EQ(stored[1].version, "v3");
+    EXPECT_EQ(stored[1].superseded, second.superseded);
+
+    raw("INSERT INTO itemversions VALUES ('not an id', 'v', zeroblob(64), NULL)");
+    raw("INSERT INTO itemversions VALUES ('" + cxuuid::toString(cxuuid::Uuid{3}) +
+        "', NULL, zeroblob(64), NULL)");
+    EXPECT_EQ(journal().getItemVersions().size(), 2u);
+}
+
+// A journal written before the table existed gains it on its next open and keeps the rest.
+TEST_F(JournalTest, AJournalWithoutItemVersionsOpensAndGainsTheTable) {
+    journal().set_file_record(fileRecord("a", 1));
+    raw("DROP TABLE itemversions");
+    m_journal.reset();
+    EXPECT_TRUE(journal().get_file_record(cxfs::RelativePath("a")));
+    EXPECT_TRUE(journal().getItemVersions().empty());
+    journal().setItemVersion({cxuuid::Uuid{1}, "v1", std::vector<std::uint8_t>(64, 1), {}});
+    EXPECT_EQ(rawCount("itemversions"), 1);
+}
+
 TEST_F(JournalTest, Versions) {
     EXPECT_FALSE(journal().getVersion());
     journal().addVersion({1, 0, 0});

@@ -1,17 +1,16 @@
 #include "cxinterface/CXSecretBytes.h"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <utility>
 
+#include "SecretPages.h"
+
 CXSecretBytes::CXSecretBytes(std::span<const std::uint8_t> bytes)
-    : m_data(bytes.empty() ? nullptr : new std::uint8_t[bytes.size()]), m_size(bytes.size()) {
-    if (m_size != 0) {
-        // Best effort: a process over its lock limit still gets the bytes, only swappable.
-        (void)sodium_mlock(m_data.get(), m_size);
-        std::copy(bytes.begin(), bytes.end(), m_data.get());
-    }
+    : m_data(bytes.empty()
+                 ? nullptr
+                 : static_cast<std::uint8_t*>(cxinterface::secretpages::allocate(bytes.size()))),
+      m_size(bytes.size()) {
+    std::copy(bytes.begin(), bytes.end(), m_data);
 }
 
 CXSecretBytes CXSecretBytes::fromText(std::string_view text) {
@@ -30,12 +29,12 @@ CXSecretBytes& CXSecretBytes::operator=(const CXSecretBytes& other) {
 }
 
 CXSecretBytes::CXSecretBytes(CXSecretBytes&& other) noexcept
-    : m_data(std::move(other.m_data)), m_size(std::exchange(other.m_size, 0)) {}
+    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)) {}
 
 CXSecretBytes& CXSecretBytes::operator=(CXSecretBytes&& other) noexcept {
     if (this != &other) {
         release();
-        m_data = std::move(other.m_data);
+        m_data = std::exchange(other.m_data, nullptr);
         m_size = std::exchange(other.m_size, 0);
     }
     return *this;
@@ -46,10 +45,7 @@ CXSecretBytes::~CXSecretBytes() {
 }
 
 void CXSecretBytes::release() noexcept {
-    if (m_data) {
-        sodium_memzero(m_data.get(), m_size);
-        (void)sodium_munlock(m_data.get(), m_size);
-        m_data.reset();
-    }
+    cxinterface::secretpages::release(m_data, m_size);
+    m_data = nullptr;
     m_size = 0;
 }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "account/Account.h"
+#include "context/JournalItemVersions.h"
 #include "context/SyncDelayedJournal.h"
 #include "cxcs/Objects.h"
 #include "cxexception/CxCoreException.h"
@@ -82,6 +83,10 @@ LockerData::LockerData(const cxuuid::LockerID& lockerId, const cxfs::AbsolutePat
     m_journal = openedJournal(
         [&] { return std::make_shared<cxsync::journal::Journal>(journalFile, lockerId); });
     m_delayedJournal = std::make_shared<SyncDelayedJournal>(journalFile, lockerId, m_journal);
+    // Through the delayed journal: during a sync it holds the file's write lock, and a value
+    // accepted then joins its transaction instead of waiting for it.
+    m_itemVersions = std::make_shared<JournalItemVersions>(m_delayedJournal);
+    getAccount()->itemVersions().attach(lockerId, m_itemVersions);
     m_syncedTree = getSyncTree()->getNativeTree();
     m_syncedIconsReference = getTreeIconsReference();
     m_uploadedCache = fetchUploadedCache(std::move(cloudStorageApi));

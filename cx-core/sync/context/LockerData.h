@@ -20,6 +20,9 @@ class Journal;
 
 namespace cxcore {
 class IconDB;
+namespace vaults_v2 {
+class ItemVersionStore;
+}
 }
 
 namespace cxcore::sync {
@@ -45,6 +48,9 @@ public:
     // (asking cloud storage only when the journal has uploads of the last two hours). Throws
     // CxCoreException SyncAlreadyRunning (4008) with the journal's text when another process
     // holds the journal, and whatever else any of these throws; no partial context is left.
+    // The journal keeps what the account accepted of the locker's two items: one the service
+    // serves older than kept in an earlier session raises ZkApiException
+    // SignatureValidationFailed.
     LockerData(const cxuuid::LockerID& lockerId, const cxfs::AbsolutePath& lockerLocalPath,
                std::shared_ptr<Account> account, std::shared_ptr<vaults_v2::VaultsApi> vaultsApi,
                std::shared_ptr<cxcs::CloudStorageApi> cloudStorageApi,
@@ -83,6 +89,8 @@ private:
     std::shared_ptr<IconDB> m_iconDB;
     std::shared_ptr<cxsync::journal::Journal> m_journal;
     std::shared_ptr<SyncDelayedJournal> m_delayedJournal;
+    // What the account accepted of the locker's items; the account holds it weakly.
+    std::shared_ptr<vaults_v2::ItemVersionStore> m_itemVersions;
     const cxsync::Clock* m_clock;
 };
 

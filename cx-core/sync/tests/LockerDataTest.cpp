@@ -10,6 +10,7 @@
 #include "context/LockerData.h"
 #include "cxcrypto/Hash.h"
 #include "cxexception/CxCoreException.h"
+#include "cxexception/ZkApiException.h"
 #include "icons_db/IconDB.h"
 #include "support/ExpectThrow.h"
 #include "support/FakeClock.h"
@@ -83,6 +84,26 @@ protected:
             cxsync::FileSize(3), cxsync::LocalFileId(9), 4, cxsync::Sha1(),
             cxuuid::CloudFileID(cxuuid::makeUuidV4())));
         old.addVersion(cxutil::Version{2, 6, 5});
+    }
+    // A fresh session of the same user, as after a restart of the program.
+    void restart() {
+        m_user.account = std::make_shared<cxcore::Account>(m_user.account->getSessionInfo(),
+                                                           m_user.account->getIdentityData());
+    }
+    // The user's next listing of items answers these instead of the stored ones.
+    void serveOnce(const std::vector<cxcore::vaults_v2::VaultsItem>& items) const {
+        auto listed = nlohmann::json::array();
+        for (const auto& item : items) {
+            nlohmann::json text;
+            to_json(text, item);
+            listed.push_back(std::move(text));
+        }
+        m_user.fault({{"method", "GET"},
+                      {"path", kItems},
+                      {"attempts", {1}},
+                      {"overrides",
+                       {{"raw_body",
+                         nlohmann::json{{"items", listed}, {"page", 1}, {"pages", 1}}.dump()}}}});
     }
     std::size_t listings() const { return m_user.requests(kObjects, "GET").size(); }
     std::size_t treeWrites() const { return m_user.requests(kItems, "PUT").size(); }
@@ -256,6 +277,48 @@ TEST_F(LockerDataTest, UploadRecordsKeptDuringADelayAreWrittenWhenTheContextGoes
     }
     cxsync::journal::Journal journal(journalFile(), m_locker);
     EXPECT_EQ(journal.getAllUploadedRecords(std::nullopt).size(), 1u);
+}
+
+// What a session accepted of the locker's two items lasts in the journal: after a restart either
+// item served as it was before is refused, and genuine newer values are taken.
+TEST_F(LockerDataTest, ItemsRolledBackAcrossARestartAreRefused) {
+    const auto before = m_user.vaults->resolveVaultsV2Pair(m_user.account, m_locker);
+    open();
+    auto renamed = before.lockerData.properties;
+    renamed.name = "Renamed";
+    m_user.vaults->updateLockerItem(m_user.account, before.lockerData.item, renamed);
+    auto docs = synctest::rootOnlyTree();
+    docs.tree.emplace(
+        cxfs::RelativePath("docs"),
+        cxsync::TreeMetadataNode::createDirectory(cxfs::RelativePath("docs"),
+                                                  cxuuid::NodeID(cxuuid::makeUuidV4()), 5, false));
+    m_user.writeTree(m_locker, docs);
+    // Accepted by this session before the journal was open again: written when it opens.
+    const auto after = m_user.vaults->resolveVaultsV2Pair(m_user.account, m_locker);
+    open();
+
+    const std::vector<std::vector<cxcore::vaults_v2::VaultsItem>> rolledBack = {
+        {before.lockerData.item, *after.treeItem},
+        {after.lockerData.item, *before.treeItem},
+    };
+    for (const auto& listing : rolledBack) {
+        restart();
+        serveOnce(listing);
+        EXPECT_CX_THROW(open(), zkapi::ZkApiException,
+                        zkapi::ZkApiException::SignatureValidationFailed,
+                        "Signature validation failed");
+    }
+
+    restart();
+    EXPECT_EQ(open()->getSyncTree()->getNativeTree().size(), 2u);
+    auto more = docs;
+    more.tree.emplace(
+        cxfs::RelativePath("more"),
+        cxsync::TreeMetadataNode::createDirectory(cxfs::RelativePath("more"),
+                                                  cxuuid::NodeID(cxuuid::makeUuidV4()), 6, false));
+    m_user.writeTree(m_locker, more);
+    restart();
+    EXPECT_EQ(open()->getSyncTree()->getNativeTree().size(), 3u);
 }
 
 TEST_F(LockerDataTest, LegacyJournalIsTakenOverBeforeTheJournalOpens) {

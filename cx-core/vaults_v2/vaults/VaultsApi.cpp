@@ -378,7 +378,7 @@ VaultsV2Pair VaultsApi::resolveVaultsV2Pair(const std::shared_ptr<Account>& acco
     VaultsV2Pair pair{VaultsLockerData::fromEncryptedItem(identity, *lockerItem), std::nullopt,
                       std::nullopt};
     account->itemVersions().accept(lockerItem->itemId, lockerItem->valueVersion,
-                                   lockerItem->valueSignature);
+                                   lockerItem->valueSignature, lockerId);
 
     const auto identityKeyId = cxuuid::fromString(identity.identity_key_id);
     VaultsItem* treeItem = nullptr;
@@ -420,7 +420,7 @@ VaultsV2Pair VaultsApi::resolveVaultsV2Pair(const std::shared_ptr<Account>& acco
         // Read node by node: the parsed document of a large tree weighs several times its text.
         pair.tree = readTreeDocument(plain);
         account->itemVersions().accept(pair.treeItem->itemId, pair.treeItem->valueVersion,
-                                       pair.treeItem->valueSignature);
+                                       pair.treeItem->valueSignature, lockerId);
     } catch (const nlohmann::json::exception&) {
         throw CxCoreException(
             CxCoreException::FailedToParseJson,

@@ -41,6 +41,8 @@ struct VaultsV2Pair {
 // an item the service lists older than that, or with a value it replaced, is refused with the
 // item's signature error (ZkApiException SignatureValidationFailed), as is a locker value that
 // names another item.
+// A locker's two items are accepted as that locker's, so that its sync journal, once attached,
+// keeps them across sessions.
 //
 // Every operation blocks its thread and sends its requests one after another; none retries.
 // Errors: the base client's transport and status errors (CxNetException; 4409 for a stale value

@@ -159,6 +159,24 @@ std::optional<UploadedRecord> readUploadedRecord(const SQLite::Statement& row) {
                           createdAt.isInteger() ? createdAt.getInt64() : 0};
 }
 
+std::vector<std::uint8_t> blobBytes(const SQLite::Column& column) {
+    const auto* bytes = static_cast<const std::uint8_t*>(column.getBlob());
+    return {bytes, bytes + column.getBytes()};
+}
+
+// Columns: itemId, version, signature, superseded.
+std::optional<ItemVersionRecord> readItemVersion(const SQLite::Statement& row) {
+    const auto id = row.getColumn(0);
+    const auto version = row.getColumn(1);
+    const auto signature = row.getColumn(2);
+    if (!id.isText() || !internal::isUuidText(id.getString()) || !version.isText() ||
+        !signature.isBlob()) {
+        return std::nullopt;
+    }
+    return ItemVersionRecord{cxuuid::fromString(id.getString()), version.getString(),
+                             blobBytes(signature), blobBytes(row.getColumn(3))};
+}
+
 cxutil::Version readVersion(const SQLite::Statement& row) {
     return cxutil::Version{row.getColumn(0).getInt(), row.getColumn(1).getInt(),
                            row.getColumn(2).getInt()};
@@ -537,6 +555,22 @@ void Journal::deleteUploadedRecord(const UploadedRecord& record) {
 void Journal::clearUploadedRecordsCache() {
     std::lock_guard lock(m_mutex);
     m_connection->statement(sql::kDeleteAllUploadedRecords)->exec();
+}
+
+std::vector<ItemVersionRecord> Journal::getItemVersions() const {
+    std::lock_guard lock(m_mutex);
+    auto statement = m_connection->statement(sql::kAllItemVersions);
+    return allRows<ItemVersionRecord>(statement, readItemVersion);
+}
+
+void Journal::setItemVersion(const ItemVersionRecord& record) {
+    std::lock_guard lock(m_mutex);
+    auto statement = m_connection->statement(sql::kSetItemVersion);
+    statement->bind(1, cxuuid::toString(record.itemId));
+    statement->bind(2, record.version);
+    statement->bind(3, record.signature.data(), static_cast<int>(record.signature.size()));
+    statement->bind(4, record.superseded.data(), static_cast<int>(record.superseded.size()));
+    statement->exec();
 }
 
 std::optional<cxutil::Version> Journal::getVersion() {

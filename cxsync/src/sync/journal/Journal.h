@@ -111,6 +111,12 @@ public:
     virtual void deleteUploadedRecord(const UploadedRecord& record);
     virtual void clearUploadedRecordsCache();
 
+    // Every readable row: an id that is no UUID or a row without its version or signature is
+    // left out.
+    virtual std::vector<ItemVersionRecord> getItemVersions() const;
+    // Inserts or replaces the row of the record's item.
+    virtual void setItemVersion(const ItemVersionRecord& record);
+
     // The first version row; none for a fresh journal.
     virtual std::optional<cxutil::Version> getVersion();
     // Every row equal to `oldVersion` becomes `newVersion`.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cxfs/Path.h"
 #include "sync/FileKey.h"
@@ -61,6 +62,16 @@ struct UploadedRecord {
     FileKey fileKey;
     std::int64_t filesize = 0;
     std::int64_t createdAt = 0;  // seconds since the Unix epoch
+};
+
+// The newest value of one item that the user's session accepted (a row of `itemversions`): kept
+// across restarts, so that the service cannot hand out an older value again.
+struct ItemVersionRecord {
+    cxuuid::Uuid itemId{};
+    std::string version;
+    std::vector<std::uint8_t> signature;
+    // The signatures of the values it replaced, oldest first, back to back.
+    std::vector<std::uint8_t> superseded;
 };
 
 }  // namespace cxsync::journal

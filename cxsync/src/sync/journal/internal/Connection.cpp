@@ -14,7 +14,7 @@
 
 namespace cxsync::journal::internal {
 
-const std::array<const char*, 7> kSchemaStatements = {
+const std::array<const char*, 8> kSchemaStatements = {
     "CREATE TABLE IF NOT EXISTS metadata(phash INTEGER(8), pathlen INTEGER, path VARCHAR(4096), "
     "inode INTEGER, modtime INTEGER(8), type INTEGER, md5 VARCHAR(32),fileid VARCHAR(128), "
     "filesize BIGINT,contentChecksum TEXT, PRIMARY KEY(phash))",
@@ -30,6 +30,9 @@ const std::array<const char*, 7> kSchemaStatements = {
     "CREATE TABLE IF NOT EXISTS version(major INTEGER(8), minor INTEGER(8), patch INTEGER(8))",
     "CREATE TABLE IF NOT EXISTS uploadedcache(checksum TEXT, cloudId TEXT, key BLOB, iv BLOB, tag "
     "BLOB, filesize BIGINT, createdAt BIGINT, PRIMARY KEY(checksum))",
+    // Added later: an older journal gains it on its next open and keeps every other table.
+    "CREATE TABLE IF NOT EXISTS itemversions(itemId TEXT PRIMARY KEY, version TEXT, signature "
+    "BLOB, superseded BLOB)",
     // Listings of a folder's records search by path range.
     "CREATE INDEX IF NOT EXISTS metadata_path ON metadata(path)",
 };

@@ -15,7 +15,7 @@ namespace cxsync::journal::internal {
 inline constexpr int kBusyTimeoutMs = 5000;
 
 // The tables of a journal, in creation order. Existing tables are left as they are.
-extern const std::array<const char*, 7> kSchemaStatements;
+extern const std::array<const char*, 8> kSchemaStatements;
 
 // Opens (creating when missing) the journal database at `utf8Path` through processShmVfs(),
 // makes sure it is writable, switches it to write-ahead logging and creates the missing tables in

@@ -112,6 +112,13 @@ inline constexpr const char* kAllUploadedRecords =
 inline constexpr const char* kDeleteUploadedRecord = "DELETE FROM uploadedcache WHERE checksum=?1";
 inline constexpr const char* kDeleteAllUploadedRecords = "DELETE FROM uploadedcache";
 
+inline constexpr const char* kAllItemVersions =
+    "SELECT itemId, version, signature, superseded FROM itemversions";
+// 1 item id, 2 version, 3 signature, 4 superseded signatures
+inline constexpr const char* kSetItemVersion =
+    "INSERT OR REPLACE INTO itemversions (itemId, version, signature, superseded) VALUES (?1, ?2, "
+    "?3, ?4);";
+
 inline constexpr const char* kGetVersion = "SELECT major, minor, patch FROM version LIMIT 1";
 // 1 major, 2 minor, 3 patch
 inline constexpr const char* kAddVersion =
