@@ -14,6 +14,10 @@ Choices where the client's contract leaves the service open:
 - Grants carry the role "user"; a grant or invitation that is taken away stays in the listing
   with "deleted_at", and the recipient's item listing shows a removed-share element for it.
 - Only the owner removes recipients (403 otherwise); the owner cannot leave its own item (403).
+- A signed action is taken once: the same identity key, timestamp, action and item again within
+  the window is 400 "replayed action". An action counts as taken only once it was authorised,
+  verified and applied, so a request refused before that (a 401 the client renews and repeats)
+  may come again.
 """
 
 import base64
@@ -38,6 +42,13 @@ CREATE TABLE IF NOT EXISTS share_records (
     email           TEXT NOT NULL,
     created_at      TEXT NOT NULL,
     deleted_at      TEXT
+);
+CREATE TABLE IF NOT EXISTS share_actions_taken (
+    identity_key_id TEXT NOT NULL,
+    stamp           TEXT NOT NULL,
+    action          TEXT NOT NULL,
+    item_id         TEXT NOT NULL,
+    PRIMARY KEY (identity_key_id, stamp, action, item_id)
 );
 """
 register_schema(_SCHEMA)
@@ -202,6 +213,28 @@ def _signed_elements(request, identity, action, elements):
     return elements
 
 
+def _refuse_replays(db, request, identity, action, elements):
+    stamp = request.header("X-Authorization-Timestamp")
+    for element in elements:
+        if db.execute("SELECT 1 FROM share_actions_taken WHERE identity_key_id = ? AND "
+                      "stamp = ? AND action = ? AND item_id = ?",
+                      (identity["identity_key_id"], stamp, action,
+                       element["item_id"])).fetchone():
+            raise HttpError(400, "replayed action")
+
+
+def _record_taken(db, request, identity, action, elements):
+    """Called once the elements were applied. Stamps older than the window are refused by the
+    window check, so they need not be kept."""
+    stamp = request.header("X-Authorization-Timestamp")
+    db.execute("DELETE FROM share_actions_taken WHERE CAST(stamp AS INTEGER) < ?",
+               (int(time.time() * 1000) - 2 * _ACTION_WINDOW_MS,))
+    for element in elements:
+        db.execute("INSERT OR IGNORE INTO share_actions_taken(identity_key_id, stamp, action, "
+                   "item_id) VALUES (?, ?, ?, ?)",
+                   (identity["identity_key_id"], stamp, action, element["item_id"]))
+
+
 def _own_actions(app, request, action):
     """The caller, its signed body elements (each of the caller's own identity) and the time."""
     identity = _identity(app, request)
@@ -245,6 +278,7 @@ def answer_share(app, request):
     elements = _signed_elements(request, identity, action, body.get("items"))
     now = _now()
     with _db(app) as db:
+        _refuse_replays(db, request, identity, action, elements)
         for element in elements:
             grant = _own_grant(db, identity, element["item_id"])
             if "owner" in grant.get("item_acls", []):
@@ -256,6 +290,7 @@ def answer_share(app, request):
                                                    identity["identity_key_id"]))
             else:
                 _take_grant(db, element["item_id"], identity["identity_key_id"], now)
+        _record_taken(db, request, identity, action, elements)
     return Response.json({})
 
 
@@ -263,6 +298,7 @@ def answer_share(app, request):
 def remove_users(app, request):
     identity, elements, now = _own_actions(app, request, "remove")
     with _db(app) as db:
+        _refuse_replays(db, request, identity, "remove", elements)
         for element in elements:
             _owned_item(db, identity, element["item_id"])
             keys, pending = element.get("keys"), element.get("pending")
@@ -282,6 +318,7 @@ def remove_users(app, request):
                 db.execute("UPDATE share_records SET deleted_at = ? WHERE item_id = ? AND "
                            "receiver_key_id IS NULL AND email = ? AND deleted_at IS NULL",
                            (now, element["item_id"], email))
+        _record_taken(db, request, identity, "remove", elements)
     return Response.json({})
 
 
@@ -289,9 +326,11 @@ def remove_users(app, request):
 def leave(app, request):
     identity, elements, now = _own_actions(app, request, "remove-all")
     with _db(app) as db:
+        _refuse_replays(db, request, identity, "remove-all", elements)
         for element in elements:
             grant = _own_grant(db, identity, element["item_id"])
             if "owner" in grant.get("item_acls", []):
                 raise HttpError(403, "the owner cannot leave its own item")
             _take_grant(db, element["item_id"], identity["identity_key_id"], now)
+        _record_taken(db, request, identity, "remove-all", elements)
     return Response.json({})

@@ -108,6 +108,20 @@ class ShareTest(unittest.TestCase):
         self.assertEqual(recipient.call("DELETE", "/v2/users/identities/items/share/all", leave,
                                         headers)[0], 404)
 
+    def test_a_signed_action_is_taken_once(self):
+        owner, recipient = Person(), Person()
+        item = Item(owner)
+        self.assertEqual(item.share(owner, [recipient])[0], 200)
+        headers, signature = action(recipient, "accept", item.id)
+        body = {"identity_key_id": recipient.key_id, "items": [
+            {"item_id": item.id, "always": False, "action_signature": signature}]}
+        self.assertEqual(recipient.call("POST", SHARES + "/accept", body, headers)[0], 200)
+        grant = listing(recipient)[1]["items"][0]["item_key"]
+        self.assertEqual(grant["status"], "accepted")
+        status, refusal = recipient.call("POST", SHARES + "/accept", body, headers)
+        self.assertEqual((status, refusal["errors"]["message"]), (400, "replayed action"))
+        self.assertEqual(listing(recipient)[1]["items"][0]["item_key"], grant)
+
     def test_a_recipient_leaves_and_a_share_with_a_bad_grant_changes_nothing(self):
         owner, recipient, other = Person(), Person(), Person()
         item = Item(owner)

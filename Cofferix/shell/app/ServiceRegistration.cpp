@@ -9,6 +9,7 @@
 #include "analytics/Tracker.h"
 #include "api/components/CofferixAPIDependencyModule.h"
 #include "api/components/KeychainApiComponent.h"
+#include "api/components/ShareApiComponent.h"
 #include "api/components/StorageValuesApiComponent.h"
 #include "core/CXCoreClient.h"
 #include "core/CoreClientServices.h"
@@ -19,6 +20,7 @@
 #include "foundation/DependencySet.h"
 #include "foundation/DeploymentConfig.h"
 #include "identity/cloudkeys/CloudKeysrepairServiceDependencyModule.h"
+#include "identity/crypto/CryptoToolbox.h"
 #include "identity/keychain/KeyStoreServices.h"
 #include "identity/keychain/KeychainService.h"
 #include "identity/unlock/PrivateKeyValidatorService.h"
@@ -29,6 +31,8 @@
 #include "lockers/readonly/ReadonlyFileOpenCoordinator.h"
 #include "lockers/readonly/ReadonlyItemService.h"
 #include "lockers/runtime/MountRoot.h"
+#include "sharing/services/ShareCommonPayload.h"
+#include "sharing/services/ShareInviteService.h"
 #include "shell/LockersPort.h"
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/ModalViewsCoordinator.h"
@@ -231,6 +235,16 @@ std::vector<RegistrationRow> registrationTable() {
             return std::make_shared<ReadonlyFileOpenCoordinator>(
                 set.require<ModalNotification>(), set.require<ReadonlyItemServiceProtocol>());
         }),
+        // The share actions' signatures, and the invitations' accept and decline over them.
+        entry<ShareCommonPayloadProtocol>([](DependencySet& set) {
+            return std::make_shared<ShareCommonPayload>(PersistentStorage::shared(),
+                                                        set.require<KeychainServiceProtocol>(),
+                                                        std::make_shared<const CryptoToolbox>());
+        }),
+        entry<ShareInviteServiceProtocol>([](DependencySet& set) {
+            return std::make_shared<ShareInviteService>(set.require<ShareApiComponentProtocol>(),
+                                                        set.require<ShareCommonPayloadProtocol>());
+        }),
         // The sign-in, and the sign-out behind the shell's logout port.
         {"LoginServiceProtocol",
          [](DependencySet& set) {
@@ -274,8 +288,6 @@ const std::vector<std::string_view>& pendingRegistrations() {
         "NotificationCenterStatusServiceProtocol",
         "NotificationsCreateServiceProtocol",
         "NotificationCenterMessageServiceProtocol",
-        "ShareCommonPayloadProtocol",
-        "ShareInviteServiceProtocol",
         "ShareDeleteUserServiceProtocol",
         "ShareUserListServiceProtocol",
         "ShareLeaveServiceProtocol",

@@ -7,6 +7,7 @@
 #include "api/records/JsonReader.h"
 #include "api/records/JsonWriter.h"
 #include "api/records/LockerUpdatingItem.h"
+#include "api/records/OrganizationItemKey.h"
 #include "api/records/ShareAcceptItemRequest.h"
 #include "api/records/StorageValue.h"
 
@@ -60,6 +61,16 @@ TEST(GetSharesResponseBody, ListTable) {
     EXPECT_FALSE(decodes<List>(R"([{"deleted_at": 1714571110}])"));
     EXPECT_FALSE(decodes<List>(R"([{"keys": [{"email": "a@example.com"}]}])"));
     EXPECT_FALSE(decodes<List>(R"({"shares": []})"));
+}
+
+TEST(OrganizationItemKeyRecord, ElevenMembersWithEmptyTextsRoundTrip) {
+    const json body = json::parse(R"({"identity_key_id": "org-ik", "encrypted_item_private_key": "",
+        "item_signature": "aXM=", "sharer_signature": "", "dek_info": "xchacha20poly",
+        "version": "1", "encrypted_secret_private_key": "", "item_secret_signature": "",
+        "secret_sharer_signature": "", "secret_signature": "", "folder_id": ""})");
+    ASSERT_EQ(body.size(), 11u);
+    EXPECT_EQ(writeValue(decodeJson<NoShareOrganizationItemKey>(body)), body);
+    EXPECT_EQ(writeValue(decodeJson<OrganizationItemKey>(body)), body);
 }
 
 TEST(ShareAcceptItemRequest, AlwaysIsAlwaysWritten) {
