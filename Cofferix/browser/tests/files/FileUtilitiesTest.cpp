@@ -43,6 +43,7 @@ TEST_F(FileUtilitiesTest, EmptyFolderAddsNothingAndAnUnlistableOneThrows) {
         fs::remove_all(root() / "closed");
         EXPECT_THROW(contentsOfDirectoryWithoutHidden(url(root() / "closed")), fs::filesystem_error);
     } else {
+        EXPECT_THROW(contentsOfDirectoryWithoutHidden(url(root() / "closed")), fs::filesystem_error);
         EXPECT_THROW(addFileSizesRecursively(url(root() / "closed"), total, false),
                      fs::filesystem_error);
         fs::permissions(root() / "closed", fs::perms::owner_all);
@@ -106,6 +107,8 @@ TEST_F(FileUtilitiesTest, NamesThatAreNotUtf8AreTheirBytes) {
     const QList<QUrl> entries = contentsOfDirectoryWithoutHidden(url(root()));
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(fileSize(entries.front(), false), 5);
+    EXPECT_EQ(localPath(entries.front()), odd);
+    fs::remove(odd);  // QTemporaryDir cannot name it
 }
 
 }  // namespace

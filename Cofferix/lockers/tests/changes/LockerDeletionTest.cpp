@@ -7,7 +7,7 @@
 #include "lockers/changes/LockerDeletionFlow.h"
 #include "lockers/changes/LockerDeletionViewModel.h"
 #include "lockers/tests/changes/ChangesHarness.h"
-#include "lockers/tests/list/Uuids.h"
+#include "lockers/testing/Uuids.h"
 
 namespace lockerstest {
 namespace {

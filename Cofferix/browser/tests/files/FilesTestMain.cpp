@@ -1,0 +1,13 @@
+// A private home for the whole run, and an application object for the main queue.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "lockers/testing/LockerFolders.h"
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    lockerstest::useTemporaryHome();
+    QCoreApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
