@@ -1,13 +1,20 @@
-// A private home for the whole run, and an application object for the main queue.
+// A private home for the whole run, an application object for the main queue and the shipped
+// remote-configuration defaults.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 
 #include "lockers/testing/LockerFolders.h"
+#include "remoteconfig/RemoteConfigClient.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     lockerstest::useTemporaryHome();
     QCoreApplication application(argc, argv);
+    // The categories of extensions are the shipped ones, as before the first fetch.
+    if (!cofferix::RemoteConfigClient::shared().setDefaultsFromFile(
+            QStringLiteral(SHIPPED_REMOTE_CONFIG_DEFAULTS))) {
+        return 1;
+    }
     return RUN_ALL_TESTS();
 }
