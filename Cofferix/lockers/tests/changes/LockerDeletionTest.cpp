@@ -2,7 +2,7 @@
 #include <QFileInfo>
 
 #include "common/CommonError.h"
-#include "core/ports/ItemRemovalPort.h"
+#include "core/testing/BackgroundItemRemoval.h"
 #include "dispatch/testing/MainLoop.h"
 #include "lockers/changes/LockerDeletionFlow.h"
 #include "lockers/changes/LockerDeletionViewModel.h"

@@ -1,5 +1,5 @@
 #include "cloudsync/state/LockerSyncMetadataStorage.h"
-#include "core/ports/ItemRemovalPort.h"
+#include "core/testing/BackgroundItemRemoval.h"
 #include "dispatch/testing/MainLoop.h"
 #include "lockers/changes/LockerDeletionFlow.h"
 #include "lockers/changes/LockerDeletionViewModel.h"
