@@ -51,6 +51,18 @@ QString withoutInvalidCharacters(QString name) {
 
 }  // namespace
 
+QString errorDescription(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CommonError& common) {
+        return common.errorDescription();
+    } catch (const std::exception& other) {
+        return QString::fromLocal8Bit(other.what());
+    } catch (...) {
+        return CommonError::unknown().errorDescription();
+    }
+}
+
 std::optional<QUrl> getDocumentsDirectoryURL() {
     const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
     if (folders.isEmpty() || folders.front().isEmpty()) {

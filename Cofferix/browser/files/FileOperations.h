@@ -25,6 +25,10 @@ struct FileOperationResult {
     }
 };
 
+// The text of a failure for the ports that carry text: CommonError's description, else the
+// exception's own.
+QString errorDescription(const std::exception_ptr& error);
+
 using FileOperationCompletion = std::function<void(const FileOperationResult&)>;
 
 // The user's Documents folder; none when the system names none.

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "browser/files/BrowserFilesGrouping.h"
+#include "browser/files/BrowserItemRemoval.h"
 #include "browser/files/FilesGroups.h"
 #include "browser/files/SizeCounting.h"
 #include "dispatch/testing/MainLoop.h"
@@ -128,6 +130,32 @@ TEST(SizeCountingLinksTest, ALinkLoopEndsAndCountsAsLinks) {
     });
     ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return counted; }));
     EXPECT_EQ(size, 3);  // the links' own sizes: "." and ".."
+}
+
+TEST(PortAdaptersTest, GroupingAndRemovalReportTheirFailureAsText) {
+    QTemporaryDir scratch;
+    const fs::path root = scratch.path().toStdString();
+    std::ofstream(root / "a.jpg") << "abc";
+    std::optional<FilesGroupingResult> grouped;
+    BrowserFilesGrouping().groupFilesByExtensions(
+        {fileUrl(root / "a.jpg"), fileUrl(root / "missing")},
+        [&](FilesGroupingResult result) { grouped = std::move(result); });
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return grouped.has_value(); }));
+    const auto* error = std::get_if<FilesGroupingError>(&*grouped);
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->localizedDescription.contains("No such file")) << error->localizedDescription.toStdString();
+
+    bool removed = false;
+    std::optional<QString> failure = QStringLiteral("not called");
+    fs::create_directories(root / "folder" / "inner");
+    BrowserItemRemoval().removeItemsInBackground(
+        {QString::fromStdString((root / "folder").string())}, [&](std::optional<QString> text) {
+            removed = true;
+            failure = text;
+        });
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return removed; }));
+    EXPECT_EQ(failure, std::nullopt);
+    EXPECT_FALSE(fs::exists(root / "folder"));
 }
 
 struct VisibleNameCase {
