@@ -42,7 +42,7 @@ CXCoreDeleteLockerService::CXCoreDeleteLockerService(std::shared_ptr<CXCoreClien
       m_logger(logger) {}
 
 std::shared_ptr<CXCoreDeleteLockerService> CXCoreDeleteLockerService::make(
-    std::shared_ptr<CXCoreClientProtocol> client,
+    std::shared_ptr<CXCoreClientProtocol> client, std::shared_ptr<ItemRemovalPort> removal,
     std::shared_ptr<CloudLockersListReconcilerPort> reconciler) {
     if (!reconciler) {
         reconciler = std::make_shared<UnregisteredCloudLockersListReconciler>(vexo::appLogger());
@@ -50,7 +50,7 @@ std::shared_ptr<CXCoreDeleteLockerService> CXCoreDeleteLockerService::make(
     return std::make_shared<CXCoreDeleteLockerService>(
         std::move(client),
         Collaborators{std::move(reconciler), std::make_shared<SyncHiddenNamesFilter>(),
-                      std::make_shared<BackgroundItemRemoval>()},
+                      std::move(removal)},
         QDir::homePath(), vexo::appLogger());
 }
 

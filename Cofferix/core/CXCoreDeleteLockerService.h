@@ -30,9 +30,10 @@ public:
     CXCoreDeleteLockerService(std::shared_ptr<CXCoreClientProtocol> client,
                               Collaborators collaborators, QString homeFolder,
                               vexo::Logger& logger);
-    // With the defaults of the ports, the user's home and the application's logger.
+    // With the given removal, the defaults of the other ports, the user's home and the
+    // application's logger.
     static std::shared_ptr<CXCoreDeleteLockerService> make(
-        std::shared_ptr<CXCoreClientProtocol> client,
+        std::shared_ptr<CXCoreClientProtocol> client, std::shared_ptr<ItemRemovalPort> removal,
         std::shared_ptr<CloudLockersListReconcilerPort> reconciler = nullptr);
 
     // `lockerItemId` is the locker's item id, `containerURL` its folder. Emits one empty value

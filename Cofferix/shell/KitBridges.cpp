@@ -2,14 +2,13 @@
 
 #include <QDebug>
 
-#include "uikit/alerts/AlertContents.h"
+#include "common/text/TextFunctions.h"
 
 namespace cofferix {
 
 bool hasForbiddenFileNameCharacters(const QString& name) {
-    const QString& forbidden = uikit::InvalidCharactersDTO::invalidFileNameCharacters();
-    for (const QChar character : name) {
-        if (forbidden.contains(character)) {
+    for (const QString& character : invalidFileNameCharacters()) {
+        if (name.contains(character)) {
             return true;
         }
     }

@@ -17,11 +17,4 @@ public:
         QStringList paths, std::function<void(std::optional<QString>)> completion) = 0;
 };
 
-// Until the file browser registers its own: removes on the global user-initiated queue.
-class BackgroundItemRemoval final : public ItemRemovalPort {
-public:
-    void removeItemsInBackground(QStringList paths,
-                                 std::function<void(std::optional<QString>)> completion) override;
-};
-
 }  // namespace cofferix

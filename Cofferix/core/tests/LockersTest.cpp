@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "StreamRecorder.h"
+#include "core/testing/BackgroundItemRemoval.h"
 #include "api/testing/RecordingDoubles.h"
 #include "common/CommonError.h"
 #include "core/CXCoreClient.h"

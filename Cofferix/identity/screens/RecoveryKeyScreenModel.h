@@ -49,8 +49,4 @@ public:
     virtual void attach(RecoveryKeyScreenObserver* observer) = 0;
 };
 
-// The key text in groups: `separator` before every character whose position is a non-zero
-// multiple of `every`; 0 inserts nothing, -1 puts it before every character but the first.
-QString insertingSeparator(const QString& text, const QString& separator, int every);
-
 }  // namespace cofferix

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "common/CommonError.h"
+#include "common/text/TextFunctions.h"
 #include "cxinterface/CXSecretBytes.h"
 #include "identity/screens/SecretText.h"
 #include "shell/DialogPresenter.h"
@@ -24,18 +25,6 @@
 #include "uikit/windows/InteractionDisabledView.h"
 
 namespace cofferix {
-
-QString insertingSeparator(const QString& text, const QString& separator, int every) {
-    QString result;
-    for (int i = 0; i < text.size(); ++i) {
-        const bool before = i > 0 && ((every == -1) || (every > 0 && i % every == 0));
-        if (before) {
-            result += separator;
-        }
-        result += text[i];
-    }
-    return result;
-}
 
 RecoveryKeyViewController::RecoveryKeyViewController(std::shared_ptr<RecoveryKeyScreenModel> model,
                                                      ScreenCollaborators collaborators,
@@ -127,7 +116,7 @@ void RecoveryKeyViewController::configureView() {
         return;
     }
     QString plain = textFromSecret(*key);
-    m_shownKey = insertingSeparator(plain, QStringLiteral(" "), 5);
+    m_shownKey = insertingSeparator(QStringLiteral(" "), 5, plain);
     plain.fill(QChar(0));
     m_recoveryKeyLabel->configure(m_shownKey, uikit::LockerLabelDTO::regular14White60());
     // Selected whole by a click or by the keyboard's focus, then copied with the system's copy.

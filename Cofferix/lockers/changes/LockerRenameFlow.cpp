@@ -1,16 +1,16 @@
 #include "lockers/changes/LockerRenameFlow.h"
 
-#include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "VexoLogger/Logger.h"
 #include "common/CommonError.h"
 #include "common/files/FileLocation.h"
+#include "common/files/MoveItem.h"
 #include "core/ports/CloudLockersListReconcilerPort.h"
 #include "lockers/changes/LockerDeletionFlow.h"
 #include "lockers/list/UserLockersHandler.h"
@@ -32,19 +32,22 @@ LockerRenameFlow::LockerRenameFlow(Collaborators collaborators)
     : m_collaborators(std::move(collaborators)) {}
 
 std::optional<QString> LockerRenameFlow::moveFolder(const QUrl& from, const QUrl& to) {
-    const QByteArray source = QFile::encodeName(from.toLocalFile());
-    const QByteArray target = QFile::encodeName(to.toLocalFile());
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
-        0) {
-        return std::nullopt;
-    }
-    const int error = errno;
-    if (error == EEXIST || error == ENOTEMPTY) {
+    const auto alreadyExists = [&] {
         return QStringLiteral("An item named \"%1\" already exists in this location.")
             .arg(to.fileName());
+    };
+    try {
+        moveItemNoReplace(from, to);
+        return std::nullopt;
+    } catch (const CommonError&) {
+        return alreadyExists();
+    } catch (const std::filesystem::filesystem_error& error) {
+        if (error.code().value() == ENOTEMPTY) {
+            return alreadyExists();
+        }
+        return QStringLiteral("\"%1\" could not be renamed: %2")
+            .arg(from.fileName(), QString::fromLocal8Bit(std::strerror(error.code().value())));
     }
-    return QStringLiteral("\"%1\" could not be renamed: %2")
-        .arg(from.fileName(), QString::fromLocal8Bit(std::strerror(error)));
 }
 
 void LockerRenameFlow::logError(const std::string& line) const {

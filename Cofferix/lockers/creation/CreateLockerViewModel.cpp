@@ -256,7 +256,7 @@ bool CreateLockerViewModel::isNested(const QUrl& url) const {
     }
     if (m_collaborators.mountTable) {
         for (const mountwatch::MountEntry& entry : m_collaborators.mountTable()) {
-            if (entry.fileSystemType == "fuse.lockerfs" &&
+            if (entry.fileSystemType == mountwatch::kLockerFileSystemType &&
                 isAtOrBelow(QString::fromStdString(entry.mountPoint), candidate)) {
                 return true;
             }

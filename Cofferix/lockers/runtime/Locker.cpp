@@ -43,7 +43,6 @@ namespace cofferix {
 
 namespace {
 
-constexpr const char* kLockerFsType = "fuse.lockerfs";
 constexpr std::size_t kVolumeKeySize = 32;
 
 bool isUuid(const QString& text) {
@@ -509,7 +508,7 @@ void Locker::startMount(std::shared_ptr<MountAttempt> attempt) {
                 attempt->context.get(),
                 [weakAttempt, weakLocker](const QString& path, const QString& fsType) {
                     auto attempt = weakAttempt.lock();
-                    if (!attempt || fsType != QLatin1String(kLockerFsType) ||
+                    if (!attempt || fsType != QLatin1String(mountwatch::kLockerFileSystemType) ||
                         normal(path.toStdString()) != normal(attempt->arguments.mountpoint)) {
                         return;
                     }
@@ -545,7 +544,7 @@ void Locker::startMount(std::shared_ptr<MountAttempt> attempt) {
 void Locker::didMountVolume(const QString& path, const QString& fsType) {
     // Only the attempt in flight, and only once: a late or foreign did-mount changes nothing.
     const std::shared_ptr<MountAttempt> attempt = m_attempt;
-    if (!attempt || attempt->reportedMounted || fsType != QLatin1String(kLockerFsType) ||
+    if (!attempt || attempt->reportedMounted || fsType != QLatin1String(mountwatch::kLockerFileSystemType) ||
         normal(path.toStdString()) != normal(attempt->arguments.mountpoint) ||
         (m_state != LockerState::mounting && m_state != LockerState::unmounting)) {
         return;
@@ -733,7 +732,7 @@ bool Locker::listedAsOurs() const {
         return false;
     }
     m_collaborators.mountWatcher->refresh();
-    return m_collaborators.mountWatcher->lists(m_attempt->arguments.mountpoint, kLockerFsType);
+    return m_collaborators.mountWatcher->lists(m_attempt->arguments.mountpoint, mountwatch::kLockerFileSystemType);
 }
 
 // Round -1 schedules the first look; at the first, a volume still listed is detached once

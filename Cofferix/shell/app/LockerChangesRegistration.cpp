@@ -3,11 +3,11 @@
 #include "VexoLogger/Logger.h"
 #include "analytics/Tracker.h"
 #include "cloudsync/state/LockerSyncMetadataStorage.h"
+#include "browser/files/BrowserItemRemoval.h"
 #include "common/CommonError.h"
 #include "core/CXCoreDeleteLockerService.h"
 #include "core/CXCoreRenameLockerService.h"
 #include "core/ports/CloudLockersListReconcilerPort.h"
-#include "core/ports/ItemRemovalPort.h"
 #include "core/ports/VisibleFilesPort.h"
 #include "foundation/DependencyResolver.h"
 #include "foundation/DependencySet.h"
@@ -45,7 +45,8 @@ std::shared_ptr<LockerChangeServices> makeLockerChangeServices(DependencySet& se
 
 void registerDeleteLockerService(DependencySet& set) {
     set.store<CXCoreDeleteLockerService>(
-        CXCoreDeleteLockerService::make(set.require<CXCoreClientProtocol>()));
+        CXCoreDeleteLockerService::make(set.require<CXCoreClientProtocol>(),
+                                        std::make_shared<BrowserItemRemoval>()));
 }
 
 void registerRenameLockerService(DependencySet& set) {
@@ -127,7 +128,7 @@ std::function<void(const std::shared_ptr<Locker>&)> lockerDeletionOpener(
         auto viewModel = std::make_shared<LockerDeletionViewModel>(
             LockerDeletionViewModel::Collaborators{
                 PersistentStorage::shared()->syncMetadataStorage(), folderItems,
-                std::make_shared<BackgroundItemRemoval>(),
+                std::make_shared<BrowserItemRemoval>(),
                 [service](const QString& id, const QUrl& url) {
                     return service->deleteLocker(id, url);
                 },

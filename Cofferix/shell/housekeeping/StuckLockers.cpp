@@ -45,7 +45,7 @@ std::vector<std::string> stuckLockerPoints(const std::vector<mountwatch::MountEn
     for (const mountwatch::MountEntry& entry : table) {
         const std::filesystem::path point =
             std::filesystem::path(entry.mountPoint).lexically_normal();
-        if (entry.fileSystemType != "fuse.lockerfs" || !ownedBy(entry.superOptions, uid) ||
+        if (entry.fileSystemType != mountwatch::kLockerFileSystemType || !ownedBy(entry.superOptions, uid) ||
             !point.is_absolute() || !endsWithLocker(point.filename().string())) {
             continue;
         }

@@ -23,7 +23,6 @@ namespace cofferix {
 namespace {
 
 constexpr int kMountRetryCount = 3;
-const char kLockerFileSystemType[] = "fuse.lockerfs";
 constexpr int kListedFolders = 10;
 constexpr int kListedFolderLength = 100;
 constexpr int kLoggedRefusedPaths = 5;
@@ -322,10 +321,8 @@ void FileOpeningService::openLockerPackages(const QStringList& urls) {
 
 std::vector<QString> FileOpeningService::mountedLockerPoints() {
     std::vector<QString> points;
-    for (const mountwatch::MountEntry& entry : mountwatch::MountInfo::readOwn()) {
-        if (entry.fileSystemType == kLockerFileSystemType) {
-            points.push_back(QFile::decodeName(entry.mountPoint.c_str()));
-        }
+    for (const std::string& point : mountwatch::lockerMountPoints()) {
+        points.push_back(QFile::decodeName(point.c_str()));
     }
     return points;
 }

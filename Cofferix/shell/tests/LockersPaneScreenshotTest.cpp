@@ -16,7 +16,7 @@
 #include "dispatch/testing/MainLoop.h"
 #include "lockers/screens/LockerListPane.h"
 #include "lockers/testing/LockerFolders.h"
-#include "lockers/tests/list/LockerListHarness.h"
+#include "lockers/testing/LockerListHarness.h"
 #include "shell/ScreenFactory.h"
 #include "shell/ShellServices.h"
 #include "uikit/windows/WindowWithoutToolbar.h"

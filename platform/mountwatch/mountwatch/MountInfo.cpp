@@ -114,4 +114,14 @@ std::vector<MountEntry> MountInfo::readOwn() {
     return parse(table);
 }
 
+std::vector<std::string> lockerMountPoints() {
+    std::vector<std::string> points;
+    for (MountEntry& entry : MountInfo::readOwn()) {
+        if (entry.fileSystemType == kLockerFileSystemType) {
+            points.push_back(std::move(entry.mountPoint));
+        }
+    }
+    return points;
+}
+
 }  // namespace mountwatch

@@ -6,6 +6,9 @@
 
 namespace mountwatch {
 
+// The file-system type under which a locker's mount is listed.
+inline constexpr char kLockerFileSystemType[] = "fuse.lockerfs";
+
 // One line of a mountinfo table. Texts are unescaped: the kernel's "\ooo" octal escapes become
 // their bytes, every other byte (UTF-8 or not) is kept as it stands.
 struct MountEntry {
@@ -33,5 +36,9 @@ public:
     // Undoes the "\ooo" escapes; a backslash not followed by three octal digits stays.
     static std::string unescape(std::string_view field);
 };
+
+// The mount points of this process's table whose type is kLockerFileSystemType, in table order;
+// empty when the table cannot be read. The mount points themselves are never opened.
+std::vector<std::string> lockerMountPoints();
 
 }  // namespace mountwatch

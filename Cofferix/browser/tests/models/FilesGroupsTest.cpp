@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "browser/models/FilesGroups.h"
+#include "browser/files/FilesGroups.h"
 #include "browser/resources/BrowserResources.h"
 #include "remoteconfig/RemoteConfigClient.h"
 #include "uikit/strings/Localization.h"

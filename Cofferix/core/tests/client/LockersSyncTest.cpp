@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "StreamRecorder.h"
+#include "core/testing/BackgroundItemRemoval.h"
 #include "VexoLogger/Logger.h"
 #include "client/RealCore.h"
 #include "core/CXCoreDeleteLockerService.h"

@@ -1,7 +1,7 @@
 #include "lockers/tests/changes/ChangesHarness.h"
 
 #include "dispatch/testing/MainLoop.h"
-#include "lockers/tests/list/Uuids.h"
+#include "lockers/testing/Uuids.h"
 #include "storage/keychain/SecretServiceKeychain.h"
 
 namespace lockerstest {

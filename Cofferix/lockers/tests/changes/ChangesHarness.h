@@ -9,7 +9,7 @@
 
 #include "lockers/changes/LockerChangeServices.h"
 #include "lockers/ports/LocalChangeSyncRequesting.h"
-#include "lockers/tests/list/LockerListHarness.h"
+#include "lockers/testing/LockerListHarness.h"
 #include "shell/InactivityServiceProtocol.h"
 #include "storage/keychain/KeychainStringStore.h"
 

@@ -8,7 +8,7 @@
 #include "dispatch/testing/MainLoop.h"
 #include "fswatch/TreeWatch.h"
 #include "lockers/tests/changes/ChangesHarness.h"
-#include "lockers/tests/list/Uuids.h"
+#include "lockers/testing/Uuids.h"
 
 namespace lockerstest {
 namespace {

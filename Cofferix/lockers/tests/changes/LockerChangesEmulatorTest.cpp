@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "api/testing/EmulatorAccount.h"
+#include "core/testing/BackgroundItemRemoval.h"
 #include "client/RealCore.h"
 #include "core/CXCoreDeleteLockerService.h"
 #include "core/CXCoreRenameLockerService.h"

@@ -8,7 +8,7 @@
 #include "lockers/runtime/Locker.h"
 #include "lockers/screens/LockerDeletionViewController.h"
 #include "lockers/screens/LockerRenamePanel.h"
-#include "lockers/tests/list/Uuids.h"
+#include "lockers/testing/Uuids.h"
 #include "uikit/controls/LockerButton.h"
 #include "uikit/controls/LockerLabel.h"
 #include "uikit/strings/Localization.h"

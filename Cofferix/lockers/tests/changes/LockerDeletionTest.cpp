@@ -2,12 +2,12 @@
 #include <QFileInfo>
 
 #include "common/CommonError.h"
-#include "core/ports/ItemRemovalPort.h"
+#include "core/testing/BackgroundItemRemoval.h"
 #include "dispatch/testing/MainLoop.h"
 #include "lockers/changes/LockerDeletionFlow.h"
 #include "lockers/changes/LockerDeletionViewModel.h"
 #include "lockers/tests/changes/ChangesHarness.h"
-#include "lockers/tests/list/Uuids.h"
+#include "lockers/testing/Uuids.h"
 
 namespace lockerstest {
 namespace {

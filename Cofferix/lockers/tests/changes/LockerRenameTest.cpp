@@ -9,7 +9,7 @@
 #include "lockers/changes/RenameLockerHandlerParams.h"
 #include "lockers/testing/BusyChild.h"
 #include "lockers/tests/changes/ChangesHarness.h"
-#include "lockers/tests/list/Uuids.h"
+#include "lockers/testing/Uuids.h"
 #include "rx/DisposeBag.h"
 
 namespace lockerstest {

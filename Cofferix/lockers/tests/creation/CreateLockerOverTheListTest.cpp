@@ -10,7 +10,7 @@
 #include "lockers/ports/CloudDirectoryProvider.h"
 #include "lockers/records/ConfigReaderWriter.h"
 #include "lockers/tests/creation/CreationDoubles.h"
-#include "lockers/tests/list/LockerListHarness.h"
+#include "lockers/testing/LockerListHarness.h"
 #include "mountwatch/MountInfo.h"
 #include "shell/KitBridges.h"
 #include "uikit/text/ItemNames.h"

@@ -11,7 +11,7 @@
 #include "lockers/creation/WelcomeFiles.h"
 #include "lockers/ports/CloudDirectoryProvider.h"
 #include "lockers/tests/creation/CreationDoubles.h"
-#include "lockers/tests/list/LockerListHarness.h"
+#include "lockers/testing/LockerListHarness.h"
 #include "storage/settings/DefaultsKey.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <QFileInfo>
 
 #include "dispatch/testing/MainLoop.h"
-#include "lockers/tests/list/LockerListHarness.h"
-#include "lockers/tests/list/Uuids.h"
+#include "lockers/testing/LockerListHarness.h"
+#include "lockers/testing/Uuids.h"
 #include "storage/settings/DefaultsKey.h"
 
 namespace lockerstest {

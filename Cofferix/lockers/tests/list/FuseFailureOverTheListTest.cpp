@@ -7,8 +7,8 @@
 #include "lockers/screens/FuseFailureFlow.h"
 #include "lockers/screens/FuseFailureViewController.h"
 #include "lockers/screens/FuseFailureWindow.h"
-#include "lockers/tests/list/LockerListHarness.h"
-#include "lockers/tests/list/Uuids.h"
+#include "lockers/testing/LockerListHarness.h"
+#include "lockers/testing/Uuids.h"
 #include "uikit/controls/LockerButton.h"
 
 namespace lockerstest {

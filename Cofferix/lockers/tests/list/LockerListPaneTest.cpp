@@ -5,8 +5,8 @@
 #include "dispatch/testing/MainLoop.h"
 #include "lockers/screens/LockerListModel.h"
 #include "lockers/screens/LockerListPane.h"
-#include "lockers/tests/list/LockerListHarness.h"
-#include "lockers/tests/list/Uuids.h"
+#include "lockers/testing/LockerListHarness.h"
+#include "lockers/testing/Uuids.h"
 #include "storage/settings/DefaultsKey.h"
 #include "uikit/strings/Localization.h"
 

@@ -1,7 +1,7 @@
 #include "dispatch/testing/MainLoop.h"
 #include "lockers/list/LockerListPorts.h"
 #include "lockers/runtime/LockerFSProxy.h"
-#include "lockers/tests/list/LockerListHarness.h"
+#include "lockers/testing/LockerListHarness.h"
 
 namespace lockerstest {
 namespace {

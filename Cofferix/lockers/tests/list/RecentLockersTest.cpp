@@ -1,8 +1,8 @@
 #include <QDir>
 
 #include "dispatch/testing/MainLoop.h"
-#include "lockers/tests/list/LockerListHarness.h"
-#include "lockers/tests/list/Uuids.h"
+#include "lockers/testing/LockerListHarness.h"
+#include "lockers/testing/Uuids.h"
 
 namespace lockerstest {
 namespace {

@@ -2,8 +2,8 @@
 #include "dispatch/testing/FakeClock.h"
 #include "dispatch/testing/MainLoop.h"
 #include "lockers/testing/BusyChild.h"
-#include "lockers/tests/list/LockerListHarness.h"
-#include "lockers/tests/list/Uuids.h"
+#include "lockers/testing/LockerListHarness.h"
+#include "lockers/testing/Uuids.h"
 
 namespace lockerstest {
 namespace {

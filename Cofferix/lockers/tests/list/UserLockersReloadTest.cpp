@@ -3,8 +3,8 @@
 #include "common/CommonError.h"
 #include "dispatch/testing/MainLoop.h"
 #include "lockers/testing/LockerFolders.h"
-#include "lockers/tests/list/LockerListHarness.h"
-#include "lockers/tests/list/Uuids.h"
+#include "lockers/testing/LockerListHarness.h"
+#include "lockers/testing/Uuids.h"
 #include "storage/settings/DefaultsKey.h"
 
 namespace lockerstest {

@@ -1,6 +1,6 @@
 #include "dispatch/testing/MainLoop.h"
-#include "lockers/tests/list/LockerListHarness.h"
-#include "lockers/tests/list/Uuids.h"
+#include "lockers/testing/LockerListHarness.h"
+#include "lockers/testing/Uuids.h"
 
 namespace lockerstest {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "analytics/FilesGrouping.h"
-#include "browser/models/ExtentionsCategory.h"
+#include "browser/files/ExtentionsCategory.h"
 
 namespace cofferix {
 

@@ -1,4 +1,4 @@
-#include "core/ports/ItemRemovalPort.h"
+#include "core/testing/BackgroundItemRemoval.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "browser/models/ExtentionsCategory.h"
+#include "browser/files/ExtentionsCategory.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "lockers/tests/list/LockerListHarness.h"
+#include "lockers/testing/LockerListHarness.h"
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -15,7 +15,7 @@
 #include "lockers/records/ConfigReaderWriter.h"
 #include "lockers/records/ItemContainerConfig.h"
 #include "lockers/runtime/LockerFsCalls.h"
-#include "lockers/tests/list/Uuids.h"
+#include "lockers/testing/Uuids.h"
 #include "mountwatch/MountInfo.h"
 #include "storage/settings/DefaultsKey.h"
 #include "storage/settings/SettingsFile.h"

@@ -1,4 +1,4 @@
-#include "browser/models/FilesGroups.h"
+#include "browser/files/FilesGroups.h"
 
 #include <algorithm>
 
