@@ -1,25 +1,21 @@
 // The main window's split view with the locker list's pane after an unlock, on a private Xvfb:
 // its picture is saved as lockers-pane.png in this test's output folder and checked.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QListView>
 #include <QMainWindow>
-#include <QProcess>
 #include <QScreen>
-#include <QStyleFactory>
 #include <QTest>
 
+#include "PrivateDisplay.h"
 #include "dispatch/testing/MainLoop.h"
 #include "lockers/screens/LockerListPane.h"
 #include "lockers/testing/LockerFolders.h"
 #include "lockers/testing/LockerListHarness.h"
 #include "shell/ScreenFactory.h"
-#include "shell/ShellServices.h"
-#include "uikit/windows/WindowWithoutToolbar.h"
 
 namespace lockerstest {
 namespace {
@@ -78,41 +74,8 @@ TEST_F(LockersPaneScreenshot, ThePaneListsTheUnlockedLockersInBrightText) {
 }  // namespace
 }  // namespace lockerstest
 
-// A private Xvfb for the run (its display number from -displayfd), then the application on it.
 int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
     lockerstest::useTemporaryHome();
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        return 2;
-    }
-    QProcess xvfb;
-    xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    xvfb.start(QStringLiteral("Xvfb"),
-               {QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
-                QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                QStringLiteral("tcp")});
-    ::close(fds[1]);
-    QByteArray display;
-    char c = 0;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') {
-        display.append(c);
-    }
-    ::close(fds[0]);
-    if (display.isEmpty()) {
-        return 2;
-    }
-    qputenv("DISPLAY", ":" + display);
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int result = 2;
-    {
-        QApplication application(argc, argv);
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QApplication::setPalette(uikit::WindowWithoutToolbar::darkPalette());
-        cofferix::loadApplicationStrings();
-        result = RUN_ALL_TESTS();
-    }
-    xvfb.terminate();
-    xvfb.waitForFinished(5000);
-    return result;
+    return cofferix::testing::runOnAPrivateDisplay(argc, argv, [] { return RUN_ALL_TESTS(); });
 }

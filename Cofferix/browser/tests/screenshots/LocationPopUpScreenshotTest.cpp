@@ -2,30 +2,26 @@
 // arrow button is drawn at the row's trailing edge. The picture is saved as location-popup.png
 // in this test's output folder and checked.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QMainWindow>
-#include <QProcess>
 #include <QScreen>
-#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "PrivateDisplay.h"
 #include "ShellFakes.h"
 #include "api/testing/RecordingDoubles.h"
 #include "lockers/ports/CloudDirectoryProvider.h"
 #include "lockers/screens/CreateLockerPanelViewController.h"
 #include "shell/KitBridges.h"
-#include "shell/ShellServices.h"
 #include "tools/testing/PictureChecks.h"
 #include "uikit/controls/LocationPopUpButtonCell.h"
 #include "uikit/controls/LockerButton.h"
 #include "uikit/text/ItemNames.h"
-#include "uikit/windows/WindowWithoutToolbar.h"
 
 namespace {
 
@@ -107,40 +103,7 @@ TEST(LocationPopUpScreenshot, TheLocationRowShowsThePurpleArrowButton) {
 
 }  // namespace
 
-// A private Xvfb for the run (its display number from -displayfd), then the application on it.
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        return 2;
-    }
-    QProcess xvfb;
-    xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    xvfb.start(QStringLiteral("Xvfb"),
-               {QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
-                QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                QStringLiteral("tcp")});
-    ::close(fds[1]);
-    QByteArray display;
-    char c = 0;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') {
-        display.append(c);
-    }
-    ::close(fds[0]);
-    if (display.isEmpty()) {
-        return 2;
-    }
-    qputenv("DISPLAY", ":" + display);
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int result = 2;
-    {
-        QApplication application(argc, argv);
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QApplication::setPalette(uikit::WindowWithoutToolbar::darkPalette());
-        cofferix::loadApplicationStrings();
-        result = RUN_ALL_TESTS();
-    }
-    xvfb.terminate();
-    xvfb.waitForFinished(5000);
-    return result;
+    return cofferix::testing::runOnAPrivateDisplay(argc, argv, [] { return RUN_ALL_TESTS(); });
 }
