@@ -97,6 +97,17 @@ public:
 
     ScreenCollaborators collaborators() { return {m_dialogs, {}, {}, nullptr}; }
 
+    // A main view model of a signed-in user with keys over both resets; its key unlock writes
+    // into `events`.
+    MainViewModelCollaborators signedInWithKeys(QStringList& events) {
+        auto account = std::make_shared<cofferix::testing::FakeAccountState>();
+        account->currentUser = account->keys = account->signedIn = account->verified = true;
+        return {.accountState = account,
+                .keyUnlock = std::make_shared<cofferix::testing::FakeKeyUnlock>(&events),
+                .resetMasterPassword = m_master,
+                .resetRecoveryKey = m_recovery};
+    }
+
     template <class Screen>
     Screen* currentScreenOf(ResetMasterPasswordFlowViewController& flow) {
         return dynamic_cast<Screen*>(flow.currentScreen());
@@ -348,14 +359,8 @@ TEST_F(ResetScreens, TheRightPasswordShowsTheNewKeyOnTheTwinScreen) {
 // The main window's openers and closers, as the unlock screen's forgot button and the
 // preferences call them.
 TEST_F(ResetScreens, TheMainWindowOpensAndClosesBothResets) {
-    auto account = std::make_shared<cofferix::testing::FakeAccountState>();
-    account->currentUser = account->keys = account->signedIn = account->verified = true;
     QStringList events;
-    auto keyUnlock = std::make_shared<cofferix::testing::FakeKeyUnlock>(&events);
-    MainViewModel viewModel({.accountState = account,
-                             .keyUnlock = keyUnlock,
-                             .resetMasterPassword = m_master,
-                             .resetRecoveryKey = m_recovery});
+    MainViewModel viewModel(signedInWithKeys(events));
     ScreenFactory screens;
     QPointer<MainWindow> window = new MainWindow(
         viewModel, AppDependencies::shared().resolve<ModalViewsCoordinatorProtocol>(), screens);
@@ -417,14 +422,8 @@ TEST_F(ResetScreens, TheMainWindowOpensAndClosesBothResets) {
 // The resets open over the main window as every secondary window does: the same frames as the
 // kit's placement, over the active main window and, with another window active, on the screen.
 TEST_F(ResetScreens, PresentPlacesTheWindowAsTheKitsCentring) {
-    auto account = std::make_shared<cofferix::testing::FakeAccountState>();
-    account->currentUser = account->keys = account->signedIn = account->verified = true;
     QStringList events;
-    auto keyUnlock = std::make_shared<cofferix::testing::FakeKeyUnlock>(&events);
-    MainViewModel viewModel({.accountState = account,
-                             .keyUnlock = keyUnlock,
-                             .resetMasterPassword = m_master,
-                             .resetRecoveryKey = m_recovery});
+    MainViewModel viewModel(signedInWithKeys(events));
     ScreenFactory screens;
     MainWindow main(viewModel, AppDependencies::shared().resolve<ModalViewsCoordinatorProtocol>(),
                     screens);
