@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <nlohmann/json.hpp>
 
+#include "BrokerCase.h"
 #include "api/testing/RecordingDoubles.h"
 #include "notifications/mqtt/EventHandling.h"
 
@@ -12,14 +13,8 @@ using namespace cofferix;
 
 namespace {
 
-const QString kPlatformUUID = QStringLiteral("4C4C4544-0042-3510-8052-B4C04F4E3732");
-
-User signedInUser() {
-    User user;
-    user.id = 42;
-    user.email = "me@example.com";
-    return user;
-}
+using notificationtest::kPlatformUUID;
+using notificationtest::signedInUser;
 
 std::string ownUid() {
     return *appUserUid(signedInUser(), kPlatformUUID);
