@@ -44,6 +44,7 @@ constexpr int kMaxPort = 65535;
 std::shared_ptr<MqttManager> MqttManager::create(Collaborators collaborators) {
     const std::shared_ptr<MqttManager> manager(new MqttManager(std::move(collaborators)));
     manager->setCallbacks();
+    manager->forgetConfiguration();
     return manager;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "account/records/User.h"
+#include "foundation/ServiceName.h"
 #include "mqtt/MqttClient.h"
 #include "net/SSLCertificateValidator.h"
 #include "notifications/mqtt/NotificationEvent.h"
@@ -65,7 +66,8 @@ public:
         int keepAliveSeconds = 60;
     };
 
-    // Becomes the client's callbacks; the validator's queue is the global background queue.
+    // Becomes the client's callbacks and sets the placeholder broker ("localhost", 1883, TLS off),
+    // which connect() never uses; the validator's queue is the global background queue.
     static std::shared_ptr<MqttManager> create(Collaborators collaborators);
     ~MqttManager() override;
 
@@ -106,3 +108,8 @@ private:
 };
 
 }  // namespace cofferix
+
+template <>
+struct cofferix::ServiceName<cofferix::MqttManagerProtocol> {
+    static constexpr std::string_view value = "MqttManagerProtocol";
+};

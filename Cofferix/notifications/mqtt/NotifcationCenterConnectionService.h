@@ -73,3 +73,8 @@ private:
 };
 
 }  // namespace cofferix
+
+template <>
+struct cofferix::ServiceName<cofferix::NotifcationCenterConnectionServiceProtocol> {
+    static constexpr std::string_view value = "NotifcationCenterConnectionServiceProtocol";
+};

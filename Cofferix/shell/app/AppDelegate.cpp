@@ -66,6 +66,7 @@
 #include "shell/updates/VexoUpdaterType.h"
 #include "signin/LoginService.h"
 #include "signin/LoginViewModel.h"
+#include "signin/NotificationCenterConnectionPort.h"
 #include "storage/keychain/KeychainStringStore.h"
 #include "storage/settings/PersistentStorage.h"
 #include "storage/user/CurrentUser.h"
@@ -353,6 +354,10 @@ void AppDelegate::didFinishLaunching() {
     resolver.resolve<SessionEvents>()->startListening();
     if (InactivityServiceProtocol* inactivity = m_mainViewModel->inactivityService()) {
         inactivity->startAutolockTimer();
+    }
+    if (const auto nc = resolver.resolve<NotificationCenterConnectionPort>();
+        nc && loggedIn && !nc->isConnectedOrConnecting()) {
+        nc->fetchConfig();
     }
     Tracker::trackEvent({EventCategory::fileManagement, EventAction::openApp, QString(), 0,
                          std::nullopt, QStringLiteral("app"), std::nullopt});

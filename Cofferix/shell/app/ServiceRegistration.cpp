@@ -10,6 +10,8 @@
 #include "api/components/CofferixAPIDependencyModule.h"
 #include "api/components/KeychainApiComponent.h"
 #include "api/components/StorageValuesApiComponent.h"
+#include "common/device/BundleInformation.h"
+#include "common/device/PlatformUUID.h"
 #include "core/CXCoreClient.h"
 #include "core/CoreClientServices.h"
 #include "core/identity/CXCoreIdentitySetup.h"
@@ -29,6 +31,10 @@
 #include "lockers/readonly/ReadonlyFileOpenCoordinator.h"
 #include "lockers/readonly/ReadonlyItemService.h"
 #include "lockers/runtime/MountRoot.h"
+#include "mqtt/MosquittoClient.h"
+#include "net/RetryPolicy.h"
+#include "notifications/mqtt/MqttManager.h"
+#include "notifications/mqtt/NotifcationCenterConnectionService.h"
 #include "shell/LockersPort.h"
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/ModalViewsCoordinator.h"
@@ -55,6 +61,7 @@
 #include "storage/keychain/KeychainStringStore.h"
 #include "storage/optionitem/OptionItemService.h"
 #include "storage/settings/PersistentStorage.h"
+#include "storage/user/CurrentUser.h"
 #include "storage/user/FolderItemsStorageRepository.h"
 
 namespace cofferix {
@@ -90,6 +97,16 @@ std::vector<RegistrationRow> registrationTable() {
     return {
         entry<UserAPIStateListenerServiceProtocol>(
             [](DependencySet&) { return std::make_shared<UserAPIStateListenerService>(); }),
+        // The one broker connection over libmosquitto; the broker comes only from the token reply.
+        entry<MqttManagerProtocol>([](DependencySet&) {
+            return MqttManager::create(
+                {.client = std::make_shared<mqtt::MosquittoClient>(),
+                 .currentUser = [] { return currentUser(*PersistentStorage::shared()); },
+                 .platformUUID = [] { return readPlatformUUID(); },
+                 .shortVersion = shortVersionString(*vexo::Bundle::main()),
+                 .pinnedCertificatePath = &net::pinnedBrokerCertificatePath,
+                 .logger = &vexo::appLogger()});
+        }),
         {"CofferixAPIDependencyModule",
          [](DependencySet& set) {
              CofferixAPIDependencyModule::registerModule(set, CrashReporter::shared());
@@ -231,6 +248,22 @@ std::vector<RegistrationRow> registrationTable() {
             return std::make_shared<ReadonlyFileOpenCoordinator>(
                 set.require<ModalNotification>(), set.require<ReadonlyItemServiceProtocol>());
         }),
+        // Brings the broker connection online; sign-in, sign-out and the launch use it through
+        // their port.
+        entry<NotifcationCenterConnectionServiceProtocol>([](DependencySet& set) {
+            const auto service = NotifcationCenterConnectionService::create(
+                {.mqttClient = set.require<MqttManagerProtocol>(),
+                 .apiService = set.require<APIServiceProtocol>(),
+                 .retryPolicy = &net::defaultRetryPolicy(),
+                 .scheduling = net::Retrier::defaultScheduling(),
+                 .addUserBecameReadyListener =
+                     [state = set.require<UserState>()](UserState::Listener listener) {
+                         state->userBecameReadyListeners.push_back(std::move(listener));
+                     },
+                 .logger = &vexo::appLogger()});
+            set.store<NotificationCenterConnectionPort>(service);
+            return service;
+        }),
         // The sign-in, and the sign-out behind the shell's logout port.
         {"LoginServiceProtocol",
          [](DependencySet& set) {
@@ -253,7 +286,6 @@ void registerApplicationServices(DependencySet& set) {
 
 const std::vector<std::string_view>& pendingRegistrations() {
     static const std::vector<std::string_view> pending = {
-        "MqttManagerProtocol",
         "ShareRequestExistingUserPayloadServiceProtocol",
         "ShareRequestNonExistingUserPayloadServiceProtocol",
         "ShareRequestPayloadServiceProtocol",
@@ -266,7 +298,6 @@ const std::vector<std::string_view>& pendingRegistrations() {
         "CloudStorageProviding",
         "OrganizationInviteServiceProtocol",
         "OpenfileShowInfoModalCoordinatorInterface",
-        "NotifcationCenterConnectionServiceProtocol",
         "NotificationFilterServiceProtocol",
         "NotificationRemovedShareServiceProtocol",
         "NotificationPendingNewUsersServiceProtocol",
@@ -330,6 +361,7 @@ const std::vector<std::string_view>& portRegistrations() {
         "CloudFilesListHandlerFactory",
         "LockerSyncMetadataStorageFactory",
         "ModalNotification",
+        "NotificationCenterConnectionPort",
     };
     return ports;
 }
