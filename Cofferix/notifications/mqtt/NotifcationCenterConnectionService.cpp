@@ -38,7 +38,9 @@ std::shared_ptr<net::Retrier> NotifcationCenterConnectionService::makeRetrier(
         [weak, generation, logger] {
             const auto self = weak.lock();
             if (self && self->m_generation.load() != generation) {
-                return;  // signed out since the retry was scheduled
+                logger->info("MQTT: retry dropped after sign-out",
+                             vexo::LogCall{.function = "configureRetrier"});
+                return;
             }
             if (self) {
                 // Without a configuration the token request itself failed: ask again.
