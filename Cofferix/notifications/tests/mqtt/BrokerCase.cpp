@@ -121,6 +121,14 @@ std::vector<std::pair<std::string, std::string>> BrokerCase::acknowledgements() 
     return m_acks;
 }
 
+void BrokerFixture::SetUp() {
+    m_case = BrokerCase::make();
+    if (!m_case) {
+        GTEST_SKIP() << "no emulator info (run through ctest, which starts the emulator)";
+    }
+    ASSERT_TRUE(m_case->broker().ready()) << m_case->broker().log();
+}
+
 std::string eventDocument(const std::string& type, const std::string& attributesJson,
                           const std::string& messageId, const std::string& targetUid) {
     const nlohmann::json document = {

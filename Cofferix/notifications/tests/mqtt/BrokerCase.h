@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -70,6 +72,14 @@ private:
     bool m_publisherSubscribed = false;
     int m_publisherConnacks = 0;
     std::vector<std::shared_ptr<mqtt::MqttClient>> m_clients;
+};
+
+// Skips without the emulator's state; else a broker of the case's own that is ready.
+class BrokerFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    std::unique_ptr<BrokerCase> m_case;
 };
 
 // The server's event document for this file's user, or another target.

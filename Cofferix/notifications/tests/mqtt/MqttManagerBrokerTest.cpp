@@ -12,16 +12,8 @@ using notificationtest::BrokerCase;
 
 namespace {
 
-class MqttManagerBroker : public ::testing::Test {
+class MqttManagerBroker : public notificationtest::BrokerFixture {
 protected:
-    void SetUp() override {
-        m_case = BrokerCase::make();
-        if (!m_case) {
-            GTEST_SKIP() << "no emulator info (run through ctest, which starts the emulator)";
-        }
-        ASSERT_TRUE(m_case->broker().ready()) << m_case->broker().log();
-    }
-
     // Connected and subscribed; counts the accepted connections.
     std::shared_ptr<MqttManager> connected(
         std::optional<QString> shortVersion = QStringLiteral("3.2.1")) {
@@ -41,7 +33,6 @@ protected:
     }
 
     apitest::LogCapture m_log;
-    std::unique_ptr<BrokerCase> m_case;
     std::vector<MqttConnectionChange> m_changes;
     rx::DisposeBag m_bag;
 };

@@ -22,16 +22,8 @@ namespace {
 
 const net::RetryPolicy kOneSecond(std::vector<net::AttemptTimeout>{{{1, 1000000}, {1, 1}}});
 
-class MqttReconnection : public ::testing::Test {
+class MqttReconnection : public notificationtest::BrokerFixture {
 protected:
-    void SetUp() override {
-        m_case = BrokerCase::make();
-        if (!m_case) {
-            GTEST_SKIP() << "no emulator info (run through ctest, which starts the emulator)";
-        }
-        ASSERT_TRUE(m_case->broker().ready()) << m_case->broker().log();
-    }
-
     void TearDown() override {
         m_bag = rx::DisposeBag();
         m_service.reset();
@@ -73,11 +65,19 @@ protected:
         return static_cast<std::size_t>(std::count(m_changes.begin(), m_changes.end(), change));
     }
 
+    void connectThenStopTheBroker() {
+        make();
+        configureFor(m_case->broker().port());
+        m_manager->connect();
+        ASSERT_TRUE(runMainUntil([&] { return count(MqttConnectionChange::accepted) == 1; }));
+        m_case->broker().stop();
+        ASSERT_TRUE(runMainUntil([&] { return count(MqttConnectionChange::lost) == 1; }));
+    }
+
     // Lets the retry wait pass; the retried connect runs on the global queue.
     void passRetryWait() { m_clock.advance(std::chrono::seconds(1)); }
 
     apitest::LogCapture m_log;
-    std::unique_ptr<BrokerCase> m_case;
     dispatch::testing::FakeClock m_clock;
     dispatch::SerialQueue m_timing{"reconnection-test", m_clock};
     std::shared_ptr<MqttManager> m_manager;
@@ -87,12 +87,7 @@ protected:
 };
 
 TEST_F(MqttReconnection, ComesBackAfterTheBrokerRestarts) {
-    make();
-    configureFor(m_case->broker().port());
-    m_manager->connect();
-    ASSERT_TRUE(runMainUntil([&] { return count(MqttConnectionChange::accepted) == 1; }));
-    m_case->broker().stop();
-    ASSERT_TRUE(runMainUntil([&] { return count(MqttConnectionChange::lost) == 1; }));
+    ASSERT_NO_FATAL_FAILURE(connectThenStopTheBroker());
     EXPECT_EQ(m_service->retryAttempt(), 1);
     ASSERT_TRUE(m_case->broker().start());
     ASSERT_TRUE(m_case->broker().ready());
@@ -113,12 +108,7 @@ TEST_F(MqttReconnection, ComesBackAfterTheBrokerRestarts) {
 }
 
 TEST_F(MqttReconnection, SignOutTurnsAWaitingRetryIntoNothing) {
-    make();
-    configureFor(m_case->broker().port());
-    m_manager->connect();
-    ASSERT_TRUE(runMainUntil([&] { return count(MqttConnectionChange::accepted) == 1; }));
-    m_case->broker().stop();
-    ASSERT_TRUE(runMainUntil([&] { return count(MqttConnectionChange::lost) == 1; }));
+    ASSERT_NO_FATAL_FAILURE(connectThenStopTheBroker());
     m_service->disconnect();
     EXPECT_FALSE(m_manager->isConfigured());
     ASSERT_TRUE(m_case->broker().start());
