@@ -1,6 +1,9 @@
 #include "shell/app/ServiceRegistration.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <chrono>
+#include <thread>
 
 #include "VexoLogger/Bundle.h"
 #include "VexoLogger/Logger.h"
@@ -91,6 +94,30 @@ private:
     const std::shared_ptr<UserState> m_state;
 };
 
+// The broker connection's thread must end with the application object, before the exit
+// handlers take down the TLS library it uses.
+std::weak_ptr<mqtt::MqttClient>& endingClient() {
+    static std::weak_ptr<mqtt::MqttClient> client;
+    return client;
+}
+
+void endWithTheApplication(const std::shared_ptr<mqtt::MqttClient>& client) {
+    endingClient() = client;
+    qAddPostRoutine([] {
+        const auto ending = endingClient().lock();
+        if (!ending) {
+            return;
+        }
+        ending->disconnect();
+        // Bounded: an exit must not hang on a broker that does not answer.
+        for (int wait = 0;
+             wait < 200 && ending->connectionState() != mqtt::ConnectionState::disconnected;
+             ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+}
+
 }  // namespace
 
 std::vector<RegistrationRow> registrationTable() {
@@ -99,8 +126,10 @@ std::vector<RegistrationRow> registrationTable() {
             [](DependencySet&) { return std::make_shared<UserAPIStateListenerService>(); }),
         // The one broker connection over libmosquitto; the broker comes only from the token reply.
         entry<MqttManagerProtocol>([](DependencySet&) {
+            auto client = std::make_shared<mqtt::MosquittoClient>();
+            endWithTheApplication(client);
             return MqttManager::create(
-                {.client = std::make_shared<mqtt::MosquittoClient>(),
+                {.client = client,
                  .currentUser = [] { return currentUser(*PersistentStorage::shared()); },
                  .platformUUID = [] { return readPlatformUUID(); },
                  .shortVersion = shortVersionString(*vexo::Bundle::main()),
