@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/ServiceName.h"
+
 namespace cofferix {
 
 // What sign-in and sign-out use of the notification centre's connection. GUI thread.
@@ -15,3 +17,9 @@ public:
 };
 
 }  // namespace cofferix
+
+// Stored beside the connection service that implements it.
+template <>
+struct cofferix::ServiceName<cofferix::NotificationCenterConnectionPort> {
+    static constexpr std::string_view value = "NotificationCenterConnectionPort";
+};

@@ -16,6 +16,7 @@
 #include "shell/DialogPresenter.h"
 #include "signin/LoginService.h"
 #include "signin/LogoutService.h"
+#include "signin/NotificationCenterConnectionPort.h"
 #include "storage/accountsettings/SettingsStorageServiceProtocol.h"
 #include "storage/keychain/KeychainStringStore.h"
 #include "storage/optionitem/OptionItemService.h"
@@ -48,6 +49,7 @@ void registerSignInServices(DependencySet& set, std::function<bool()> anyLockerS
     }
     const auto& settings = PersistentStorage::shared();
     const std::shared_ptr<UserState> userState = set.resolve<UserState>();
+    const auto ncConnection = set.resolve<NotificationCenterConnectionPort>();
     std::function<void()> notifyReady;
     if (userState) {
         notifyReady = [weak = std::weak_ptr<UserState>(userState)] {
@@ -59,6 +61,7 @@ void registerSignInServices(DependencySet& set, std::function<bool()> anyLockerS
     set.store<LoginService>(LoginService::create(
         LoginService::Collaborators{.userService = set.resolve<UserServiceProtocol>(),
                                     .apiService = api,
+                                    .ncConnectionService = ncConnection,
                                     .cxCoreInitializeService = core,
                                     .settings = settings,
                                     .keychain = &KeychainStringStore::shared(),
@@ -73,6 +76,7 @@ void registerSignInServices(DependencySet& set, std::function<bool()> anyLockerS
             .apiService = api,
             .forgetPrivateData =
                 forgetPrivateData(set.resolve<PrivateKeyValidatorServiceProtocol>(), settings),
+            .ncConnectionService = ncConnection,
             .persistentStorage = settings,
             .keychain = &KeychainStringStore::shared(),
             .folderItemsStorage = set.resolve<FolderItemsStorageProtocol>(),

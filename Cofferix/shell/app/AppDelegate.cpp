@@ -66,6 +66,7 @@
 #include "shell/updates/VexoUpdaterType.h"
 #include "signin/LoginService.h"
 #include "signin/LoginViewModel.h"
+#include "signin/NotificationCenterConnectionPort.h"
 #include "storage/keychain/KeychainStringStore.h"
 #include "storage/settings/PersistentStorage.h"
 #include "storage/user/CurrentUser.h"
@@ -224,6 +225,12 @@ void AppDelegate::start() {
     QTimer::singleShot(0, this, &AppDelegate::didFinishLaunching);
 }
 
+void startNotificationConnection(NotificationCenterConnectionPort* port, bool signedIn) {
+    if (port && signedIn && !port->isConnectedOrConnecting()) {
+        port->fetchConfig();
+    }
+}
+
 void AppDelegate::didFinishLaunching() {
     // The environment is fixed before anything can change the stored choice.
     AppConfiguration::environment();
@@ -354,6 +361,8 @@ void AppDelegate::didFinishLaunching() {
     if (InactivityServiceProtocol* inactivity = m_mainViewModel->inactivityService()) {
         inactivity->startAutolockTimer();
     }
+    startNotificationConnection(resolver.resolve<NotificationCenterConnectionPort>().get(),
+                                loggedIn);
     Tracker::trackEvent({EventCategory::fileManagement, EventAction::openApp, QString(), 0,
                          std::nullopt, QStringLiteral("app"), std::nullopt});
     uikit::CapsLockObserver::shared().startMonitoring();

@@ -19,6 +19,7 @@
 namespace cofferix {
 
 class LockersPort;
+class NotificationCenterConnectionPort;
 class LoginViewModel;
 class Menu;
 class SignInSession;
@@ -27,6 +28,10 @@ class PersistentStorage;
 class QASettingsMenuCoordinator;
 class TerminationController;
 class TrayBarApp;
+
+// The launch's start of the notification connection: signed in and disconnected only (a
+// connection under way is left alone). `port` may be null.
+void startNotificationConnection(NotificationCenterConnectionPort* port, bool signedIn);
 
 // The application's life: the launch on the first turn of the main loop, the open requests, the
 // activation by a second start, window and tray modes, launch at login and every quit. Made

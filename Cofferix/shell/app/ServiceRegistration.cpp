@@ -1,6 +1,9 @@
 #include "shell/app/ServiceRegistration.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <chrono>
+#include <thread>
 
 #include "VexoLogger/Bundle.h"
 #include "VexoLogger/Logger.h"
@@ -11,6 +14,8 @@
 #include "api/components/KeychainApiComponent.h"
 #include "api/components/ShareApiComponent.h"
 #include "api/components/StorageValuesApiComponent.h"
+#include "common/device/BundleInformation.h"
+#include "common/device/PlatformUUID.h"
 #include "core/CXCoreClient.h"
 #include "core/CoreClientServices.h"
 #include "core/identity/CXCoreIdentitySetup.h"
@@ -33,6 +38,10 @@
 #include "lockers/runtime/MountRoot.h"
 #include "sharing/services/ShareCommonPayload.h"
 #include "sharing/services/ShareInviteService.h"
+#include "mqtt/MosquittoClient.h"
+#include "net/RetryPolicy.h"
+#include "notifications/mqtt/MqttManager.h"
+#include "notifications/mqtt/NotifcationCenterConnectionService.h"
 #include "shell/LockersPort.h"
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/ModalViewsCoordinator.h"
@@ -59,6 +68,7 @@
 #include "storage/keychain/KeychainStringStore.h"
 #include "storage/optionitem/OptionItemService.h"
 #include "storage/settings/PersistentStorage.h"
+#include "storage/user/CurrentUser.h"
 #include "storage/user/FolderItemsStorageRepository.h"
 
 namespace cofferix {
@@ -88,12 +98,48 @@ private:
     const std::shared_ptr<UserState> m_state;
 };
 
+// The broker connection's thread must end with the application object, before the exit
+// handlers take down the TLS library it uses.
+std::weak_ptr<mqtt::MqttClient>& endingClient() {
+    static std::weak_ptr<mqtt::MqttClient> client;
+    return client;
+}
+
+void endWithTheApplication(const std::shared_ptr<mqtt::MqttClient>& client) {
+    endingClient() = client;
+    qAddPostRoutine([] {
+        const auto ending = endingClient().lock();
+        if (!ending) {
+            return;
+        }
+        ending->disconnect();
+        // Bounded: an exit must not hang on a broker that does not answer.
+        for (int wait = 0;
+             wait < 200 && ending->connectionState() != mqtt::ConnectionState::disconnected;
+             ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+}
+
 }  // namespace
 
 std::vector<RegistrationRow> registrationTable() {
     return {
         entry<UserAPIStateListenerServiceProtocol>(
             [](DependencySet&) { return std::make_shared<UserAPIStateListenerService>(); }),
+        // The one broker connection over libmosquitto; the broker comes only from the token reply.
+        entry<MqttManagerProtocol>([](DependencySet&) {
+            auto client = std::make_shared<mqtt::MosquittoClient>();
+            endWithTheApplication(client);
+            return MqttManager::create(
+                {.client = client,
+                 .currentUser = [] { return currentUser(*PersistentStorage::shared()); },
+                 .platformUUID = [] { return readPlatformUUID(); },
+                 .shortVersion = shortVersionString(*vexo::Bundle::main()),
+                 .pinnedCertificatePath = &net::pinnedBrokerCertificatePath,
+                 .logger = &vexo::appLogger()});
+        }),
         {"CofferixAPIDependencyModule",
          [](DependencySet& set) {
              CofferixAPIDependencyModule::registerModule(set, CrashReporter::shared());
@@ -245,6 +291,22 @@ std::vector<RegistrationRow> registrationTable() {
             return std::make_shared<ShareInviteService>(set.require<ShareApiComponentProtocol>(),
                                                         set.require<ShareCommonPayloadProtocol>());
         }),
+        // Brings the broker connection online; sign-in, sign-out and the launch use it through
+        // their port.
+        entry<NotifcationCenterConnectionServiceProtocol>([](DependencySet& set) {
+            const auto service = NotifcationCenterConnectionService::create(
+                {.mqttClient = set.require<MqttManagerProtocol>(),
+                 .apiService = set.require<APIServiceProtocol>(),
+                 .retryPolicy = &net::defaultRetryPolicy(),
+                 .scheduling = net::Retrier::defaultScheduling(),
+                 .addUserBecameReadyListener =
+                     [state = set.require<UserState>()](UserState::Listener listener) {
+                         state->userBecameReadyListeners.push_back(std::move(listener));
+                     },
+                 .logger = &vexo::appLogger()});
+            set.store<NotificationCenterConnectionPort>(service);
+            return service;
+        }),
         // The sign-in, and the sign-out behind the shell's logout port.
         {"LoginServiceProtocol",
          [](DependencySet& set) {
@@ -267,7 +329,6 @@ void registerApplicationServices(DependencySet& set) {
 
 const std::vector<std::string_view>& pendingRegistrations() {
     static const std::vector<std::string_view> pending = {
-        "MqttManagerProtocol",
         "ShareRequestExistingUserPayloadServiceProtocol",
         "ShareRequestNonExistingUserPayloadServiceProtocol",
         "ShareRequestPayloadServiceProtocol",
@@ -280,7 +341,6 @@ const std::vector<std::string_view>& pendingRegistrations() {
         "CloudStorageProviding",
         "OrganizationInviteServiceProtocol",
         "OpenfileShowInfoModalCoordinatorInterface",
-        "NotifcationCenterConnectionServiceProtocol",
         "NotificationFilterServiceProtocol",
         "NotificationRemovedShareServiceProtocol",
         "NotificationPendingNewUsersServiceProtocol",
@@ -342,6 +402,7 @@ const std::vector<std::string_view>& portRegistrations() {
         "CloudFilesListHandlerFactory",
         "LockerSyncMetadataStorageFactory",
         "ModalNotification",
+        "NotificationCenterConnectionPort",
     };
     return ports;
 }

@@ -15,6 +15,7 @@
 #include "shell/app/TerminationController.h"
 #include "shell/testsupport/RecordingStatusItem.h"
 #include "shell/tray/TrayBarApp.h"
+#include "signin/NotificationCenterConnectionPort.h"
 
 namespace cofferix {
 namespace {
@@ -111,6 +112,31 @@ TEST_F(AppDelegateTest, TheTrayShowsTheSignOutOfTheSharedUserState) {
     tray.setStatusItem(nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow() != nullptr; }));
     delete mainWindow();
+}
+
+// The launch step over a port that records what it is asked.
+class RecordingConnectionPort final : public NotificationCenterConnectionPort {
+public:
+    bool connecting = false;
+    int fetches = 0;
+    bool isConnectedOrConnecting() const override { return connecting; }
+    void fetchConfig() override { ++fetches; }
+    void disconnect() override {}
+};
+
+TEST(NotificationLaunchStep, FetchesOnceWhenSignedInAndDisconnected) {
+    struct Case {
+        bool signedIn;
+        bool connecting;
+        int fetches;
+    };
+    for (const Case& row : {Case{true, false, 1}, Case{true, true, 0}, Case{false, false, 0}}) {
+        RecordingConnectionPort port;
+        port.connecting = row.connecting;
+        startNotificationConnection(&port, row.signedIn);
+        EXPECT_EQ(port.fetches, row.fetches) << row.signedIn << row.connecting;
+    }
+    startNotificationConnection(nullptr, true);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
+#include <QUuid>
 #include <functional>
 #include <map>
 
@@ -30,6 +31,8 @@
 #include "lockers/list/UserLockersHandler.h"
 #include "lockers/screens/LockerDeletionViewController.h"
 #include "lockers/screens/LockerListPane.h"
+#include "mqtt/testing/TestBroker.h"
+#include "notifications/mqtt/MqttManager.h"
 #include "reachability/ReachabilityMonitor.h"
 #include "shell/LockersPort.h"
 #include "shell/MainViewModel.h"
@@ -40,8 +43,10 @@
 #include "shell/app/TerminationController.h"
 #include "shell/testsupport/RecordingStatusItem.h"
 #include "shell/tray/TrayBarApp.h"
+#include "signin/LogoutService.h"
 #include "signin/SigningViewController.h"
 #include "storage/settings/PersistentStorage.h"
+#include "storage/user/CurrentUser.h"
 #include "uikit/alerts/AlertViewController.h"
 #include "uikit/controls/FocusAwareLabel.h"
 #include "uikit/controls/LockerButton.h"
@@ -676,6 +681,59 @@ public:
     }
 };
 
+// The notification connection of a signed-in start: connected and subscribed by the launch, an
+// event of the emulator acknowledged, cut by the sign-out with no retry bringing it back, and
+// made again by the next sign-in.
+class NotificationStart : public ProgramStart {
+public:
+    void TestBody() override {
+        const auto state = mqtt::testing::emulatorStateFolder();
+        ASSERT_TRUE(state.has_value());
+        qputenv("COFFERIX_BROKER_PINNED_CERT",
+                QFile::encodeName(QString::fromStdString((*state / "broker.der").string())));
+        const auto subscribed = [] { return runLog().count("MQTT: connect ack success"); };
+        start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return subscribed() == 1; }, kStepMs)) << logTail();
+        const auto user = currentUser(*PersistentStorage::shared());
+        ASSERT_TRUE(user.has_value());
+        const std::string messageId =
+            QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+        ASSERT_EQ(apitest::emulatorCall("POST", "/_emulator/notifications/publish",
+                                        nlohmann::json{{"user_id", user->id},
+                                                       {"type", "sync_cloud_files"},
+                                                       {"attributes", {{"locker_id", "wiring-L"}}},
+                                                       {"message_id", messageId}})
+                      .status,
+                  200);
+        const QString acks = QStringLiteral("/_emulator/notifications/acks?message_id=") +
+                             QString::fromStdString(messageId);
+        const std::string processed =
+            R"({"message_id": ")" + messageId + R"(", "track_type": "processed"})";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return apitest::emulatorCall("GET", acks)
+                           .body.dump()
+                           .find(nlohmann::json(processed).dump()) != std::string::npos;
+            },
+            kStepMs))
+            << apitest::emulatorCall("GET", acks).body.dump();
+
+        const auto manager = dependencyResolver().resolve<MqttManagerProtocol>();
+        dependencyResolver().resolve<LogoutService>()->logout(ActionSelectedFrom::mainApp);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return manager->mqtt().connectionState() == mqtt::ConnectionState::disconnected;
+            },
+            kStepMs));
+        EXPECT_FALSE(manager->isConfigured());
+        waitForState(State::userIsLoggedOut);
+        EXPECT_EQ(subscribed(), 1);
+
+        ASSERT_NO_FATAL_FAILURE(signIn());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return subscribed() == 2; }, kStepMs)) << logTail();
+    }
+};
+
 template <class T>
 void registerCase(const char* name) {
     ::testing::RegisterTest("WiringStart", name, nullptr, nullptr, __FILE__, __LINE__,
@@ -710,6 +768,7 @@ bool registerStart(const std::string& name) {
          [] { registerCase<UnlockedUntilKilledStart>("unlockedUntilKilledStart"); }},
         {"failedSyncStart", [] { registerCase<FailedSyncStart>("failedSyncStart"); }},
         {"syncStateStart", [] { registerCase<SyncStateStart>("syncStateStart"); }},
+        {"notificationStart", [] { registerCase<NotificationStart>("notificationStart"); }},
     };
     const auto found = starts.find(name);
     if (found == starts.end()) {

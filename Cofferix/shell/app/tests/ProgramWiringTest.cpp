@@ -157,6 +157,13 @@ TEST(ProgramWiring, AUserTheServiceNoLongerVerifiesGetsTheSignInScreenAtTheNextS
     EXPECT_EQ(person.start("signInStart"), 0);
 }
 
+TEST(ProgramWiring, TheNotificationConnectionFollowsTheSignInAndTheSignOut) {
+    Person person;
+    ASSERT_NO_FATAL_FAILURE(person.seedAccount());
+    ASSERT_EQ(person.start("firstStart"), 0);
+    EXPECT_EQ(person.start("notificationStart"), 0);
+}
+
 // The run of the label xvfb, on a display of its own: the pictures of the second start.
 TEST(ProgramWiringPictures, TheUnlockScreenAfterARestartThenTheLockerListedAndMounted) {
     const QString folder = qEnvironmentVariable("COFFERIX_WIRING_SHOTS");

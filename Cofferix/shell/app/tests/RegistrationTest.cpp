@@ -17,6 +17,7 @@
 #include "identity/unlock/PerUserStoreFactories.h"
 #include "lockers/runtime/Locker.h"
 #include "lockers/screens/OffloadedFileOpenHandler.h"
+#include "notifications/mqtt/NotifcationCenterConnectionService.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "shell/app/LockerSyncRegistration.h"
 #include "shell/app/ServiceRegistration.h"
@@ -291,6 +292,16 @@ TEST(RegistrationDeathTest, AnEntryMovedBeforeOneItLooksUpStopsTheStart) {
             registerDependencies(set, rows);
         },
         "No dependency registered for \"APIServiceProtocol\"");
+}
+
+TEST(RegistrationComplete, TheNotificationConnectionServiceIsTheSignInPort) {
+    const DependencySet& set = registered();
+    const auto service = set.require<NotifcationCenterConnectionServiceProtocol>();
+    const auto port = set.require<NotificationCenterConnectionPort>();
+    EXPECT_EQ(dynamic_cast<NotificationCenterConnectionPort*>(service.get()), port.get());
+    // Nothing is configured at start-up, so nothing connects or is connecting.
+    EXPECT_FALSE(port->isConnectedOrConnecting());
+    EXPECT_FALSE(set.require<MqttManagerProtocol>()->isConfigured());
 }
 
 }  // namespace
