@@ -281,16 +281,6 @@ std::vector<RegistrationRow> registrationTable() {
             return std::make_shared<ReadonlyFileOpenCoordinator>(
                 set.require<ModalNotification>(), set.require<ReadonlyItemServiceProtocol>());
         }),
-        // The share actions' signatures, and the invitations' accept and decline over them.
-        entry<ShareCommonPayloadProtocol>([](DependencySet& set) {
-            return std::make_shared<ShareCommonPayload>(PersistentStorage::shared(),
-                                                        set.require<KeychainServiceProtocol>(),
-                                                        std::make_shared<const CryptoToolbox>());
-        }),
-        entry<ShareInviteServiceProtocol>([](DependencySet& set) {
-            return std::make_shared<ShareInviteService>(set.require<ShareApiComponentProtocol>(),
-                                                        set.require<ShareCommonPayloadProtocol>());
-        }),
         // Brings the broker connection online; sign-in, sign-out and the launch use it through
         // their port.
         entry<NotifcationCenterConnectionServiceProtocol>([](DependencySet& set) {
@@ -306,6 +296,16 @@ std::vector<RegistrationRow> registrationTable() {
                  .logger = &vexo::appLogger()});
             set.store<NotificationCenterConnectionPort>(service);
             return service;
+        }),
+        // The share actions' signatures, and the invitations' accept and decline over them.
+        entry<ShareCommonPayloadProtocol>([](DependencySet& set) {
+            return std::make_shared<ShareCommonPayload>(PersistentStorage::shared(),
+                                                        set.require<KeychainServiceProtocol>(),
+                                                        std::make_shared<const CryptoToolbox>());
+        }),
+        entry<ShareInviteServiceProtocol>([](DependencySet& set) {
+            return std::make_shared<ShareInviteService>(set.require<ShareApiComponentProtocol>(),
+                                                        set.require<ShareCommonPayloadProtocol>());
         }),
         // The sign-in, and the sign-out behind the shell's logout port.
         {"LoginServiceProtocol",
