@@ -132,11 +132,12 @@ void ItemVersions::attach(const cxuuid::LockerID& locker,
             accepted.superseded = std::move(kept.superseded);
             newer.push_back(item.itemId);
         }
-        for (const auto& [itemId, accepted] : m_items) {
+        for (const auto& entry : m_items) {
+            const auto& itemId = entry.first;
             const bool inStore = std::any_of(stored.begin(), stored.end(), [&](const auto& item) {
                 return item.itemId == itemId;
             });
-            if (accepted.locker == locker && !inStore) {
+            if (entry.second.locker == locker && !inStore) {
                 newer.push_back(itemId);
             }
         }
