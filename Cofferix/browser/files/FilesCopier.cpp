@@ -11,6 +11,7 @@
 #include "VexoLogger/Logger.h"
 #include "browser/files/FileUtilities.h"
 #include "common/CommonError.h"
+#include "posix/UniqueFd.h"
 
 namespace cofferix {
 
@@ -19,28 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kCopyChunk = 1024 * 1024;
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    // The close of a written file reports late write errors.
-    int release() {
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result;
-    }
-
-private:
-    int m_fd;
-};
 
 bool writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -197,11 +176,11 @@ bool FilesCopier::copyItem(const fs::path& source, const fs::path& target) {
 }
 
 bool FilesCopier::copyFileData(const fs::path& source, const fs::path& target) {
-    Descriptor input(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    posix::UniqueFd input(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (input.get() < 0) {
         return fail(source, "open", errno);
     }
-    Descriptor output(
+    posix::UniqueFd output(
         ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (output.get() < 0) {
         return fail(target, "open", errno);
@@ -227,7 +206,7 @@ bool FilesCopier::copyFileData(const fs::path& source, const fs::path& target) {
             return false;
         }
     }
-    if (output.release() != 0) {
+    if (!output.close()) {
         return fail(target, "close", errno);
     }
     return true;

@@ -6,32 +6,12 @@
 
 #include <cerrno>
 
+#include "posix/UniqueFd.h"
 #include "reachability/RouteSocket.h"
 
 namespace reachability {
 
 namespace {
-
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd = -1) : m_fd(fd) {}
-    ~UniqueFd() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    int get() const { return m_fd; }
-    int release() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
-};
 
 std::error_code lastError() {
     return {errno, std::generic_category()};
@@ -92,19 +72,19 @@ private:
     // Large enough for a dump's datagrams (the kernel sizes them to the page).
     static constexpr std::size_t kBufferSize = 64 * 1024;
 
-    UniqueFd m_socket;
-    UniqueFd m_wake;
+    posix::UniqueFd m_socket;
+    posix::UniqueFd m_wake;
 };
 
 }  // namespace
 
 std::unique_ptr<RouteSocket> openNetlinkRouteSocket(std::error_code& error) {
-    UniqueFd socket(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE));
+    posix::UniqueFd socket(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE));
     if (socket.get() < 0) {
         error = lastError();
         return nullptr;
     }
-    UniqueFd wake(::eventfd(0, EFD_CLOEXEC));
+    posix::UniqueFd wake(::eventfd(0, EFD_CLOEXEC));
     if (wake.get() < 0) {
         error = lastError();
         return nullptr;

@@ -23,6 +23,7 @@
 #include "cxlog/Log.h"
 #include "cxrecords/FileConversions.h"
 #include "cxutil/Progress.h"
+#include "posix/UniqueFd.h"
 #include "cxutils/HandleException.h"
 #include "legacy/LockerV1File.h"
 #include "sync/ExecutionTimer.h"
@@ -80,29 +81,12 @@ LockerFileInfo errorEntry(const cxexception::CxException& error) {
                     std::strerror(error)));
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    [[nodiscard]] bool close() { return ::close(std::exchange(m_fd, -1)) == 0; }
-
-private:
-    int m_fd;
-};
-
 // Copies the regular file `from` (never through a link) into a fresh 0600 file of the scratch
 // folder and renames it to `to` once complete, with the source's permissions: a copy cut short
 // never shows at `to`, and what it had copied is removed with the scratch folder.
 void copyRegularFile(const cxfs::AbsolutePath& from, const cxfs::AbsolutePath& to,
                      const cxfs::AbsolutePath& scratch) {
-    Descriptor source(::open(from.utf8().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    posix::UniqueFd source(::open(from.utf8().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
     if (source.get() < 0 || ::fstat(source.get(), &status) != 0) {
         copyFailed(from, to, errno);
@@ -111,7 +95,7 @@ void copyRegularFile(const cxfs::AbsolutePath& from, const cxfs::AbsolutePath& t
         copyFailed(from, to, EINVAL);
     }
     std::string staged = (scratch / cxfs::Filename("local.XXXXXX")).utf8();
-    Descriptor target(::mkostemp(staged.data(), O_CLOEXEC));
+    posix::UniqueFd target(::mkostemp(staged.data(), O_CLOEXEC));
     if (target.get() < 0) {
         copyFailed(from, to, errno);
     }
