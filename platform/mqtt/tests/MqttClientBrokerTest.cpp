@@ -161,6 +161,18 @@ TEST_F(MqttClientBroker, ABrokerThatStopsIsALostConnectionAndOnceBackItAcceptsAg
     EXPECT_TRUE(accepted(*c, 2));
 }
 
+// A stop right after ready() meets the broker before its main loop, where it drops a SIGTERM;
+// the stop must end it all the same (a test's tear-down hung there).
+TEST_F(MqttClientBroker, StopsABrokerThatWasJustReady) {
+    for (int round = 0; round < 20; ++round) {
+        m_broker->stop();
+        ASSERT_TRUE(m_broker->start());
+        ASSERT_TRUE(m_broker->ready()) << m_broker->log();
+    }
+    m_broker->stop();
+    EXPECT_FALSE(mqtt::testing::acceptsOnLoopback(m_broker->port()));
+}
+
 TEST_F(MqttClientBroker, AContextThatRefusesTheChainSendsNoConnect) {
     auto c = client(settings("cx-refused"), m_state / "other-ca.pem");
     ASSERT_TRUE(c->client.connect());

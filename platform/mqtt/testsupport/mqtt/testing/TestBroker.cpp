@@ -162,11 +162,23 @@ bool TestBroker::ready() const {
 }
 
 void TestBroker::stop() {
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGTERM);
-        ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
+    if (m_pid <= 0) {
+        return;
     }
+    // The broker ignores a SIGTERM that comes after its listener opens but before its main loop
+    // runs (which is when ready() returns): ask again until it ends, and kill it past a bound.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    ::kill(m_pid, SIGTERM);
+    while (::waitpid(m_pid, nullptr, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= until) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a poll, bounded above
+        ::kill(m_pid, SIGTERM);
+    }
+    m_pid = -1;
 }
 
 std::string TestBroker::log() const {
