@@ -80,18 +80,20 @@ std::int64_t fileSize(const QUrl& url, bool allowMissingSize, const SkipTest& sk
     throw CommonError::unknown();
 }
 
+bool isDirectoryEntry(const QUrl& url) {
+    struct stat status {};
+    return ::lstat(localPath(url).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 void addFileSizesRecursively(const QUrl& url, std::int64_t& total, bool allowMissingSize,
                              const SkipTest& skip) {
-    const fs::path path = localPath(url);
-    struct stat status {};
     // A failed read is handled as a file, whose size read then reports the failure.
-    const bool isFolder = ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-    if (!isFolder) {
+    if (!isDirectoryEntry(url)) {
         total += fileSize(url, allowMissingSize, skip);
         return;
     }
     std::int64_t subtotal = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(path)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(localPath(url))) {
         addFileSizesRecursively(fileUrl(entry.path()), subtotal, allowMissingSize, skip);
     }
     total += subtotal;

@@ -20,6 +20,10 @@ using SkipTest = std::function<bool(const QUrl&)>;
 std::filesystem::path localPath(const QUrl& url);
 QUrl fileUrl(const std::filesystem::path& path);
 
+// Whether the entry itself is a folder: a link is not followed (a link to a folder is none), and
+// an entry that cannot be read is none.
+bool isDirectoryEntry(const QUrl& url);
+
 // The folder's entries without the hidden ones (a leading dot), in listing order.
 QList<QUrl> contentsOfDirectoryWithoutHidden(const QUrl& folder);
 

@@ -1,7 +1,5 @@
 #include "browser/files/SizeCounting.h"
 
-#include <sys/stat.h>
-
 #include "VexoLogger/Logger.h"
 #include "browser/files/FilesGroups.h"
 #include "core/ports/VisibleFilesPort.h"
@@ -13,9 +11,7 @@ namespace cofferix {
 namespace {
 
 void groupInto(FilesGroups& groups, const QUrl& url) {
-    struct stat status {};
-    const bool isFolder = ::lstat(localPath(url).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-    if (isFolder) {
+    if (isDirectoryEntry(url)) {
         for (const QUrl& child : contentsOfDirectoryWithoutHidden(url)) {
             groupInto(groups, child);
         }

@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QProcess>
@@ -663,11 +664,20 @@ public:
                 return panel && panel->isVisible();
             },
             kStepMs));
+        const QString folder = locker->containerURL().toLocalFile();
+        ASSERT_TRUE(QDir(folder).exists());
         panel->lockerNameTextField->setText(panel->viewModel->lockerName());
         panel->deleteButtonAction();
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return !storedOutcomeOf(*store, locker->uuid()); }, kStepMs))
             << logTail();
+        // The registration's removal took the folder with its cipher files and file database.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return runLog().contains("Deleted locker, type - cloud locally"); }, kStepMs))
+            << logTail();
+        EXPECT_FALSE(QFileInfo::exists(folder));
+        EXPECT_FALSE(std::ranges::any_of(lockerList()->userLockers(),
+                                         [&](const auto& listed) { return listed == locker; }));
     }
 };
 

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "lockers/testing/Uuids.h"
+#include "storage/user/RealmHelper.h"
 
 namespace browsertest {
 
@@ -16,14 +17,31 @@ fs::path pathOf(const QUrl& url) {
 
 }  // namespace
 
-void MountedLockers::mountLockers(int count) {
+void MountedLockers::mountLockers(int count, cofferix::LockerType type) {
     ASSERT_FALSE(scratch.empty()) << "no FUSE here";
     ASSERT_TRUE(count == 1 || count == 2);
-    std::vector<QUrl> folders = {makeLockerFolder(QStringLiteral("a.locker"), lockerstest::kUuidA)};
+    // A cloud locker's folder is "<cloud folder>/<user>/<uuid>/<name>.locker".
+    const auto folderOf = [&](const char* name, const QString& uuid) {
+        return type == cofferix::LockerType::cloud ? QStringLiteral("Cofferix/.cloud/") + userId +
+                                                         '/' + uuid + '/' + QLatin1String(name)
+                                                   : QLatin1String(name);
+    };
+    std::vector<QUrl> folders = {
+        makeLockerFolder(folderOf("a.locker", lockerstest::kUuidA), lockerstest::kUuidA)};
     if (count == 2) {
-        folders.push_back(makeLockerFolder(QStringLiteral("b.locker"), lockerstest::kUuidB));
+        folders.push_back(
+            makeLockerFolder(folderOf("b.locker", lockerstest::kUuidB), lockerstest::kUuidB));
     }
-    storeRecents(folders);
+    adjustLockers = [this, given = adjustLockers](cofferix::LockerCollaborators& lockers) {
+        lockers.openFileDatabase = [this](const QUrl& folder, const CXSecretBytes& signingKey) {
+            return cofferix::RealmHelper::open(pathOf(folder), signingKey, log.logger());
+        };
+        if (given) {
+            given(lockers);
+        }
+    };
+    // The list finds cloud lockers in the user's cloud folder, whatever the stored locations.
+    storeRecents(type == cofferix::LockerType::cloud ? std::vector<QUrl>{} : folders);
     makeHandler();
     gate->unlock(key);
     reload();
@@ -46,6 +64,10 @@ fs::path MountedLockers::mountPoint(std::size_t index) const {
 
 fs::path MountedLockers::lockerFolder(std::size_t index) const {
     return pathOf(mounted.at(index)->containerURL());
+}
+
+std::shared_ptr<cofferix::RealmHelper> MountedLockers::fileRecords(std::size_t index) const {
+    return mounted.at(index)->objectStoreHelper();
 }
 
 fs::path MountedLockers::plainFolder(const std::string& name) const {

@@ -29,10 +29,12 @@ namespace {
 
 // A volume key and the item's value for `uuid`, as the item cache would give after decryption.
 std::string itemValueFor(const std::string& uuid, const std::string& configVersion) {
+    // 64 bytes: a cloud locker's file database is keyed with it.
+    const std::string signingKey = QByteArray(64, 's').toBase64().toStdString();
     nlohmann::json value{{"item_id", uuid},
                          {"keys",
                           {{"container_encryption_secret_key", "ZW5j"},
-                           {"container_signing_secret_key", "c2ln"},
+                           {"container_signing_secret_key", signingKey},
                            {"volume_key", QByteArray(32, 'k').toBase64().toStdString()}}},
                          {"crypto_version", 1}};
     if (!configVersion.empty()) {
