@@ -8,11 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 
@@ -20,7 +18,6 @@
 #include "browser/files/FileUtilities.h"
 #include "browser/testing/MountedLockers.h"
 #include "dispatch/testing/MainLoop.h"
-#include "lockers/testing/LockerFolders.h"
 
 namespace {
 
@@ -84,10 +81,3 @@ TEST_F(CopyIntoLocker, PrintsTheRatios) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    lockerstest::useTemporaryHome();
-    QCoreApplication application(argc, argv);
-    return RUN_ALL_TESTS();
-}

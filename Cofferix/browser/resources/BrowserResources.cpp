@@ -1,5 +1,8 @@
 #include "browser/resources/BrowserResources.h"
 
+#include <QImageReader>
+#include <mutex>
+
 #include "uikit/strings/Localization.h"
 
 // Resources of a static library are registered explicitly, outside any namespace.
@@ -9,9 +12,18 @@ static void initBrowserResources() {
 
 namespace cofferix {
 
+namespace {
+
+void registerBrowserResources() {
+    static std::once_flag registered;
+    std::call_once(registered, initBrowserResources);
+}
+
+}  // namespace
+
 void loadBrowserResources() {
     static const bool loaded = [] {
-        initBrowserResources();
+        registerBrowserResources();
         if (!uikit::StringTable::main().addFromFile(
                 QStringLiteral(":/cofferix/browser/strings/Browser.json"))) {
             qFatal("The browser's string table is missing");
@@ -19,6 +31,15 @@ void loadBrowserResources() {
         return true;
     }();
     (void)loaded;
+}
+
+QImage browserImage(const QString& name, QSize size) {
+    registerBrowserResources();
+    QImageReader reader(QStringLiteral(":/cofferix/browser/images/%1.svg").arg(name));
+    if (size.isValid()) {
+        reader.setScaledSize(size);
+    }
+    return reader.read();
 }
 
 }  // namespace cofferix
