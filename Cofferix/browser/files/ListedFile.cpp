@@ -1,6 +1,8 @@
 #include "browser/files/ListedFile.h"
 
 #include <QJsonValue>
+#include <QVariant>
+#include <cmath>
 
 namespace cofferix {
 
@@ -66,7 +68,15 @@ std::optional<ListedFile> ListedFile::fromJson(const QJsonObject& object) {
         if (!size.isDouble()) {
             return std::nullopt;
         }
-        file.size = size.toVariant().toLongLong();
+        // A count that is no whole number of 64 bits is no size; the entry stays.
+        const QVariant value = size.toVariant();
+        const double number = size.toDouble();
+        if (value.userType() == QMetaType::LongLong) {
+            file.size = value.toLongLong();
+        } else if (std::isfinite(number) && number == std::trunc(number) && number >= -0x1p63 &&
+                   number < 0x1p63) {
+            file.size = static_cast<std::int64_t>(number);
+        }
     }
     return file;
 }

@@ -110,6 +110,21 @@ TEST(LockerFileRecordsTest, ListedFileLeavesAbsentOptionalsOutAndReadsBack) {
                   QJsonDocument::fromJson(R"({"name":"n","type":"file","isOffloaded":true,"size":"1"})")
                       .object()),
               std::nullopt);
+    // A count beyond 64 bits or with a fraction is no size; the entry stays.
+    for (const char* size : {"1e30", "9223372036854775808", "1.5", "-1e19"}) {
+        const auto read = ListedFile::fromJson(
+            QJsonDocument::fromJson(
+                QByteArray(R"({"name":"n","type":"file","isOffloaded":false,"size":)") + size + "}")
+                .object());
+        ASSERT_TRUE(read) << size;
+        EXPECT_EQ(read->size, std::nullopt) << size;
+    }
+    const auto largest = ListedFile::fromJson(
+        QJsonDocument::fromJson(
+            R"({"name":"n","type":"file","isOffloaded":false,"size":9223372036854775807})")
+            .object());
+    ASSERT_TRUE(largest);
+    EXPECT_EQ(largest->size, std::numeric_limits<std::int64_t>::max());
 }
 
 TEST(LockerFileRecordsTest, FileKindOfFolderLinkPdfAndUnknownFile) {
