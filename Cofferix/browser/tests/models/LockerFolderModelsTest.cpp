@@ -12,6 +12,7 @@
 #include "browser/models/DataSourceModelsPresenter.h"
 #include "browser/models/ModelsIterator.h"
 #include "browser/testing/MountedLockers.h"
+#include "cloudsync/state/LockerSyncMetadataStorage.h"
 #include "core/CXCoreError.h"
 #include "lockers/runtime/Locker.h"
 #include "lockers/sync/CloudFilesListHandler.h"
@@ -74,8 +75,24 @@ protected:
         ASSERT_NO_FATAL_FAILURE(mountLockers(1, LockerType::cloud));
         ASSERT_EQ(mounted.front()->type(), LockerType::cloud);
         ASSERT_TRUE(fileRecords(0));
+        makeUserStores();
+    }
+    // The user's cloud-file lists and sync results, attached to the settings as at an unlock.
+    void makeUserStores() {
         cloudFiles =
             std::make_shared<CloudFilesListHandler>(userId, key, gate, settings, log.logger());
+        settings->setCloudFilesListHandler(cloudFiles);
+        syncResults = LockerSyncMetadataStorage::create(
+            userId, key, {gate, settings, [this] { return presentedUuid(); }, &log.logger()});
+        settings->setSyncMetadataStorage(syncResults);
+    }
+    std::optional<QString> presentedUuid() const {
+        const auto& presented = handler->currentlyPresentedLocker();
+        return presented ? std::optional(presented->uuid()) : std::nullopt;
+    }
+    // The presented locker's last run ended with these failures.
+    void failWith(const std::vector<CXCoreSyncFileResult>& failures) {
+        syncResults->update(CXCoreSyncResult(false, {}, failures), *presentedUuid());
     }
     // Everything made first, then the times set, so a folder keeps its own after its children.
     void write(const std::vector<DiskEntry>& entries) const {
@@ -98,21 +115,18 @@ protected:
             }
         }
     }
-    DataSourceModelsPresenter presenter() {
-        DataSourceModelsPresenter::Sources sources;
-        sources.cloudFiles = [this] { return cloudFiles; };
-        sources.failedFileResults = [this] { return failed; };
-        sources.presentedLocker = [this] { return handler->currentlyPresentedLocker(); };
-        sources.settings = settings;
-        sources.logger = &log.logger();
-        return DataSourceModelsPresenter(mounted.front(), sources);
+    DataSourceModelsPresenter presenter(std::size_t index = 0) {
+        return DataSourceModelsPresenter(
+            mounted.at(index),
+            DataSourceModelsPresenter::sourcesOf(
+                settings, [this] { return handler->currentlyPresentedLocker(); }, &log.logger()));
     }
     QUrl folderUrl(const std::string& relative) const {
         return fileUrl(relative.empty() ? mountPoint(0) : mountPoint(0) / relative);
     }
 
     std::shared_ptr<CloudFilesListHandler> cloudFiles;
-    std::optional<std::vector<CXCoreSyncFileResult>> failed;
+    std::shared_ptr<LockerSyncMetadataStorage> syncResults;
 };
 
 struct PresenterCase {
@@ -139,7 +153,9 @@ TEST_P(PresenterCases, MergesTheFolderTheRecordsAndTheSyncData) {
     ASSERT_NO_FATAL_FAILURE(mountCloudLocker());
     write(row.disk);
     fileRecords(0)->save(row.records);
-    failed = row.failed;
+    if (!row.failed.empty()) {
+        failWith(row.failed);
+    }
     cloudFiles->setOffloadedFileList(row.offloaded);
     int errors = 0;
     const std::optional<QUrl> directory =
@@ -309,18 +325,17 @@ TEST_F(LockerFolderModels, ThousandsOfRecordsAreMatchedByPath) {
 // The failures are the presented locker's: a presenter of another locker applies none.
 TEST_F(LockerFolderModels, FailuresOfThePresentedLockerMarkNoOtherLocker) {
     ASSERT_NO_FATAL_FAILURE(mountLockers(2, LockerType::cloud));
-    cloudFiles = std::make_shared<CloudFilesListHandler>(userId, key, gate, settings, log.logger());
+    makeUserStores();
     ASSERT_EQ(handler->currentlyPresentedLocker(), mounted.front());
+    std::ofstream(mountPoint(0) / "a.txt") << "a";
     std::ofstream(mountPoint(1) / "a.txt") << "b";
-    failed = std::vector{failure("a.txt")};
-    DataSourceModelsPresenter::Sources sources;
-    sources.failedFileResults = [this] { return failed; };
-    sources.presentedLocker = [this] { return handler->currentlyPresentedLocker(); };
-    sources.settings = settings;
-    const auto models =
-        DataSourceModelsPresenter(mounted.at(1), sources).models(fileUrl(mountPoint(1)), false, {});
-    ASSERT_EQ(models.size(), 1u);
-    EXPECT_FALSE(models.front()->state());
+    failWith({failure("a.txt")});
+    const auto presented = presenter(0).models(fileUrl(mountPoint(0)), false, {});
+    ASSERT_EQ(presented.size(), 1u);
+    EXPECT_EQ(presented.front()->state(), failedState());
+    const auto other = presenter(1).models(fileUrl(mountPoint(1)), false, {});
+    ASSERT_EQ(other.size(), 1u);
+    EXPECT_FALSE(other.front()->state());
 }
 
 // File modes bind this thread while the scope lives, also when the tests run as root:
