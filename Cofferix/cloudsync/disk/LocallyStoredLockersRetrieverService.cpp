@@ -6,6 +6,7 @@
 #include "common/LowerCased.h"
 #include "common/SecretBytesView.h"
 #include "dispatch/Queue.h"
+#include "lockers/records/ConfigVersion.h"
 #include "lockers/records/FolderItemValue.h"
 #include "storage/settings/PersistentStorage.h"
 #include "storage/user/CurrentUser.h"
@@ -14,8 +15,6 @@
 namespace cofferix {
 
 namespace {
-
-constexpr std::string_view kCurrentVersion = "3.0.0";
 
 std::string genericDescription(
     LocallyStoredLockersRetrieverService::CloudLockersListReconcilerError::Case kind) {
@@ -83,6 +82,9 @@ LocallyStoredLockersRetrieverService::Result LocallyStoredLockersRetrieverServic
 std::optional<std::string> LocallyStoredLockersRetrieverService::configVersion(
     const QString& uuid, const CXSecretBytes& secretKey) const {
     const auto items = m_collaborators.folderItems->items();
+    if (!items) {
+        return std::string(api::rawText(kCurrentConfigVersion));
+    }
     const std::string id = lowerCased(uuid.toStdString());
     const api::LockerItem* match = nullptr;
     for (const api::LockerItem& item : *items) {
@@ -92,7 +94,7 @@ std::optional<std::string> LocallyStoredLockersRetrieverService::configVersion(
         }
     }
     if (!match) {
-        return std::string(kCurrentVersion);
+        return std::string(api::rawText(kCurrentConfigVersion));
     }
     // Nothing is logged: a locker without a version takes no part in the reconciliation.
     try {

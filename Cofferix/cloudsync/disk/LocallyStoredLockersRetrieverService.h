@@ -82,3 +82,12 @@ private:
 };
 
 }  // namespace cofferix
+
+template <>
+struct std::hash<cofferix::LocallyStoredLockersRetrieverService::CloudLockersListReconcilerError> {
+    std::size_t operator()(
+        const cofferix::LocallyStoredLockersRetrieverService::CloudLockersListReconcilerError&
+            error) const noexcept {
+        return std::hash<int>()(static_cast<int>(error.kind()));
+    }
+};

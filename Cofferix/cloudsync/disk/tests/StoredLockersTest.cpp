@@ -4,6 +4,7 @@
 #include <QUuid>
 #include <future>
 #include <nlohmann/json.hpp>
+#include <unordered_set>
 
 #include "DiskFixture.h"
 #include "api/testing/RecordingDoubles.h"
@@ -153,6 +154,11 @@ TEST_F(LocallyStoredLockers, NoSignedInUserIsRetrieveUserFailed) {
     EXPECT_EQ(ReconcilerError(ReconcilerError::Case::retrievePublicKeyFailed).what(),
               std::string("The operation could not be completed "
                           "(CloudLockersListReconcilerError error 0)"));
+    const std::unordered_set<ReconcilerError> cases{
+        ReconcilerError(ReconcilerError::Case::retrievePublicKeyFailed),
+        ReconcilerError(ReconcilerError::Case::retrieveUserFailed),
+        std::get<ReconcilerError>(result)};
+    EXPECT_EQ(cases.size(), 2u);
     // Nothing was made for a user.
     EXPECT_FALSE(QFileInfo::exists(m_home.cloudPath("42")));
 }
