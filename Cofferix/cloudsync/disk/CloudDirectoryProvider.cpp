@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "api/ResponseDecoding.h"
 #include "common/CommonError.h"
 #include "lockers/records/ConfigReaderWriter.h"
 #include "lockers/records/LockerFileError.h"
@@ -17,9 +18,9 @@ constexpr auto kListed =
     QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 
 // The identifier of the configuration, or none; the decoders log their own failures.
-std::optional<std::string> configuredId(const QUrl& locker) {
+std::optional<std::string> configuredId(const QUrl& locker, vexo::Logger& logger) {
     try {
-        return ConfigReaderWriter(locker).lockerId();
+        return ConfigReaderWriter(locker, logger).lockerId();
     } catch (const LockerFileError&) {
     } catch (const CommonError&) {
     }
@@ -39,6 +40,10 @@ QUrl CloudDirectoryProvider::makeLockerDirectory(const QString& name) {
     return QUrl::fromLocalFile(path);
 }
 
+CurrentLockersListInCloudDirProvider::CurrentLockersListInCloudDirProvider(
+    CloudDirectoryProvider& directoryProvider)
+    : CurrentLockersListInCloudDirProvider(directoryProvider, decodeLogger()) {}
+
 std::vector<LockerInfo> CurrentLockersListInCloudDirProvider::lockers(const QString& userId) {
     const QDir folder(m_directoryProvider.makeLockerDirectory(userId).toLocalFile());
     std::vector<LockerInfo> found;
@@ -51,7 +56,7 @@ std::vector<LockerInfo> CurrentLockersListInCloudDirProvider::lockers(const QStr
                 !ConfigReaderWriter::configExists(candidate)) {
                 continue;
             }
-            if (const std::optional<std::string> id = configuredId(candidate)) {
+            if (const std::optional<std::string> id = configuredId(candidate, m_logger)) {
                 // Lower case already, as the reader gives every identifier.
                 found.push_back({candidate, QString::fromStdString(*id)});
             }

@@ -7,6 +7,10 @@
 #include "foundation/ServiceName.h"
 #include "lockers/records/LockerInfo.h"
 
+namespace vexo {
+class Logger;
+}
+
 namespace cofferix {
 
 // The cloud root, "<home>/Cofferix/.cloud", and the folders below it: one per signed-in user (the
@@ -42,13 +46,17 @@ public:
 // caller's thread; touches only the file system.
 class CurrentLockersListInCloudDirProvider final : public CloudLockersProviding {
 public:
-    explicit CurrentLockersListInCloudDirProvider(CloudDirectoryProvider& directoryProvider)
-        : m_directoryProvider(directoryProvider) {}
+    // The decoders log to `logger` (by default the decoders' own), which must outlive the value.
+    explicit CurrentLockersListInCloudDirProvider(CloudDirectoryProvider& directoryProvider);
+    CurrentLockersListInCloudDirProvider(CloudDirectoryProvider& directoryProvider,
+                                         vexo::Logger& logger)
+        : m_directoryProvider(directoryProvider), m_logger(logger) {}
 
     std::vector<LockerInfo> lockers(const QString& userId) override;
 
 private:
     CloudDirectoryProvider& m_directoryProvider;
+    vexo::Logger& m_logger;
 };
 
 }  // namespace cofferix

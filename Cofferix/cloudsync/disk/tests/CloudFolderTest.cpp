@@ -5,6 +5,8 @@
 #include <QFileInfo>
 
 #include "DiskFixture.h"
+#include "api/ResponseDecoding.h"
+#include "api/testing/RecordingDoubles.h"
 #include "cloudsync/disk/EncryptedCloudDirectoryHandler.h"
 #include "common/HexEncoding.h"
 #include "cxinterface/CXIdentityCrypto.h"
@@ -19,8 +21,9 @@ using disktest::guidConfig;
 constexpr char kUpperGuid[] = "3F2504E0-4F89-41D3-9A0C-0305E82C3301";
 constexpr char kLowerGuid[] = "3f2504e0-4f89-41d3-9a0c-0305e82c3301";
 
-std::vector<LockerInfo> listed(disktest::DiskHome& home, const QString& user) {
-    return CurrentLockersListInCloudDirProvider(home.provider).lockers(user);
+std::vector<LockerInfo> listed(disktest::DiskHome& home, const QString& user,
+                               vexo::Logger& logger = decodeLogger()) {
+    return CurrentLockersListInCloudDirProvider(home.provider, logger).lockers(user);
 }
 
 TEST(CloudLockersInTheUserFolder, TheFirstListingMakesTheFolder) {
@@ -41,7 +44,8 @@ TEST(CloudLockersInTheUserFolder, OnlyConfiguredLockersInsideContainersAreListed
             "CryptoConfigVersion":1,"ContainerEncryptionPublicKey":"e",
             "ContainerSigningPublicKey":"s","Users":[]})");
     // Not listed: directly in the user folder, without configuration, another extension, no
-    // GUID, not JSON, too large, a file for a container, another user's.
+    // GUID, not JSON, too large, a file or a link to one for a container or a locker, another
+    // user's.
     home.placeLocker("42/Direct.locker", guidConfig("11111111-1111-4111-8111-111111111111"));
     QDir().mkpath(home.cloudPath("42/c-container/Bare.locker"));
     home.placeLocker("42/c-container/Named.lockers", guidConfig(kLowerGuid));
@@ -50,14 +54,29 @@ TEST(CloudLockersInTheUserFolder, OnlyConfiguredLockersInsideContainersAreListed
     home.placeLocker("42/c-container/Huge.locker",
                      guidConfig(kLowerGuid) + QByteArray(65 * 1024, ' '));
     lockerstest::LockerFolders::writeFile(home.cloudPath("42/file-container"), "not a folder");
+    QFile::link(home.cloudPath("42/file-container"), home.cloudPath("42/linked-file-container"));
+    lockerstest::LockerFolders::writeFile(home.cloudPath("42/c-container/File.locker"), "{}");
+    QFile::link(home.cloudPath("42/c-container/File.locker"),
+                home.cloudPath("42/c-container/Linked.locker"));
     home.placeLocker("43/container/Other.locker", guidConfig(kLowerGuid));
     // A GUID that is no UUID is listed as it stands, lower-cased.
     const QUrl odd = home.placeLocker("42/d-container/Odd.locker", guidConfig("Not-A-UUID"));
 
-    const std::vector<LockerInfo> found = listed(home, "42");
+    apitest::LogCapture log;
+    const std::vector<LockerInfo> found = listed(home, "42", log.logger());
     EXPECT_EQ(found, (std::vector<LockerInfo>{{older, "0e3b2c4d-0000-4000-8000-00000000000a"},
                                               {upper, kLowerGuid},
                                               {odd, "not-a-uuid"}}));
+    // Only the decoders tell: the three configurations that do not decode, once as each record.
+    const std::vector<std::string> lines = log.lines();
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(line.ends_with("> Error: trying to decode ItemContainerConfig") ||
+                    line.ends_with("> Error: trying to decode Config"))
+            << line;
+    }
+    EXPECT_EQ(log.count("Error: trying to decode ItemContainerConfig"), 3u);
+    EXPECT_EQ(log.count("Error: trying to decode Config"), 3u);
+    EXPECT_EQ(lines.size(), 6u);
 }
 
 TEST(CloudLockersInTheUserFolder, AUserFolderThatIsAFileListsNothing) {
