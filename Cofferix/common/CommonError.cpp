@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "common/text/TextFunctions.h"
+
 namespace cofferix {
 namespace {
 
@@ -19,8 +21,7 @@ QString plainMessage(CommonError::Case kind) {
 
 // The heading, then ": " and the detail when the detail holds more than white space.
 QString withTrimmedDetail(const QString& heading, const QString& detail) {
-    const QString trimmed = detail.trimmed();
-    return trimmed.isEmpty() ? heading : heading + QStringLiteral(": ") + trimmed;
+    return appendingDetail(heading, detail, QStringLiteral(": "));
 }
 
 bool meansOffline(QNetworkReply::NetworkError kind) {

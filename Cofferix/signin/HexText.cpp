@@ -2,22 +2,13 @@
 
 #include <vector>
 
+#include "common/HexEncoding.h"
+
 namespace cofferix {
 
 namespace {
 
 constexpr char kUpper[] = "0123456789ABCDEF";
-constexpr char kLower[] = "0123456789abcdef";
-
-int digitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        c = static_cast<char>(c - 'a' + 'A');
-    }
-    return c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-}
 
 // Fills `out` (two bytes per input byte); the caller owns where it lives.
 void writeHex(std::span<const std::uint8_t> bytes, const char* digits, std::uint8_t* out) {
@@ -37,12 +28,6 @@ void wipe(std::vector<std::uint8_t>& buffer) {
 
 }  // namespace
 
-std::string hexText(std::span<const std::uint8_t> bytes, bool upperCase) {
-    std::string text(bytes.size() * 2, '\0');
-    writeHex(bytes, upperCase ? kUpper : kLower, reinterpret_cast<std::uint8_t*>(text.data()));
-    return text;
-}
-
 CXSecretBytes hexSecretText(const CXSecretBytes& bytes) {
     std::vector<std::uint8_t> buffer(bytes.size() * 2);
     writeHex(bytes.bytes(), kUpper, buffer.data());
@@ -57,8 +42,8 @@ std::optional<CXSecretBytes> decodeHexSecret(std::string_view text) {
     }
     std::vector<std::uint8_t> buffer(text.size() / 2);
     for (std::size_t i = 0; i < buffer.size(); ++i) {
-        const int high = digitValue(text[2 * i]);
-        const int low = digitValue(text[2 * i + 1]);
+        const int high = hexDigitValue(text[2 * i]);
+        const int low = hexDigitValue(text[2 * i + 1]);
         if (high < 0 || low < 0) {
             wipe(buffer);
             return std::nullopt;

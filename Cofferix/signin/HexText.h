@@ -3,16 +3,14 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "cxinterface/CXSecretBytes.h"
 
 namespace cofferix {
 
-// Hexadecimal text of bytes: two digits per byte, lower or upper case.
-std::string hexText(std::span<const std::uint8_t> bytes, bool upperCase);
-// The same for key material: the text stays in CXSecretBytes.
+// Hexadecimal text (upper case) of key material: the text stays in CXSecretBytes. Other bytes go
+// through hexEncodedString.
 CXSecretBytes hexSecretText(const CXSecretBytes& bytes);
 
 // Upper-cased first; empty text, an odd length or any character outside 0-9 and A-F fails.

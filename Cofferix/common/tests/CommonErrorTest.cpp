@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/CommonError.h"
+#include "common/text/TextFunctions.h"
 
 namespace cofferix {
 namespace {
@@ -69,6 +70,40 @@ INSTANTIATE_TEST_SUITE_P(
         DescriptionCase{"noAccessToLocker", CommonError::noAccessToLocker(),
                         "Looks like you don\u2019t have access to this Locker."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct DetailCase {
+    const char* name;
+    std::optional<QString> detail;
+    QString expected;
+};
+
+void PrintTo(const DetailCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class AppendingDetail : public testing::TestWithParam<DetailCase> {};
+
+TEST_P(AppendingDetail, TrimsTheDetailOrKeepsTheBase) {
+    EXPECT_EQ(appendingDetail("Error - Failed to accept invite", GetParam().detail, ": "),
+              GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppendingDetail,
+    testing::Values(DetailCase{"Trimmed", QString("  timeout\n"),
+                               "Error - Failed to accept invite: timeout"},
+                    DetailCase{"Absent", std::nullopt, "Error - Failed to accept invite"},
+                    DetailCase{"Empty", QString(), "Error - Failed to accept invite"},
+                    DetailCase{"BlanksAndLineEnds", QString(" \r\n\t \u2028\u00a0"),
+                               "Error - Failed to accept invite"},
+                    DetailCase{"InnerSpaceKept", QString("\nno  free seats "),
+                               "Error - Failed to accept invite: no  free seats"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AppendingDetail, TakesTheCallersSeparator) {
+    EXPECT_EQ(appendingDetail("Base", QString(" x "), " - "), "Base - x");
+    EXPECT_EQ(appendingDetail("", QString("x"), ""), "x");
+}
 
 TEST(CommonError, EveryCaseWithoutValueHasItsOwnMessage) {
     std::set<QString> messages;

@@ -119,6 +119,13 @@ QString truncated(const QString& text, int maximum) {
     return characters.join(QString()) + ellipsis;
 }
 
+QString appendingDetail(const QString& base, const std::optional<QString>& detail,
+                        const QString& separator) {
+    // QChar::isSpace: the Unicode white space and line ends.
+    const QString trimmed = detail ? detail->trimmed() : QString();
+    return trimmed.isEmpty() ? base : base + separator + trimmed;
+}
+
 bool isValidEmail(const QString& text) {
     if (!text.contains(QLatin1Char('@')) || text.contains(QStringLiteral(".."))) {
         return false;

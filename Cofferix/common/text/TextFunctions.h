@@ -42,6 +42,11 @@ QString truncated(const QString& text, int maximum);
 
 bool isValidEmail(const QString& text);
 
+// `base`, then `separator` and `detail` without the white space and line ends at its ends; `base`
+// unchanged when the detail is absent or holds nothing else.
+QString appendingDetail(const QString& base, const std::optional<QString>& detail,
+                        const QString& separator);
+
 // Base64 coding as the caller's crypto does it: `decode` of a text in the URL-safe (true) or the
 // standard alphabet, none when it does not read; `encode` likewise, none when it fails.
 struct Base64Coding {

@@ -161,23 +161,107 @@ TEST_F(Sync, EmptyPinListsMakeNoCall) {
     EXPECT_TRUE(core->calls().empty());
 }
 
-TEST_F(Sync, PinningRunsBeforeUnpinning) {
-    EXPECT_TRUE(
-        onlyValue(service.setPinStates("locker", "/path", {file("a"), file("b")}, {file("c")}))
-            .has_value());
-    const auto calls = core->calls();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].arguments, (std::vector<std::string>{"locker", "/path", "a,b", "1"}));
-    EXPECT_EQ(calls[1].arguments, (std::vector<std::string>{"locker", "/path", "c", "2"}));
-    EXPECT_EQ(calls[0].queueLabel, "main");
+using Ids = std::vector<const char*>;
+using CallArguments = std::vector<std::vector<std::string>>;
+
+struct PinRow {
+    const char* label;
+    Ids keepLocal;
+    Ids offload;
+    // The core refuses the first request.
+    bool firstFails;
+    // The core lists every id as ignored.
+    bool ignored;
+    // The requests that must have been made, in order (a failed run: its first ones).
+    CallArguments requests;
+};
+
+void PrintTo(const PinRow& row, std::ostream* out) {
+    *out << row.label;
 }
 
-TEST_F(Sync, OneSidedPinAndFailedPin) {
-    EXPECT_TRUE(onlyValue(service.setPinStates("locker", "/path", {}, {file("c")})).has_value());
-    EXPECT_EQ(core->calls().size(), 1u);
-    core->failNext("setPinState", {CXErrorInfo(400090, "not in sync")});
-    EXPECT_EQ(coretest::failure(service.setPinStates("locker", "/path", {file("a")}, {file("b")})),
-              CXCoreError::fromErrorInfo(CXErrorInfo(400090, "not in sync")));
+class PairedPinStateRequests : public Sync, public testing::WithParamInterface<PinRow> {};
+
+std::vector<CloudFileModel> files(const Ids& ids) {
+    std::vector<CloudFileModel> made;
+    for (const char* id : ids) {
+        made.push_back(file(id));
+    }
+    return made;
+}
+
+TEST_P(PairedPinStateRequests, OneValueAfterEveryRequestOrTheFirstFailure) {
+    const PinRow& row = GetParam();
+    const CXErrorInfo refusal(400090, "not in sync");
+    if (row.firstFails) {
+        core->failNext("setPinState", {refusal});
+    }
+    if (row.ignored) {
+        core->pinAnswer = [] {
+            const CXErrorInfo skipped(400091, "not a file");
+            return CXSetPinStateResult({}, {{"a", skipped}, {"b", skipped}, {"c", skipped}},
+                                       std::nullopt);
+        };
+    }
+    auto stream = service.setPinStates("locker", "/path", files(row.keepLocal), files(row.offload));
+    // Nothing reaches the core before the subscription.
+    EXPECT_TRUE(core->calls().empty());
+    coretest::StreamRecorder<rx::Unit> recorder(stream);
+    ASSERT_TRUE(recorder.waitEnd());
+    if (row.firstFails) {
+        EXPECT_FALSE(recorder.completed());
+        EXPECT_TRUE(recorder.values().empty());
+        EXPECT_EQ(recorder.coreError(), CXCoreError::fromErrorInfo(refusal));
+    } else {
+        EXPECT_TRUE(recorder.completed());
+        EXPECT_EQ(recorder.values().size(), 1u);
+    }
+    const auto calls = core->calls();
+    CallArguments made;
+    for (const auto& call : calls) {
+        EXPECT_EQ(call.operation, "setPinState");
+        EXPECT_EQ(call.queueLabel, "main");
+        made.push_back(call.arguments);
+    }
+    if (row.firstFails) {
+        // Whether the offload request still goes is the zip's business; the pinned goes first.
+        ASSERT_GE(made.size(), row.requests.size());
+        made.resize(row.requests.size());
+    }
+    EXPECT_EQ(made, row.requests);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PairedPinStateRequests,
+    testing::Values(
+        PinRow{"BothEmpty", {}, {}, false, false, {}},
+        PinRow{"OnlyOffloadedKeepsOrderAndDuplicates",
+               {},
+               {"c", "a", "c"},
+               false,
+               false,
+               {{"locker", "/path", "c,a,c", "2"}}},
+        PinRow{"OnlyKeptLocal", {"b"}, {}, false, false, {{"locker", "/path", "b", "1"}}},
+        PinRow{"PinnedBeforeUnpinned",
+               {"a", "b"},
+               {"c"},
+               false,
+               false,
+               {{"locker", "/path", "a,b", "1"}, {"locker", "/path", "c", "2"}}},
+        PinRow{"FirstFails", {"a"}, {"b"}, true, false, {{"locker", "/path", "a", "1"}}},
+        PinRow{"IgnoredIdsStillGiveTheValue",
+               {"a", "b"},
+               {"c"},
+               false,
+               true,
+               {{"locker", "/path", "a,b", "1"}, {"locker", "/path", "c", "2"}}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(Sync, EachSubscriptionRequestsAnew) {
+    auto stream = service.setPinStates("locker", "/path", {file("a")}, {});
+    EXPECT_TRUE(onlyValue(stream).has_value());
+    EXPECT_TRUE(onlyValue(stream).has_value());
+    EXPECT_EQ(core->count("setPinState"), 2);
 }
 
 TEST_F(Sync, RevertSendsThePathsAndDropsPerFileFailures) {

@@ -1,6 +1,7 @@
 #include "identity/creation/CreateIdentityScreenModels.h"
 
 #include "identity/creation/CreateIdentityViewModel.h"
+#include "identity/creation/CreateRecoveryKeyTexts.h"
 #include "uikit/strings/Localization.h"
 
 namespace cofferix {
@@ -65,11 +66,7 @@ CreateRecoveryKeyScreenModel::CreateRecoveryKeyScreenModel(CreateIdentityViewMod
     : m_viewModel(viewModel) {}
 
 RecoveryKeyScreenDTO CreateRecoveryKeyScreenModel::texts() const {
-    return {QStringLiteral("create_recovery_key_title"),
-            QStringLiteral("reset_create_recovery_key_subtitle"),
-            QStringLiteral("reset_create_recovery_key_saved_checkbox_title"),
-            QStringLiteral("reset_create_loosing_recovery_key_checkbox_title"),
-            QStringLiteral("create_recovery_key_button_title")};
+    return createRecoveryKeyKeys();
 }
 
 void CreateRecoveryKeyScreenModel::prepare(std::function<void()> ready) {

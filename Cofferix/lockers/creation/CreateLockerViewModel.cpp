@@ -6,10 +6,10 @@
 #include <QUuid>
 
 #include "VexoLogger/Logger.h"
+#include "cloudsync/disk/CloudDirectoryProvider.h"
 #include "common/files/FileLocation.h"
 #include "core/ports/CloudLockersListReconcilerPort.h"
 #include "lockers/list/UserLockersHandler.h"
-#include "lockers/ports/CloudDirectoryProvider.h"
 #include "lockers/records/LockerFolderRules.h"
 #include "lockers/runtime/Locker.h"
 #include "rx/Disposable.h"

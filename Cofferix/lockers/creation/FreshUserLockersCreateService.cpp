@@ -4,10 +4,10 @@
 #include <tuple>
 
 #include "VexoLogger/Logger.h"
+#include "cloudsync/disk/CloudDirectoryProvider.h"
 #include "common/ErrorText.h"
 #include "dispatch/MainQueue.h"
 #include "lockers/creation/IntroFilesCopy.h"
-#include "lockers/ports/CloudDirectoryProvider.h"
 #include "lockers/records/LockerFolderRules.h"
 #include "lockers/runtime/Locker.h"
 #include "rx/Zip.h"

@@ -8,6 +8,7 @@
 #include "account/user/UserState.h"
 #include "analytics/ShareAnalyticsService.h"
 #include "analytics/Tracker.h"
+#include "cloudsync/disk/CloudDirectoryProvider.h"
 #include "cloudsync/state/LockerSyncMetadataStorage.h"
 #include "core/CXCoreSessionServices.h"
 #include "core/CoreClientServices.h"
@@ -22,12 +23,10 @@
 #include "lockers/changes/LockerChangeServices.h"
 #include "lockers/creation/FreshUserLockersCreateService.h"
 #include "lockers/creation/WelcomeFiles.h"
-#include "lockers/list/CloudLockersOnDisk.h"
 #include "lockers/list/LockService.h"
 #include "lockers/list/LockerListPorts.h"
 #include "lockers/list/UnlockService.h"
 #include "lockers/list/UserLockersHandler.h"
-#include "lockers/ports/CloudDirectoryProvider.h"
 #include "lockers/ports/CloudLockersSyncStarting.h"
 #include "lockers/ports/FirstLockersStarting.h"
 #include "lockers/ports/LockerAlertPresenting.h"
@@ -131,7 +130,10 @@ void registerFreshUserLockersCreateService(DependencySet& set) {
     FreshUserLockersCreateService::Collaborators c;
     c.home = QDir::homePath();
     c.currentUserId = &currentUserId;
-    c.cloudDirectory = std::make_shared<HomeCloudDirectoryProvider>(QDir::homePath());
+    // The one provider of the cloud folders: the creation, the first lockers and the list.
+    const auto cloudDirectory = std::make_shared<CloudDirectoryProvider>();
+    set.store<CloudDirectoryProvider>(cloudDirectory);
+    c.cloudDirectory = cloudDirectory;
     c.privateKeyValidatorService = set.require<SecretKeyGate>();
     c.resource = &welcomeFileResource;
     c.track = &Tracker::trackEvent;
@@ -232,8 +234,8 @@ void registerUserLockersHandler(DependencySet& set) {
     } else {
         c.firstLockers = std::make_shared<NoFirstLockers>();
     }
-    c.cloudLockersOnDisk = [](const QString& userId) {
-        return lockersInCloudFolder(cloudLockersDirectory() + QLatin1Char('/') + userId);
+    c.cloudLockersOnDisk = [cloud = set.require<CloudDirectoryProvider>()](const QString& userId) {
+        return CurrentLockersListInCloudDirProvider(*cloud).lockers(userId);
     };
     c.cloudSync = std::make_shared<CloudLockersNotSyncing>(vexo::appLogger());
     c.isNetworkReachable = &networkReachable;
@@ -297,14 +299,16 @@ std::function<void(LockerCreationSource)> createLockerPanelOpener(DependencyReso
         std::dynamic_pointer_cast<const MountRoot>(resolver.resolve<LockerMountRoots>());
     const auto reconciler =
         std::make_shared<UnregisteredCloudLockersListReconciler>(vexo::appLogger());
-    return [list, dialogs, windows, mountRoot, reconciler](LockerCreationSource source) {
+    const auto cloudDirectory = resolver.resolve<CloudDirectoryProvider>();
+    return [list, dialogs, windows, mountRoot, reconciler,
+            cloudDirectory](LockerCreationSource source) {
         if (list.expired() || !windows || !windows->firstMainWindow()) {
             return;
         }
         CreateLockerViewModel::Collaborators c;
         c.home = QDir::homePath();
         c.currentUserId = &currentUserId;
-        c.cloudDirectory = std::make_shared<HomeCloudDirectoryProvider>(QDir::homePath());
+        c.cloudDirectory = cloudDirectory;
         bindToList(c, list);
         c.reconciler = reconciler;
         c.track = &Tracker::trackEvent;

@@ -401,6 +401,7 @@ const std::vector<std::string_view>& portRegistrations() {
         "OptionItemMigrationManaging",
         "CloudFilesListHandlerFactory",
         "LockerSyncMetadataStorageFactory",
+        "CloudDirectoryProvider",
         "ModalNotification",
         "NotificationCenterConnectionPort",
     };

@@ -32,15 +32,31 @@ void UpdaterIntegration::start() {
     m_vexoUpdater->start();
 }
 
-const std::vector<std::unique_ptr<Integration>>& integrations() {
-    static const std::vector<std::unique_ptr<Integration>> list = [] {
-        std::vector<std::unique_ptr<Integration>> made;
-        made.push_back(std::make_unique<RemoteConfigIntegration>());
-        made.push_back(std::make_unique<CrashReporterIntegration>());
-        made.push_back(
-            std::make_unique<UpdaterIntegration>(dependencyResolver().resolve<VexoUpdaterType>()));
-        return made;
-    }();
+IntegrationList makeIntegrations() {
+    IntegrationList made;
+    made.push_back(std::make_unique<RemoteConfigIntegration>());
+    made.push_back(std::make_unique<CrashReporterIntegration>());
+    made.push_back(
+        std::make_unique<UpdaterIntegration>(dependencyResolver().resolve<VexoUpdaterType>()));
+    return made;
+}
+
+namespace {
+
+std::function<IntegrationList()>& integrationsMaker() {
+    static std::function<IntegrationList()> maker;
+    return maker;
+}
+
+}  // namespace
+
+void setIntegrationsMakerForTesting(std::function<IntegrationList()> maker) {
+    integrationsMaker() = std::move(maker);
+}
+
+const IntegrationList& integrations() {
+    static const IntegrationList list =
+        integrationsMaker() ? integrationsMaker()() : makeIntegrations();
     return list;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,9 +38,16 @@ private:
     std::shared_ptr<VexoUpdaterType> m_vexoUpdater;
 };
 
-// The process-wide list, made on first use with the updater of the dependency set at that time:
-// remote configuration, crash reporter, updater.
-const std::vector<std::unique_ptr<Integration>>& integrations();
+using IntegrationList = std::vector<std::unique_ptr<Integration>>;
+
+// The program's entries, with the updater of the dependency set at this time: remote
+// configuration, crash reporter, updater.
+IntegrationList makeIntegrations();
+
+// The process-wide list, made once on first use (thread-safe) by makeIntegrations, or by the
+// maker a test put in place before that use.
+const IntegrationList& integrations();
+void setIntegrationsMakerForTesting(std::function<IntegrationList()> maker);
 
 // Starts every integration in list order. GUI thread.
 void startIntegrations();

@@ -68,7 +68,18 @@ bool UserEntryCipher::write(const QString& userId, const CXSecretBytes& entryKey
 
 std::optional<QByteArray> UserEntryCipher::seal(const CXSecretBytes& entryKey,
                                                 std::span<const std::uint8_t> plain) const {
-    auto sealed = m_toolbox.core().encryptXChaCha20(entryKey, plain);
+    return seal(m_toolbox, entryKey, plain);
+}
+
+std::optional<CXSecretBytes> UserEntryCipher::open(const CXSecretBytes& entryKey,
+                                                   const QByteArray& entry) const {
+    return open(m_toolbox, entryKey, entry);
+}
+
+std::optional<QByteArray> UserEntryCipher::seal(const CryptoToolbox& toolbox,
+                                                const CXSecretBytes& entryKey,
+                                                std::span<const std::uint8_t> plain) {
+    auto sealed = toolbox.core().encryptXChaCha20(entryKey, plain);
     if (!sealed.ok() ||
         sealed.value().size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         return std::nullopt;
@@ -77,9 +88,10 @@ std::optional<QByteArray> UserEntryCipher::seal(const CXSecretBytes& entryKey,
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
 }
 
-std::optional<CXSecretBytes> UserEntryCipher::open(const CXSecretBytes& entryKey,
-                                                   const QByteArray& entry) const {
-    auto plain = m_toolbox.core().decryptXChaCha20(entryKey, byteSpan(entry));
+std::optional<CXSecretBytes> UserEntryCipher::open(const CryptoToolbox& toolbox,
+                                                   const CXSecretBytes& entryKey,
+                                                   const QByteArray& entry) {
+    auto plain = toolbox.core().decryptXChaCha20(entryKey, byteSpan(entry));
     if (!plain.ok()) {
         return std::nullopt;
     }

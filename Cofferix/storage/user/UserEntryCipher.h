@@ -49,6 +49,13 @@ public:
     std::optional<QByteArray> seal(const CXSecretBytes& entryKey,
                                    std::span<const std::uint8_t> plain) const;
     std::optional<CXSecretBytes> open(const CXSecretBytes& entryKey, const QByteArray& entry) const;
+    // The same form without a store, for other places that keep such bytes.
+    static std::optional<QByteArray> seal(const CryptoToolbox& toolbox,
+                                          const CXSecretBytes& entryKey,
+                                          std::span<const std::uint8_t> plain);
+    static std::optional<CXSecretBytes> open(const CryptoToolbox& toolbox,
+                                             const CXSecretBytes& entryKey,
+                                             const QByteArray& entry);
 
 private:
     std::shared_ptr<PersistentStorage> m_storage;

@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "api/records/JsonReader.h"
+#include "api/records/JsonWriter.h"
 #include "api/records/ServiceDate.h"
 
 namespace api {
@@ -52,6 +53,28 @@ TEST(ServiceDate, IsAValueTypeOfTheReader) {
     EXPECT_EQ(readValue<sys_seconds>(nlohmann::json("2024-05-01T13:45:10Z"), "d"), kInstant);
     EXPECT_THROW(readValue<sys_seconds>(nlohmann::json("yesterday"), "d"), DecodingError);
     EXPECT_THROW(readValue<sys_seconds>(nlohmann::json(1714571110), "d"), DecodingError);
+}
+
+// A record with one date member, coded like every record of the application.
+struct DatedRecord {
+    sys_seconds when;
+
+    static DatedRecord read(const JsonObjectReader& reader) {
+        return {reader.required<sys_seconds>("when")};
+    }
+    void write(JsonObjectWriter& writer) const { writer.required("when", when); }
+};
+
+TEST(SharedJsonCoders, DatesHaveOneTextFormWithoutFractions) {
+    // The record's member holds whole seconds: the fraction goes when the date is stored in it.
+    const auto instant = sys_days{2024y / March / 5} + 14h + 7min + 9s + 750ms;
+    const DatedRecord record{floor<seconds>(instant)};
+    const nlohmann::json written = writeValue(record);
+    EXPECT_EQ(written.dump(), R"({"when":"2024-03-05T14:07:09+0000"})");
+    EXPECT_EQ(decodeJson<DatedRecord>(std::string_view(written.dump())).when,
+              sys_days{2024y / March / 5} + 14h + 7min + 9s);
+    EXPECT_THROW(decodeJson<DatedRecord>(std::string_view(R"({"when":"5 March 2024"})")),
+                 DecodingError);
 }
 
 }  // namespace

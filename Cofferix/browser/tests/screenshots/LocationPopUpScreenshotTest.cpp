@@ -15,7 +15,7 @@
 #include "PrivateDisplay.h"
 #include "ShellFakes.h"
 #include "api/testing/RecordingDoubles.h"
-#include "lockers/ports/CloudDirectoryProvider.h"
+#include "cloudsync/disk/CloudDirectoryProvider.h"
 #include "lockers/screens/CreateLockerPanelViewController.h"
 #include "shell/KitBridges.h"
 #include "tools/testing/PictureChecks.h"
@@ -44,7 +44,7 @@ TEST(LocationPopUpScreenshot, TheLocationRowShowsThePurpleArrowButton) {
     CreateLockerViewModel::Collaborators c;
     c.home = home.path();
     c.currentUserId = [] { return std::optional<std::int64_t>(42); };
-    c.cloudDirectory = std::make_shared<HomeCloudDirectoryProvider>(home.path());
+    c.cloudDirectory = std::make_shared<CloudDirectoryProvider>(home.path());
     c.mountLockerAndMarkItAsPresented = [](const QUrl&, const std::optional<QString>&, LockerType,
                                            int, CreateLockerViewModel::OnSuccess) {};
     c.hasForbiddenFileNameCharacters = &cofferix::hasForbiddenFileNameCharacters;

@@ -6,12 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include "client/RealCore.h"
+#include "cloudsync/disk/CloudDirectoryProvider.h"
 #include "core/CXCoreSessionServices.h"
 #include "dispatch/testing/MainLoop.h"
 #include "lockers/creation/CreateLockerViewModel.h"
-#include "lockers/ports/CloudDirectoryProvider.h"
-#include "lockers/tests/creation/CreationDoubles.h"
 #include "lockers/testing/LockerListHarness.h"
+#include "lockers/tests/creation/CreationDoubles.h"
 #include "shell/KitBridges.h"
 #include "uikit/text/ItemNames.h"
 
@@ -118,7 +118,7 @@ TEST_F(CreateLockerEndToEnd, ACloudLockerIsCreatedAtTheServiceAndMounted) {
     CreateLockerViewModel::Collaborators c;
     c.home = home;
     c.currentUserId = [] { return std::optional<std::int64_t>(42); };
-    c.cloudDirectory = std::make_shared<HomeCloudDirectoryProvider>(home);
+    c.cloudDirectory = std::make_shared<CloudDirectoryProvider>(home);
     bindToList(c, handler);
     c.reconciler = std::make_shared<creationtest::CountingReconciler>();
     c.track = [this](const TrackableEvent& event) { events.push_back(event); };

@@ -5,12 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "cloudsync/disk/CloudDirectoryProvider.h"
 #include "dispatch/testing/MainLoop.h"
 #include "lockers/creation/CreateLockerViewModel.h"
-#include "lockers/ports/CloudDirectoryProvider.h"
 #include "lockers/records/ConfigReaderWriter.h"
-#include "lockers/tests/creation/CreationDoubles.h"
 #include "lockers/testing/LockerListHarness.h"
+#include "lockers/tests/creation/CreationDoubles.h"
 #include "mountwatch/MountInfo.h"
 #include "shell/KitBridges.h"
 #include "uikit/text/ItemNames.h"
@@ -40,7 +40,7 @@ protected:
         CreateLockerViewModel::Collaborators c;
         c.home = home;
         c.currentUserId = [] { return std::optional<std::int64_t>(42); };
-        c.cloudDirectory = std::make_shared<HomeCloudDirectoryProvider>(home);
+        c.cloudDirectory = std::make_shared<CloudDirectoryProvider>(home);
         bindToList(c, handler);
         c.track = [this](const TrackableEvent& event) { events.push_back(event); };
         c.hasForbiddenFileNameCharacters = &cofferix::hasForbiddenFileNameCharacters;

@@ -32,7 +32,7 @@ protected:
         CreateLockerViewModel::Collaborators c;
         c.home = home.path();
         c.currentUserId = [] { return std::optional<std::int64_t>(42); };
-        c.cloudDirectory = std::make_shared<HomeCloudDirectoryProvider>(home.path());
+        c.cloudDirectory = std::make_shared<CloudDirectoryProvider>(home.path());
         c.mountLockerAndMarkItAsPresented =
             [this](const QUrl& url, const std::optional<QString>&, LockerType, int,
                    CreateLockerViewModel::OnSuccess) { mounted.push_back(url); };

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "cloudsync/disk/CloudDirectoryProvider.h"
 #include "core/ports/CloudLockersListReconcilerPort.h"
 #include "lockers/creation/CreateLockerViewModel.h"
 #include "lockers/list/UserLockersHandler.h"
-#include "lockers/ports/CloudDirectoryProvider.h"
 #include "rx/Event.h"
 #include "rx/Observable.h"
 
@@ -22,18 +22,16 @@ class MemoryFolderItems;
 
 namespace creationtest {
 
-// The home provider's folders, with every user id it was asked for.
+// The provider's folders below a home folder, with every user id it was asked for.
 class RecordingCloudDirectory final : public cofferix::CloudDirectoryProvider {
 public:
-    explicit RecordingCloudDirectory(QString home) : m_provider(std::move(home)) {}
+    explicit RecordingCloudDirectory(const QString& home)
+        : cofferix::CloudDirectoryProvider(home) {}
     QUrl makeLockerDirectory(const QString& userId) override {
         asked.push_back(userId);
-        return m_provider.makeLockerDirectory(userId);
+        return cofferix::CloudDirectoryProvider::makeLockerDirectory(userId);
     }
     std::vector<QString> asked;
-
-private:
-    cofferix::HomeCloudDirectoryProvider m_provider;
 };
 
 // A reconcile that is done at once, counted.

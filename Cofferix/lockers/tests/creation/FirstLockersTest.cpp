@@ -6,12 +6,12 @@
 #include <QFile>
 #include <algorithm>
 
+#include "cloudsync/disk/CloudDirectoryProvider.h"
 #include "dispatch/testing/MainLoop.h"
 #include "lockers/creation/FreshUserLockersCreateService.h"
 #include "lockers/creation/WelcomeFiles.h"
-#include "lockers/ports/CloudDirectoryProvider.h"
-#include "lockers/tests/creation/CreationDoubles.h"
 #include "lockers/testing/LockerListHarness.h"
+#include "lockers/tests/creation/CreationDoubles.h"
 #include "storage/settings/DefaultsKey.h"
 
 namespace {
@@ -30,7 +30,7 @@ protected:
         FreshUserLockersCreateService::Collaborators c;
         c.home = home;
         c.currentUserId = [] { return std::optional<std::int64_t>(7); };
-        c.cloudDirectory = std::make_shared<HomeCloudDirectoryProvider>(home);
+        c.cloudDirectory = std::make_shared<CloudDirectoryProvider>(home);
         c.privateKeyValidatorService = gate;
         c.resource = &welcomeFileResource;
         c.track = [this](const TrackableEvent& event) { events.push_back(event); };
@@ -233,7 +233,14 @@ TEST_F(FirstLockers, WithoutOnboardingNothingIsCreated) {
     EXPECT_TRUE(emptyCalled);
     EXPECT_TRUE(created.empty());
     EXPECT_TRUE(handler->userLockers().empty());
-    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/Cofferix")));
+    // Only the user's cloud folder, which the listing of its lockers makes, empty.
+    const auto entries = [](const QString& path) {
+        return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    EXPECT_EQ(entries(home + QStringLiteral("/Cofferix")), QStringList{".cloud"});
+    const QStringList users = entries(home + QStringLiteral("/Cofferix/.cloud"));
+    ASSERT_EQ(users.size(), 1);
+    EXPECT_TRUE(entries(home + QStringLiteral("/Cofferix/.cloud/") + users.front()).isEmpty());
 }
 
 TEST_F(FirstLockers, AFailedIntroMountEndsTheFlowWithTheLoggedLine) {

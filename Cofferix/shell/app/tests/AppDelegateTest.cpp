@@ -5,7 +5,9 @@
 #include <QTest>
 
 #include "account/user/UserState.h"
+#include "flags/FeatureRepositoryProtocol.h"
 #include "foundation/AppDependencies.h"
+#include "rx/PublishSubject.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "shell/ShellServices.h"
@@ -13,6 +15,7 @@
 #include "shell/app/AppDelegate.h"
 #include "shell/app/ServiceRegistration.h"
 #include "shell/app/TerminationController.h"
+#include "shell/integrations/Integration.h"
 #include "shell/testsupport/RecordingStatusItem.h"
 #include "shell/tray/TrayBarApp.h"
 #include "signin/NotificationCenterConnectionPort.h"
@@ -24,18 +27,112 @@ MainWindow* mainWindow() {
     return dependencyResolver().resolve<MainWindowAccessProviderProtocol>()->firstMainWindow();
 }
 
-// The program's registration, once for the whole test program.
+// The program's feature repository, whose document a case can hold back until it lets it go.
+class HeldFeatures final : public FeatureRepositoryProtocol {
+public:
+    explicit HeldFeatures(std::shared_ptr<FeatureRepositoryProtocol> real)
+        : m_real(std::move(real)) {}
+
+    void hold() { m_held = std::make_shared<rx::PublishSubject<VexoCDNResponse>>(); }
+    // The held document fails, as a request without an answer would.
+    void release() {
+        const auto held = std::move(m_held);
+        held->onError(std::make_exception_ptr(std::runtime_error("no feature document")));
+    }
+
+    rx::Observable<VexoCDNResponse> fetchFeatures() override {
+        return m_held ? m_held->asObservable() : m_real->fetchFeatures();
+    }
+    bool isForceUpdateEnabled() const override { return m_real->isForceUpdateEnabled(); }
+    bool isBusinessAccountsEnabled() const override { return m_real->isBusinessAccountsEnabled(); }
+    bool isShareOptionEnabled() const override { return m_real->isShareOptionEnabled(); }
+    bool isShareComingSoonEnabled() const override { return m_real->isShareComingSoonEnabled(); }
+    UserPlan userPlan() const override { return m_real->userPlan(); }
+    void setUserPlan(UserPlan plan) override { m_real->setUserPlan(plan); }
+
+private:
+    std::shared_ptr<FeatureRepositoryProtocol> m_real;
+    std::shared_ptr<rx::PublishSubject<VexoCDNResponse>> m_held;
+};
+
+// Stands in for one launch integration: its start goes into the shared record.
+class RecordingIntegration final : public Integration {
+public:
+    RecordingIntegration(std::string name, std::shared_ptr<std::vector<std::string>> started)
+        : m_name(std::move(name)), m_started(std::move(started)) {}
+    void start() override { m_started->push_back(m_name); }
+
+private:
+    std::string m_name;
+    std::shared_ptr<std::vector<std::string>> m_started;
+};
+
+struct LaunchRecord {
+    std::shared_ptr<std::vector<std::string>> started =
+        std::make_shared<std::vector<std::string>>();
+    int listsMade = 0;
+    std::shared_ptr<HeldFeatures> features;
+};
+
+LaunchRecord& launchRecord() {
+    static LaunchRecord record;
+    return record;
+}
+
+// The program's registration, once for the whole test program, with recording integrations in
+// the launch list's place (no case meets the outside facilities) and the features held by the
+// case that asks.
 class AppDelegateTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         static const bool registered = [] {
-            dependencyResolver().registerDependencies(registerApplicationServices);
+            setIntegrationsMakerForTesting([] {
+                LaunchRecord& record = launchRecord();
+                ++record.listsMade;
+                IntegrationList list;
+                for (const char* name : {"remote configuration", "crash reporter", "updater"}) {
+                    list.push_back(std::make_unique<RecordingIntegration>(name, record.started));
+                }
+                return list;
+            });
+            dependencyResolver().registerDependencies([](DependencySet& set) {
+                registerApplicationServices(set);
+                launchRecord().features =
+                    std::make_shared<HeldFeatures>(set.require<FeatureRepositoryProtocol>());
+                set.store<FeatureRepositoryProtocol>(launchRecord().features);
+            });
             installKitServices();
             return true;
         }();
         (void)registered;
     }
 };
+
+TEST_F(AppDelegateTest, LaunchIntegrationsStartInOrderOnceTheFeaturesHaveAnswered) {
+    LaunchRecord& record = launchRecord();
+    record.started->clear();
+    record.features->hold();
+    AppDelegate delegate;
+    delegate.start();
+    // Launched, with the feature document outstanding: the integrations wait.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.hasFinishedLaunching(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(record.started->empty());
+
+    record.features->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return record.started->size() >= 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow() != nullptr; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(*record.started,
+              (std::vector<std::string>{"remote configuration", "crash reporter", "updater"}));
+    EXPECT_EQ(record.listsMade, 1);
+
+    // Another launch of the run starts the same list again.
+    startIntegrations();
+    EXPECT_EQ(record.started->size(), 6u);
+    EXPECT_EQ(record.listsMade, 1);
+    delete mainWindow();
+}
 
 TEST_F(AppDelegateTest, OpenRequestsBeforeTheLaunchReachTheServiceAfterIt) {
     AppDelegate delegate;

@@ -22,6 +22,7 @@
 #include "VexoLogger/VexoLogWriter.h"
 #include "account/user/UserState.h"
 #include "api/testing/EmulatorAccount.h"
+#include "cloudsync/disk/CloudDirectoryProvider.h"
 #include "cloudsync/state/LockerSyncMetadataStorage.h"
 #include "foundation/AppDependencies.h"
 #include "identity/creation/CreateIdentityFlowViewController.h"
@@ -30,6 +31,7 @@
 #include "identity/unlock/screen/MasterPasswordViewController.h"
 #include "lockers/changes/LockerDeletionViewModel.h"
 #include "lockers/list/UserLockersHandler.h"
+#include "lockers/screens/CreateLockerPanelViewController.h"
 #include "lockers/screens/LockerDeletionViewController.h"
 #include "lockers/screens/LockerListPane.h"
 #include "mqtt/testing/TestBroker.h"
@@ -681,6 +683,73 @@ public:
     }
 };
 
+// A cloud locker made in the create-locker panel lies in the signed-in user's cloud folder,
+// "<user id>/<uuid>/<name>.locker", where the listing of that folder finds it with its uuid.
+class CloudLockerStart : public ProgramStart {
+public:
+    void TestBody() override {
+        start();
+        ASSERT_NO_FATAL_FAILURE(unlock());
+        ASSERT_NO_FATAL_FAILURE(waitForTheFirstStartsLockers());
+        auto* newLocker = mainWindow()->findChild<QPushButton*>(QStringLiteral("newLockerButton"));
+        ASSERT_TRUE(newLocker);
+        QTest::mouseClick(newLocker, Qt::LeftButton);
+        CreateLockerPanelViewController* panel = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                panel = mainWindow()->findChild<CreateLockerPanelViewController*>();
+                return panel && panel->isVisible();
+            },
+            kStepMs));
+        QTest::mouseClick(panel->findChild<uikit::LockerButton*>(QStringLiteral("cloudButton")),
+                          Qt::LeftButton);
+        panel->findChild<uikit::LockerTextField*>(QStringLiteral("fileNameTextField"))
+            ->setText(kCloudLockerName);
+        QTest::mouseClick(
+            panel->findChild<uikit::LockerButton*>(QStringLiteral("confirmationButton")),
+            Qt::LeftButton);
+        std::shared_ptr<Locker> made;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const auto& locker : lockerList()->userLockers()) {
+                    if (locker->containerURL().fileName() == kCloudLockerName + ".locker") {
+                        made = locker;
+                    }
+                }
+                return made != nullptr;
+            },
+            kStepMs))
+            << alertTitles().toStdString() << "\n"
+            << logTail();
+        EXPECT_EQ(made->type(), LockerType::cloud);
+
+        const auto user = currentUser(*PersistentStorage::shared());
+        ASSERT_TRUE(user.has_value());
+        const QString userId = QString::number(user->id);
+        const QString expected =
+            QDir::home().filePath(QStringLiteral("Cofferix/.cloud/") + userId + '/' + made->uuid() +
+                                  '/' + kCloudLockerName + ".locker");
+        EXPECT_EQ(QDir::cleanPath(made->containerURL().toLocalFile()), QDir::cleanPath(expected));
+        // Listed once its creation has begun; the configuration comes with its end.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return QFileInfo(expected + "/encrypted/_locker.config").isFile(); }, kStepMs))
+            << logTail();
+
+        // The program's own provider lists it.
+        const auto provider = dependencyResolver().resolve<CloudDirectoryProvider>();
+        ASSERT_TRUE(provider);
+        const std::vector<LockerInfo> listed =
+            CurrentLockersListInCloudDirProvider(*provider).lockers(userId);
+        EXPECT_TRUE(std::ranges::any_of(listed, [&](const LockerInfo& info) {
+            return info.uuid == made->uuid() &&
+                   QDir::cleanPath(info.containerURL.toLocalFile()) == QDir::cleanPath(expected);
+        })) << listed.size();
+    }
+
+private:
+    const QString kCloudLockerName = QStringLiteral("Wiring Cloud");
+};
+
 class SignInStart : public ProgramStart {
 public:
     void TestBody() override {
@@ -779,6 +848,7 @@ bool registerStart(const std::string& name) {
         {"failedSyncStart", [] { registerCase<FailedSyncStart>("failedSyncStart"); }},
         {"syncStateStart", [] { registerCase<SyncStateStart>("syncStateStart"); }},
         {"notificationStart", [] { registerCase<NotificationStart>("notificationStart"); }},
+        {"cloudLockerStart", [] { registerCase<CloudLockerStart>("cloudLockerStart"); }},
     };
     const auto found = starts.find(name);
     if (found == starts.end()) {

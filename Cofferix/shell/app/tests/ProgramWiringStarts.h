@@ -23,7 +23,9 @@ namespace wiringtest {
 //                    locker records in the user's sync results;
 //   "syncStateStart" unlocks: the cloud locker shows the stored failure, as does the tray; the
 //                    deletion panel deletes the locker, its folder (through the program's
-//                    removal) and its stored outcome.
+//                    removal) and its stored outcome;
+//   "cloudLockerStart"  unlocks and makes a cloud locker in the create-locker panel: it lies in
+//                    the user's cloud folder and the program's listing of that folder finds it.
 // Every sign-in first gets forged callbacks (without the attempt's state), which change nothing.
 // The account and the passwords come from the environment the parent sets. False for an
 // unknown name.

@@ -26,6 +26,13 @@ LockerFolders::LockerFolders() {
     }
 }
 
+LockerFolders::LockerFolders(const QString& parent)
+    : m_root(parent + QStringLiteral("/folders-XXXXXX")) {
+    if (!m_root.isValid()) {
+        throw std::runtime_error("no temporary folder");
+    }
+}
+
 QUrl LockerFolders::makeFolder(const QString& relative) const {
     const QString path = QDir::cleanPath(m_root.path() + QLatin1Char('/') + relative);
     if (!QDir().mkpath(path)) {

@@ -11,10 +11,12 @@ namespace lockerstest {
 // (read once) lies there. Call first thing in a test program's main; returns the folder.
 QString useTemporaryHome();
 
-// Locker folders in a private temporary folder, removed with the fixture.
+// Locker folders in a private temporary folder, removed with the fixture; below `parent` when
+// given (the build tree's disk rather than a tmpfs).
 class LockerFolders {
 public:
     LockerFolders();
+    explicit LockerFolders(const QString& parent);
 
     QString root() const { return m_root.path(); }
     // "<root>/<relative>" made with its parents, as a file URL.

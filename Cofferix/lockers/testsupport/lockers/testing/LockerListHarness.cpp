@@ -9,9 +9,9 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "cloudsync/disk/CloudDirectoryProvider.h"
 #include "cxinterface/CXIdentityCrypto.h"
 #include "dispatch/testing/MainLoop.h"
-#include "lockers/list/CloudLockersOnDisk.h"
 #include "lockers/records/ConfigReaderWriter.h"
 #include "lockers/records/ItemContainerConfig.h"
 #include "lockers/runtime/LockerFsCalls.h"
@@ -175,9 +175,9 @@ void LockerListTest::makeHandler(const QString& root) {
         defaultLocker.reset();
     };
     c.firstLockers = firstLockers;
-    c.cloudLockersOnDisk = [this](const QString& user) {
-        return lockersInCloudFolder(QString::fromStdString(scratch) +
-                                    QStringLiteral("/Cofferix/.cloud/") + user);
+    c.cloudLockersOnDisk = [cloud = std::make_shared<CloudDirectoryProvider>(
+                                QString::fromStdString(scratch))](const QString& user) {
+        return CurrentLockersListInCloudDirProvider(*cloud).lockers(user);
     };
     c.cloudSync = syncStarts;
     c.isNetworkReachable = [this] { return networkUp; };

@@ -3,9 +3,8 @@
 namespace lockerstest {
 namespace {
 
-CXErrorInfo refused() {
-    return CXErrorInfo(static_cast<std::int32_t>(CXIdentityCryptoError::keyGenerationFailed),
-                       "refused by the test");
+CXErrorInfo refused(CXIdentityCryptoError error = CXIdentityCryptoError::keyGenerationFailed) {
+    return CXErrorInfo(static_cast<std::int32_t>(error), "refused by the test");
 }
 
 }  // namespace
@@ -29,6 +28,14 @@ CXSecretBytes RefusingCrypto::randomBytes(std::size_t count) const {
         return CXSecretBytes();
     }
     return library().randomBytes(count);
+}
+
+CXCryptoResult<RefusingCrypto::Bytes> RefusingCrypto::encryptXChaCha20(
+    const CXSecretBytes& key, std::span<const std::uint8_t> plain) const {
+    if (m_refusals.xChaCha20Encryption) {
+        return refused(CXIdentityCryptoError::encryptionFailed);
+    }
+    return library().encryptXChaCha20(key, plain);
 }
 
 }  // namespace lockerstest
