@@ -1,0 +1,41 @@
+#include "cloudsync/quota/QuotaViewModel.h"
+
+#include <cmath>
+
+#include "uikit/strings/Localization.h"
+
+static void initCloudSyncStrings() {
+    Q_INIT_RESOURCE(cloudsyncstrings);
+}
+
+namespace cofferix {
+
+const QuotaUsageViewModel& QuotaViewModel::quotaUsageViewModel() const {
+    if (!m_usage) {
+        const double hundredths =
+            static_cast<double>(used) / static_cast<double>(total) * 100 * 100;
+        m_usage.emplace(std::round(hundredths) / 100);
+    }
+    return *m_usage;
+}
+
+QString QuotaViewModel::cloudStorageText() const {
+    loadCloudStorageStrings();
+    return uikit::formatLocalized(
+        uikit::localizedString(QStringLiteral("left_sidebar_cloud_storage")),
+        {quotaUsageViewModel().percentText() + QLatin1Char('%')});
+}
+
+void loadCloudStorageStrings() {
+    static const bool loaded = [] {
+        initCloudSyncStrings();
+        if (!uikit::StringTable::main().addFromFile(
+                QStringLiteral(":/cofferix/cloudsync/strings/CloudSync.json"))) {
+            qFatal("The cloud storage's string table is missing");
+        }
+        return true;
+    }();
+    (void)loaded;
+}
+
+}  // namespace cofferix
