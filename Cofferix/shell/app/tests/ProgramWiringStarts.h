@@ -22,7 +22,9 @@ namespace wiringtest {
 //   "failedSyncStart"  unlocks; a run of the cloud locker ends with a failing file, which the
 //                    locker records in the user's sync results;
 //   "syncStateStart" unlocks: the cloud locker shows the stored failure, as does the tray; the
-//                    deletion panel deletes the locker and its stored outcome.
+//                    deletion panel deletes the locker and its stored outcome;
+//   "cloudSyncStart" unlocks, mounts the cloud locker, writes a file into it and syncs it twice
+//                    through the program's runner, the second time with the file offloaded.
 // Every sign-in first gets forged callbacks (without the attempt's state), which change nothing.
 // The account and the passwords come from the environment the parent sets. False for an
 // unknown name.
