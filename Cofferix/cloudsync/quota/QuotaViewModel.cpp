@@ -12,8 +12,9 @@ namespace cofferix {
 
 const QuotaUsageViewModel& QuotaViewModel::quotaUsageViewModel() const {
     if (!m_usage) {
+        // Shown only with a total; without one nothing counts as used.
         const double hundredths =
-            static_cast<double>(used) / static_cast<double>(total) * 100 * 100;
+            total > 0 ? static_cast<double>(used) / static_cast<double>(total) * 100 * 100 : 0;
         m_usage.emplace(std::round(hundredths) / 100);
     }
     return *m_usage;

@@ -18,7 +18,8 @@ public:
     std::int64_t used;
     bool isSubscriptionValid;
 
-    // used / total in percent with two decimals, computed at the first call and kept.
+    // used / total in percent with two decimals (0 without a total above 0), computed at the
+    // first call and kept.
     const QuotaUsageViewModel& quotaUsageViewModel() const;
     // "left_sidebar_cloud_storage" with the usage's percentage text and "%".
     QString cloudStorageText() const;

@@ -43,6 +43,12 @@ TEST(CloudStorageQuota, UsageOfAThousandBytes) {
         // Computed once: the same record every time.
         EXPECT_EQ(&model.quotaUsageViewModel(), &model.quotaUsageViewModel());
     }
+    // At the limits: more used than there is, no total, 64-bit extremes.
+    const std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    EXPECT_EQ(QuotaViewModel(1000, 2000, false).quotaUsageViewModel().level, Level::high);
+    EXPECT_EQ(QuotaViewModel(0, 5, false).quotaUsageViewModel(), QuotaUsageViewModel(0));
+    EXPECT_EQ(QuotaViewModel(most, most, false).quotaUsageViewModel().percentText(), "100.00");
+    EXPECT_EQ(QuotaViewModel(most, -most, false).quotaUsageViewModel().level, Level::low);
 }
 
 TEST(CloudStorageQuota, UsageRoundsWholePercentagesOnlyBetweenOneAndNinetyNine) {

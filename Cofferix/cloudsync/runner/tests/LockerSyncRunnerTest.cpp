@@ -13,6 +13,7 @@
 #include "core/CXCoreSyncService.h"
 #include "core/testing/FakeCore.h"
 #include "cxinterface/CXIdentityCrypto.h"
+#include "dispatch/Queue.h"
 #include "dispatch/SerialQueue.h"
 #include "dispatch/testing/FakeClock.h"
 #include "dispatch/testing/MainLoop.h"
@@ -34,6 +35,7 @@ public:
     void result(const CXCoreSyncResult& value) {
         std::lock_guard lock(m_mutex);
         m_result = value;
+        m_deliveredOn = dispatch::currentQueueLabel();
     }
     void failed(const rx::Error& error) {
         std::lock_guard lock(m_mutex);
@@ -73,6 +75,10 @@ public:
             return "other";
         }
     }
+    std::string deliveredOn() const {
+        std::lock_guard lock(m_mutex);
+        return m_deliveredOn;
+    }
     std::vector<int> progressValues() const {
         std::lock_guard lock(m_mutex);
         return m_progress;
@@ -84,6 +90,7 @@ private:
     rx::Error m_error;
     bool m_ended = false;
     std::vector<int> m_progress;
+    std::string m_deliveredOn;
 };
 
 class LockerSyncRunnerSteps : public ::testing::Test {
@@ -251,6 +258,7 @@ TEST_P(RunnerStepOrder, CallsInOrder) {
     EXPECT_EQ(outcome.resultValue().has_value(), row.delivered);
     if (row.delivered) {
         EXPECT_EQ(outcome.resultValue()->error.has_value(), withError);
+        EXPECT_EQ(outcome.deliveredOn(), "com.lockerSynRunner.queue");
         // The listing of a/x and the folder a, as the file records read it back.
         std::vector<std::pair<QString, QString>> records;
         for (const FileItem& item : database->allItems()) {
