@@ -19,29 +19,27 @@ CloudStorage::CloudStorage(std::shared_ptr<CXCoreQuotaService> cxCoreQuotaServic
 
 void CloudStorage::updateQuota() {
     const std::weak_ptr<CloudStorage> weak = weak_from_this();
-    m_disposeBag.insert(m_cxCoreQuotaService->userQuotas()
-                            .observeOn(rx::MainScheduler())
-                            .subscribe(
-                                [weak](const CXCoreQuotaResult& result) {
-                                    const auto self = weak.lock();
-                                    if (!self) {
-                                        return;
-                                    }
-                                    const Quota quota{result.totalBytes, result.usedBytes};
-                                    self->updateCloudUsage(quota);
-                                    // A copy: an observer may add another while it is told.
-                                    const auto observers = self->m_observerArray;
-                                    for (const auto& observer : observers) {
-                                        observer->cloudStorageUpdated(quota);
-                                    }
-                                },
-                                [weak](const rx::Error& error) {
-                                    if (const auto self = weak.lock()) {
-                                        self->m_logger.error(
-                                            "Failed to get quota from cxCoreQuotaService: " +
-                                            errorText(error));
-                                    }
-                                }));
+    m_disposeBag.subscribe(
+        m_cxCoreQuotaService->userQuotas().observeOn(rx::MainScheduler()),
+        [weak](const CXCoreQuotaResult& result) {
+            const auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            const Quota quota{result.totalBytes, result.usedBytes};
+            self->updateCloudUsage(quota);
+            // A copy: an observer may add another while it is told.
+            const auto observers = self->m_observerArray;
+            for (const auto& observer : observers) {
+                observer->cloudStorageUpdated(quota);
+            }
+        },
+        [weak](const rx::Error& error) {
+            if (const auto self = weak.lock()) {
+                self->m_logger.error("Failed to get quota from cxCoreQuotaService: " +
+                                     errorText(error));
+            }
+        });
 }
 
 void CloudStorage::updateCloudUsage(const Quota& quota) {

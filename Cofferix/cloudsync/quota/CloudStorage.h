@@ -7,7 +7,7 @@
 
 #include "cloudsync/quota/Quota.h"
 #include "foundation/ServiceName.h"
-#include "rx/DisposeBag.h"
+#include "rx/RunningSubscriptions.h"
 
 namespace vexo {
 class Logger;
@@ -62,7 +62,8 @@ private:
     const std::shared_ptr<PersistentStorage> m_persistentStorage;
     std::vector<std::shared_ptr<CloudStorageObserver>> m_observerArray;
     vexo::Logger& m_logger;
-    rx::DisposeBag m_disposeBag;
+    // The running quota requests, each held until it ends.
+    rx::RunningSubscriptions m_disposeBag;
 };
 
 }  // namespace cofferix
