@@ -8,6 +8,7 @@
 #include "analytics/Tracker.h"
 #include "api/APIService.h"
 #include "api/components/CofferixAPIDependencyModule.h"
+#include "cloudsync/quota/CloudStorage.h"
 #include "core/CXCoreClientProtocol.h"
 #include "core/CoreClientServices.h"
 #include "foundation/DependencySet.h"
@@ -58,11 +59,16 @@ void registerSignInServices(DependencySet& set, std::function<bool()> anyLockerS
             }
         };
     }
+    std::function<void()> updateQuota;
+    if (const auto cloudStorage = set.resolve<CloudStorageProviding>()) {
+        updateQuota = [cloudStorage] { cloudStorage->updateQuota(); };
+    }
     set.store<LoginService>(LoginService::create(
         LoginService::Collaborators{.userService = set.resolve<UserServiceProtocol>(),
                                     .apiService = api,
                                     .ncConnectionService = ncConnection,
                                     .cxCoreInitializeService = core,
+                                    .updateQuota = updateQuota,
                                     .settings = settings,
                                     .keychain = &KeychainStringStore::shared(),
                                     .crypto = std::make_shared<CryptoToolbox>(),

@@ -9,6 +9,8 @@
 #include "analytics/ShareAnalyticsService.h"
 #include "analytics/Tracker.h"
 #include "cloudsync/disk/CloudDirectoryProvider.h"
+#include "cloudsync/quota/CloudStorage.h"
+#include "cloudsync/runner/LockerSyncRunner.h"
 #include "cloudsync/state/LockerSyncMetadataStorage.h"
 #include "core/CXCoreSessionServices.h"
 #include "core/CoreClientServices.h"
@@ -49,6 +51,7 @@
 #include "storage/settings/PersistentStorage.h"
 #include "storage/user/CurrentUser.h"
 #include "storage/user/FolderItemsStorageProtocol.h"
+#include "storage/user/RealmHelper.h"
 #include "storage/user/UserRecentLockerUrlsListStorageHandler.h"
 #include "uikit/strings/Localization.h"
 #include "uikit/text/ItemNames.h"
@@ -118,6 +121,42 @@ bool networkReachable() {
     return monitor->isReachable();
 }
 
+// A cloud locker's file cache: one that does not open is logged, and the locker mounts
+// without it.
+std::shared_ptr<RealmHelper> openLockerFileDatabase(const QUrl& containerURL,
+                                                    const CXSecretBytes& signingKey) {
+    try {
+        return RealmHelper::open(containerURL.toLocalFile().toStdString(), signingKey,
+                                 vexo::appLogger());
+    } catch (const std::exception& error) {
+        vexo::appLogger().error(std::string("Failed to open the locker's file database: ") +
+                                error.what());
+        return nullptr;
+    }
+}
+
+// Each cloud locker's runner, over the core services and the quota provider resolved when the
+// first one is made (some are stored after the list). The locker is held weakly: its file
+// database is read at each run.
+LockerSyncRunnerFactory syncRunnerFactory(const DependencySet& set) {
+    auto services = std::make_shared<std::optional<LockerSyncRunner::Services>>();
+    return [&set, services](const Locker& locker) -> std::shared_ptr<LockerSyncRunning> {
+        if (!*services) {
+            *services = LockerSyncRunner::Services{
+                set.require<CXCoreSyncService>(), set.require<CXCoreListFilesService>(),
+                set.require<CXCoreForceRevertFilesService>(), set.resolve<CloudStorageProviding>()};
+        }
+        const std::weak_ptr<const Locker> weak = locker.weak_from_this();
+        return std::make_shared<LockerSyncRunner>(
+            locker.uuid(), locker.mountedURL(),
+            [weak] {
+                const auto alive = weak.lock();
+                return alive ? alive->objectStoreHelper() : nullptr;
+            },
+            **services);
+    };
+}
+
 }  // namespace
 
 void registerShareAnalytics(DependencySet& set) {
@@ -160,6 +199,7 @@ void registerUserLockersHandler(DependencySet& set) {
     lockers.mountWatcher = std::make_shared<mountwatch::MountWatcher>();
     lockers.folderItems = folderItems;
     lockers.decryptItem = decryptItem;
+    lockers.openFileDatabase = &openLockerFileDatabase;
     lockers.lockers = overview;
     lockers.fuseFailure = std::make_shared<FuseFailurePresenter>();
     lockers.keyGate = set.require<SecretKeyGate>();
@@ -197,6 +237,7 @@ void registerUserLockersHandler(DependencySet& set) {
         return list && std::any_of(list->userLockers().begin(), list->userLockers().end(),
                                    [&](const auto& listed) { return listed.get() == &locker; });
     };
+    lockers.makeSyncRunner = syncRunnerFactory(set);
     lockers.track = &Tracker::trackEvent;
     lockers.trackSyncCompletion = &Tracker::trackSyncCompletion;
     // A locker whose folder does not exist yet is made in the core first.

@@ -14,6 +14,7 @@
 #include "api/components/KeychainApiComponent.h"
 #include "api/components/ShareApiComponent.h"
 #include "api/components/StorageValuesApiComponent.h"
+#include "cloudsync/quota/CloudStorage.h"
 #include "common/device/BundleInformation.h"
 #include "common/device/PlatformUUID.h"
 #include "core/CXCoreClient.h"
@@ -269,6 +270,11 @@ std::vector<RegistrationRow> registrationTable() {
          [](DependencySet& set) { CloudKeysrepairServiceDependencyModule::registerServices(set); }},
         {"Unlockable", &registerUnlockService},
         {"LockServiceProtocol", &registerLockService},
+        // The quota the sync runs, the sign-in and the sidebar refresh.
+        entry<CloudStorageProviding>([](DependencySet& set) {
+            return std::make_shared<CloudStorage>(set.require<CXCoreQuotaService>(),
+                                                  PersistentStorage::shared(), vexo::appLogger());
+        }),
         // The view-only open alert over the notification centre's modal presenter, which stands
         // behind its port until it lands.
         entry<ReadonlyItemServiceProtocol>([](DependencySet&) {
@@ -338,7 +344,6 @@ const std::vector<std::string_view>& pendingRegistrations() {
         "RootFolderServiceProtocol",
         "LockersRemoteCheckServiceProtocol",
         "UpdateItemsCloudInformationProtocol",
-        "CloudStorageProviding",
         "OrganizationInviteServiceProtocol",
         "OpenfileShowInfoModalCoordinatorInterface",
         "NotificationFilterServiceProtocol",

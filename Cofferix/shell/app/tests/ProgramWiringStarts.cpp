@@ -21,8 +21,10 @@
 #include "VexoLogger/Logger.h"
 #include "VexoLogger/VexoLogWriter.h"
 #include "account/user/UserState.h"
+#include "api/ResponseDecoding.h"
 #include "api/testing/EmulatorAccount.h"
 #include "cloudsync/disk/CloudDirectoryProvider.h"
+#include "cloudsync/quota/Quota.h"
 #include "cloudsync/state/LockerSyncMetadataStorage.h"
 #include "foundation/AppDependencies.h"
 #include "identity/creation/CreateIdentityFlowViewController.h"
@@ -34,6 +36,7 @@
 #include "lockers/screens/CreateLockerPanelViewController.h"
 #include "lockers/screens/LockerDeletionViewController.h"
 #include "lockers/screens/LockerListPane.h"
+#include "lockers/sync/CloudFilesListHandler.h"
 #include "mqtt/testing/TestBroker.h"
 #include "notifications/mqtt/MqttManager.h"
 #include "reachability/ReachabilityMonitor.h"
@@ -48,8 +51,10 @@
 #include "shell/tray/TrayBarApp.h"
 #include "signin/LogoutService.h"
 #include "signin/SigningViewController.h"
+#include "storage/keychain/KeychainStringStore.h"
 #include "storage/settings/PersistentStorage.h"
 #include "storage/user/CurrentUser.h"
+#include "storage/user/RealmHelper.h"
 #include "uikit/alerts/AlertViewController.h"
 #include "uikit/controls/FocusAwareLabel.h"
 #include "uikit/controls/LockerButton.h"
@@ -750,6 +755,123 @@ private:
     const QString kCloudLockerName = QStringLiteral("Wiring Cloud");
 };
 
+// A cloud locker's runs through the runner the program's factory makes: a file written into
+// the mounted volume reaches the emulator, the locker's file records, its results and the
+// quota; marked offloaded, its record and the locker's state follow at the next run.
+class CloudSyncStart : public ProgramStart {
+public:
+    void TestBody() override {
+        std::shared_ptr<LockerSyncMetadataStorage> store;
+        std::shared_ptr<Locker> locker;
+        ASSERT_NO_FATAL_FAILURE(unlockToTheCloudLocker(store, locker));
+        const auto user = currentUser(*PersistentStorage::shared());
+        ASSERT_TRUE(user.has_value());
+        const QString userId = QString::number(user->id);
+        // The first start's sign-in stored the service's default quota.
+        EXPECT_EQ(storedQuota(userId), (Quota{std::int64_t(100) << 30, 0}));
+        constexpr std::int64_t kLimit = 5'000'000'000;
+        ASSERT_EQ(apitest::emulatorCall(
+                      "POST", "/_emulator/cloudstorage/quotas",
+                      nlohmann::json{{"user_id", userId.toStdString()}, {"limit", kLimit}})
+                      .status,
+                  201);
+
+        lockerList()->mountLockerAndMarkItAsPresented(locker->containerURL(), std::nullopt,
+                                                      locker->type(), 3);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return locker->state() == LockerState::mounted && locker->objectStoreHelper(); },
+            kStepMs))
+            << logTail();
+        QFile file(locker->mountedPath() + QStringLiteral("/a.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write("synced through the runner\n"), 26);
+        file.close();
+        const QString lockerId = locker->uuid().toLower();
+        const nlohmann::json before = objectsOf(lockerId);
+
+        ASSERT_NO_FATAL_FAILURE(syncOnce(*locker));
+        const nlohmann::json after = objectsOf(lockerId);
+        ASSERT_GT(after.size(), before.size()) << after.dump();
+        for (const auto& object : after) {
+            const auto inspected = apitest::emulatorCall(
+                "GET", QStringLiteral("/_emulator/cloudstorage/objects/") +
+                           QString::fromStdString(object["uploaded_object_id"].get<std::string>()));
+            EXPECT_EQ(inspected.body["locker_id"], lockerId.toStdString());
+            EXPECT_GT(inspected.body["size"].get<std::int64_t>(), 0);
+        }
+        const std::optional<FileItem> record = recordOf(*locker, QStringLiteral("a.txt"));
+        ASSERT_TRUE(record.has_value());
+        EXPECT_EQ(record->state, QStringLiteral("onloaded"));
+        EXPECT_EQ(record->size, 26);
+        EXPECT_TRUE(std::ranges::any_of(store->lockersMetadataDefaults(), [&](const auto& outcome) {
+            return outcome.lockerId.toLower() == lockerId && outcome.success;
+        }));
+        // Without a default route every locker shows offline.
+        const bool online = defaultRouteUp();
+        EXPECT_TRUE(
+            !online ||
+            QTest::qWaitFor(
+                [&] { return locker->syncStateHandler().state() == SyncState::Case::synced; },
+                kStepMs));
+        // The run's quota refresh: the seeded total and the bytes the service counts.
+        const std::int64_t used = apitest::emulatorCall("GET", QStringLiteral("/v1/quotas/self"),
+                                                        std::nullopt, sessionToken())
+                                      .body["used"]
+                                      .get<std::int64_t>();
+        EXPECT_GT(used, 0);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return storedQuota(userId) == Quota{kLimit, used};
+            },
+            kStepMs))
+            << (storedQuota(userId) ? storedQuota(userId)->used : -1);
+
+        const auto lists = PersistentStorage::shared()->cloudFilesListHandler();
+        ASSERT_TRUE(lists);
+        lists->offload({CloudFileModel{record->id, record->name, std::nullopt, 0, lockerId}});
+        ASSERT_NO_FATAL_FAILURE(syncOnce(*locker));
+        const std::optional<FileItem> offloaded = recordOf(*locker, QStringLiteral("a.txt"));
+        ASSERT_TRUE(offloaded.has_value());
+        EXPECT_EQ(offloaded->state, QStringLiteral("offloaded"));
+        EXPECT_TRUE(
+            !online ||
+            QTest::qWaitFor(
+                [&] { return locker->syncStateHandler().state() == SyncState::Case::offloaded; },
+                kStepMs));
+    }
+
+private:
+    static void syncOnce(Locker& locker) {
+        std::optional<bool> success;
+        locker.sync({}, [&success](bool succeeded) { success = succeeded; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return success.has_value(); }, kStepMs)) << logTail();
+        EXPECT_TRUE(*success) << logTail();
+    }
+    static std::optional<QString> sessionToken() {
+        return KeychainStringStore::shared().loadString(KeychainValueKey::token);
+    }
+    // The objects the service keeps of the locker.
+    static nlohmann::json objectsOf(const QString& lockerId) {
+        const auto answer = apitest::emulatorCall(
+            "GET", QStringLiteral("/v1/uploaded-objects?limit=1000&locker_id=") + lockerId,
+            std::nullopt, sessionToken());
+        EXPECT_EQ(answer.status, 200) << answer.body.dump();
+        return answer.body.value("items", nlohmann::json::array());
+    }
+    static std::optional<FileItem> recordOf(const Locker& locker, const QString& name) {
+        for (const FileItem& item : locker.objectStoreHelper()->allItems()) {
+            if (item.name == name) {
+                return item;
+            }
+        }
+        return std::nullopt;
+    }
+    static std::optional<Quota> storedQuota(const QString& userId) {
+        const PerUserMap stored = PersistentStorage::shared()->get(defaultsKeys::cloudStorage);
+        return stored.contains(userId) ? decode<Quota>(stored.value(userId), false) : std::nullopt;
+    }
+};
+
 class SignInStart : public ProgramStart {
 public:
     void TestBody() override {
@@ -847,6 +969,7 @@ bool registerStart(const std::string& name) {
          [] { registerCase<UnlockedUntilKilledStart>("unlockedUntilKilledStart"); }},
         {"failedSyncStart", [] { registerCase<FailedSyncStart>("failedSyncStart"); }},
         {"syncStateStart", [] { registerCase<SyncStateStart>("syncStateStart"); }},
+        {"cloudSyncStart", [] { registerCase<CloudSyncStart>("cloudSyncStart"); }},
         {"notificationStart", [] { registerCase<NotificationStart>("notificationStart"); }},
         {"cloudLockerStart", [] { registerCase<CloudLockerStart>("cloudLockerStart"); }},
     };

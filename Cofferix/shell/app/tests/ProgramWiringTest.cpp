@@ -149,6 +149,13 @@ TEST(ProgramWiring, SyncStateHandlers) {
     EXPECT_EQ(person.start("syncStateStart"), 0);
 }
 
+TEST(ProgramWiring, ACloudLockersRunsReachTheServiceItsFileRecordsAndTheQuota) {
+    Person person;
+    ASSERT_NO_FATAL_FAILURE(person.seedAccount());
+    ASSERT_EQ(person.start("firstStart"), 0);
+    EXPECT_EQ(person.start("cloudSyncStart"), 0);
+}
+
 TEST(ProgramWiring, AUserTheServiceNoLongerVerifiesGetsTheSignInScreenAtTheNextStart) {
     Person person;
     ASSERT_NO_FATAL_FAILURE(person.seedAccount());
