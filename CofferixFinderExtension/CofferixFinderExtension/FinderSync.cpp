@@ -8,7 +8,9 @@ FinderSync::FinderSync(Open open) : m_open(std::move(open)) {}
 
 QUrl FinderSync::handOverURL(const QList<QByteArray>& paths) {
     // Built as text: Qt's query class would take an escape inside a path ("%41") as already
-    // encoded, and a "+" invites form decoding on the way.
+    // encoded, and a "+" invites form decoding on the way. The byte array's encoding is
+    // QUrl::toPercentEncoding's (all but the unreserved characters), over bytes that need not be
+    // UTF-8.
     QByteArray query;
     for (int i = 0; i < paths.size(); ++i) {
         if (i > 0) {

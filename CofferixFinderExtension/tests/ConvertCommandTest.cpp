@@ -46,6 +46,7 @@ struct Refused {
     const char* what;
     QStringList arguments;
     QByteArray uris;  // for --from-uris
+    friend void PrintTo(const Refused& row, std::ostream* out) { *out << row.what; }
 };
 
 class ConvertCommandRefuses : public ::testing::TestWithParam<Refused> {};

@@ -9,6 +9,7 @@ namespace {
 struct Row {
     const char* what;
     QList<QByteArray> paths;
+    friend void PrintTo(const Row& row, std::ostream* out) { *out << row.what; }
 };
 
 class HandOverURL : public ::testing::TestWithParam<Row> {};
