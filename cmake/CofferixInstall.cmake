@@ -2,10 +2,11 @@
 # its programs and private libraries. Every rule belongs to the component `cofferix`, the one the
 # Debian package holds (packaging/).
 #
-# The program, its mount helper and the project's shared libraries live together in one private
-# folder, <libdir>/cofferix: the program finds the mount helper beside itself, and each file finds
-# the libraries through an RPATH relative to itself ($ORIGIN), never the build tree. bin/Cofferix
-# is a link to the program there.
+# The program, its mount helper, its login launcher, the file managers' helper and the project's
+# shared libraries live together in one private folder, <libdir>/cofferix: the program finds the
+# mount helper and the file managers' helper beside itself, the launcher finds the program beside
+# itself, and each file finds the libraries through an RPATH relative to itself ($ORIGIN), never
+# the build tree. bin/Cofferix and bin/cofferix-convert are links to the programs there.
 include(GNUInstallDirs)
 
 # On Debian the private folder is lib/<multiarch triplet>/cofferix whatever the prefix (it is the

@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QStyleFactory>
 #include <QTimer>
 #include <algorithm>
 
+#include "CofferixFinderExtension/UserActions.h"
 #include "VexoLogger/Bundle.h"
 #include "VexoLogger/Logger.h"
 #include "account/user/UserState.h"
@@ -134,6 +137,22 @@ TrayUnlockOperation trayUnlock(const std::shared_ptr<Unlockable>& unlock) {
     return [unlock](const CXSecretBytes& password) {
         return unlock->unlock(password, ActionSelectedFrom::systemTray);
     };
+}
+
+// The user's "Convert to locker" in Nautilus, which no package can install, for the helper
+// installed beside the program.
+void writeFileManagerActions() {
+    const QString helper =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/cofferix-convert");
+    if (!QFileInfo(helper).isExecutable()) {
+        return;
+    }
+    const cofferixfinder::ScriptInstall install = cofferixfinder::installNautilusScript(
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), helper);
+    if (install.outcome == cofferixfinder::ScriptOutcome::failed) {
+        vexo::appLogger().error("The file manager's Convert to locker could not be written: " +
+                                install.error.toStdString());
+    }
 }
 
 }  // namespace
@@ -356,6 +375,7 @@ void AppDelegate::didFinishLaunching() {
     vexo::appLogger().info(std::string("Started app with user ") +
                            (loggedIn ? "logged in" : "logged out"));
     m_loginItem.apply();
+    writeFileManagerActions();
     killLauncherIfRunning(QDBusConnection::sessionBus());
     resolver.resolve<SessionEvents>()->startListening();
     if (InactivityServiceProtocol* inactivity = m_mainViewModel->inactivityService()) {

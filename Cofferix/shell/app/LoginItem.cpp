@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -48,7 +49,14 @@ LoginItem LoginItem::forThisSession(std::shared_ptr<PersistentStorage> settings,
     return LoginItem(std::move(settings),
                      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                          QStringLiteral("/autostart"),
-                     QCoreApplication::applicationFilePath(), logger);
+                     programAtLogin(QCoreApplication::applicationDirPath(),
+                                    QCoreApplication::applicationFilePath()),
+                     logger);
+}
+
+QString LoginItem::programAtLogin(const QString& programFolder, const QString& program) {
+    const QFileInfo launcher(programFolder + QStringLiteral("/VexoLauncher"));
+    return launcher.isFile() && launcher.isExecutable() ? launcher.filePath() : program;
 }
 
 QString LoginItem::entryPath() const {

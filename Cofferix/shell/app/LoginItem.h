@@ -21,9 +21,12 @@ public:
     LoginItem(std::shared_ptr<PersistentStorage> settings, QString autostartFolder, QString program,
               vexo::Logger& logger);
 
-    // This session's autostart folder, starting this program.
+    // This session's autostart folder, starting the launcher beside this program.
     static LoginItem forThisSession(std::shared_ptr<PersistentStorage> settings,
                                     vexo::Logger& logger);
+    // What the entry starts: the program VexoLauncher in `programFolder` when it is there,
+    // `program` itself otherwise.
+    static QString programAtLogin(const QString& programFolder, const QString& program);
 
     // Applies the stored choice again; never stored counts as on.
     void apply();

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "ShownAlert.h"
+#include "VexoLogger/Logger.h"
 #include "account/user/UserState.h"
 #include "flags/FeatureRepositoryProtocol.h"
 #include "foundation/AppDependencies.h"
@@ -14,11 +22,15 @@
 #include "shell/Termination.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/app/ServiceRegistration.h"
+#include "shell/app/SingleInstance.h"
 #include "shell/app/TerminationController.h"
 #include "shell/integrations/Integration.h"
+#include "shell/opening/FileOpeningService.h"
 #include "shell/testsupport/RecordingStatusItem.h"
 #include "shell/tray/TrayBarApp.h"
 #include "signin/NotificationCenterConnectionPort.h"
+#include "uikit/controls/LockerButton.h"
+#include "uikit/strings/Localization.h"
 
 namespace cofferix {
 namespace {
@@ -185,6 +197,63 @@ TEST_F(AppDelegateTest, TheLaunchWritesTheAutostartEntryAndTheChoiceRemovesIt) {
     delegate.setLaunchAtLogin(false);
     EXPECT_FALSE(QFile::exists(entry));
     delegate.setLaunchAtLogin(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow() != nullptr; }));
+    delete mainWindow();
+}
+
+using testing::shownAlert;
+
+// This test is the running Cofferix on the session bus. The helper, run as Dolphin runs it, opens
+// the URL through an xdg-open that starts `Cofferix <url>` as the desktop's entry would; that
+// second start hands it over, and this instance asks about exactly the two folders.
+TEST_F(AppDelegateTest, FileManagerHandOverEndToEnd) {
+    SingleInstance instance(QDBusConnection::sessionBus(), vexo::appLogger());
+    ASSERT_EQ(instance.claim({}), SingleInstance::Outcome::first);
+    AppDelegate delegate;
+    QObject::connect(&instance, &SingleInstance::openRequested, &delegate,
+                     [&delegate](const QList<QUrl>& urls) { delegate.open(urls); });
+    delegate.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.hasFinishedLaunching(); }));
+
+    const QStringList folders = {QDir::home().filePath(QStringLiteral("Holiday photos")),
+                                 QDir::home().filePath(QStringLiteral("Notes & 100%41+"))};
+    for (const QString& folder : folders) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+    }
+    QTemporaryDir desktop;
+    const QString ends = desktop.filePath(QStringLiteral("second-start"));
+    QFile opener(desktop.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write(
+        "#!/bin/sh\n\"$COFFERIX_PROGRAM\" \"$1\"\necho \"$1 $?\" >>\"$COFFERIX_SECOND_START\"\n");
+    opener.close();
+    ASSERT_TRUE(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", desktop.path() + ':' + environment.value("PATH"));
+    environment.insert("COFFERIX_PROGRAM", QStringLiteral(COFFERIX_PROGRAM));
+    environment.insert("COFFERIX_SECOND_START", ends);
+    environment.insert("HOME", QDir::homePath());
+    QProcess helper;
+    helper.setProcessEnvironment(environment);
+    helper.setProcessChannelMode(QProcess::ForwardedChannels);
+    helper.start(
+        QFileInfo(QStringLiteral(COFFERIX_PROGRAM)).path() + QStringLiteral("/cofferix-convert"),
+        folders);
+    ASSERT_TRUE(helper.waitForFinished());
+    EXPECT_EQ(helper.exitCode(), 0);
+
+    const QString question = uikit::localizedString(QStringLiteral("convert_folders_alert_title"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownAlert(question) != nullptr; }, 60000));
+    EXPECT_EQ(
+        shownAlert(question)->subtitleLabel()->text(),
+        uikit::formatLocalized(uikit::localizedString(QStringLiteral("convert_folders_alert_body")),
+                               {conversionFolderList(folders)}));
+    // The second start ended with 0 once it had handed the URL over.
+    QFile second(ends);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.exists() && second.size() > 0; }, 60000));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(second.readAll().endsWith(" 0\n"));
+    shownAlert(question)->secondaryButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow() != nullptr; }));
     delete mainWindow();
 }

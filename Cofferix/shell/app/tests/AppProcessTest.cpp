@@ -7,11 +7,15 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+
+#include "shell/app/SingleInstance.h"
 
 namespace {
 
@@ -32,7 +36,8 @@ uint ownerPid() {
 // One run of the program with folders of its own and every service on a closed local port.
 class AppProcess {
 public:
-    explicit AppProcess(const QStringList& arguments = {}) {
+    explicit AppProcess(const QStringList& arguments = {},
+                        const QString& program = QStringLiteral(COFFERIX_PROGRAM)) {
         const QString config = m_folder.filePath("config.json");
         QFile file(config);
         if (file.open(QIODevice::WriteOnly)) {
@@ -58,7 +63,7 @@ public:
         m_process.setProcessEnvironment(environment);
         // Standard error is kept for the checks, and shown again when the run is over.
         m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-        m_process.start(QStringLiteral(COFFERIX_PROGRAM), arguments);
+        m_process.start(program, arguments);
     }
     ~AppProcess() {
         if (m_process.state() != QProcess::NotRunning) {
@@ -78,14 +83,15 @@ public:
     qint64 pid() const { return m_process.processId(); }
     void signal(int number) const { ::kill(static_cast<pid_t>(pid()), number); }
     // The exit code of a normal end; -1 for a crash or no end in time.
-    int finish() {
-        if (!m_process.waitForFinished(kStartMs) ||
-            m_process.exitStatus() != QProcess::NormalExit) {
+    int finish(int limitMs = kStartMs) {
+        if (!m_process.waitForFinished(limitMs) || m_process.exitStatus() != QProcess::NormalExit) {
             return -1;
         }
         return m_process.exitCode();
     }
     // Every line of the run's log files.
+    // The folder of its home, configuration and caches.
+    QString folder() const { return m_folder.path(); }
     QByteArray log() const {
         QByteArray all;
         QDirIterator files(m_folder.filePath("cache"), {QStringLiteral("*.log")}, QDir::Files,
@@ -242,6 +248,58 @@ TEST_F(AppProcessTest, TheRelaunchWaitsForTheProcessItNames) {
         [&] { return nameOwned() && ownerPid() == static_cast<uint>(relaunch.pid()); }, kStartMs));
     relaunch.signal(SIGTERM);
     EXPECT_EQ(relaunch.finish(), 0);
+}
+
+// The programs Cofferix on this test's session bus, by process id.
+QList<uint> programsOnThisBus() {
+    const QString program = QFileInfo(QStringLiteral(COFFERIX_PROGRAM)).canonicalFilePath();
+    const QByteArray bus = "DBUS_SESSION_BUS_ADDRESS=" + qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    QList<uint> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const uint pid = entry.toUInt(&number);
+        if (!number || QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)) != program) {
+            continue;
+        }
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (environment.open(QIODevice::ReadOnly) &&
+            environment.readAll().split('\0').contains(bus)) {
+            found << pid;
+        }
+    }
+    return found;
+}
+
+// The programs the launcher started outlive it: the case ends them.
+class EndsProgramsOnThisBus {
+public:
+    ~EndsProgramsOnThisBus() {
+        for (const uint pid : programsOnThisBus()) {
+            ::kill(static_cast<pid_t>(pid), SIGTERM);
+            cofferix::waitForProcessEnd(static_cast<pid_t>(pid),
+                                        std::chrono::milliseconds(kStartMs));
+        }
+    }
+};
+
+// At login: the launcher beside the program starts it, and the program's launch ends the
+// launcher; a later launcher finds the program running and starts nothing.
+TEST_F(AppProcessTest, TheLauncherStartsTheProgramAndTheProgramsLaunchEndsIt) {
+    const QString launcherProgram =
+        QFileInfo(QStringLiteral(COFFERIX_PROGRAM)).path() + QStringLiteral("/VexoLauncher");
+    AppProcess launcher({}, launcherProgram);
+    // Declared after the launcher: they end before the launcher's folders go.
+    const EndsProgramsOnThisBus started;
+    EXPECT_EQ(launcher.finish(15000), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nameOwned(); }, kStartMs));
+    const uint program = ownerPid();
+    EXPECT_EQ(programsOnThisBus(), QList<uint>{program});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return launcher.logged("Started app with user logged out"); },
+                                kStartMs));
+
+    AppProcess again({}, launcherProgram);
+    EXPECT_EQ(again.finish(5000), 0);
+    EXPECT_EQ(programsOnThisBus(), QList<uint>{program});
 }
 
 }  // namespace

@@ -3,13 +3,19 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "CofferixFinderExtension/FinderSync.h"
+#include "VexoLauncher/AppDelegate.h"
 #include "VexoLogger/Logger.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/app/LoginItem.h"
+#include "shell/app/SingleInstance.h"
+#include "shell/opening/OpenRequestRouting.h"
 #include "storage/settings/PersistentStorage.h"
 
 namespace cofferix {
@@ -56,6 +62,34 @@ TEST_F(LoginItemTest, TurningItOffRemovesTheEntryAndStoresFalse) {
     login.setLaunchAtLogin(true);
     EXPECT_TRUE(QFile::exists(login.entryPath()));
     EXPECT_EQ(store->get(defaultsKeys::shouldLaunchAppOnStart), true);
+}
+
+// As installed: the launcher beside the program starts it at login.
+TEST_F(LoginItemTest, TheEntryStartsTheLauncherBesideTheProgramAndPassesTheValidator) {
+    const QString folder = m_folder.filePath("installed programs");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString program = folder + QStringLiteral("/Cofferix");
+    EXPECT_EQ(LoginItem::programAtLogin(folder, program), program);
+    QFile launcher(folder + QStringLiteral("/VexoLauncher"));
+    ASSERT_TRUE(launcher.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(launcher.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    launcher.close();
+    EXPECT_EQ(LoginItem::programAtLogin(folder, program), launcher.fileName());
+
+    const auto store = settings();
+    LoginItem login(store, m_folder.filePath("autostart"),
+                    LoginItem::programAtLogin(folder, program), vexo::appLogger());
+    login.setLaunchAtLogin(true);
+    QFile entry(login.entryPath());
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(entry.readAll().contains("\nExec=\"" + launcher.fileName().toUtf8() + "\"\n"));
+    QProcess validator;
+    validator.setProcessChannelMode(QProcess::ForwardedChannels);
+    validator.start(QStringLiteral("desktop-file-validate"), {login.entryPath()});
+    ASSERT_TRUE(validator.waitForFinished());
+    EXPECT_EQ(validator.exitCode(), 0);
+    login.setLaunchAtLogin(false);
+    EXPECT_FALSE(QFile::exists(login.entryPath()));
 }
 
 TEST_F(LoginItemTest, AFailedWriteStillStoresTheChoice) {
@@ -137,6 +171,31 @@ TEST(KillLauncherTest, NotSentWithoutALauncher) {
     sendMarker();
     ASSERT_TRUE(QTest::qWaitFor([&] { return listener.finished; }));
     EXPECT_TRUE(listener.objects.isEmpty());
+}
+
+// The launcher and the helper cannot link the application: their names are their own copies.
+TEST(LauncherNames, TheLauncherAndTheHelperUseTheApplicationsNames) {
+    EXPECT_EQ(vexolauncher::kApplicationId, SingleInstance::serviceName);
+    EXPECT_EQ(vexolauncher::kObjectPath, SingleInstance::objectPath);
+    const QUrl handOver = cofferixfinder::FinderSync::handOverURL({"/home/a/b"});
+    EXPECT_EQ(routeOf({handOver.toString(QUrl::FullyEncoded)}, false), OpenRoute::folderConversion);
+
+    // The launcher's own delegate, waiting, ends on what the application sends.
+    QTemporaryDir folder;
+    QFile program(folder.filePath(vexolauncher::kExecutable));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString connectionName = QStringLiteral("vexolauncher");
+    {
+        vexolauncher::AppDelegate delegate(
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName),
+            folder.path(), [](const QString&) { return true; });
+        delegate.applicationDidFinishLaunching();
+        ASSERT_FALSE(delegate.hasTerminated());
+        killLauncherIfRunning(QDBusConnection::sessionBus());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.hasTerminated(); }));
+    }
+    QDBusConnection::disconnectFromBus(connectionName);
 }
 
 }  // namespace

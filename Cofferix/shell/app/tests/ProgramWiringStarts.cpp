@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 
+#include "ShownAlert.h"
 #include "VexoLogger/Logger.h"
 #include "VexoLogger/VexoLogWriter.h"
 #include "account/user/UserState.h"
@@ -69,6 +70,7 @@ namespace {
 
 using namespace cofferix;
 using State = MainViewModelState;
+using cofferix::testing::shownAlert;
 
 // A step of a person at the program on a loaded machine: the browser, a key derivation, a mount.
 constexpr int kStepMs = 90000;
@@ -87,16 +89,6 @@ T* onWindow() {
     MainWindow* window = mainWindow();
     T* found = window ? window->findChild<T*>() : nullptr;
     return found && found->isVisible() ? found : nullptr;
-}
-
-uikit::AlertViewController* shownAlert(const QString& title) {
-    for (QWidget* widget : QApplication::allWidgets()) {
-        auto* alert = dynamic_cast<uikit::AlertViewController*>(widget);
-        if (alert && alert->isVisible() && alert->titleLabel()->text() == title) {
-            return alert;
-        }
-    }
-    return nullptr;
 }
 
 QString alertTitles() {
