@@ -197,7 +197,8 @@ private:
     const std::atomic<bool>& m_stopping;
 };
 
-ScriptedMqttServer::ScriptedMqttServer(std::vector<ServerScript> scripts, std::optional<Tls> tls)
+ScriptedMqttServer::ScriptedMqttServer(std::vector<ServerScript> scripts, std::optional<Tls> tls,
+                                       const std::string& bindAddress)
     : m_scripts(std::move(scripts)) {
     if (m_scripts.empty()) {
         m_scripts.emplace_back();
@@ -214,9 +215,10 @@ ScriptedMqttServer::ScriptedMqttServer(std::vector<ServerScript> scripts, std::o
     m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof(address);
-    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+    if (::inet_pton(AF_INET, bindAddress.c_str(), &address.sin_addr) != 1 ||
+        (ntohl(address.sin_addr.s_addr) >> 24) != 127 ||
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
         ::listen(m_listener, 4) != 0 ||
         ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         ::close(m_listener);
