@@ -5,12 +5,11 @@
 #include <QUuid>
 
 #include "ComponentHarness.h"
+#include "SharedLocker.h"
 #include "StoredUser.h"
 #include "api/components/IdentityItemsRequests.h"
 #include "api/components/ItemsApiComponent.h"
 #include "api/components/ShareApiComponent.h"
-#include "api/records/JsonReader.h"
-#include "identity/items/IdentityItemFactory.h"
 #include "identity/keychain/KeychainService.h"
 #include "items/ItemDecryptionHandler.h"
 #include "notifications/list/NotificationPendingNewUsersService.h"
@@ -55,51 +54,6 @@ protected:
         signIn(owner);
         const auto result = run(std::make_shared<ApiRequestBuilderShareItem>(share));
         ASSERT_TRUE(std::holds_alternative<QByteArray>(result));
-    }
-
-    // A real locker of the owner, named, shared with the recipient as the owner's application
-    // does it: the item's private key opened with the owner's keys and sealed to the recipient.
-    // Returns the locker value's id.
-    std::string shareLocker(const componenttest::Person& owner,
-                            const componenttest::Person& recipient, const std::string& name) {
-        const std::string valueId =
-            QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-        const auto value = api::decodeJson<FolderItemValue>(
-            nlohmann::json{{"name", name},
-                           {"item_id", valueId},
-                           {"crypto_version", 3},
-                           {"keys",
-                            {{"container_encryption_secret_key", "ZW5j"},
-                             {"container_signing_secret_key", "c2ln"},
-                             {"volume_key", "dm9s"}}}});
-        const api::LockerItem item = IdentityItemFactory::standard().createItem(
-            value, "folder", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(),
-            owner.keyId, owner.keys.publicKey, owner.keys.secretKey);
-        signIn(owner);
-        EXPECT_TRUE(
-            std::holds_alternative<QByteArray>(run(APIRequestIdentityItems::initCreating({item}))));
-        const CXKeyPair itemKeys{
-            *m_toolbox->decodeBase64(item.publicKey, CXBase64Variant::standard),
-            m_toolbox->openSealedBoxWithSigningKeys(item.itemKey.encryptedItemPrivateKey,
-                                                    owner.keys.secretKey, owner.keys.publicKey)};
-        const std::string sealed = m_toolbox->encodeBase64(
-            m_toolbox->sealToSigningKey(recipient.keys.publicKey, itemKeys.secretKey.bytes()));
-        const nlohmann::json grant{{"email", recipient.email},
-                                   {"identity_key_id", recipient.keyId},
-                                   {"encrypted_item_private_key", sealed},
-                                   {"item_signature", sign(itemKeys, sealed)},
-                                   {"sharer_signature", sign(owner, sealed)},
-                                   {"dek_info", item.dekInfo},
-                                   {"version", item.version}};
-        const nlohmann::json share{{"item_id", item.id},
-                                   {"sharer_identity_key_id", owner.keyId},
-                                   {"sharer_email", owner.email},
-                                   {"locker_name", name},
-                                   {"keys", nlohmann::json::array({grant})},
-                                   {"pending", nlohmann::json::array()}};
-        EXPECT_TRUE(std::holds_alternative<QByteArray>(
-            run(std::make_shared<ApiRequestBuilderShareItem>(share))));
-        return valueId;
     }
 
     void setClockOffset(const componenttest::Person& person, int seconds) {
@@ -212,7 +166,10 @@ TEST_F(NotificationSources, PendingSharesWithoutAStoredUserAskWithKeysAlone) {
 
 TEST_F(NotificationSources, AnInvitationShowsTheLockerTheSharerAndTheValuesId) {
     const componenttest::Person sharer = newPerson();
-    const std::string valueId = shareLocker(sharer, me, "Holiday photos");
+    const auto valueId =
+        listtest::shareLocker({sharer.email, sharer.keyId, sharer.keys, sharer.account.token},
+                              {me.email, me.keyId, me.keys.publicKey}, "Holiday photos");
+    ASSERT_TRUE(valueId);
     // A second invitation whose value does not open for this user.
     ASSERT_TRUE(std::holds_alternative<QByteArray>(shareTo(createItem(sharer), sharer, me)));
     useAs(me);
@@ -223,7 +180,7 @@ TEST_F(NotificationSources, AnInvitationShowsTheLockerTheSharerAndTheValuesId) {
     const NotificationCenterMessage& message = outcome.values[0][0];
     EXPECT_EQ(message.lockerName, "Holiday photos");
     EXPECT_EQ(message.sharerEmail, sharer.email);
-    EXPECT_EQ(message.itemUUID, valueId);
+    EXPECT_EQ(message.itemUUID, *valueId);
     EXPECT_EQ(message.shareStatus, NotificationCenterMessageType::newInvite);
     EXPECT_LT(std::abs(message.updatedAtDate.secsTo(QDateTime::currentDateTimeUtc())), 600);
     EXPECT_EQ(m_log.count("Unable to decode notification message from itemKey "), 1u);
