@@ -194,10 +194,8 @@ TEST_F(MqttReconnection, NoticesASilentPeerAndRetries) {
     EXPECT_EQ(server.connects()[0].keepAliveSeconds, 5);
     EXPECT_EQ(m_service->retryAttempt(), 1);
     passRetryWait();
-    // The retried connection's TLS preparation runs on the main queue: wait in its loop.
-    ASSERT_TRUE(runMainUntil([&] { return count(MqttConnectionChange::accepted) == 2; }))
-        << ::testing::PrintToString(m_log.lines());
-    ASSERT_EQ(server.connects().size(), 2u);
+    ASSERT_TRUE(server.waitForConnects(2)) << ::testing::PrintToString(m_log.lines());
+    ASSERT_TRUE(runMainUntil([&] { return count(MqttConnectionChange::accepted) == 2; }));
     EXPECT_EQ(server.connects()[1].keepAliveSeconds, 5);
     EXPECT_EQ(server.connects()[1].clientIdentifier, *m_manager->appUserUid());
     EXPECT_EQ(m_service->retryAttempt(), 0);

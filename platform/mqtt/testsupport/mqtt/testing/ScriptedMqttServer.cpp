@@ -9,6 +9,9 @@
 
 #include <cstdint>
 
+#include "dispatch/Queue.h"
+#include "dispatch/testing/MainLoop.h"
+
 namespace mqtt::testing {
 
 namespace {
@@ -251,6 +254,9 @@ int ScriptedMqttServer::pingRequests() const {
 }
 
 bool ScriptedMqttServer::waitForConnects(std::size_t count, std::chrono::milliseconds bound) {
+    if (dispatch::isMainThread()) {
+        return dispatch::testing::runMainUntil([&] { return connects().size() >= count; }, bound);
+    }
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, bound, [&] { return m_connects.size() >= count; });
 }

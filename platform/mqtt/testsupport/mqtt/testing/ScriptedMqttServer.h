@@ -63,9 +63,8 @@ public:
     int port() const { return m_port; }
     std::vector<ConnectRecord> connects() const;
     int pingRequests() const;
-    // Waits until `count` CONNECTs came in; false after the bound. It blocks the calling thread:
-    // a client whose TLS preparation runs on the main queue never gets to its CONNECT while the
-    // main thread waits here; wait for connects() in the main loop instead.
+    // Waits until `count` CONNECTs came in; false after the bound. On the GUI thread the main
+    // queue runs meanwhile: a TLS client prepares its context there before it connects.
     [[nodiscard]] bool waitForConnects(std::size_t count,
                                        std::chrono::milliseconds bound = std::chrono::seconds(20));
 
