@@ -41,7 +41,7 @@ public:
 };
 
 // Keeps the seen array under "seenNotificationCenterMessages"; the centre scene writes the
-// last-seen date. Safe from any thread.
+// last-seen date. Made shared: its streams hold it. Safe from any thread.
 class NotificationCenterStatusService final
     : public NotificationCenterStatusServiceProtocol,
       public std::enable_shared_from_this<NotificationCenterStatusService> {
