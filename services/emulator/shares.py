@@ -13,6 +13,12 @@ Choices where the client's contract leaves the service open:
   caller made and received.
 - Grants carry the role "user"; a grant or invitation that is taken away stays in the listing
   with "deleted_at", and the recipient's item listing shows a removed-share element for it.
+- A listing with "receiver_user_id" also holds the caller's open invitations: those made to its
+  address (compared case-insensitively) before it had an account, typed "pending", until a
+  grant of the same item to the caller's identity replaces them.
+- A share record's "created_at" is the service's time stamp, "yyyy-MM-dd HH:mm:ss" in UTC, as
+  the application reads it (vaults._stamp(), which a test may shift per user); the deletion
+  times keep microseconds.
 - Only the owner removes recipients (403 otherwise); the owner cannot leave its own item (403).
 - A signed action is taken once: the same identity key, timestamp, action and item again within
   the window is 400 "replayed action". An action counts as taken only once it was authorised,
@@ -29,7 +35,7 @@ from .identities import trust_keys_of
 from .server import HttpError, Response
 from .state import register_schema
 from .vaults import (_b64, _db, _flag, _identity, _identity_by_key_id, _key_entry, _now, _one,
-                     _text, _verify)
+                     _stamp, _text, _verify)
 
 _ACTION_WINDOW_MS = 5 * 60 * 1000
 
@@ -70,15 +76,22 @@ def list_shares(app, request):
     with _db(app) as db:
         rows = db.execute("SELECT item_id, sharer_user_id, receiver_key_id, email, created_at, "
                           "deleted_at FROM share_records ORDER BY seq").fetchall()
+        granted = {item for (item,) in db.execute(
+            "SELECT item_id FROM share_records WHERE receiver_key_id = ?",
+            (identity["identity_key_id"],))}
         for item_id, sharer_user, receiver_key, email, created, deleted in rows:
             receiver = _identity_by_key_id(db, receiver_key) if receiver_key else None
             as_sharer = sharer_user == identity["user_id"]
             as_receiver = receiver_key == identity["identity_key_id"]
+            # An invitation to the caller's address that no grant to its identity replaced.
+            invited = (receiver_key is None and item_id not in granted
+                       and email.casefold() == identity["email"].casefold())
             if filters.get("sharer_user_id") and not as_sharer:
                 continue
-            if filters.get("receiver_user_id") and not as_receiver:
-                continue
-            if not (as_sharer or as_receiver):
+            if filters.get("receiver_user_id"):
+                if not (as_receiver or invited):
+                    continue
+            elif not (as_sharer or as_receiver):
                 continue
             sharer_email = db.execute("SELECT email FROM users WHERE id = ?",
                                       (sharer_user,)).fetchone()[0]
@@ -128,8 +141,8 @@ def share(app, request):
     if not isinstance(grants, list) or not isinstance(pendings, list) or not all(
             isinstance(e, dict) for e in grants + pendings):
         raise HttpError(400, "'keys' and 'pending' must be lists of objects")
-    now = _now()
     with _db(app) as db:
+        now = _stamp(db, identity["number"])
         doc = _owned_item(db, identity, item_id)
         item_key = base64.b64decode(doc["public_key"])
         secret_key = base64.b64decode(doc["secret_public_key"]) if doc.get(
@@ -155,7 +168,7 @@ def share(app, request):
                     _verify(secret_key, sealed_secret, _b64(grant, "secret_signature", 64),
                             "secret_signature")
             entry = _key_entry(db, grant["identity_key_id"], identity["identity_key_id"], grant,
-                               ["user"], now)
+                               ["user"])
             entry["status"] = "pending"
             entries.append((grant["identity_key_id"], recipient["email"], entry))
         invitations = []

@@ -11,7 +11,11 @@ Choices where the client's contract leaves the service open:
   removed-share element for each grant of the caller that shares.py took away.
 - The core's listings (a JSON body) are pages of 100 items (a test may seed a user's page size), oldest item first;
   "pages" is the number of pages, 0 for an empty listing, and "page" echoes the page asked for.
-- A value version is the UTC time text with microseconds of the write, unique per item.
+- A value version is the UTC time text with microseconds of the write, unique per item; so are
+  an item's own "updated_at", "deleted_at" and "last_used_at" (_now()).
+- An item key's "updated_at" is the service's time stamp, "yyyy-MM-dd HH:mm:ss" in UTC, as the
+  application reads it (_stamp()); a test may shift the stamps written for one user's requests
+  with /_emulator/clock/<user number> (signature freshness keeps the real clock).
 - 403 for a listing of another identity, for writes to an item the caller holds no key of
   or holds only a read-only key of; 404 for an unknown item; 409 for a stale value version;
   400 for a malformed body or a signature that does not verify.
@@ -42,6 +46,10 @@ _DEFAULT_PAGE_SIZE = 100
 _NUMBER = "COALESCE((SELECT a.number FROM accounts a WHERE a.user_id = v.user_id), v.rowid)"
 
 _SCHEMA = """
+CREATE TABLE IF NOT EXISTS vaults_clock_offsets (
+    number         TEXT PRIMARY KEY,
+    offset_seconds REAL NOT NULL
+);
 CREATE TABLE IF NOT EXISTS vaults_identities (
     user_id         TEXT PRIMARY KEY,
     identity_id     TEXT NOT NULL UNIQUE,
@@ -98,6 +106,17 @@ def _db(app):
 
 def _now():
     return datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M:%S.%f")
+
+
+def _stamp(db, number):
+    """The service's time stamp of key entries and share records, whole seconds in UTC, moved by
+    the offset a test set for the user (its number) whose request writes it."""
+    row = db.execute("SELECT offset_seconds FROM vaults_clock_offsets WHERE number = ?",
+                     (str(number),)).fetchone()
+    moment = datetime.datetime.now(datetime.timezone.utc)
+    if row is not None:
+        moment += datetime.timedelta(seconds=row[0])
+    return moment.strftime("%Y-%m-%d %H:%M:%S")
 
 
 def _next_version(previous):
@@ -174,7 +193,7 @@ def _one(body):
     return body[0]
 
 
-def _key_entry(db, key_id, sharer_key_id, fields, acls, now):
+def _key_entry(db, key_id, sharer_key_id, fields, acls):
     """A key entry as listings show it: the grant as sent plus who holds and who gave it."""
     holder = _identity_by_key_id(db, key_id)
     sharer = _identity_by_key_id(db, sharer_key_id)
@@ -184,7 +203,7 @@ def _key_entry(db, key_id, sharer_key_id, fields, acls, now):
         "email": holder["email"], "identity_key_id": key_id, "public_key": holder["public_key"],
         "user_id": holder["number"], "sharer_email": sharer["email"],
         "sharer_identity_key_id": sharer_key_id, "sharer_user_id": sharer["number"],
-        "status": "accepted", "updated_at": now, "item_acls": acls,
+        "status": "accepted", "updated_at": _stamp(db, sharer["number"]), "item_acls": acls,
     })
     return entry
 
@@ -236,7 +255,7 @@ def _create(app, request, identity):
                     "root_folder_id"):
                 raise HttpError(404, "no such folder")
         key_id = identity["identity_key_id"]
-        entry = _key_entry(db, key_id, key_id, item["item_key"], ["owner"], now)
+        entry = _key_entry(db, key_id, key_id, item["item_key"], ["owner"])
         db.execute("BEGIN")
         try:
             db.execute("INSERT INTO vaults_items(item_id, type, owner, doc) VALUES (?, ?, ?, ?)",
@@ -495,7 +514,24 @@ def seed_share(app, request):
         _verify(base64.b64decode(sharer["public_key"]), sealed,
                 _b64(body, "sharer_signature", 64), "sharer_signature")
         entry = _key_entry(db, body["identity_key_id"], body["sharer_identity_key_id"], body,
-                           acls, _now())
+                           acls)
         db.execute("INSERT OR REPLACE INTO vaults_keys(item_id, identity_key_id, doc) "
                    "VALUES (?, ?, ?)", (item_id, body["identity_key_id"], json.dumps(entry)))
     return Response.json({"item_id": item_id}, 201)
+
+
+@router.route({"POST"}, r"/_emulator/clock/([0-9]+)")
+def set_clock_offset(app, request):
+    """{"offset_seconds"}: the time stamps written for the requests of the user with this number
+    (key entries, share records) are that far from the service's clock; 0 sets it back. Other
+    users keep the real clock."""
+    body = request.json()
+    offset = body.get("offset_seconds") if isinstance(body, dict) else None
+    if isinstance(offset, bool) or not isinstance(offset, (int, float)) or abs(offset) > 10**9:
+        raise HttpError(400, "'offset_seconds' must be a number of seconds")
+    number = request.match.group(1)
+    with _db(app) as db:
+        db.execute("INSERT INTO vaults_clock_offsets(number, offset_seconds) VALUES (?, ?) "
+                   "ON CONFLICT(number) DO UPDATE SET offset_seconds = excluded.offset_seconds",
+                   (number, float(offset)))
+    return Response.json({"user_id": int(number), "offset_seconds": offset})

@@ -1,12 +1,14 @@
 """Sharing (shares.py) and the application's query form of the items listing (vaults.py)."""
 
+import datetime
 import os
 import sys
 import time
 import unittest
+import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from identity_fixtures import Item, Person, action  # noqa: E402
+from identity_fixtures import Item, Person, action, call  # noqa: E402
 
 SHARES = "/v2/users/identities/items/shares"
 
@@ -147,3 +149,57 @@ class ShareTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class InvitationListingTest(unittest.TestCase):
+    def test_an_invitation_before_the_account_lists_until_a_grant_replaces_it(self):
+        sharer = Person()
+        address = f"{uuid.uuid4().hex}@example.com"
+        item, other = Item(sharer), Item(sharer)
+        self.assertEqual(item.share(sharer, [], [address.upper()])[0], 200)
+        self.assertEqual(other.share(sharer, [], [address])[0], 200)
+        invited = Person(email=address)
+        status, shares = invited.call(
+            "GET", f"{SHARES}?receiver_user_id={invited.number}&with_keys=false")
+        self.assertEqual(status, 200, shares)
+        self.assertEqual([(s["item_id"], s["type"], s["sharer_email"], s["email"].lower())
+                          for s in shares],
+                         [(item.id, "pending", sharer.email, address),
+                          (other.id, "pending", sharer.email, address)])
+        # The sharer's re-share to the new identity replaces the first invitation.
+        self.assertEqual(item.share(sharer, [invited])[0], 200)
+        status, shares = invited.call("GET", f"{SHARES}?receiver_user_id={invited.number}")
+        self.assertEqual([(s["item_id"], s.get("type")) for s in shares],
+                         [(other.id, "pending"), (item.id, None)])
+        # Without the receiver filter the invitations are the sharer's alone.
+        status, shares = invited.call("GET", SHARES)
+        self.assertEqual([s["item_id"] for s in shares], [item.id])
+
+
+class ServiceTimeStampTest(unittest.TestCase):
+    def test_key_and_share_stamps_have_whole_seconds_and_follow_the_users_offset(self):
+        sharer, recipient, bystander = Person(), Person(), Person()
+        status, _ = call("POST", f"/_emulator/clock/{sharer.number}", {"offset_seconds": 3600})
+        self.assertEqual(status, 200)
+        item = Item(sharer)
+        self.assertEqual(item.share(sharer, [recipient], ["nobody@example.com"])[0], 200)
+        Item(bystander)
+        expected = datetime.datetime.now(datetime.timezone.utc) + datetime.timedelta(hours=1)
+
+        def read(text):
+            stamp = datetime.datetime.strptime(text, "%Y-%m-%d %H:%M:%S")
+            return stamp.replace(tzinfo=datetime.timezone.utc)
+
+        key = listing(recipient)[1]["items"][0]["item_key"]
+        status, shares = sharer.call("GET", f"{SHARES}?sharer_user_id={sharer.number}")
+        self.assertEqual(status, 200)
+        for text in [key["updated_at"]] + [s["created_at"] for s in shares]:
+            with self.subTest(text):
+                self.assertLess(abs((read(text) - expected).total_seconds()), 120)
+        own = listing(bystander)[1]["items"][0]
+        self.assertLess(abs((read(own["item_key"]["updated_at"]) -
+                             datetime.datetime.now(datetime.timezone.utc)).total_seconds()), 120)
+        # The item's own times keep their microseconds.
+        datetime.datetime.strptime(own["updated_at"], "%Y-%m-%d %H:%M:%S.%f")
+        self.assertEqual(call("POST", f"/_emulator/clock/{sharer.number}",
+                              {"offset_seconds": "soon"})[0], 400)

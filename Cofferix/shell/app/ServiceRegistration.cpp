@@ -11,6 +11,7 @@
 #include "account/user/UserState.h"
 #include "analytics/Tracker.h"
 #include "api/components/CofferixAPIDependencyModule.h"
+#include "api/components/ItemsApiComponent.h"
 #include "api/components/KeychainApiComponent.h"
 #include "api/components/ShareApiComponent.h"
 #include "api/components/StorageValuesApiComponent.h"
@@ -31,6 +32,7 @@
 #include "identity/keychain/KeychainService.h"
 #include "identity/unlock/PrivateKeyValidatorService.h"
 #include "identity/unlock/UnlockServices.h"
+#include "items/ItemDecryptionHandler.h"
 #include "lockers/list/LockerListPorts.h"
 #include "lockers/list/UserLockersHandler.h"
 #include "lockers/ports/ModalNotification.h"
@@ -41,6 +43,10 @@
 #include "sharing/services/ShareInviteService.h"
 #include "mqtt/MosquittoClient.h"
 #include "net/RetryPolicy.h"
+#include "notifications/list/NotificationCenterStatusService.h"
+#include "notifications/list/NotificationFilterService.h"
+#include "notifications/list/NotificationPendingNewUsersService.h"
+#include "notifications/list/NotificationShareInvitesService.h"
 #include "notifications/mqtt/MqttManager.h"
 #include "notifications/mqtt/NotifcationCenterConnectionService.h"
 #include "shell/LockersPort.h"
@@ -303,6 +309,34 @@ std::vector<RegistrationRow> registrationTable() {
             set.store<NotificationCenterConnectionPort>(service);
             return service;
         }),
+        // The notification centre's bookkeeping in the settings, and its two share sources.
+        entry<NotificationFilterServiceProtocol>([](DependencySet&) {
+            return std::make_shared<NotificationFilterService>(PersistentStorage::shared());
+        }),
+        entry<NotificationPendingNewUsersServiceProtocol>([](DependencySet& set) {
+            return std::make_shared<NotificationPendingNewUsersService>(
+                set.require<ShareApiComponentProtocol>(), PersistentStorage::shared(),
+                vexo::appLogger());
+        }),
+        entry<NotificationShareInvitesServiceProtocol>([](DependencySet& set) {
+            const auto items = std::make_shared<ItemDecryptionHandler>(
+                *PersistentStorage::shared(), *set.require<FolderItemsStorageProtocol>(),
+                vexo::appLogger());
+            return std::make_shared<NotificationShareInvitesService>(
+                NotificationShareInvitesService::Collaborators{
+                    .itemsAPI = set.require<ItemsApiComponentProtocol>(),
+                    .persistanceStorage = PersistentStorage::shared(),
+                    .keychainService = set.require<KeychainServiceProtocol>(),
+                    .decryptItem =
+                        [items](const api::LockerItem& item, const CXSecretBytes& key) {
+                            return items->decryptItem(item, key);
+                        },
+                    .logger = &vexo::appLogger()});
+        }),
+        entry<NotificationCenterStatusServiceProtocol>([](DependencySet&) {
+            return std::make_shared<NotificationCenterStatusService>(
+                PersistentStorage::shared(), [] { return QDateTime::currentDateTimeUtc(); });
+        }),
         // The share actions' signatures, and the invitations' accept and decline over them.
         entry<ShareCommonPayloadProtocol>([](DependencySet& set) {
             return std::make_shared<ShareCommonPayload>(PersistentStorage::shared(),
@@ -346,11 +380,7 @@ const std::vector<std::string_view>& pendingRegistrations() {
         "UpdateItemsCloudInformationProtocol",
         "OrganizationInviteServiceProtocol",
         "OpenfileShowInfoModalCoordinatorInterface",
-        "NotificationFilterServiceProtocol",
         "NotificationRemovedShareServiceProtocol",
-        "NotificationPendingNewUsersServiceProtocol",
-        "NotificationShareInvitesServiceProtocol",
-        "NotificationCenterStatusServiceProtocol",
         "NotificationsCreateServiceProtocol",
         "NotificationCenterMessageServiceProtocol",
         "ShareDeleteUserServiceProtocol",

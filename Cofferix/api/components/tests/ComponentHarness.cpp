@@ -21,6 +21,10 @@ Person ComponentHarness::newPerson(bool withIdentity) {
     return seeded(apitest::createAccount(), withIdentity);
 }
 
+Person ComponentHarness::newPersonAt(const std::string& email) {
+    return seeded(apitest::createAccount(QString::fromStdString(email)), true);
+}
+
 Person ComponentHarness::seeded(apitest::Account account, bool withIdentity) {
     Person person;
     const auto record =

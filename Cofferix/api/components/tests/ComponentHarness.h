@@ -86,6 +86,8 @@ public:
 
     // A new account with an identity (the fixture's own account is `me`).
     Person newPerson(bool withIdentity = true);
+    // An account made for this address now, with an identity.
+    Person newPersonAt(const std::string& email);
     // Makes `person` the signed-in user of the client.
     void signIn(const Person& person);
 

@@ -2,6 +2,10 @@
 // a broker restart, a silent peer, sign-out while a retry waits, and CONNACK refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
 #include "BrokerCase.h"
 #include "dispatch/GlobalQueue.h"
 #include "dispatch/SerialQueue.h"
@@ -22,6 +26,56 @@ namespace {
 
 const net::RetryPolicy kOneSecond(std::vector<net::AttemptTimeout>{{{1, 1000000}, {1, 1}}});
 
+// Times the retrier's waits on the fake clock, keeping each wait asked for and counting the waits
+// that have run out.
+class RecordingTiming final : public dispatch::Queue {
+public:
+    RecordingTiming(dispatch::testing::FakeClock& clock, dispatch::Queue& inner)
+        : dispatch::Queue("recording-timing", clock), m_inner(inner) {}
+
+    void async(dispatch::Task task) override { m_inner.async(std::move(task)); }
+    void asyncAfter(dispatch::Duration delay, dispatch::Task task) override {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_delays.push_back(delay);
+        }
+        m_inner.asyncAfter(delay, [this, task = std::move(task)] {
+            ++m_elapsed;
+            task();
+        });
+    }
+
+    std::vector<dispatch::Duration> delays() const {
+        const std::lock_guard lock(m_mutex);
+        return m_delays;
+    }
+    int elapsed() const { return m_elapsed.load(); }
+
+private:
+    dispatch::Queue& m_inner;
+    mutable std::mutex m_mutex;
+    std::vector<dispatch::Duration> m_delays;
+    std::atomic<int> m_elapsed{0};
+};
+
+// The program's retry table, written out: attempts first to last wait between the two bounds.
+struct DelayStep {
+    long long firstAttempt;
+    long long lastAttempt;
+    std::chrono::seconds shortest;
+    std::chrono::seconds longest;
+};
+const DelayStep kDelaySteps[] = {{1, 3, std::chrono::seconds(5), std::chrono::seconds(10)},
+                                 {4, 10, std::chrono::seconds(10), std::chrono::seconds(60)},
+                                 {11, 20, std::chrono::seconds(60), std::chrono::seconds(300)},
+                                 {21, 1000, std::chrono::seconds(300), std::chrono::seconds(600)}};
+
+const DelayStep& delayStepOf(long long attempt) {
+    return *std::find_if(std::begin(kDelaySteps), std::end(kDelaySteps), [&](const DelayStep& s) {
+        return attempt >= s.firstAttempt && attempt <= s.lastAttempt;
+    });
+}
+
 class MqttReconnection : public notificationtest::BrokerFixture {
 protected:
     void TearDown() override {
@@ -31,7 +85,7 @@ protected:
     }
 
     // The manager with its service; `keepAlive` as the manager's own setting.
-    void make(int keepAlive = 60) {
+    void make(int keepAlive = 60, const net::RetryPolicyType& policy = kOneSecond) {
         m_manager = m_case->manager(m_log.logger());
         if (keepAlive != 60) {
             m_manager = MqttManager::create(
@@ -49,8 +103,8 @@ protected:
         m_service = NotifcationCenterConnectionService::create(
             {.mqttClient = m_manager,
              .apiService = nullptr,
-             .retryPolicy = &kOneSecond,
-             .scheduling = {m_timing, dispatch::globalQueue(dispatch::QoS::Default)},
+             .retryPolicy = &policy,
+             .scheduling = {m_recording, dispatch::globalQueue(dispatch::QoS::Default)},
              .addUserBecameReadyListener = {},
              .logger = &m_log.logger()});
     }
@@ -80,6 +134,7 @@ protected:
     apitest::LogCapture m_log;
     dispatch::testing::FakeClock m_clock;
     dispatch::SerialQueue m_timing{"reconnection-test", m_clock};
+    RecordingTiming m_recording{m_clock, m_timing};
     std::shared_ptr<MqttManager> m_manager;
     std::shared_ptr<NotifcationCenterConnectionService> m_service;
     std::vector<MqttConnectionChange> m_changes;
@@ -124,9 +179,11 @@ TEST_F(MqttReconnection, SignOutTurnsAWaitingRetryIntoNothing) {
 }
 
 TEST_F(MqttReconnection, NoticesASilentPeerAndRetries) {
-    ScriptedMqttServer server({ServerScript{.connackCode = 0, .answerPings = false}},
-                              ScriptedMqttServer::Tls{m_case->state() / "server.pem",
-                                                      m_case->state() / "server-key.pem"});
+    // Silent on PINGREQ first, a broker that answers on the retry.
+    ScriptedMqttServer server(
+        {ServerScript{.connackCode = 0, .answerPings = false}, ServerScript{}},
+        ScriptedMqttServer::Tls{m_case->state() / "server.pem",
+                                m_case->state() / "server-key.pem"});
     // The shortest keep-alive the client sends.
     make(5);
     configureFor(server.port());
@@ -137,9 +194,11 @@ TEST_F(MqttReconnection, NoticesASilentPeerAndRetries) {
     EXPECT_EQ(server.connects()[0].keepAliveSeconds, 5);
     EXPECT_EQ(m_service->retryAttempt(), 1);
     passRetryWait();
-    // The retried connect is issued (the scripted server serves the silent script's connection
-    // no further once the client has given up on it).
-    EXPECT_TRUE(runMainUntil([&] { return m_log.count("MQTT: connect success: true") == 2; }));
+    ASSERT_TRUE(server.waitForConnects(2)) << ::testing::PrintToString(m_log.lines());
+    ASSERT_TRUE(runMainUntil([&] { return count(MqttConnectionChange::accepted) == 2; }));
+    EXPECT_EQ(server.connects()[1].keepAliveSeconds, 5);
+    EXPECT_EQ(server.connects()[1].clientIdentifier, *m_manager->appUserUid());
+    EXPECT_EQ(m_service->retryAttempt(), 0);
 }
 
 TEST_F(MqttReconnection, RetriesServerUnavailableUntilAcceptedThenCountsFromZero) {
@@ -178,6 +237,33 @@ TEST_F(MqttReconnection, OtherRefusalsAreOnlyLogged) {
     passRetryWait();
     dispatch::testing::drainMainQueue();
     EXPECT_EQ(server.connects().size(), 1u);
+}
+
+TEST_F(MqttReconnection, WaitsTheProgramsDelayForEachAttempt) {
+    ScriptedMqttServer server({ServerScript{.connackCode = 3}},
+                              ScriptedMqttServer::Tls{m_case->state() / "server.pem",
+                                                      m_case->state() / "server-key.pem"});
+    make(60, net::defaultRetryPolicy());
+    configureFor(server.port());
+    m_manager->connect();
+    for (long long attempt = 1; attempt <= 21; ++attempt) {
+        SCOPED_TRACE(attempt);
+        // The refused connection has ended before its retry is let run.
+        ASSERT_TRUE(runMainUntil(
+            [&] { return m_log.count("MQTT: disconnect ") == static_cast<std::size_t>(attempt); }));
+        ASSERT_EQ(m_recording.delays().size(), static_cast<std::size_t>(attempt));
+        EXPECT_EQ(m_service->retryAttempt(), attempt);
+        const auto delay = m_recording.delays().back();
+        const DelayStep& step = delayStepOf(attempt);
+        EXPECT_GE(delay, step.shortest);
+        EXPECT_LE(delay, step.longest);
+        m_clock.advance(delay - std::chrono::seconds(1));
+        EXPECT_EQ(m_recording.elapsed(), attempt - 1);
+        m_clock.advance(std::chrono::seconds(1));
+        EXPECT_EQ(m_recording.elapsed(), attempt);
+        ASSERT_TRUE(runMainUntil(
+            [&] { return server.connects().size() == static_cast<std::size_t>(attempt) + 1; }));
+    }
 }
 
 }  // namespace

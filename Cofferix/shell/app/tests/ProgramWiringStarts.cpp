@@ -19,6 +19,7 @@
 #include <map>
 
 #include "ShownAlert.h"
+#include "SharedLocker.h"
 #include "VexoLogger/Logger.h"
 #include "VexoLogger/VexoLogWriter.h"
 #include "account/user/UserState.h"
@@ -29,6 +30,7 @@
 #include "cloudsync/state/LockerSyncMetadataStorage.h"
 #include "foundation/AppDependencies.h"
 #include "identity/creation/CreateIdentityFlowViewController.h"
+#include "identity/crypto/CryptoToolbox.h"
 #include "identity/keychain/KeychainService.h"
 #include "identity/screens/RecoveryKeyViewController.h"
 #include "identity/unlock/screen/MasterPasswordViewController.h"
@@ -39,8 +41,13 @@
 #include "lockers/screens/LockerListPane.h"
 #include "lockers/sync/CloudFilesListHandler.h"
 #include "mqtt/testing/TestBroker.h"
+#include "notifications/list/NotificationCenterStatusService.h"
+#include "notifications/list/NotificationFilterService.h"
+#include "notifications/list/NotificationPendingNewUsersService.h"
+#include "notifications/list/NotificationShareInvitesService.h"
 #include "notifications/mqtt/MqttManager.h"
 #include "reachability/ReachabilityMonitor.h"
+#include "rx/Scheduler.h"
 #include "shell/LockersPort.h"
 #include "shell/MainViewModel.h"
 #include "shell/MainWindow.h"
@@ -927,6 +934,91 @@ public:
     }
 };
 
+// The unlocked user sees another user's real share as an invitation; the read status and a
+// discard filter are kept in the settings, and the sign-out forgets all three of their keys.
+class NotificationSourcesStart : public ProgramStart {
+public:
+    void TestBody() override {
+        start();
+        ASSERT_NO_FATAL_FAILURE(unlock());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                return dependencyResolver()
+                    .resolve<KeychainServiceProtocol>()
+                    ->secretKey()
+                    .has_value();
+            },
+            kStepMs));
+        const auto filters = dependencyResolver().resolve<NotificationFilterServiceProtocol>();
+        const auto status = dependencyResolver().resolve<NotificationCenterStatusServiceProtocol>();
+        const auto invites =
+            dependencyResolver().resolve<NotificationShareInvitesServiceProtocol>();
+        ASSERT_TRUE(filters && status && invites);
+        EXPECT_TRUE(dependencyResolver().resolve<NotificationPendingNewUsersServiceProtocol>());
+
+        const auto user = currentUser(*PersistentStorage::shared());
+        ASSERT_TRUE(user && user->identity && user->identity->keys);
+        const CryptoToolbox toolbox;
+        const apitest::Account sharer = apitest::createAccount();
+        const CXKeyPair sharerKeys = toolbox.generateSigningKeyPair();
+        const std::string sharerKeyId =
+            QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+        const std::string sharerEmail =
+            apitest::emulatorCall("GET", "/_emulator/accounts/" + QString::number(sharer.userId))
+                .body["user"]["email"]
+                .get<std::string>();
+        ASSERT_EQ(
+            apitest::emulatorCall(
+                "POST", "/_emulator/identities",
+                nlohmann::json{{"user_id", sharer.userId},
+                               {"identity",
+                                {{"keys",
+                                  {{{"identity_key_id", sharerKeyId},
+                                    {"public_key", toolbox.encodeBase64(sharerKeys.publicKey)},
+                                    {"dek_info", "XChaCha20-Poly1305-IETF"},
+                                    {"version", "1.2.0"}}}}}}})
+                .status,
+            201);
+        const auto valueId = listtest::shareLocker(
+            {sharerEmail, sharerKeyId, sharerKeys, sharer.token},
+            {user->email, user->identity->keys->identityKeyId,
+             *toolbox.decodeBase64(user->identity->keys->publicKey, CXBase64Variant::standard)},
+            "Shared with the wiring");
+        ASSERT_TRUE(valueId);
+
+        std::optional<std::vector<NotificationCenterMessage>> listed;
+        const rx::Disposable listing =
+            invites->shareInvites()
+                .observeOn(rx::MainScheduler())
+                .subscribe([&](const std::vector<NotificationCenterMessage>& messages) {
+                    listed = messages;
+                });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return listed.has_value(); }, kStepMs)) << logTail();
+        ASSERT_EQ(listed->size(), 1u) << logTail();
+        EXPECT_EQ(listed->front().lockerName, "Shared with the wiring");
+        EXPECT_EQ(listed->front().sharerEmail, sharerEmail);
+        EXPECT_EQ(listed->front().itemUUID, *valueId);
+
+        std::optional<NotificationCenterListStatus> computed;
+        status->listStatus(*listed).subscribe(
+            [&](NotificationCenterListStatus value) { computed = value; });
+        EXPECT_EQ(computed, NotificationCenterListStatus::unreadedMessages);
+        filters->addFilter(*valueId, {NotificationCenterMessageType::newInvite});
+        // The centre scene's click on the notifications item.
+        const auto settings = PersistentStorage::shared();
+        settings->set(defaultsKeys::seenNotificationCenterLastSeenDate,
+                      QDateTime::currentDateTimeUtc());
+        EXPECT_TRUE(settings->get(defaultsKeys::seenNotificationCenterMessages));
+        EXPECT_TRUE(settings->get(defaultsKeys::notificationCenterMessagesFilters));
+
+        dependencyResolver().resolve<LogoutService>()->logout(ActionSelectedFrom::mainApp);
+        waitForState(State::userIsLoggedOut);
+        EXPECT_FALSE(settings->get(defaultsKeys::seenNotificationCenterMessages));
+        EXPECT_FALSE(settings->get(defaultsKeys::notificationCenterMessagesFilters));
+        EXPECT_FALSE(settings->get(defaultsKeys::seenNotificationCenterLastSeenDate));
+    }
+};
+
 template <class T>
 void registerCase(const char* name) {
     ::testing::RegisterTest("WiringStart", name, nullptr, nullptr, __FILE__, __LINE__,
@@ -964,6 +1056,8 @@ bool registerStart(const std::string& name) {
         {"cloudSyncStart", [] { registerCase<CloudSyncStart>("cloudSyncStart"); }},
         {"notificationStart", [] { registerCase<NotificationStart>("notificationStart"); }},
         {"cloudLockerStart", [] { registerCase<CloudLockerStart>("cloudLockerStart"); }},
+        {"notificationSourcesStart",
+         [] { registerCase<NotificationSourcesStart>("notificationSourcesStart"); }},
     };
     const auto found = starts.find(name);
     if (found == starts.end()) {

@@ -17,6 +17,10 @@
 #include "identity/unlock/PerUserStoreFactories.h"
 #include "lockers/runtime/Locker.h"
 #include "lockers/screens/OffloadedFileOpenHandler.h"
+#include "notifications/list/NotificationCenterStatusService.h"
+#include "notifications/list/NotificationFilterService.h"
+#include "notifications/list/NotificationPendingNewUsersService.h"
+#include "notifications/list/NotificationShareInvitesService.h"
 #include "notifications/mqtt/NotifcationCenterConnectionService.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "shell/app/LockerSyncRegistration.h"
@@ -302,6 +306,14 @@ TEST(RegistrationComplete, TheNotificationConnectionServiceIsTheSignInPort) {
     // Nothing is configured at start-up, so nothing connects or is connecting.
     EXPECT_FALSE(port->isConnectedOrConnecting());
     EXPECT_FALSE(set.require<MqttManagerProtocol>()->isConfigured());
+}
+
+TEST(RegistrationComplete, TheNotificationCentresSourcesAndBookkeepingResolve) {
+    const DependencySet& set = registered();
+    EXPECT_NE(set.require<NotificationFilterServiceProtocol>(), nullptr);
+    EXPECT_NE(set.require<NotificationPendingNewUsersServiceProtocol>(), nullptr);
+    EXPECT_NE(set.require<NotificationShareInvitesServiceProtocol>(), nullptr);
+    EXPECT_NE(set.require<NotificationCenterStatusServiceProtocol>(), nullptr);
 }
 
 }  // namespace

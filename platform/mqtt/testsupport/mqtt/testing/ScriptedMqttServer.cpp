@@ -9,6 +9,9 @@
 
 #include <cstdint>
 
+#include "dispatch/Queue.h"
+#include "dispatch/testing/MainLoop.h"
+
 namespace mqtt::testing {
 
 namespace {
@@ -197,7 +200,8 @@ private:
     const std::atomic<bool>& m_stopping;
 };
 
-ScriptedMqttServer::ScriptedMqttServer(std::vector<ServerScript> scripts, std::optional<Tls> tls)
+ScriptedMqttServer::ScriptedMqttServer(std::vector<ServerScript> scripts, std::optional<Tls> tls,
+                                       const std::string& bindAddress)
     : m_scripts(std::move(scripts)) {
     if (m_scripts.empty()) {
         m_scripts.emplace_back();
@@ -214,9 +218,10 @@ ScriptedMqttServer::ScriptedMqttServer(std::vector<ServerScript> scripts, std::o
     m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof(address);
-    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+    if (::inet_pton(AF_INET, bindAddress.c_str(), &address.sin_addr) != 1 ||
+        (ntohl(address.sin_addr.s_addr) >> 24) != 127 ||
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
         ::listen(m_listener, 4) != 0 ||
         ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         ::close(m_listener);
@@ -249,6 +254,9 @@ int ScriptedMqttServer::pingRequests() const {
 }
 
 bool ScriptedMqttServer::waitForConnects(std::size_t count, std::chrono::milliseconds bound) {
+    if (dispatch::isMainThread()) {
+        return dispatch::testing::runMainUntil([&] { return connects().size() >= count; }, bound);
+    }
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, bound, [&] { return m_connects.size() >= count; });
 }

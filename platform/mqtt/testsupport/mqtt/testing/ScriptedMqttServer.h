@@ -40,10 +40,10 @@ struct ServerScript {
     bool closeAfterRaw = false;
 };
 
-// An MQTT server on 127.0.0.1 (plain or TLS) for what a real broker cannot be made to do: any
-// CONNACK code, silence, broken packets. It serves one connection at a time; the n-th connection
-// follows the n-th script (the last one for every later connection), records its CONNECT and
-// answers SUBSCRIBE, PINGREQ and QoS 1 PUBLISH as the script says.
+// An MQTT server on a loopback address (plain or TLS) for what a real broker cannot be made to
+// do: any CONNACK code, silence, broken packets. It serves one connection at a time; the n-th
+// connection follows the n-th script (the last one for every later connection), records its
+// CONNECT and answers SUBSCRIBE, PINGREQ and QoS 1 PUBLISH as the script says.
 class ScriptedMqttServer {
 public:
     struct Tls {
@@ -51,8 +51,11 @@ public:
         std::filesystem::path keyFile;
     };
 
+    // `bindAddress`: any of 127.0.0.0/8, which Linux serves on the loopback device without set-up;
+    // another than 127.0.0.1 is a host that the emulator's certificate does not name.
     explicit ScriptedMqttServer(std::vector<ServerScript> scripts,
-                                std::optional<Tls> tls = std::nullopt);
+                                std::optional<Tls> tls = std::nullopt,
+                                const std::string& bindAddress = "127.0.0.1");
     ~ScriptedMqttServer();
     ScriptedMqttServer(const ScriptedMqttServer&) = delete;
     ScriptedMqttServer& operator=(const ScriptedMqttServer&) = delete;
@@ -60,7 +63,8 @@ public:
     int port() const { return m_port; }
     std::vector<ConnectRecord> connects() const;
     int pingRequests() const;
-    // Waits until `count` CONNECTs came in; false after the bound.
+    // Waits until `count` CONNECTs came in; false after the bound. On the GUI thread the main
+    // queue runs meanwhile: a TLS client prepares its context there before it connects.
     [[nodiscard]] bool waitForConnects(std::size_t count,
                                        std::chrono::milliseconds bound = std::chrono::seconds(20));
 
