@@ -47,7 +47,30 @@ class QueryListingTest(unittest.TestCase):
             403)
 
 
+def core_listing(person):
+    """The core's form of the items listing: a JSON body, every folder and item."""
+    status, answer = person.call("GET", "/v2/users/identities/items",
+                                 {"identity_id": person.uuid, "type": ["folder", "item"]})
+    assert status == 200, answer
+    return {i["item_id"]: i for i in answer["items"]}
+
+
 class ShareTest(unittest.TestCase):
+    def test_a_shared_lockers_tree_item_reaches_the_recipient(self):
+        owner, recipient, stranger = Person(), Person(), Person()
+        locker = Item(owner)
+        tree = Item(owner, item_type="item", folder=locker)
+        self.assertNotIn(tree.id, core_listing(recipient))
+        self.assertEqual(locker.share(owner, [recipient])[0], 200)
+        listed = core_listing(recipient)
+        self.assertEqual(list(listed), [locker.id, tree.id])
+        self.assertIsNone(listed[tree.id]["item_key"])
+        self.assertEqual([(k["identity_key_id"], k["sharer_identity_key_id"], k["folder_id"])
+                          for k in listed[tree.id]["keys"]],
+                         [(owner.key_id, owner.key_id, locker.id)])
+        self.assertEqual(core_listing(owner)[tree.id]["item_key"]["folder_id"], locker.id)
+        self.assertEqual(core_listing(stranger), {})
+
     def test_a_share_declined_leaves_a_removed_share_for_the_recipient(self):
         owner, recipient = Person(), Person()
         item = Item(owner)

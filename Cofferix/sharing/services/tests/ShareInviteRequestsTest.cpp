@@ -3,13 +3,13 @@
 #include <QTemporaryDir>
 
 #include "ComponentHarness.h"
-#include "StoredUser.h"
 #include "VexoLogger/Logger.h"
 #include "api/components/IdentityItemsRequests.h"
 #include "api/components/ShareApiComponent.h"
 #include "api/records/CofferixItems.h"
 #include "foundation/DependencySet.h"
 #include "identity/keychain/KeychainService.h"
+#include "sharetest/StoredUser.h"
 #include "sharing/services/ShareInviteService.h"
 #include "shell/app/ServiceRegistration.h"
 
