@@ -109,6 +109,8 @@ std::optional<std::int64_t> currentUserId() {
     return user ? std::optional<std::int64_t>(user->id) : std::nullopt;
 }
 
+}  // namespace
+
 bool networkReachable() {
     std::error_code error;
     const auto monitor = reachability::ReachabilityMonitor::shared(error);
@@ -118,8 +120,6 @@ bool networkReachable() {
     }
     return monitor->isReachable();
 }
-
-}  // namespace
 
 void registerShareAnalytics(DependencySet& set) {
     const auto state = set.require<UserState>();
