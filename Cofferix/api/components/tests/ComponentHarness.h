@@ -84,8 +84,9 @@ class ComponentHarness : public apitest::ApiHarness {
 public:
     void SetUp() override;
 
-    // A new account with an identity (the fixture's own account is `me`).
-    Person newPerson(bool withIdentity = true);
+    // A new account with an identity (the fixture's own account is `me`), with a fresh address
+    // unless one is given.
+    Person newPerson(bool withIdentity = true, const QString& email = {});
     // Makes `person` the signed-in user of the client.
     void signIn(const Person& person);
 

@@ -84,8 +84,10 @@ ScopedFault::~ScopedFault() {
     emulatorCall("DELETE", QStringLiteral("/_emulator/faults/%1").arg(m_id));
 }
 
-Account createAccount() {
-    const auto email = QUuid::createUuid().toString(QUuid::WithoutBraces) + "@example.com";
+Account createAccount(const QString& given) {
+    const QString email = given.isEmpty()
+                              ? QUuid::createUuid().toString(QUuid::WithoutBraces) + "@example.com"
+                              : given;
     const Answer answer =
         emulatorCall("POST", "/_emulator/accounts", nlohmann::json{{"email", email.toStdString()}});
     if (answer.status != 201) {

@@ -34,8 +34,8 @@ struct Account {
     QString token;
     QString renewToken;
 };
-// A fresh account with one session.
-Account createAccount();
+// A fresh account with one session; a fresh address unless one is given.
+Account createAccount(const QString& email = {});
 // An account that signs in through the emulator's web page with `password`, as a person
 // registered on the site; true when the emulator made both.
 bool createWebAccount(const QString& email, const QString& password);
