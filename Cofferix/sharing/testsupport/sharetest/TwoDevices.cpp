@@ -172,6 +172,8 @@ void ShareDevice::makeLockerList() {
 
 void ShareDevice::use() {
     m_harness.signIn(m_person);
+    storeUser(*PersistentStorage::shared(), m_person.account.userId, m_person.email, m_person.uuid,
+              m_person.keyId, m_harness.m_toolbox->encodeBase64(m_person.keys.publicKey));
     m_keychain->removeSecretKey();
     m_keychain->saveSecretKey(m_person.keys.secretKey);
     m_gate->unlock(m_person.keys.secretKey);
@@ -200,6 +202,8 @@ void ShareDevice::leave() {
             std::chrono::seconds(15));
     }
     m_gate->lock();
+    PersistentStorage::shared()->set(defaultsKeys::currentUserData, std::nullopt);
+    PersistentStorage::shared()->set(defaultsKeys::currentUserIdentityData, std::nullopt);
     if (m_core.core) {
         m_core.close();
         m_core = {};
@@ -331,6 +335,7 @@ std::optional<QString> ShareDevice::openSharedLocker(const std::string& itemId) 
 }
 
 void TwoDevices::SetUp() {
+    useOwnSettingsFolder();
     ComponentHarness::SetUp();
     if (::geteuid() != 0 && ::access("/dev/fuse", R_OK | W_OK) != 0) {
         GTEST_SKIP() << "no FUSE here";

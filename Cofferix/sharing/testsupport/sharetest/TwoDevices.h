@@ -31,8 +31,8 @@ namespace sharetest {
 // One person's computer in a sharing test: an emulator account with an identity whose keys the
 // test holds, its own home folder on the root disk, mount root, settings file (the person stored
 // as current user), folder-items store and locker list over real mounts. Only the device in
-// use() is the process's signed-in one: the API client's token, the keyring's secret key and the
-// core session are its own. Main thread.
+// use() is the process's signed-in one: the API client's token, the keyring's secret key, the
+// current user of the program's shared settings and the core session are its own. Main thread.
 class ShareDevice {
 public:
     // `folder` is this device's own folder below the case's scratch folder; `keychain` the
@@ -48,6 +48,9 @@ public:
     const std::shared_ptr<cofferix::PersistentStorage>& settings() const { return m_settings; }
     const std::shared_ptr<cofferix::FolderItemsService>& folderItemsService() const {
         return m_folderItemsService;
+    }
+    const std::shared_ptr<cofferix::FolderItemsStorageRepository>& folderItems() const {
+        return m_folderItems;
     }
     const std::shared_ptr<cofferix::UserLockersHandler>& lockers() const { return m_lockers; }
     // The core session of use(); none while another device is in use.
