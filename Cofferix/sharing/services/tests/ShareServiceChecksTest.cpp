@@ -12,6 +12,9 @@
 #include "identity/trust/TrustedIdentityKeys.h"
 #include "lockers/records/ConfigReaderWriter.h"
 #include "lockers/records/ItemContainerConfig.h"
+#include "lockers/runtime/Locker.h"
+#include "lockers/runtime/MountRoot.h"
+#include "lockers/testing/RuntimeHarness.h"
 #include "sharing/services/ShareService.h"
 #include "storage/user/FolderItemsStorageRepository.h"
 
@@ -124,6 +127,22 @@ TEST_F(ShareServiceChecks, AnItemIdInOtherLetterCaseIsFound) {
     const auto outcome = share({unique("someone-", "@example.org")});
     ASSERT_TRUE(outcome.completed) << (outcome.commonError() ? outcome.commonError()->what() : "");
     EXPECT_EQ(sentModel()["item_id"], m_cached.id);
+}
+
+TEST_F(ShareServiceChecks, AShareFromAnUnlistedFolderReservesNoMountPoint) {
+    ASSERT_TRUE(share({unique("someone-", "@example.org")}).completed);
+    // The program's mount root, where a runtime locker of the folder would be mounted.
+    LockerCollaborators collaborators;
+    collaborators.mountRoot =
+        std::make_shared<MountRoot>(MountRoot::Settings::fromEnvironment(), vexo::appLogger());
+    collaborators.syncState.makeReachabilityHandler = lockerstest::withoutNetworkWatch();
+    if (!collaborators.mountRoot->path()) {
+        GTEST_SKIP() << "no mount root here";
+    }
+    const auto locker = Locker::create(m_locker, std::nullopt, LockerType::local, collaborators);
+    EXPECT_EQ(
+        locker->mountedURL().fileName(),
+        QStringLiteral(".0") + QString::fromStdString(m_cached.id) + QStringLiteral(".locker"));
 }
 
 struct Refusal {
