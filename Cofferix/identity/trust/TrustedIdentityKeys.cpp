@@ -1,5 +1,6 @@
 #include "identity/trust/TrustedIdentityKeys.h"
 
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "VexoLogger/Logger.h"
@@ -33,6 +34,12 @@ nlohmann::json pinOf(const api::IdentitiesTrustKeysResponse& seen) {
     return pin;
 }
 
+// Two services sharing at once read and write the same entry.
+std::mutex& trustedKeysMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 }  // namespace
 
 TrustedIdentityKeys::TrustedIdentityKeys(std::shared_ptr<PersistentStorage> storage,
@@ -46,7 +53,7 @@ TrustedIdentityKeys::Verdict TrustedIdentityKeys::check(
     const CXSecretBytes key = entries.entryKey(identitySecretKey);
     const nlohmann::json pin = pinOf(seen);
 
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(trustedKeysMutex());
     nlohmann::json pins = nlohmann::json::array();
     const std::optional<CXSecretBytes> plain =
         entries.read(userId, key, UserEntryCipher::MapReading::perUserMap);
@@ -55,8 +62,7 @@ TrustedIdentityKeys::Verdict TrustedIdentityKeys::check(
     }
     const bool stored = m_storage->get(defaultsKeys::trustedIdentityKeys).contains(userId);
     if ((stored && !plain) || !pins.is_array()) {
-        if (!m_loggedUnreadable) {
-            m_loggedUnreadable = true;
+        if (!m_loggedUnreadable.exchange(true)) {
             m_logger.error("The trusted identity keys do not open; read as none");
         }
         pins = nlohmann::json::array();

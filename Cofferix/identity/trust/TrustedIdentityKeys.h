@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <memory>
-#include <mutex>
 
 #include "api/records/IdentitiesTrustKeys.h"
 #include "cxinterface/CXSecretBytes.h"
@@ -20,7 +20,8 @@ class PersistentStorage;
 // address (ASCII lower-cased) with its identity key id, identity public key and root folder keys
 // as first seen. Kept under "trustedIdentityKeys", one entry per user sealed with that user's
 // identity secret key, so the settings file neither shows nor silently changes whom the user
-// shares with. Safe from any thread: one lock covers each read, comparison and write.
+// shares with. Safe from any thread: one lock of the process, over every instance, covers each
+// read, comparison and write.
 class TrustedIdentityKeys {
 public:
     enum class Verdict { pinnedNow, matches, differs };
@@ -39,8 +40,7 @@ private:
     const std::shared_ptr<PersistentStorage> m_storage;
     vexo::Logger& m_logger;
     const CryptoToolbox m_toolbox;
-    std::mutex m_mutex;
-    bool m_loggedUnreadable = false;
+    std::atomic<bool> m_loggedUnreadable{false};
 };
 
 }  // namespace cofferix
