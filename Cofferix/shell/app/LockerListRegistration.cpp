@@ -109,8 +109,6 @@ std::optional<std::int64_t> currentUserId() {
     return user ? std::optional<std::int64_t>(user->id) : std::nullopt;
 }
 
-}  // namespace
-
 bool networkReachable() {
     std::error_code error;
     const auto monitor = reachability::ReachabilityMonitor::shared(error);
@@ -120,6 +118,8 @@ bool networkReachable() {
     }
     return monitor->isReachable();
 }
+
+}  // namespace
 
 void registerShareAnalytics(DependencySet& set) {
     const auto state = set.require<UserState>();
@@ -317,6 +317,10 @@ std::function<void(LockerCreationSource)> createLockerPanelOpener(DependencyReso
         c.logger = &vexo::appLogger();
         presentCreateLockerPanel(windows->firstMainWindow(), source, std::move(c), dialogs);
     };
+}
+
+bool isNetworkReachable() {
+    return networkReachable();
 }
 
 }  // namespace cofferix

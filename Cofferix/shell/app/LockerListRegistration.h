@@ -11,8 +11,9 @@ class DependencySet;
 
 // The locker list's rows of the registration. Each needs what its row's predecessors stored.
 
-// Whether the network is up, from the process's one reachability monitor; true without one.
-bool networkReachable();
+// Whether the network is up, from the process's one reachability monitor (as the locker list
+// reads it); true without one.
+bool isNetworkReachable();
 
 // The shared lockers' count, reported once per unlock. Needs "UserState".
 void registerShareAnalytics(DependencySet& set);

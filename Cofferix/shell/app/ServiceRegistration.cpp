@@ -197,7 +197,7 @@ std::vector<RegistrationRow> registrationTable() {
                     PersistentStorage::shared(), vexo::appLogger()),
                 .persistanceStorage = PersistentStorage::shared(),
                 .toolbox = std::make_shared<const CryptoToolbox>(),
-                .isNetworkReachable = &networkReachable,
+                .isNetworkReachable = &isNetworkReachable,
                 // The locker list comes later in the table; it is looked up at each share, on
                 // the main thread as the list is, in the set that outlives every service.
                 .listedLockerUuid = [&set](const QUrl& containerURL) -> std::optional<QString> {
