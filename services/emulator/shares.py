@@ -11,17 +11,16 @@ Choices where the client's contract leaves the service open:
   signature that does not verify (as for item signatures in vaults.py).
 - A shares listing asked for another user's id is 403; without either id it lists the shares the
   caller made and received.
-- New grants and invitations carry the role "readonly": recipients neither add, delete nor edit
-  (seeded shares keep whatever role the test gives them). A grant or invitation that is taken
-  away stays in the listing with "deleted_at", and the recipient's item listing shows a
-  removed-share element for it.
-- A grant's "email" must be its identity's account address (letter case aside), else 400; a
+- New grants and invitations carry the role "readonly"; one that is taken away stays in the listing
+  with "deleted_at", and the recipient's item listing shows a removed-share element for it.
+- Only the owner removes recipients (403 otherwise); the owner cannot leave its own item (403).
+- Recipients neither add, delete nor edit (seeded shares keep whatever role the test gives them).
+  A grant's "email" must be its identity's account address (letter case aside), else 400; a
   share whose "sharer_email" is not the caller's address is 403.
 - A repeat grant to an identity that holds the item replaces only the key material and
   "updated_at": its "status" and "item_acls" stay. A grant to the account of an address with an
   open invitation of the item closes the invitation: it leaves "pending_shares", and its share
   record becomes the grant's.
-- Only the owner removes recipients (403 otherwise); the owner cannot leave its own item (403).
 - A signed action is taken once: the same identity key, timestamp, action and item again within
   the window is 400 "replayed action". An action counts as taken only once it was authorised,
   verified and applied, so a request refused before that (a 401 the client renews and repeats)
@@ -180,8 +179,9 @@ def share(app, request):
                     _verify(secret_key, sealed_secret, _b64(grant, "secret_signature", 64),
                             "secret_signature")
             entry = _key_entry(db, grant["identity_key_id"], identity["identity_key_id"], grant,
-                               ["readonly"], now)
+                               ["user"], now)
             entry["status"] = "pending"
+            entry["item_acls"] = ["readonly"]  # what a new grant is given
             held = db.execute("SELECT doc FROM vaults_keys WHERE item_id = ? AND "
                               "identity_key_id = ?", (item_id, grant["identity_key_id"])).fetchone()
             if held is not None:

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "api/components/IdentitiesApiComponent.h"
 #include "foundation/ServiceName.h"
 #include "rx/Observable.h"
 #include "sharing/records/ShareItemModel.h"
@@ -26,7 +27,6 @@ namespace cofferix {
 class APIServiceProtocol;
 class CryptoToolbox;
 class FolderItemsStorageProtocol;
-class IdentitiesApiComponentProtocol;
 class KeychainServiceProtocol;
 class PersistentStorage;
 class ShareRequestPayloadServiceProtocol;

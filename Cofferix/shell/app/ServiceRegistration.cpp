@@ -11,7 +11,6 @@
 #include "account/user/UserState.h"
 #include "analytics/Tracker.h"
 #include "api/components/CofferixAPIDependencyModule.h"
-#include "api/components/IdentitiesApiComponent.h"
 #include "api/components/KeychainApiComponent.h"
 #include "api/components/ShareApiComponent.h"
 #include "api/components/StorageValuesApiComponent.h"

@@ -17,8 +17,12 @@ void ComponentHarness::SetUp() {
     m_since = apitest::lastLoggedId();
 }
 
-Person ComponentHarness::newPerson(bool withIdentity, const QString& email) {
-    return seeded(apitest::createAccount(email), withIdentity);
+Person ComponentHarness::newPerson(bool withIdentity) {
+    return seeded(apitest::createAccount(), withIdentity);
+}
+
+Person ComponentHarness::newPersonAt(const std::string& email) {
+    return seeded(apitest::createAccount(QString::fromStdString(email)), true);
 }
 
 Person ComponentHarness::seeded(apitest::Account account, bool withIdentity) {

@@ -84,9 +84,10 @@ class ComponentHarness : public apitest::ApiHarness {
 public:
     void SetUp() override;
 
-    // A new account with an identity (the fixture's own account is `me`), with a fresh address
-    // unless one is given.
-    Person newPerson(bool withIdentity = true, const QString& email = {});
+    // A new account with an identity (the fixture's own account is `me`).
+    Person newPerson(bool withIdentity = true);
+    // An account made for this address now, with an identity.
+    Person newPersonAt(const std::string& email);
     // Makes `person` the signed-in user of the client.
     void signIn(const Person& person);
 

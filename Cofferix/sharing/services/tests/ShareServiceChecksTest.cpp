@@ -108,7 +108,7 @@ TEST_F(ShareServiceChecks, AnAddressWithoutAnAccountIsAskedForAsTypedAndInvitedI
 }
 
 TEST_F(ShareServiceChecks, AnAccountAskedForInAnotherLetterCaseGetsOneGrantAndNoInvitation) {
-    const Person bob = newPerson(true, QString::fromStdString(unique("Bob-", "@x.org")));
+    const Person bob = newPersonAt(unique("Bob-", "@x.org"));
     const std::string asked = QString::fromStdString(bob.email).toLower().toStdString();
     const auto outcome = share({asked});
     ASSERT_TRUE(outcome.completed) << (outcome.commonError() ? outcome.commonError()->what() : "");

@@ -84,10 +84,10 @@ ScopedFault::~ScopedFault() {
     emulatorCall("DELETE", QStringLiteral("/_emulator/faults/%1").arg(m_id));
 }
 
-Account createAccount(const QString& given) {
-    const QString email = given.isEmpty()
+Account createAccount(const QString& givenEmail) {
+    const QString email = givenEmail.isEmpty()
                               ? QUuid::createUuid().toString(QUuid::WithoutBraces) + "@example.com"
-                              : given;
+                              : givenEmail;
     const Answer answer =
         emulatorCall("POST", "/_emulator/accounts", nlohmann::json{{"email", email.toStdString()}});
     if (answer.status != 201) {

@@ -34,7 +34,7 @@ struct Account {
     QString token;
     QString renewToken;
 };
-// A fresh account with one session; a fresh address unless one is given.
+// A fresh account with one session, at a fresh address unless given one.
 Account createAccount(const QString& email = {});
 // An account that signs in through the emulator's web page with `password`, as a person
 // registered on the site; true when the emulator made both.
