@@ -19,8 +19,8 @@ Choices where the client's contract leaves the service open:
   share whose "sharer_email" is not the caller's address is 403.
 - A repeat grant to an identity that holds the item replaces only the key material and
   "updated_at": its "status" and "item_acls" stay. A grant to the account of an address with an
-  open invitation of the item closes the invitation: it leaves "pending_shares", and its share
-  record becomes the grant's.
+  open invitation of the item closes the invitation: it leaves "pending_shares", and the grant's
+  share record takes the place of the invitation's.
 - A signed action is taken once: the same identity key, timestamp, action and item again within
   the window is 400 "replayed action". An action counts as taken only once it was authorised,
   verified and applied, so a request refused before that (a 401 the client renews and repeats)
@@ -209,15 +209,12 @@ def share(app, request):
                     "AND lower(email) = lower(?) AND deleted_at IS NULL ORDER BY seq",
                     (item_id, email)).fetchall()
                 if invited:
+                    # The grant's record takes the place of the address's invitations.
                     db.execute("UPDATE vaults_pending SET deleted_at = ? WHERE item_id = ? AND "
                                "lower(email) = lower(?) AND deleted_at IS NULL",
                                (now, item_id, email))
-                    db.execute("UPDATE share_records SET receiver_key_id = ?, email = ? "
-                               "WHERE seq = ?", (key_id, email, invited[0][0]))
-                    for (seq,) in invited[1:]:  # the same address invited more than once
-                        db.execute("UPDATE share_records SET deleted_at = ? WHERE seq = ?",
-                                   (now, seq))
-                    continue
+                    for (seq,) in invited:
+                        db.execute("DELETE FROM share_records WHERE seq = ?", (seq,))
                 db.execute("INSERT INTO share_records(item_id, sharer_user_id, receiver_key_id, "
                            "email, created_at) VALUES (?, ?, ?, ?, ?)",
                            (item_id, identity["user_id"], key_id, email, now))
