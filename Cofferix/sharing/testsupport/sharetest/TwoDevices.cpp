@@ -24,7 +24,6 @@
 #include "identity/items/FolderItemsService.h"
 #include "identity/keychain/KeychainService.h"
 #include "items/ItemDecryptionHandler.h"
-#include "lockers/list/CloudLockersOnDisk.h"
 #include "lockers/records/ConfigReaderWriter.h"
 #include "lockers/records/ItemContainerConfig.h"
 #include "lockers/runtime/LockerFsCalls.h"
@@ -157,9 +156,8 @@ void ShareDevice::makeLockerList() {
     c.defaultLockerURL = [] { return std::optional<QUrl>(); };
     c.removeDefaultLockerURL = [] {};
     c.firstLockers = std::make_shared<lockerstest::CountingFirstLockers>();
-    c.cloudLockersOnDisk = [home = m_home](const QString& user) {
-        return lockersInCloudFolder(home + QStringLiteral("/Cofferix/.cloud/") + user);
-    };
+    // The list is never reloaded here: openSharedLocker lists what the reconciler would.
+    c.cloudLockersOnDisk = [](const QString&) { return std::vector<LockerInfo>(); };
     c.cloudSync = std::make_shared<lockerstest::CountingSyncStarts>();
     c.isNetworkReachable = [] { return true; };
     c.deleteFolder = [](const QUrl& folder) { QDir(folder.toLocalFile()).removeRecursively(); };
