@@ -11,7 +11,7 @@ Choices where the client's contract leaves the service open:
   signature that does not verify (as for item signatures in vaults.py).
 - A shares listing asked for another user's id is 403; without either id it lists the shares the
   caller made and received.
-- Grants carry the role "user"; a grant or invitation that is taken away stays in the listing
+- New grants and invitations carry the role "readonly"; one that is taken away stays in the listing
   with "deleted_at", and the recipient's item listing shows a removed-share element for it.
 - A listing with "receiver_user_id" also holds the caller's open invitations: those made to its
   address (compared case-insensitively) before it had an account, typed "pending", until a
@@ -20,6 +20,13 @@ Choices where the client's contract leaves the service open:
   the application reads it (vaults._stamp(), which a test may shift per user); the deletion
   times keep microseconds.
 - Only the owner removes recipients (403 otherwise); the owner cannot leave its own item (403).
+- Recipients neither add, delete nor edit (seeded shares keep whatever role the test gives them).
+  A grant's "email" must be its identity's account address (letter case aside), else 400; a
+  share whose "sharer_email" is not the caller's address is 403.
+- A repeat grant to an identity that holds the item replaces only the key material and
+  "updated_at": its "status" and "item_acls" stay. A grant to the account of an address with an
+  open invitation of the item closes the invitation: it leaves "pending_shares", and the grant's
+  share record takes the place of the invitation's.
 - A signed action is taken once: the same identity key, timestamp, action and item again within
   the window is 400 "replayed action". An action counts as taken only once it was authorised,
   verified and applied, so a request refused before that (a 401 the client renews and repeats)
@@ -97,7 +104,7 @@ def list_shares(app, request):
                                       (sharer_user,)).fetchone()[0]
             record = {"sharer_user_id": _number(db, sharer_user), "sharer_email": sharer_email,
                       "item_id": item_id, "email": email, "created_at": created,
-                      "acls": ["user"]}
+                      "acls": _roles_of(db, item_id, receiver_key, email)}
             if receiver is None:
                 record["type"] = "pending"
             else:
@@ -109,6 +116,19 @@ def list_shares(app, request):
                 record["deleted_at"] = deleted
             answer.append(record)
     return Response.json(answer)
+
+
+def _roles_of(db, item_id, receiver_key, email):
+    """The roles of a grant, or of an address's invitation, as they were given."""
+    if receiver_key:
+        row = db.execute("SELECT doc FROM vaults_keys WHERE item_id = ? AND identity_key_id = ?",
+                         (item_id, receiver_key)).fetchone()
+        name = "item_acls"
+    else:
+        row = db.execute("SELECT doc FROM vaults_pending WHERE item_id = ? AND email = ? "
+                         "ORDER BY seq DESC", (item_id, email)).fetchone()
+        name = "acls"
+    return json.loads(row[0]).get(name, ["readonly"]) if row else ["readonly"]
 
 
 def _number(db, user_id):
@@ -137,6 +157,8 @@ def share(app, request):
         raise HttpError(403, "a share made for another identity")
     for key in ("sharer_email", "locker_name"):
         _text(model, key)
+    if model["sharer_email"].lower() != identity["email"].lower():
+        raise HttpError(403, "a share made for another sharer")
     grants, pendings = model.get("keys", []), model.get("pending", [])
     if not isinstance(grants, list) or not isinstance(pendings, list) or not all(
             isinstance(e, dict) for e in grants + pendings):
@@ -154,6 +176,8 @@ def share(app, request):
                 raise HttpError(404, "no such recipient identity")
             for key in ("email", "dek_info", "version"):
                 _text(grant, key)
+            if grant["email"].lower() != recipient["email"].lower():
+                raise HttpError(400, "a grant's email is not its identity's address")
             sealed = _text(grant, "encrypted_item_private_key")
             _verify(item_key, sealed, _b64(grant, "item_signature", 64), "item_signature")
             _verify(identity["public_key"], sealed, _b64(grant, "sharer_signature", 64),
@@ -170,7 +194,13 @@ def share(app, request):
             entry = _key_entry(db, grant["identity_key_id"], identity["identity_key_id"], grant,
                                ["user"])
             entry["status"] = "pending"
-            entries.append((grant["identity_key_id"], recipient["email"], entry))
+            entry["item_acls"] = ["readonly"]  # what a new grant is given
+            held = db.execute("SELECT doc FROM vaults_keys WHERE item_id = ? AND "
+                              "identity_key_id = ?", (item_id, grant["identity_key_id"])).fetchone()
+            if held is not None:
+                kept = json.loads(held[0])
+                entry["status"], entry["item_acls"] = kept.get("status"), kept.get("item_acls")
+            entries.append((grant["identity_key_id"], recipient["email"], entry, held is not None))
         invitations = []
         for pending in pendings:
             email = _text(pending, "email")
@@ -179,12 +209,25 @@ def share(app, request):
             invitations.append({"identity_key_id": identity["identity_key_id"], "email": email,
                                 "signature": pending["signature"],
                                 "dek_info": _text(pending, "dek_info"),
-                                "version": _text(pending, "version"), "acls": ["user"]})
+                                "version": _text(pending, "version"), "acls": ["readonly"]})
         db.execute("BEGIN")
         try:
-            for key_id, email, entry in entries:
+            for key_id, email, entry, held in entries:
                 db.execute("INSERT OR REPLACE INTO vaults_keys(item_id, identity_key_id, doc) "
                            "VALUES (?, ?, ?)", (item_id, key_id, json.dumps(entry)))
+                if held:
+                    continue
+                invited = db.execute(
+                    "SELECT seq FROM share_records WHERE item_id = ? AND receiver_key_id IS NULL "
+                    "AND lower(email) = lower(?) AND deleted_at IS NULL ORDER BY seq",
+                    (item_id, email)).fetchall()
+                if invited:
+                    # The grant's record takes the place of the address's invitations.
+                    db.execute("UPDATE vaults_pending SET deleted_at = ? WHERE item_id = ? AND "
+                               "lower(email) = lower(?) AND deleted_at IS NULL",
+                               (now, item_id, email))
+                    for (seq,) in invited:
+                        db.execute("DELETE FROM share_records WHERE seq = ?", (seq,))
                 db.execute("INSERT INTO share_records(item_id, sharer_user_id, receiver_key_id, "
                            "email, created_at) VALUES (?, ?, ?, ?, ?)",
                            (item_id, identity["user_id"], key_id, email, now))

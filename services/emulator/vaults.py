@@ -20,7 +20,8 @@ Choices where the client's contract leaves the service open:
   or holds only a read-only key of; 404 for an unknown item; 409 for a stale value version;
   400 for a malformed body or a signature that does not verify.
 - A tree item filed in a folder item makes that folder a cloud locker of its creator, for the
-  cloud-storage side.
+  cloud-storage side. The core's listing of items also shows such a tree item to every holder
+  of the folder's key (it is keyed with the folder's key pair), with a null "item_key".
 Fault rules (/_emulator/faults) may override a listing's "page" and "pages", or answer it with
 a "raw_body" that is not JSON.
 """
@@ -378,6 +379,20 @@ def _query_list_items(app, request, identity):
     return Response.json({"items": items})
 
 
+def _filed_in_held_folders(db, key_id):
+    """Items of type item that their owner filed in a folder the caller holds a key of, and of
+    which the caller holds no key itself: a shared locker's tree item, keyed with the locker
+    item's key pair, reaches every holder of the locker. Listed with a null "item_key"; their
+    "keys" show the owner's entry with its "folder_id"."""
+    return db.execute(
+        "SELECT i.item_id, i.doc, NULL, i.seq FROM vaults_items i WHERE i.type = 'item' AND "
+        "i.deleted_at IS NULL AND NOT EXISTS (SELECT 1 FROM vaults_keys m WHERE "
+        "m.item_id = i.item_id AND m.identity_key_id = ?) AND EXISTS (SELECT 1 FROM vaults_keys o "
+        "JOIN vaults_keys f ON f.item_id = json_extract(o.doc, '$.folder_id') AND "
+        "f.identity_key_id = ? WHERE o.item_id = i.item_id AND o.identity_key_id = i.owner)",
+        (key_id, key_id)).fetchall()
+
+
 def _pending_of(db, item_id):
     """The item's open invitations (shares.py keeps them)."""
     return [json.loads(doc) for (doc,) in db.execute(
@@ -403,15 +418,17 @@ def _list(app, request, identity):
     key_id = identity["identity_key_id"]
     with _db(app) as db:
         rows = db.execute(
-            "SELECT i.item_id, i.doc, k.doc FROM vaults_items i JOIN vaults_keys k ON "
+            "SELECT i.item_id, i.doc, k.doc, i.seq FROM vaults_items i JOIN vaults_keys k ON "
             "k.item_id = i.item_id AND k.identity_key_id = ? WHERE i.deleted_at IS NULL AND "
             f"i.type IN ({','.join('?' * len(types))}) ORDER BY i.seq",
             [key_id] + types).fetchall()
+        if "item" in types:
+            rows = sorted(rows + _filed_in_held_folders(db, key_id), key=lambda row: row[3])
         pages = (len(rows) + size - 1) // size
         items = []
-        for item_id, doc, own in rows[(page - 1) * size:page * size]:
+        for item_id, doc, own, _ in rows[(page - 1) * size:page * size]:
             item = json.loads(doc)
-            item["item_key"] = json.loads(own)
+            item["item_key"] = json.loads(own) if own is not None else None
             item["keys"] = [json.loads(k) for (k,) in db.execute(
                 "SELECT doc FROM vaults_keys WHERE item_id = ? ORDER BY rowid", (item_id,))]
             item["pending_shares"] = _pending_of(db, item_id)

@@ -66,9 +66,10 @@ class Person:
 
 
 class Item:
-    """A folder item of `owner`, created through the service with its own key pair."""
+    """A folder item of `owner`, created through the service with its own key pair; filed in
+    the item `folder` when given."""
 
-    def __init__(self, owner, item_type="folder", secret=False):
+    def __init__(self, owner, item_type="folder", secret=False, folder=None):
         self.id = str(uuid.uuid4())
         self.key = SigningKey.generate()
         self.secret_key = SigningKey.generate()
@@ -84,6 +85,8 @@ class Item:
                              "item_signature": self.sign(sealed),
                              "sharer_signature": owner.sign(sealed),
                              "dek_info": "XChaCha20-Poly1305-IETF", "version": "1.2.0"}}
+        if folder is not None:
+            item["item_key"]["folder_id"] = folder.id
         if secret:
             text = b64(b"secret")
             item.update({"secret": text, "secret_version": "1",

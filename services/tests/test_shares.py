@@ -49,13 +49,87 @@ class QueryListingTest(unittest.TestCase):
             403)
 
 
+def core_listing(person):
+    """The core's form of the items listing: a JSON body, every folder and item."""
+    status, answer = person.call("GET", "/v2/users/identities/items",
+                                 {"identity_id": person.uuid, "type": ["folder", "item"]})
+    assert status == 200, answer
+    return {i["item_id"]: i for i in answer["items"]}
+
+
 class ShareTest(unittest.TestCase):
+    def test_a_grant_closes_the_invitation_of_its_address_and_is_read_only(self):
+        owner, recipient = Person(), Person()
+        item = Item(owner)
+        self.assertEqual(item.share(owner, [], [recipient.email.upper()])[0], 200)
+        status, answer = item.share(owner, [recipient])
+        self.assertEqual(status, 200, answer)
+        self.assertEqual(answer["pending"], [])
+        self.assertEqual([(s["email"], s["item_acls"]) for s in answer["shares"]],
+                         [(owner.email, ["owner"]), (recipient.email, ["readonly"])])
+        self.assertEqual(listing(owner)[1]["items"][0]["pending_shares"], [])
+        status, shares = owner.call("GET", f"{SHARES}?sharer_user_id={owner.number}")
+        self.assertEqual([(s["email"], s.get("type"), s["acls"]) for s in shares],
+                         [(recipient.email, None, ["readonly"])])
+
+    def test_a_repeat_grant_keeps_its_status_and_roles(self):
+        owner, recipient = Person(), Person()
+        item = Item(owner)
+        self.assertEqual(item.share(owner, [recipient])[0], 200)
+        headers, signature = action(recipient, "accept", item.id)
+        body = {"identity_key_id": recipient.key_id,
+                "items": [{"item_id": item.id, "always": False, "action_signature": signature}]}
+        self.assertEqual(recipient.call("POST", SHARES + "/accept", body, headers)[0], 200)
+        grant = item.grant(owner, recipient)
+        grant["encrypted_item_private_key"] = sealed = "c2VhbGVkLWFnYWlu"
+        grant["item_signature"], grant["sharer_signature"] = item.sign(sealed), owner.sign(sealed)
+        model = {"item_id": item.id, "sharer_identity_key_id": owner.key_id,
+                 "sharer_email": owner.email, "locker_name": "Locker", "keys": [grant],
+                 "pending": []}
+        self.assertEqual(owner.call("POST", "/v2/users/identities/items/share", [model])[0], 200)
+        key = listing(recipient)[1]["items"][0]["item_key"]
+        self.assertEqual((key["status"], key["item_acls"], key["encrypted_item_private_key"]),
+                         ("accepted", ["readonly"], sealed))
+        status, shares = owner.call("GET", f"{SHARES}?sharer_user_id={owner.number}")
+        self.assertEqual(len(shares), 1)
+
+    def test_a_grant_names_its_identitys_address_and_the_share_its_sharer(self):
+        owner, recipient = Person(), Person()
+        item = Item(owner)
+        grant = item.grant(owner, recipient)
+        grant["email"] = "someone.else@example.com"
+        model = {"item_id": item.id, "sharer_identity_key_id": owner.key_id,
+                 "sharer_email": owner.email, "locker_name": "Locker", "keys": [grant],
+                 "pending": []}
+        self.assertEqual(owner.call("POST", "/v2/users/identities/items/share", [model])[0], 400)
+        grant["email"] = recipient.email.upper()
+        model["sharer_email"] = recipient.email
+        self.assertEqual(owner.call("POST", "/v2/users/identities/items/share", [model])[0], 403)
+        model["sharer_email"] = owner.email
+        self.assertEqual(owner.call("POST", "/v2/users/identities/items/share", [model])[0], 200)
+
+    def test_a_shared_lockers_tree_item_reaches_the_recipient(self):
+        owner, recipient, stranger = Person(), Person(), Person()
+        locker = Item(owner)
+        tree = Item(owner, item_type="item", folder=locker)
+        self.assertNotIn(tree.id, core_listing(recipient))
+        self.assertEqual(locker.share(owner, [recipient])[0], 200)
+        listed = core_listing(recipient)
+        self.assertEqual(list(listed), [locker.id, tree.id])
+        self.assertIsNone(listed[tree.id]["item_key"])
+        self.assertEqual([(k["identity_key_id"], k["sharer_identity_key_id"], k["folder_id"])
+                          for k in listed[tree.id]["keys"]],
+                         [(owner.key_id, owner.key_id, locker.id)])
+        self.assertEqual(core_listing(owner)[tree.id]["item_key"]["folder_id"], locker.id)
+        self.assertEqual(core_listing(stranger), {})
+
     def test_a_share_declined_leaves_a_removed_share_for_the_recipient(self):
         owner, recipient = Person(), Person()
         item = Item(owner)
         status, answer = item.share(owner, [recipient], ["invited@example.com"])
         self.assertEqual(status, 200, answer)
-        self.assertEqual(answer["pending"], [{"email": "invited@example.com", "acls": ["user"]}])
+        self.assertEqual(answer["pending"],
+                         [{"email": "invited@example.com", "acls": ["readonly"]}])
         self.assertEqual([s["email"] for s in answer["shares"]], [owner.email, recipient.email])
         status, shares = recipient.call(
             "GET", f"{SHARES}?receiver_user_id={recipient.number}&with_keys=true")

@@ -364,4 +364,8 @@ std::function<void(LockerCreationSource)> createLockerPanelOpener(DependencyReso
     };
 }
 
+bool isNetworkReachable() {
+    return networkReachable();
+}
+
 }  // namespace cofferix

@@ -11,6 +11,10 @@ class DependencySet;
 
 // The locker list's rows of the registration. Each needs what its row's predecessors stored.
 
+// Whether the network is up, from the process's one reachability monitor (as the locker list
+// reads it); true without one.
+bool isNetworkReachable();
+
 // The shared lockers' count, reported once per unlock. Needs "UserState".
 void registerShareAnalytics(DependencySet& set);
 // The first lockers of a new user under "FreshUserLockersCreateServiceProtocol"; the locker list

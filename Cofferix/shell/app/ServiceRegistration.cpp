@@ -18,6 +18,7 @@
 #include "cloudsync/quota/CloudStorage.h"
 #include "common/device/BundleInformation.h"
 #include "common/device/PlatformUUID.h"
+#include "common/files/FileLocation.h"
 #include "core/CXCoreClient.h"
 #include "core/CoreClientServices.h"
 #include "core/identity/CXCoreIdentitySetup.h"
@@ -28,8 +29,11 @@
 #include "foundation/DeploymentConfig.h"
 #include "identity/cloudkeys/CloudKeysrepairServiceDependencyModule.h"
 #include "identity/crypto/CryptoToolbox.h"
+#include "identity/items/FolderItemsService.h"
+#include "identity/keychain/ItemKeychainService.h"
 #include "identity/keychain/KeyStoreServices.h"
 #include "identity/keychain/KeychainService.h"
+#include "identity/trust/TrustedIdentityKeys.h"
 #include "identity/unlock/PrivateKeyValidatorService.h"
 #include "identity/unlock/UnlockServices.h"
 #include "items/ItemDecryptionHandler.h"
@@ -38,9 +42,8 @@
 #include "lockers/ports/ModalNotification.h"
 #include "lockers/readonly/ReadonlyFileOpenCoordinator.h"
 #include "lockers/readonly/ReadonlyItemService.h"
+#include "lockers/runtime/Locker.h"
 #include "lockers/runtime/MountRoot.h"
-#include "sharing/services/ShareCommonPayload.h"
-#include "sharing/services/ShareInviteService.h"
 #include "mqtt/MosquittoClient.h"
 #include "net/RetryPolicy.h"
 #include "notifications/list/NotificationCenterStatusService.h"
@@ -49,6 +52,10 @@
 #include "notifications/list/NotificationShareInvitesService.h"
 #include "notifications/mqtt/MqttManager.h"
 #include "notifications/mqtt/NotifcationCenterConnectionService.h"
+#include "sharing/services/ShareCommonPayload.h"
+#include "sharing/services/ShareInviteService.h"
+#include "sharing/services/ShareRequestPayloadService.h"
+#include "sharing/services/ShareService.h"
 #include "shell/LockersPort.h"
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/ModalViewsCoordinator.h"
@@ -166,6 +173,52 @@ std::vector<RegistrationRow> registrationTable() {
          [](DependencySet& set) { registerKeyStoreServices(set, PersistentStorage::shared()); }},
         // The cache of the user's folder items, which the root folder service answers from.
         {"FolderItemsStorageProtocol", &registerFolderItemsStorage},
+        // Sharing a locker: the grants, the invitations, the payload over both, the share.
+        entry<ShareRequestExistingUserPayloadServiceProtocol>([](DependencySet& set) {
+            return std::make_shared<ShareRequestExistingUserPayloadService>(
+                set.require<ItemKeychainServiceProtocol>(), set.require<FolderItemsService>(),
+                PersistentStorage::shared(), std::make_shared<const CryptoToolbox>());
+        }),
+        entry<ShareRequestNonExistingUserPayloadServiceProtocol>([](DependencySet&) {
+            return std::make_shared<ShareRequestNonExistingUserPayloadService>(
+                std::make_shared<const CryptoToolbox>());
+        }),
+        entry<ShareRequestPayloadServiceProtocol>([](DependencySet& set) {
+            return std::make_shared<ShareRequestPayloadService>(
+                set.require<ShareRequestExistingUserPayloadServiceProtocol>(),
+                set.require<ShareRequestNonExistingUserPayloadServiceProtocol>(),
+                PersistentStorage::shared());
+        }),
+        entry<ShareServiceProtocol>([](DependencySet& set) {
+            const auto shareComponent = std::dynamic_pointer_cast<ShareApiComponent>(
+                set.require<ShareApiComponentProtocol>());
+            return std::make_shared<ShareService>(ShareService::Collaborators{
+                .keychainService = set.require<KeychainServiceProtocol>(),
+                .itemsStorageRepository = set.require<FolderItemsStorageProtocol>(),
+                .shareRequestPayloadService = set.require<ShareRequestPayloadServiceProtocol>(),
+                .trustKeysApiComponent = set.require<IdentitiesApiComponentProtocol>(),
+                .shareApiClient = shareComponent ? shareComponent->apiClient()
+                                                 : set.require<APIServiceProtocol>(),
+                .trustedIdentityKeys = std::make_shared<TrustedIdentityKeys>(
+                    PersistentStorage::shared(), vexo::appLogger()),
+                .persistanceStorage = PersistentStorage::shared(),
+                .toolbox = std::make_shared<const CryptoToolbox>(),
+                .isNetworkReachable = &isNetworkReachable,
+                // The locker list comes later in the table; it is looked up at each share, on
+                // the main thread as the list is, in the set that outlives every service.
+                .listedLockerUuid = [&set](const QUrl& containerURL) -> std::optional<QString> {
+                    const auto list = set.resolve<UserLockersHandler>();
+                    if (list) {
+                        for (const auto& locker : list->userLockers()) {
+                            if (isSameLocation(locker->containerURL(), containerURL)) {
+                                return locker->uuid();
+                            }
+                        }
+                    }
+                    return std::nullopt;
+                },
+                .logger = &vexo::appLogger()});
+        }),
         {"SubscriptionStatusServiceProtocol", &AccountStateModule::registerSubscriptionStatus},
         {"KeyDecryptionServices",
          [](DependencySet& set) {
@@ -369,10 +422,6 @@ void registerApplicationServices(DependencySet& set) {
 
 const std::vector<std::string_view>& pendingRegistrations() {
     static const std::vector<std::string_view> pending = {
-        "ShareRequestExistingUserPayloadServiceProtocol",
-        "ShareRequestNonExistingUserPayloadServiceProtocol",
-        "ShareRequestPayloadServiceProtocol",
-        "ShareServiceProtocol",
         "FeedbackNetworkingServiceProtocol",
         "DropboxServiceProtocol",
         "RootFolderServiceProtocol",

@@ -62,6 +62,8 @@ inline constexpr DefaultsKey<std::optional<QByteArray>> verifier{StoredKey::veri
 inline constexpr DefaultsKey<std::optional<QByteArray>> attemptId{StoredKey::attemptId};
 // The sign-in attempt's callback value, sealed like the verifier.
 inline constexpr DefaultsKey<std::optional<QByteArray>> attemptState{StoredKey::attemptState};
+// Per user, the identity keys of the people shared with, pinned on first use (sealed per user).
+inline constexpr DefaultsKey<PerUserMap> trustedIdentityKeys{StoredKey::trustedIdentityKeys};
 inline constexpr DefaultsKey<PerUserMap> onloadedList{StoredKey::onloadedList};
 inline constexpr DefaultsKey<PerUserMap> offloadedList{StoredKey::offloadedList};
 inline constexpr DefaultsKey<std::optional<bool>> downloadOffloadFileInstantly{

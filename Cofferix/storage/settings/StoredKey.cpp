@@ -45,6 +45,7 @@ constexpr std::array<const char*, storedKeyCount> keyStrings = {
     "cofferixAppEnvironment",
     "MainWindow",
     "attemptState",
+    "trustedIdentityKeys",
 };
 
 }  // namespace

@@ -47,9 +47,10 @@ enum class StoredKey : std::uint8_t {
     cofferixAppEnvironment,
     mainWindowFrame,
     attemptState,
+    trustedIdentityKeys,
 };
 
-inline constexpr int storedKeyCount = 39;
+inline constexpr int storedKeyCount = 40;
 
 // The text under which the key's value is stored.
 QString storedKeyString(StoredKey key);

@@ -143,6 +143,7 @@ TEST_F(SettingsTest, AFreshInstallationReadsTheAbsentValueOfEveryKey) {
         {StoredKey::cofferixAppEnvironment, read(cofferixAppEnvironment), "nothing"},
         {StoredKey::mainWindowFrame, read(mainWindowFrame), "nothing"},
         {StoredKey::attemptState, read(attemptState), "nothing"},
+        {StoredKey::trustedIdentityKeys, read(trustedIdentityKeys), "{}"},
     };
     ASSERT_EQ(table.size(), static_cast<std::size_t>(storedKeyCount));
 

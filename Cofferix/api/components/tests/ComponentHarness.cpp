@@ -84,12 +84,22 @@ TestItem ComponentHarness::assembleItem(const Person& owner, const std::string& 
     };
     const EncryptedItemParts value = part(test.valueKeys, "1");
     const EncryptedItemParts secret = part(test.secretKeys, "1");
-    const std::string sealed = m_toolbox->encodeBase64(bytes(80));
+    // The item's two private keys sealed to the owner, as a share opens them.
+    const auto sealedTo = [&](const CXSecretBytes& key) {
+        return m_toolbox->encodeBase64(
+            m_toolbox->sealToSigningKey(owner.keys.publicKey, key.bytes()));
+    };
+    const std::string sealed = sealedTo(test.valueKeys.secretKey);
+    const std::string sealedSecret = sealedTo(test.secretKeys.secretKey);
     api::LockerItemKey key;
     key.identityKeyId = owner.keyId;
     key.encryptedItemPrivateKey = sealed;
     key.itemSignature = sign(test.valueKeys, sealed);
     key.sharerSignature = sign(owner, sealed);
+    key.encryptedSecretPrivateKey = sealedSecret;
+    key.itemSecretSignature = sign(test.valueKeys, sealedSecret);
+    key.secretSharerSignature = sign(owner, sealedSecret);
+    key.secretSignature = sign(test.secretKeys, sealedSecret);
     key.dekInfo = "XChaCha20-Poly1305-IETF";
     key.version = "1.2.0";
     test.item = initFromKeyMaterial(

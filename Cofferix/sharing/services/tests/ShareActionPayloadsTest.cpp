@@ -3,11 +3,11 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
-#include "StoredUser.h"
 #include "VexoLogger/Logger.h"
 #include "common/CommonError.h"
 #include "identity/crypto/CryptoToolbox.h"
 #include "identity/keychain/KeychainService.h"
+#include "sharetest/StoredUser.h"
 #include "sharing/services/ShareCommonPayload.h"
 #include "storage/settings/SettingsFile.h"
 

@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include "ComponentHarness.h"
-#include "StoredUser.h"
 #include "VexoLogger/Logger.h"
 #include "api/components/IdentityItemsRequests.h"
 #include "api/components/ShareApiComponent.h"
 #include "api/records/CofferixItems.h"
 #include "foundation/DependencySet.h"
 #include "identity/keychain/KeychainService.h"
+#include "sharetest/StoredUser.h"
 #include "sharing/services/ShareInviteService.h"
 #include "shell/app/ServiceRegistration.h"
 
@@ -22,17 +20,11 @@ using json = nlohmann::json;
 constexpr const char* kAccept = "/v2/users/identities/items/shares/accept";
 constexpr const char* kReject = "/v2/users/identities/items/shares/reject";
 
-// The shared settings file of the program's rows, in a folder of this test program's own.
-void useOwnSettingsFolder() {
-    static QTemporaryDir folder;
-    qputenv("XDG_CONFIG_HOME", folder.path().toUtf8());
-}
-
 // The invitation service as the program's registration makes it, over this case's client.
 class ShareInviteRequests : public ComponentHarness {
 public:
     void SetUp() override {
-        useOwnSettingsFolder();
+        sharetest::useOwnSettingsFolder();
         ComponentHarness::SetUp();
         m_set.store<ShareApiComponentProtocol>(std::make_shared<ShareApiComponent>(m_service));
         m_set.store<KeychainServiceProtocol>(m_keychain);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QTemporaryDir>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -9,6 +10,13 @@
 #include "storage/settings/PersistentStorage.h"
 
 namespace sharetest {
+
+// The program's shared settings file in a folder of this test program's own; call before the
+// shared settings are first used.
+inline void useOwnSettingsFolder() {
+    static QTemporaryDir folder;
+    qputenv("XDG_CONFIG_HOME", folder.path().toUtf8());
+}
 
 // The signed-in user's records as the sign-in stores them; `keyId` and `publicKey` none stores
 // an identity without keys.
