@@ -6,7 +6,7 @@
 
 #include "ComponentHarness.h"
 #include "SharedLocker.h"
-#include "StoredUser.h"
+#include "sharetest/StoredUser.h"
 #include "api/components/IdentityItemsRequests.h"
 #include "api/components/ItemsApiComponent.h"
 #include "api/components/ShareApiComponent.h"

@@ -738,6 +738,9 @@ public:
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return QFileInfo(expected + "/encrypted/_locker.config").isFile(); }, kStepMs))
             << logTail();
+        // The creation ends with the locker mounted; the power-off of the tear-down unmounts it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return made->state() == LockerState::mounted; }, kStepMs))
+            << logTail();
 
         // The program's own provider lists it.
         const auto provider = dependencyResolver().resolve<CloudDirectoryProvider>();

@@ -39,6 +39,11 @@ public:
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
+    // No mount outlives the person, whatever a start left.
+    ~Person() { detachLeftMounts(); }
+    Person(const Person&) = delete;
+    Person& operator=(const Person&) = delete;
+
     void seedAccount() { ASSERT_TRUE(apitest::createWebAccount(m_email, m_webPassword)); }
     void markUnverified() {
         ASSERT_EQ(apitest::emulatorCall(
