@@ -31,7 +31,7 @@ import json
 import time
 import uuid as uuidlib
 
-from nacl.exceptions import BadSignatureError
+from nacl.exceptions import BadSignatureError, CryptoError
 from nacl.public import PublicKey, SealedBox
 from nacl.signing import SigningKey, VerifyKey
 
@@ -176,6 +176,89 @@ def validate_members(app, request):
                 key = keys[4] if account else keys[5] if product else keys[6]
             answer[key].append(email)
     return Response.json(answer)
+
+
+# Answers to invitations.
+
+# Backend codes of the refusals of an answer.
+ORGANIZATION_NOT_FOUND = 4008
+MEMBER_OF_OTHER_ORGANIZATION = 4024
+USERS_LIMIT_EXCEEDED = 4025
+_ROLES = ("admin", "owner", "user", "readonly")
+
+
+@router.route({"POST"}, r"/v1/ecp/invites/accept", account_errors=True)
+def accept_invite(app, request):
+    """The caller joins the organisation it is invited to, with the role the invitation's type
+    names ("user" for any other type), and its identity becomes a business identity of the
+    organisation key. Refused: 404/4008 without such an organisation or invitation, 409/4024
+    for a member of another organisation, 409/4025 when the members fill the purchased seats,
+    400 for an "identity_key_id" that is neither null nor the caller's."""
+    user_id, email = app.authenticate(request)
+    body = request.json()
+    if (not isinstance(body, dict) or not isinstance(body.get("organization_uuid"), str)
+            or "identity_key_id" not in body):
+        raise HttpError(400, "expected {\"organization_uuid\", \"identity_key_id\"}")
+    uuid, key_id = body["organization_uuid"], body["identity_key_id"]
+
+    def work(execute):
+        organization = execute("SELECT record FROM ecp_organizations WHERE uuid = ?", (uuid,))
+        invite = execute("SELECT type FROM ecp_invites WHERE uuid = ? AND lower(email) = "
+                         "lower(?) ORDER BY id", (uuid, email))
+        if not organization or not invite:
+            raise HttpError(404, "no invitation into this organisation", ORGANIZATION_NOT_FOUND)
+        member_of = execute("SELECT uuid FROM ecp_members WHERE user_id = ?", (user_id,))
+        if member_of and member_of[0][0] != uuid:
+            raise HttpError(409, "a member of another organisation",
+                            MEMBER_OF_OTHER_ORGANIZATION)
+        seats = json.loads(organization[0][0])["purchased_seats"]
+        taken = execute("SELECT COUNT(*) FROM ecp_members WHERE uuid = ?", (uuid,))[0][0]
+        if not member_of and taken >= seats:
+            raise HttpError(409, "the organisation has no free seat", USERS_LIMIT_EXCEEDED)
+        identity = execute("SELECT identity_key_id FROM vaults_identities WHERE user_id = ?",
+                           (user_id,))
+        if key_id is not None and (not identity or key_id != identity[0][0]):
+            raise HttpError(400, "'identity_key_id' is not the caller's identity key")
+        role = invite[0][0] if invite[0][0] in _ROLES else "user"
+        execute("DELETE FROM ecp_invites WHERE uuid = ? AND lower(email) = lower(?)",
+                (uuid, email))
+        if not member_of:
+            execute("INSERT INTO ecp_members(uuid, user_id, role, status, created_at) "
+                    "VALUES (?, ?, ?, 'active', ?)",
+                    (uuid, user_id, role, service_date(time.time())))
+        if identity:
+            key_uuid, item_private, secret_private = execute(
+                "SELECT key_uuid, item_private_key, secret_private_key FROM ecp_keys "
+                "WHERE uuid = ?", (uuid,))[0]
+            business = {"organization_key_id": key_uuid, "root_folder_id": None,
+                        "item_public_key": _b64(bytes(_private_key(item_private).verify_key)),
+                        "secret_public_key": _b64(bytes(_private_key(secret_private).verify_key))}
+            execute("UPDATE vaults_identities SET organization = ? WHERE user_id = ?",
+                    (json.dumps(business), user_id))
+    app.state.transaction(work)
+    return Response.json({})
+
+
+@router.route({"POST"}, r"/v1/ecp/invites/decline", account_errors=True)
+def decline_invites(app, request):
+    """Drops the caller's invitations into every organisation named, all or none: an unknown
+    organisation, or one without an invitation to the caller, is 404/4008."""
+    _, email = app.authenticate(request)
+    body = request.json()
+    uuids = body.get("organization_uuids") if isinstance(body, dict) else None
+    if not isinstance(uuids, list) or not all(isinstance(u, str) for u in uuids):
+        raise HttpError(400, "expected {\"organization_uuids\": [texts]}")
+
+    def work(execute):
+        for uuid in uuids:
+            if not execute("SELECT 1 FROM ecp_invites WHERE uuid = ? AND lower(email) = lower(?)",
+                           (uuid, email)):
+                raise HttpError(404, f"no invitation into {uuid}", ORGANIZATION_NOT_FOUND)
+        for uuid in uuids:
+            execute("DELETE FROM ecp_invites WHERE uuid = ? AND lower(email) = lower(?)",
+                    (uuid, email))
+    app.state.transaction(work)
+    return Response.json({})
 
 
 # Test control.
@@ -350,7 +433,7 @@ def _organization_record(db, uuid):
 
 def _organization_key(db, uuid, user_id):
     """The member's organisation key with its private keys sealed to the member's identity, or
-    None for a member without one."""
+    None for a member without one (or whose seeded identity key is no Ed25519 key)."""
     identity = db.execute("SELECT public_key FROM vaults_identities WHERE user_id = ?",
                           (user_id,)).fetchone()
     if identity is None:
@@ -358,8 +441,11 @@ def _organization_key(db, uuid, user_id):
     key_uuid, item_private, secret_private, items = db.execute(
         "SELECT key_uuid, item_private_key, secret_private_key, items FROM ecp_keys "
         "WHERE uuid = ?", (uuid,)).fetchone()
-    box = SealedBox(PublicKey(
-        VerifyKey(base64.b64decode(identity[0])).to_curve25519_public_key().encode()))
+    try:
+        box = SealedBox(PublicKey(
+            VerifyKey(base64.b64decode(identity[0])).to_curve25519_public_key().encode()))
+    except (CryptoError, ValueError, TypeError):
+        return None  # an identity key seeded without a key behind it: nothing to seal to
     item_key, secret_key = _private_key(item_private), _private_key(secret_private)
     sealed_item = _b64(box.encrypt(base64.b64decode(item_private)))
     sealed_secret = _b64(box.encrypt(base64.b64decode(secret_private)))
