@@ -227,12 +227,14 @@ def accept_invite(app, request):
                     "VALUES (?, ?, ?, 'active', ?)",
                     (uuid, user_id, role, service_date(time.time())))
         if identity:
-            key_uuid, item_private, secret_private = execute(
-                "SELECT key_uuid, item_private_key, secret_private_key FROM ecp_keys "
+            key_uuid, item_private, secret_private, items = execute(
+                "SELECT key_uuid, item_private_key, secret_private_key, items FROM ecp_keys "
                 "WHERE uuid = ?", (uuid,))[0]
+            vault = next(i["item_id"] for i in json.loads(items) if i["item_type"] == "vaults")
             business = {"organization_key_id": key_uuid, "root_folder_id": None,
                         "item_public_key": _b64(bytes(_private_key(item_private).verify_key)),
-                        "secret_public_key": _b64(bytes(_private_key(secret_private).verify_key))}
+                        "secret_public_key": _b64(bytes(_private_key(secret_private).verify_key)),
+                        "vault_item_id": vault}
             execute("UPDATE vaults_identities SET organization = ? WHERE user_id = ?",
                     (json.dumps(business), user_id))
     app.state.transaction(work)

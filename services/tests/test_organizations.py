@@ -149,6 +149,165 @@ class OrganizationUserRecordTest(unittest.TestCase):
         self.assertEqual(call("GET", f"/_emulator/organizations/{uuid.uuid4()}/keys")[0], 404)
 
 
+def refusal(answer):
+    status, body = answer
+    return status, (body or {}).get("errors", {}).get("code")
+
+
+NIL_KEY_ID = "00000000-0000-0000-0000-000000000000"
+
+
+def root_folder(person, key, vault_id):
+    """A root folder item of `person` for the organisation key `key`, as the client makes it:
+    its own two pairs, the private keys sealed to the organisation's public keys and signed by
+    the identity, and the organisation's entry for the vault."""
+    own, secret = SigningKey.generate(), SigningKey.generate()
+    item_id = str(uuid.uuid4()).upper()
+
+    def signed(signer, text):
+        return base64.b64encode(signer.sign(text.encode()).signature).decode()
+
+    def sealed_to(public_text, data):
+        public = VerifyKey(base64.b64decode(public_text)).to_curve25519_public_key()
+        return base64.b64encode(SealedBox(public).encrypt(data)).decode()
+    value, sealed_own = base64.b64encode(b"root").decode(), base64.b64encode(b"own").decode()
+    org_item = sealed_to(key["item_public_key"], own._signing_key)
+    org_secret = sealed_to(key["secret_public_key"], secret._signing_key)
+    entry = {"identity_key_id": NIL_KEY_ID, "encrypted_item_private_key": "aXNr",
+             "item_signature": "aXM=", "sharer_signature": "c2hz",
+             "dek_info": "XChaCha20-Poly1305-IETF", "version": "1.2.0",
+             "encrypted_secret_private_key": "c3Nr", "item_secret_signature": "aXNz",
+             "secret_sharer_signature": "c3Nz", "secret_signature": "c3M=",
+             "folder_id": vault_id}
+    return {"item_id": item_id, "value": value, "encrypted_value_key": "dms=", "type": "folder",
+            "public_key": base64.b64encode(bytes(own.verify_key)).decode(),
+            "value_signature": signed(own, value), "editor_signature": person.sign(value),
+            "dek_info": "XChaCha20-Poly1305-IETF", "version": "1.2.0",
+            "item_key": {"identity_key_id": person.key_id,
+                         "encrypted_item_private_key": sealed_own,
+                         "item_signature": signed(own, sealed_own),
+                         "sharer_signature": person.sign(sealed_own)},
+            "organization_key_uuid": key["uuid"],
+            "organization_encrypted_item_private_key": org_item,
+            "organization_encrypted_secret_private_key": org_secret,
+            "organization_item_signature": person.sign(org_item),
+            "organization_secret_signature": person.sign(org_secret),
+            "organization_key": entry}
+
+
+class InviteAnswerTest(unittest.TestCase):
+    def accept(self, person, uuid_text, key_id="own"):
+        return person.call("POST", "/v1/ecp/invites/accept", {
+            "organization_uuid": uuid_text,
+            "identity_key_id": person.key_id if key_id == "own" else key_id})
+
+    def test_an_acceptance_makes_a_member_with_the_invitation_role(self):
+        person = Person()
+        uuid_text, seeded = seed(organization=RECORD,
+                                 invited=[{"email": person.email.upper(), "type": "admin"}])
+        self.assertEqual(self.accept(person, uuid_text), (200, {}))
+        user = current(person)
+        self.assertEqual((user["organization_user"]["role"],
+                          user["organization_user"]["organization"]["uuid"]),
+                         ("admin", uuid_text))
+        self.assertEqual(user["organization_invites"], [])
+        self.assertEqual(user["organization_key"]["uuid"], seeded["key_uuid"])
+        self.assertEqual(refusal(self.accept(person, uuid_text)), (404, 4008))
+
+    def test_a_type_that_names_no_role_gives_a_user_and_a_null_key_id_is_taken(self):
+        person = Person(identity=False)
+        uuid_text, _ = seed(invited=[{"email": person.email, "type": "guest"}])
+        self.assertEqual(self.accept(person, uuid_text, key_id=None), (200, {}))
+        self.assertEqual(current(person)["organization_user"]["role"], "user")
+
+    def test_refusals(self):
+        person, colleague, elsewhere = Person(), Person(), Person()
+        invited, _ = seed(invited=[person.email, elsewhere.email])
+        full, _ = seed(organization={**RECORD, "purchased_seats": 1},
+                       members=[colleague.number], invited=[person.email])
+        seed(members=[elsewhere.number])
+        rows = [("unknown organisation", person, str(uuid.uuid4()), "own", (404, 4008)),
+                ("no invitation", colleague, invited, "own", (404, 4008)),
+                ("member of another organisation", elsewhere, invited, "own", (409, 4024)),
+                ("no free seat", person, full, "own", (409, 4025)),
+                ("another identity key", person, invited, colleague.key_id, (400, 1)),
+                ("no identity key at all", person, invited, "missing", (400, 1))]
+        for name, who, uuid_text, key_id, expected in rows:
+            with self.subTest(name):
+                if key_id == "missing":
+                    answer = who.call("POST", "/v1/ecp/invites/accept",
+                                      {"organization_uuid": uuid_text})
+                else:
+                    answer = self.accept(who, uuid_text, key_id)
+                status, code = refusal(answer)
+                self.assertEqual(status, expected[0])
+                if expected[0] != 400:
+                    self.assertEqual(code, expected[1])
+        self.assertEqual(len(current(person)["organization_invites"]), 2)
+
+    def test_a_decline_is_all_or_nothing(self):
+        person = Person()
+        first, _ = seed(invited=[person.email])
+        second, _ = seed(invited=[person.email])
+        decline = "/v1/ecp/invites/decline"
+        self.assertEqual(refusal(person.call("POST", decline, {
+            "organization_uuids": [first, str(uuid.uuid4())]})), (404, 4008))
+        self.assertEqual(len(current(person)["organization_invites"]), 2)
+        self.assertEqual(person.call("POST", decline, {"organization_uuids": []}), (200, {}))
+        self.assertEqual(person.call("POST", decline, {"organization_uuids": [second, first]}),
+                         (200, {}))
+        self.assertEqual(current(person).get("organization_invites", []), [])
+        self.assertEqual(person.call("POST", decline, {"organization_uuids": "x"})[0], 400)
+
+    def test_the_root_folder_is_checked_against_the_organisation_key(self):
+        person = Person()
+        uuid_text, seeded = seed(invited=[person.email])
+        self.assertEqual(self.accept(person, uuid_text)[0], 200)
+        key = current(person)["organization_key"]
+        vault = seeded["vault_item_id"]
+
+        def changed(change):
+            item = root_folder(person, key, vault)
+            change(item)
+            return item
+        rows = [("another key uuid", lambda i: i.update(organization_key_uuid="other")),
+                ("item signature by another key",
+                 lambda i: i.update(organization_item_signature=i["value_signature"])),
+                ("secret signature missing", lambda i: i.pop("organization_secret_signature")),
+                ("ten entry keys", lambda i: i["organization_key"].pop("secret_signature")),
+                ("an entry key that is no text",
+                 lambda i: i["organization_key"].update(version=None)),
+                ("an identity key id", lambda i: i["organization_key"].update(
+                    identity_key_id=person.key_id)),
+                ("the group as the folder", lambda i: i["organization_key"].update(
+                    folder_id=seeded["group_item_id"]))]
+        for name, change in rows:
+            with self.subTest(name):
+                self.assertEqual(person.call("POST", "/v2/users/identities/items",
+                                             [changed(change)])[0], 400)
+        good = root_folder(person, key, vault)
+        self.assertEqual(person.call("POST", "/v2/users/identities/items", [good])[0], 201)
+        _, listing = person.call("GET", "/v2/users/identities/items?identity_id=" +
+                                 person.uuid + "&type%5B%5D=folder")
+        listed = [i for i in listing["items"] if i["item_id"] == good["item_id"]]
+        self.assertEqual(len(listed), 1)
+        for member in ("organization_key_uuid", "organization_encrypted_item_private_key",
+                       "organization_encrypted_secret_private_key",
+                       "organization_item_signature", "organization_secret_signature",
+                       "organization_key"):
+            self.assertEqual(listed[0][member], good[member])
+        _, private = call("GET", f"/_emulator/organizations/{uuid_text}/keys")
+        opened = SealedBox(PrivateKey(_private_key(private["item_private_key"])
+                                      .to_curve25519_private_key().encode())).decrypt(
+            base64.b64decode(good["organization_encrypted_item_private_key"]))
+        self.assertEqual(bytes(SigningKey(opened[:32]).verify_key),
+                         base64.b64decode(good["public_key"]))
+
+
+def _private_key(text):
+    return SigningKey(base64.b64decode(text)[:32])
+
+
 class SeededBlobTest(unittest.TestCase):
     def test_an_account_unknown_to_the_organisations_keeps_its_blob(self):
         blob = {"organization_user": organization_user_json("owner"),
