@@ -8,6 +8,7 @@
 #include "VexoLogger/Bundle.h"
 #include "VexoLogger/Logger.h"
 #include "account/AccountStateModule.h"
+#include "account/user/UserService.h"
 #include "account/user/UserState.h"
 #include "analytics/Tracker.h"
 #include "api/components/CofferixAPIDependencyModule.h"
@@ -36,12 +37,14 @@
 #include "lockers/readonly/ReadonlyFileOpenCoordinator.h"
 #include "lockers/readonly/ReadonlyItemService.h"
 #include "lockers/runtime/MountRoot.h"
-#include "sharing/services/ShareCommonPayload.h"
-#include "sharing/services/ShareInviteService.h"
 #include "mqtt/MosquittoClient.h"
 #include "net/RetryPolicy.h"
 #include "notifications/mqtt/MqttManager.h"
 #include "notifications/mqtt/NotifcationCenterConnectionService.h"
+#include "organizations/services/OrganizationInviteService.h"
+#include "organizations/services/RootFolderService.h"
+#include "sharing/services/ShareCommonPayload.h"
+#include "sharing/services/ShareInviteService.h"
 #include "shell/LockersPort.h"
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/ModalViewsCoordinator.h"
@@ -200,7 +203,13 @@ std::vector<RegistrationRow> registrationTable() {
         entry<OSSystemServiceProtocol>([](DependencySet& set) {
             return std::make_shared<OSSystemService>(set.require<SessionEvents>(), signedIn());
         }),
-        // The organisations area's root folder service stands behind this port until it lands.
+        // The organisations area's root folder service, which the core's identity set-up also
+        // asks for the stored root folder.
+        entry<RootFolderServiceProtocol>([](DependencySet& set) {
+            return RootFolderService::create(set.require<APIServiceProtocol>(),
+                                             set.require<FolderItemsStorageProtocol>(),
+                                             PersistentStorage::shared());
+        }),
         {"RootFolderServicePort", &registerRootFolderService},
         // The core's log starts before the core interface object is fetched, so that what the
         // core says from then on reaches this run's file.
@@ -269,6 +278,12 @@ std::vector<RegistrationRow> registrationTable() {
          [](DependencySet& set) { CloudKeysrepairServiceDependencyModule::registerServices(set); }},
         {"Unlockable", &registerUnlockService},
         {"LockServiceProtocol", &registerLockService},
+        entry<OrganizationInviteServiceProtocol>([](DependencySet& set) {
+            return OrganizationInviteService::create(
+                {set.require<APIServiceProtocol>(), set.require<UserServiceProtocol>(),
+                 set.require<RootFolderServiceProtocol>(),
+                 set.require<FolderItemsStorageProtocol>(), PersistentStorage::shared()});
+        }),
         // The view-only open alert over the notification centre's modal presenter, which stands
         // behind its port until it lands.
         entry<ReadonlyItemServiceProtocol>([](DependencySet&) {
@@ -335,11 +350,9 @@ const std::vector<std::string_view>& pendingRegistrations() {
         "ShareServiceProtocol",
         "FeedbackNetworkingServiceProtocol",
         "DropboxServiceProtocol",
-        "RootFolderServiceProtocol",
         "LockersRemoteCheckServiceProtocol",
         "UpdateItemsCloudInformationProtocol",
         "CloudStorageProviding",
-        "OrganizationInviteServiceProtocol",
         "OpenfileShowInfoModalCoordinatorInterface",
         "NotificationFilterServiceProtocol",
         "NotificationRemovedShareServiceProtocol",
