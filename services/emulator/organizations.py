@@ -178,6 +178,21 @@ def validate_members(app, request):
     return Response.json(answer)
 
 
+def _make_business(execute, uuid, user_id):
+    """The member's identity, if it has one, becomes a business identity of the organisation
+    key: its next folder item is its root folder, checked against that key."""
+    key_uuid, item_private, secret_private, items = execute(
+        "SELECT key_uuid, item_private_key, secret_private_key, items FROM ecp_keys "
+        "WHERE uuid = ?", (uuid,))[0]
+    vault = next(i["item_id"] for i in json.loads(items) if i["item_type"] == "vaults")
+    business = {"organization_key_id": key_uuid, "root_folder_id": None,
+                "item_public_key": _b64(bytes(_private_key(item_private).verify_key)),
+                "secret_public_key": _b64(bytes(_private_key(secret_private).verify_key)),
+                "vault_item_id": vault}
+    execute("UPDATE vaults_identities SET organization = ? WHERE user_id = ?",
+            (json.dumps(business), user_id))
+
+
 # Answers to invitations.
 
 # Backend codes of the refusals of an answer.
@@ -226,17 +241,7 @@ def accept_invite(app, request):
             execute("INSERT INTO ecp_members(uuid, user_id, role, status, created_at) "
                     "VALUES (?, ?, ?, 'active', ?)",
                     (uuid, user_id, role, service_date(time.time())))
-        if identity:
-            key_uuid, item_private, secret_private, items = execute(
-                "SELECT key_uuid, item_private_key, secret_private_key, items FROM ecp_keys "
-                "WHERE uuid = ?", (uuid,))[0]
-            vault = next(i["item_id"] for i in json.loads(items) if i["item_type"] == "vaults")
-            business = {"organization_key_id": key_uuid, "root_folder_id": None,
-                        "item_public_key": _b64(bytes(_private_key(item_private).verify_key)),
-                        "secret_public_key": _b64(bytes(_private_key(secret_private).verify_key)),
-                        "vault_item_id": vault}
-            execute("UPDATE vaults_identities SET organization = ? WHERE user_id = ?",
-                    (json.dumps(business), user_id))
+        _make_business(execute, uuid, user_id)
     app.state.transaction(work)
     return Response.json({})
 
@@ -353,7 +358,7 @@ def seed_organization(app, request):
     "purchased_seats", "free", "type", "quota_id", optional "expiration_date"}, "members": [user
     ids or {"user_id", "role", "status"}], "invited": [addresses or {"email", "type",
     "creator_id"}], "settings_entries": [setting names]}. Members leave any organisation they
-    were in. Seeding a known uuid again updates it and keeps its key. Answers the organisation's
+    were in; a member's identity becomes a business identity of the organisation key. Seeding a known uuid again updates it and keeps its key. Answers the organisation's
     "id", its key's "key_uuid" and the "vault_item_id" and "group_item_id"."""
     body = request.json()
     if (not isinstance(body, dict) or not isinstance(body.get("organization_uuid"), str)
@@ -391,6 +396,7 @@ def seed_organization(app, request):
             execute("DELETE FROM ecp_members WHERE user_id = ?", (user_id,))
             execute("INSERT INTO ecp_members(uuid, user_id, role, status, created_at) "
                     "VALUES (?, ?, ?, ?, ?)", (uuid, user_id, role, status, now))
+            _make_business(execute, uuid, user_id)
         for email, kind, creator in invited:
             execute("INSERT INTO ecp_invites(uuid, email, type, creator_id, created_at) "
                     "VALUES (?, ?, ?, ?, ?)", (uuid, email, kind, creator, now))

@@ -4,11 +4,9 @@
 #include "api/APIService.h"
 #include "api/ApiRequests.h"
 #include "dispatch/MainQueue.h"
-#include "identity/items/RootFolderItemCreationError.h"
 #include "organizations/services/OrganizationInviteRequests.h"
 #include "storage/settings/PersistentStorage.h"
 #include "storage/user/CurrentUser.h"
-#include "storage/user/FolderItemsStorageProtocol.h"
 
 namespace cofferix {
 
@@ -55,8 +53,8 @@ void OrganizationInviteService::acceptInvite(const std::string& organizationUuid
                         finish(OrganizationInviteError::other(CommonError::failedToUpdateUser()));
                         return;
                     }
-                    self->createRootFolderIfNeeded(
-                        key, [finish](const std::optional<StepError>& stepFailed) {
+                    self->m_collaborators.rootFolderService->createRootFolderIfNeeded(
+                        key, [finish](const std::optional<RootFolderStepError>& stepFailed) {
                             if (!stepFailed) {
                                 finish(std::nullopt);
                             } else {
@@ -68,51 +66,6 @@ void OrganizationInviteService::acceptInvite(const std::string& organizationUuid
                             }
                         });
                 });
-        });
-}
-
-void OrganizationInviteService::createRootFolderIfNeeded(const std::optional<CXSecretBytes>& key,
-                                                         StepCompletion completion) {
-    const std::weak_ptr<OrganizationInviteService> weakSelf = weak_from_this();
-    // Whatever the refresh gives, the step goes on: a stored folder is looked for afterwards.
-    m_collaborators.folderItems->fetchAndSaveToStorage(
-        false, nullptr, [weakSelf, key, completion](const FolderItemsResult&) {
-            dispatch::main().async([weakSelf, key, completion] {
-                const auto self = weakSelf.lock();
-                if (!self) {
-                    completion(CommonError::failedToUpdateUser());
-                    return;
-                }
-                const auto user = currentUser(*self->m_collaborators.storage);
-                if (!user || !key) {
-                    completion(CommonError::identityAndIdentityKeysNotFound());
-                    return;
-                }
-                if (self->m_collaborators.folderItems->folderItem()) {
-                    completion(std::nullopt);
-                    return;
-                }
-                std::optional<api::LockerItem> item;
-                try {
-                    item = self->m_collaborators.rootFolderService->makeRootFolderItem(*user, *key);
-                } catch (const RootFolderItemCreationError& error) {
-                    completion(RootFolderServiceError::unableToCreateRootFolder(
-                        error.localizedDescription()));
-                    return;
-                } catch (const CommonError& error) {
-                    completion(
-                        RootFolderServiceError::unableToCreateRootFolder(error.errorDescription()));
-                    return;
-                }
-                self->m_collaborators.rootFolderService->createRootFolder(
-                    *item, [completion](const std::optional<RootFolderServiceError>& failed) {
-                        if (failed) {
-                            completion(*failed);
-                        } else {
-                            completion(std::nullopt);
-                        }
-                    });
-            });
         });
 }
 

@@ -16,7 +16,6 @@
 namespace cofferix {
 
 class APIServiceProtocol;
-class FolderItemsStorageProtocol;
 class PersistentStorage;
 class UserServiceProtocol;
 
@@ -48,7 +47,6 @@ public:
         // Held, as the registration hands it over; no operation uses it.
         std::shared_ptr<UserServiceProtocol> userService;
         std::shared_ptr<RootFolderServiceProtocol> rootFolderService;
-        std::shared_ptr<FolderItemsStorageProtocol> folderItems;
         std::shared_ptr<PersistentStorage> storage;
     };
     static std::shared_ptr<OrganizationInviteService> create(Collaborators collaborators);
@@ -59,15 +57,8 @@ public:
                         InviteCompletion completion) override;
 
 private:
-    using StepError = std::variant<CommonError, RootFolderServiceError>;
-    using StepCompletion = std::function<void(const std::optional<StepError>&)>;
-
     explicit OrganizationInviteService(Collaborators collaborators)
         : m_collaborators(std::move(collaborators)) {}
-    // The root folder after an acceptance: the identity items refreshed, then made and created
-    // when none is stored.
-    void createRootFolderIfNeeded(const std::optional<CXSecretBytes>& key,
-                                  StepCompletion completion);
 
     const Collaborators m_collaborators;
 };

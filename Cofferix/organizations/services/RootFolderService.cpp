@@ -1,6 +1,7 @@
 #include "organizations/services/RootFolderService.h"
 
 #include <QUuid>
+#include <stdexcept>
 
 #include "api/APIService.h"
 #include "api/ApiRequests.h"
@@ -8,11 +9,25 @@
 #include "dispatch/MainQueue.h"
 #include "identity/crypto/CryptoToolbox.h"
 #include "identity/items/IdentityItemFactory.h"
+#include "identity/items/RootFolderItemCreationError.h"
 #include "storage/settings/PersistentStorage.h"
 #include "storage/user/CurrentUser.h"
 #include "storage/user/FolderItemsStorageProtocol.h"
 
 namespace cofferix {
+
+namespace {
+
+std::exception_ptr stepException(const CommonError& error) {
+    return std::make_exception_ptr(error);
+}
+
+// The step's own error as the stream's: its description is what the set-up logs.
+std::exception_ptr stepException(const RootFolderServiceError& error) {
+    return std::make_exception_ptr(std::runtime_error(error.localizedDescription.toStdString()));
+}
+
+}  // namespace
 
 std::shared_ptr<RootFolderService> RootFolderService::create(
     std::shared_ptr<APIServiceProtocol> apiService,
@@ -93,6 +108,84 @@ void RootFolderService::refreshUserAndFolderItems(RefreshCompletion completion) 
                     dispatch::main().async([completion] { completion(std::nullopt); });
                 });
         });
+}
+
+void RootFolderService::createRootFolderIfNeeded(const std::optional<CXSecretBytes>& key,
+                                                 RootFolderStepCompletion completion) {
+    const std::weak_ptr<RootFolderService> weakSelf = weak_from_this();
+    // Whatever the refresh gives, the step goes on: a stored folder is looked for afterwards.
+    m_folderItems->fetchAndSaveToStorage(
+        false, nullptr, [weakSelf, key, completion](const FolderItemsResult&) {
+            dispatch::main().async([weakSelf, key, completion] {
+                const auto self = weakSelf.lock();
+                if (!self) {
+                    completion(CommonError::failedToUpdateUser());
+                    return;
+                }
+                const auto user = currentUser(*self->m_storage);
+                if (!user || !key) {
+                    completion(CommonError::identityAndIdentityKeysNotFound());
+                    return;
+                }
+                if (self->m_folderItems->folderItem()) {
+                    completion(std::nullopt);
+                    return;
+                }
+                std::optional<api::LockerItem> item;
+                try {
+                    item = self->makeRootFolderItem(*user, *key);
+                } catch (const RootFolderItemCreationError& error) {
+                    completion(RootFolderServiceError::unableToCreateRootFolder(
+                        error.localizedDescription()));
+                    return;
+                } catch (const CommonError& error) {
+                    completion(
+                        RootFolderServiceError::unableToCreateRootFolder(error.errorDescription()));
+                    return;
+                }
+                self->createRootFolder(
+                    *item, [completion](const std::optional<RootFolderServiceError>& failed) {
+                        if (failed) {
+                            completion(*failed);
+                        } else {
+                            completion(std::nullopt);
+                        }
+                    });
+            });
+        });
+}
+
+std::optional<api::LockerItem> RootFolderService::rootFolderItem() const {
+    return m_folderItems->folderItem();
+}
+
+rx::Observable<api::LockerItem> RootFolderService::createRootFolderIfMissing(
+    const CXSecretBytes& identitySecretKey) {
+    const std::weak_ptr<RootFolderService> weakSelf = weak_from_this();
+    return rx::Observable<api::LockerItem>::create([weakSelf, key = identitySecretKey](
+                                                       rx::Observer<api::LockerItem> observer) {
+        const auto self = weakSelf.lock();
+        if (!self) {
+            observer.onError(std::make_exception_ptr(CommonError::failedToUpdateUser()));
+            return;
+        }
+        self->createRootFolderIfNeeded(
+            key, [weakSelf, observer](const std::optional<RootFolderStepError>& failed) {
+                if (failed) {
+                    observer.onError(std::visit(
+                        [](const auto& error) { return stepException(error); }, *failed));
+                    return;
+                }
+                const auto self = weakSelf.lock();
+                auto item = self ? self->rootFolderItem() : std::nullopt;
+                if (!item) {
+                    observer.onError(std::make_exception_ptr(CommonError::rootFolderNotFound()));
+                    return;
+                }
+                observer.onNext(*item);
+                observer.onCompleted();
+            });
+    });
 }
 
 void refreshStoredUser(APIServiceProtocol& apiService, std::shared_ptr<PersistentStorage> storage,

@@ -9,6 +9,7 @@
 #include "account/records/User.h"
 #include "api/records/LockerItem.h"
 #include "common/CommonError.h"
+#include "core/identity/RootFolderServicePort.h"
 #include "cxinterface/CXSecretBytes.h"
 #include "foundation/ServiceName.h"
 
@@ -33,6 +34,8 @@ struct RootFolderServiceError {
 
 using RootFolderCompletion = std::function<void(const std::optional<RootFolderServiceError>&)>;
 using RefreshCompletion = std::function<void(const std::optional<CommonError>&)>;
+using RootFolderStepError = std::variant<CommonError, RootFolderServiceError>;
+using RootFolderStepCompletion = std::function<void(const std::optional<RootFolderStepError>&)>;
 
 // Brings a member's organisation root folder into being: made locally, sent, then the user and
 // the identity items reloaded. Keeps nothing between calls.
@@ -52,9 +55,18 @@ public:
     // items, whose failure is not reported. The completion runs once, on the main queue. Main
     // queue.
     virtual void refreshUserAndFolderItems(RefreshCompletion completion) = 0;
+    // The root folder step of an acceptance and of the repair at unlock: the identity items
+    // refreshed (whatever their outcome), then, when no "folder" item is stored, one made from
+    // the stored user and `key` and created. identityAndIdentityKeysNotFound without a stored
+    // user or a key; a failed build is unableToCreateRootFolder with its description. The
+    // completion runs once, on the main queue. Any thread.
+    virtual void createRootFolderIfNeeded(const std::optional<CXSecretBytes>& key,
+                                          RootFolderStepCompletion completion) = 0;
 };
 
+// Also the core identity set-up's port: the stored root folder, and its repair.
 class RootFolderService final : public RootFolderServiceProtocol,
+                                public RootFolderServicePort,
                                 public std::enable_shared_from_this<RootFolderService> {
 public:
     static std::shared_ptr<RootFolderService> create(
@@ -66,6 +78,12 @@ public:
                                        const CXSecretBytes& identitySecretKey) const override;
     void createRootFolder(const api::LockerItem& item, RootFolderCompletion completion) override;
     void refreshUserAndFolderItems(RefreshCompletion completion) override;
+    void createRootFolderIfNeeded(const std::optional<CXSecretBytes>& key,
+                                  RootFolderStepCompletion completion) override;
+
+    std::optional<api::LockerItem> rootFolderItem() const override;
+    rx::Observable<api::LockerItem> createRootFolderIfMissing(
+        const CXSecretBytes& identitySecretKey) override;
 
 private:
     RootFolderService(std::shared_ptr<APIServiceProtocol> apiService,

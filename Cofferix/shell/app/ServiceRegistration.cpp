@@ -205,12 +205,14 @@ std::vector<RegistrationRow> registrationTable() {
         }),
         // The organisations area's root folder service, which the core's identity set-up also
         // asks for the stored root folder.
-        entry<RootFolderServiceProtocol>([](DependencySet& set) {
-            return RootFolderService::create(set.require<APIServiceProtocol>(),
-                                             set.require<FolderItemsStorageProtocol>(),
-                                             PersistentStorage::shared());
-        }),
-        {"RootFolderServicePort", &registerRootFolderService},
+        {"RootFolderServiceProtocol",
+         [](DependencySet& set) {
+             const auto service = RootFolderService::create(
+                 set.require<APIServiceProtocol>(), set.require<FolderItemsStorageProtocol>(),
+                 PersistentStorage::shared());
+             set.store<RootFolderServiceProtocol>(service);
+             set.store<RootFolderServicePort>(service);
+         }},
         // The core's log starts before the core interface object is fetched, so that what the
         // core says from then on reaches this run's file.
         entry<CXCoreLoggerProtocol>([](DependencySet&) {
@@ -281,8 +283,7 @@ std::vector<RegistrationRow> registrationTable() {
         entry<OrganizationInviteServiceProtocol>([](DependencySet& set) {
             return OrganizationInviteService::create(
                 {set.require<APIServiceProtocol>(), set.require<UserServiceProtocol>(),
-                 set.require<RootFolderServiceProtocol>(),
-                 set.require<FolderItemsStorageProtocol>(), PersistentStorage::shared()});
+                 set.require<RootFolderServiceProtocol>(), PersistentStorage::shared()});
         }),
         // The view-only open alert over the notification centre's modal presenter, which stands
         // behind its port until it lands.

@@ -39,8 +39,7 @@ public:
         signIn(me);
         m_cache = FolderItemsStorageRepository::create(m_folderItems, m_log.logger());
         m_roots = RootFolderService::create(m_service, m_cache, m_settings);
-        m_invites =
-            OrganizationInviteService::create({m_service, nullptr, m_roots, m_cache, m_settings});
+        m_invites = OrganizationInviteService::create({m_service, nullptr, m_roots, m_settings});
     }
 
     // An organisation seeded at the emulator; its answer (id, key and item ids).
