@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QUuid>
+#include <algorithm>
+#include <functional>
 #include <regex>
 #include <thread>
 
@@ -280,6 +282,175 @@ TEST_F(OrganizationServices, AUserAnswerThatIsNoUserKeepsTheStoredOne) {
     ASSERT_TRUE(failure && failure->error());
     EXPECT_EQ(failure->error()->kind(), CommonError::Case::failedToUpdateUser);
     EXPECT_EQ(m_settings->get(defaultsKeys::currentUserData), before);
+}
+
+TEST_F(OrganizationServices, AFaultWithoutACodeIsOtherCustom) {
+    const auto uuid = newUuid();
+    seed(uuid, {{"invited", {me.email}}});
+    apitest::ScopedFault fault(Json{{"path", "/v1/ecp/invites/accept"},
+                                    {"user_id", std::to_string(me.account.userId)},
+                                    {"status", 400},
+                                    {"body", R"({"errors": {"message": "refused"}})"}});
+    const auto failure = accept(uuid, me.keys.secretKey);
+    ASSERT_TRUE(failure && failure->error());
+    EXPECT_EQ(failure->kind(), OrganizationInviteError::Case::other);
+    EXPECT_EQ(failure->error()->kind(), CommonError::Case::custom);
+    EXPECT_FALSE(failure->error()->backendErrorCode());
+}
+
+TEST_F(OrganizationServices, AnIdentityWithoutKeysAnswersWithANullKeyId) {
+    m_settings->update(defaultsKeys::currentUserIdentityData, [](std::optional<QByteArray>& data) {
+        auto json = Json::parse(data.value().toStdString());
+        json["keys"] = Json::array();
+        data = QByteArray::fromStdString(json.dump());
+    });
+    const auto uuid = newUuid();
+    seed(uuid, {{"invited", {me.email}}});
+    const auto failure = accept(uuid, me.keys.secretKey);
+    const auto answer = sent("/v1/ecp/invites/accept");
+    ASSERT_EQ(answer.size(), 1u);
+    EXPECT_EQ(Json::parse(answer[0]["body"].get<std::string>()),
+              (Json{{"organization_uuid", uuid}, {"identity_key_id", nullptr}}));
+    // Without identity keys no root folder can be made.
+    ASSERT_TRUE(failure && failure->error());
+    EXPECT_EQ(failure->error()->kind(), CommonError::Case::failedToAcceptInviteToOrganization);
+}
+
+// The stored user after an acceptance at the service, without its root folder.
+class RootFolderSteps : public OrganizationServices {
+public:
+    void SetUp() override {
+        OrganizationServices::SetUp();
+        m_organization = newUuid();
+        m_seeded = seed(m_organization, {{"members", {me.account.userId}}});
+        std::optional<CommonError> failed = CommonError::unknown();
+        bool done = false;
+        m_roots->refreshUserAndFolderItems([&](const auto& result) {
+            failed = result;
+            done = true;
+        });
+        ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return done; }));
+        ASSERT_FALSE(failed);
+        m_user = storedUser().value();
+        ASSERT_TRUE(m_user.organizationKey);
+    }
+
+    std::optional<RootFolderServiceError> create(const api::LockerItem& item) {
+        bool done = false;
+        std::optional<RootFolderServiceError> result;
+        m_roots->createRootFolder(item, [&](const auto& outcome) {
+            result = outcome;
+            done = true;
+        });
+        EXPECT_TRUE(dispatch::testing::runMainUntil([&] { return done; }));
+        return result;
+    }
+
+    std::size_t count(const std::string& request) const {
+        const auto calls = ourRequests();
+        return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), request));
+    }
+
+    std::string m_organization;
+    Json m_seeded;
+    User m_user;
+};
+
+TEST_F(RootFolderSteps, RootFolderItemBuild) {
+    const auto kindOf = [&](const User& user) -> std::string {
+        try {
+            m_roots->makeRootFolderItem(user, me.keys.secretKey);
+            return "made";
+        } catch (const CommonError& error) {
+            return error.what();
+        } catch (const RootFolderItemCreationError& error) {
+            return error.what();
+        }
+    };
+    const auto with = [&](const std::function<void(User&)>& change) {
+        auto user = m_user;
+        change(user);
+        return kindOf(user);
+    };
+    const auto message = [](const auto& error) { return std::string(error.what()); };
+    EXPECT_EQ(with([](User& u) { u.identity.reset(); }),
+              message(CommonError::identityAndIdentityKeysNotFound()));
+    EXPECT_EQ(with([](User& u) {
+                  u.identity->keys.reset();
+                  u.organizationKey.reset();
+              }),
+              message(CommonError::identityAndIdentityKeysNotFound()));
+    EXPECT_EQ(with([](User& u) { u.organizationKey.reset(); }),
+              message(CommonError::organizationKeyNotFound()));
+    const std::string standard = m_user.identity->keys->publicKey;
+    std::string urlSafe = standard;
+    std::replace(urlSafe.begin(), urlSafe.end(), '+', '-');
+    std::replace(urlSafe.begin(), urlSafe.end(), '/', '_');
+    EXPECT_EQ(with([&](User& u) { u.identity->keys->publicKey = urlSafe; }), "made");
+    std::string unpadded = standard;
+    unpadded.erase(unpadded.find_last_not_of('=') + 1);
+    EXPECT_EQ(with([&](User& u) { u.identity->keys->publicKey = unpadded; }),
+              message(CommonError::convertToBinFailed()));
+    EXPECT_EQ(with([](User& u) {
+                  auto& items = u.organizationKey->items;
+                  items.erase(std::remove_if(items.begin(), items.end(),
+                                             [](const auto& i) { return i.itemType == "vaults"; }),
+                              items.end());
+              }),
+              message(RootFolderItemCreationError::missingOrganizationVault()));
+    EXPECT_EQ(with([](User& u) {
+                  for (auto& item : u.organizationKey->items) {
+                      item.itemType = item.itemType == "vaults" ? "Vaults" : item.itemType;
+                  }
+              }),
+              message(RootFolderItemCreationError::missingOrganizationVault()));
+
+    // Two vaults: the first is taken. Two calls: new ids and keys.
+    auto twoVaults = m_user;
+    auto second = twoVaults.organizationKey->items.back();
+    second.itemId = "SECOND-VAULT";
+    twoVaults.organizationKey->items.push_back(second);
+    const auto first = m_roots->makeRootFolderItem(twoVaults, me.keys.secretKey);
+    const auto again = m_roots->makeRootFolderItem(twoVaults, me.keys.secretKey);
+    ASSERT_TRUE(first.organizationItemKey);
+    EXPECT_EQ(first.organizationItemKey->folderId, m_seeded["vault_item_id"]);
+    EXPECT_NE(first.id, again.id);
+    EXPECT_NE(first.publicKey, again.publicKey);
+    EXPECT_TRUE(ourRequests().size() == 2u) << "no input or output beyond the set-up";
+}
+
+TEST_F(RootFolderSteps, CreateRootFolder) {
+    const auto item = m_roots->makeRootFolderItem(m_user, me.keys.secretKey);
+    const auto before = m_settings->get(defaultsKeys::currentUserData);
+    const auto rule = [&](const char* path, int status) {
+        return Json{{"path", path},
+                    {"method", path == std::string("/v2/users/current") ? "GET" : "POST"},
+                    {"user_id", std::to_string(me.account.userId)},
+                    {"status", status}};
+    };
+    {
+        apitest::ScopedFault fault(rule("/v2/users/identities/items", 500));
+        const auto refused = create(item);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->kind, RootFolderServiceError::Case::unableToCreateRootFolder);
+        EXPECT_EQ(count("GET /v2/users/current"), 1u) << "only the set-up's";
+        EXPECT_EQ(m_settings->get(defaultsKeys::currentUserData), before);
+    }
+    {
+        apitest::ScopedFault fault(rule("/v2/users/current", 500));
+        const auto itemsBefore = count("GET /v2/users/identities/items");
+        const auto refused = create(item);
+        ASSERT_TRUE(refused);
+        EXPECT_FALSE(refused->localizedDescription.isEmpty());
+        EXPECT_EQ(count("GET /v2/users/identities/items"), itemsBefore);
+    }
+    const auto otherItem = m_roots->makeRootFolderItem(m_user, me.keys.secretKey);
+    apitest::ScopedFault fault(Json{{"path", "/v2/users/identities/items"},
+                                    {"method", "GET"},
+                                    {"user_id", std::to_string(me.account.userId)},
+                                    {"status", 500}});
+    // The items fetch failing after the user was stored is no failure.
+    EXPECT_FALSE(create(otherItem));
 }
 
 TEST(PendingInvites, OnlyAnInviteeWhoIsNoMember) {

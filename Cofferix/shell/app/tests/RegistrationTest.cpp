@@ -18,6 +18,8 @@
 #include "lockers/runtime/Locker.h"
 #include "lockers/screens/OffloadedFileOpenHandler.h"
 #include "notifications/mqtt/NotifcationCenterConnectionService.h"
+#include "organizations/services/OrganizationInviteService.h"
+#include "organizations/services/RootFolderService.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "shell/app/LockerSyncRegistration.h"
 #include "shell/app/ServiceRegistration.h"
@@ -226,6 +228,16 @@ TEST(RegistrationTest, AskingTwiceGivesTheSameObject) {
               set.require<MainWindowAccessProviderProtocol>());
     EXPECT_EQ(set.require<SessionEvents>(), set.require<SessionEvents>());
     EXPECT_EQ(set.require<CXCoreClientProtocol>(), set.require<CXCoreClientProtocol>());
+}
+
+TEST(RegistrationTest, TheRootFolderPortIsTheRootFolderService) {
+    const DependencySet& set = registered();
+    const auto service =
+        std::dynamic_pointer_cast<RootFolderService>(set.require<RootFolderServiceProtocol>());
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<RootFolderService>(set.require<RootFolderServicePort>()),
+              service);
+    EXPECT_NE(set.resolve<OrganizationInviteServiceProtocol>(), nullptr);
 }
 
 TEST(RegistrationTest, TheUnlockFindsTheFactoryOfTheCloudFileLists) {
