@@ -1,5 +1,7 @@
 #include "organizations/services/OrganizationInviteService.h"
 
+#include <variant>
+
 #include "analytics/Tracker.h"
 #include "api/APIService.h"
 #include "api/ApiRequests.h"
