@@ -2,6 +2,7 @@
 
 #include "account/user/UserState.h"
 #include "flags/FeatureRepositoryProtocol.h"
+#include "organizations/services/OrganizationInviteService.h"
 #include "storage/keychain/KeychainError.h"
 #include "storage/keychain/KeychainStringStore.h"
 #include "storage/settings/DefaultsKey.h"
@@ -63,9 +64,7 @@ void UserAccountState::saveDefaultLockerURL(const QString& url) {
 }
 
 bool UserAccountState::hasPendingInvitations() const {
-    const auto user = currentUser(*m_collaborators.settings);
-    return user && !user->organizationUser && user->organizationInvites &&
-           !user->organizationInvites->empty();
+    return userHasPendingOrganizationInvites(currentUser(*m_collaborators.settings));
 }
 
 bool UserAccountState::hasIdentity() const {

@@ -90,6 +90,14 @@ register_schema(_SCHEMA)
 _ORGANIZATION_KEYS = ("organization_settings", "organization_user", "organization_key",
                       "organization_invites")
 
+# Other services' parts of the user record: functions (app, account) -> keys that win over the
+# seeded blob.
+_USER_RECORD_PARTS = []
+
+
+def add_user_record_part(part):
+    _USER_RECORD_PARTS.append(part)
+
 
 def _date(seconds):
     """The account service's date form: "2024-05-01T12:00:00+0000"."""
@@ -139,7 +147,7 @@ def _account(app, request):
     return account
 
 
-def _user_record(account):
+def _user_record(app, account):
     user = {"id": account["number"], "email": account["email"], "salt": account["salt"],
             "created_at": account["created_at"], "updated_at": account["updated_at"],
             "verified": bool(account["verified"]), "uuid": account["uuid"]}
@@ -148,6 +156,8 @@ def _user_record(account):
     if account["test_group"] is not None:
         user["test_group"] = account["test_group"]
     user.update(json.loads(account["organization"] or "{}"))
+    for part in _USER_RECORD_PARTS:
+        user.update(part(app, account))
     return user
 
 
@@ -193,7 +203,7 @@ def renew(app, request):
 
 @router.route({"GET"}, r"/v2/users/current", account_errors=True)
 def current_user(app, request):
-    return Response.json(_user_record(_account(app, request)))
+    return Response.json(_user_record(app, _account(app, request)))
 
 
 @router.route({"GET"}, r"/v1/users/services", account_errors=True)
@@ -385,7 +395,8 @@ def read_account(app, request):
     if not rows:
         raise HttpError(404, "no such account")
     account = _account_row(app, rows[0][0])
-    return Response.json({"user": _user_record(account), "services": _service_records(account)})
+    return Response.json({"user": _user_record(app, account),
+                          "services": _service_records(account)})
 
 
 def _account_row(app, user_id):

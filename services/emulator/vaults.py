@@ -96,6 +96,16 @@ _ITEM_MEMBERS = ("item_id", "value", "value_version", "encrypted_value_key", "ty
                  "secret_version", "encrypted_secret_key", "secret_public_key",
                  "secret_signature", "secret_editor_signature", "value_secret_signature",
                  "organization_key_uuid")
+# And of an organisation root folder, whose organisation members are checked.
+_ROOT_FOLDER_MEMBERS = ("organization_encrypted_item_private_key",
+                        "organization_encrypted_secret_private_key", "organization_item_signature",
+                        "organization_secret_signature", "organization_key")
+# The organisation's key entry of an organisation root folder, and its all-zero identity key id.
+_ORGANIZATION_KEY_MEMBERS = {"identity_key_id", "encrypted_item_private_key", "item_signature",
+                             "sharer_signature", "dek_info", "version",
+                             "encrypted_secret_private_key", "item_secret_signature",
+                             "secret_sharer_signature", "secret_signature", "folder_id"}
+_NIL_KEY_ID = "00000000-0000-0000-0000-000000000000"
 _KEY_MEMBERS = ("encrypted_item_private_key", "item_signature", "sharer_signature", "dek_info",
                 "version", "folder_id", "encrypted_secret_private_key",
                 "secret_sharer_signature", "secret_signature", "item_secret_signature")
@@ -235,6 +245,36 @@ def _check_created(identity, item):
                 "value_secret_signature")
     if (identity["organization"] is None) != (item.get("organization_key_uuid") is None):
         raise HttpError(400, "organisation keys must come exactly with a business identity")
+    if _is_root_folder(identity, item):
+        _check_root_folder(identity, item)
+
+
+def _is_root_folder(identity, item):
+    """The first folder item of a member who joined by an invitation: its root folder."""
+    organization = identity["organization"] or {}
+    return (item["type"] == "folder" and "vault_item_id" in organization
+            and organization.get("root_folder_id") is None)
+
+
+def _check_root_folder(identity, item):
+    """The root folder of a member who joined by an invitation: sealed to the organisation key
+    it names, both sealed keys signed by the identity, and the organisation's entry pointing at
+    the organisation's vault under the all-zero identity key id. The service cannot open the
+    sealed keys; tests do, with the organisation's private keys."""
+    organization = identity["organization"]
+    if item.get("organization_key_uuid") != organization["organization_key_id"]:
+        raise HttpError(400, "'organization_key_uuid' is not the organisation key's")
+    for sealed, signature in (
+            ("organization_encrypted_item_private_key", "organization_item_signature"),
+            ("organization_encrypted_secret_private_key", "organization_secret_signature")):
+        _verify(identity["public_key"], _text(item, sealed), _b64(item, signature, 64),
+                signature)
+    key = item.get("organization_key")
+    if (not isinstance(key, dict) or set(key) != _ORGANIZATION_KEY_MEMBERS
+            or not all(isinstance(v, str) for v in key.values())):
+        raise HttpError(400, "'organization_key' must hold exactly its eleven texts")
+    if key["identity_key_id"] != _NIL_KEY_ID or key["folder_id"] != organization["vault_item_id"]:
+        raise HttpError(400, "'organization_key' must name the nil key id and the vault")
 
 
 def _create(app, request, identity):
@@ -243,7 +283,8 @@ def _create(app, request, identity):
     item_id = _text(item, "item_id")
     folder_id = item["item_key"].get("folder_id")
     now = _now()
-    doc = {k: item[k] for k in _ITEM_MEMBERS if item.get(k) is not None}
+    members = _ITEM_MEMBERS + (_ROOT_FOLDER_MEMBERS if _is_root_folder(identity, item) else ())
+    doc = {k: item[k] for k in members if item.get(k) is not None}
     doc.update({"updated_at": now, "last_used_at": now,
                 "editor_identity_key_id": identity["identity_key_id"]})
     with _db(app) as db:
@@ -263,6 +304,10 @@ def _create(app, request, identity):
                        (item_id, item["type"], key_id, json.dumps(doc)))
             db.execute("INSERT INTO vaults_keys(item_id, identity_key_id, doc) VALUES (?, ?, ?)",
                        (item_id, key_id, json.dumps(entry)))
+            if _is_root_folder(identity, item):
+                business = dict(identity["organization"], root_folder_id=item_id)
+                db.execute("UPDATE vaults_identities SET organization = ? WHERE user_id = ?",
+                           (json.dumps(business), identity["user_id"]))
             if folder_id is not None and item["type"] == "item":
                 # A folder that gets a tree item is a cloud locker of its creator: the
                 # cloud-storage side now serves its objects to that user.

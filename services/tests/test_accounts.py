@@ -13,6 +13,7 @@ import uuid
 from nacl.signing import SigningKey
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from organization_fixtures import organization_user_json  # noqa: E402
 from test_emulator import logged, request  # noqa: E402
 
 TOKEN_KEYS = {"user_id", "token", "renew_token", "expires_at", "renew_expires_at", "created_at",
@@ -95,12 +96,12 @@ class UserTest(unittest.TestCase):
                                      "verified", "uuid"})
         self.assertEqual((user["id"], user["uuid"], user["verified"]),
                          (plain["user_id"], plain["uuid"], True))
+        member = organization_user_json("admin")
         seeded = new_account(verified=False, cloud_uri="https://cloud", test_group=7,
-                             organization_user={"role": "admin"})
+                             organization_user=member)
         _, user = call("GET", "/v2/users/current", token=seeded["token"])
         self.assertEqual((user["verified"], user["cloud_uri"], user["test_group"],
-                          user["organization_user"]), (False, "https://cloud", 7,
-                                                       {"role": "admin"}))
+                          user["organization_user"]), (False, "https://cloud", 7, member))
 
     def test_an_account_is_updated_by_its_number(self):
         first = new_account(user_id=987654321012)

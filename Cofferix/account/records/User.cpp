@@ -10,14 +10,6 @@ std::string_view view(const QByteArray& bytes) {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
-nlohmann::json objectList(const std::vector<JsonObjectValue>& values) {
-    auto array = nlohmann::json::array();
-    for (const auto& object : values) {
-        array.push_back(object.value);
-    }
-    return array;
-}
-
 // The stored pieces beside the user are read only once the user bytes decode.
 template <typename Attach>
 std::optional<User> decodeAttaching(const QByteArray& userData, vexo::Logger& logger,
@@ -94,10 +86,11 @@ User User::read(const api::JsonObjectReader& r) {
     user.cloudUri = r.optional<std::string>("cloud_uri");
     user.uuid = r.optional<std::string>("uuid");
     user.testGroup = r.optional<std::int64_t>("test_group");
-    user.organizationSettings = r.optional<std::vector<JsonObjectValue>>("organization_settings");
-    user.organizationUser = r.optional<JsonObjectValue>("organization_user");
+    user.organizationSettings =
+        r.optional<std::vector<OrganizationSettings>>("organization_settings");
+    user.organizationUser = r.optional<OrganizationUser>("organization_user");
     user.organizationKey = r.optional<UserOrganizationKey>("organization_key");
-    user.organizationInvites = r.optional<std::vector<JsonObjectValue>>("organization_invites");
+    user.organizationInvites = r.optional<std::vector<OrganizationInvite>>("organization_invites");
     return user;
 }
 
@@ -112,18 +105,11 @@ nlohmann::json User::toJson() const {
     w.optional("cloud_uri", cloudUri);
     w.optional("uuid", uuid);
     w.optional("test_group", testGroup);
+    w.optional("organization_settings", organizationSettings);
+    w.optional("organization_user", organizationUser);
     w.optional("organization_key", organizationKey);
-    auto object = w.take();
-    if (organizationSettings) {
-        object["organization_settings"] = objectList(*organizationSettings);
-    }
-    if (organizationUser) {
-        object["organization_user"] = organizationUser->value;
-    }
-    if (organizationInvites) {
-        object["organization_invites"] = objectList(*organizationInvites);
-    }
-    return object;
+    w.optional("organization_invites", organizationInvites);
+    return w.take();
 }
 
 std::optional<User> User::decodeStored(const QByteArray& userData, const IdentityData& identityData,
@@ -169,11 +155,7 @@ std::optional<User::OrganizationUserRole> User::organizationUserRole() const {
     if (!organizationUser) {
         return std::nullopt;
     }
-    const auto found = organizationUser->value.find("role");
-    if (found == organizationUser->value.end() || !found->is_string()) {
-        return std::nullopt;
-    }
-    return roleFromText(found->get_ref<const std::string&>());
+    return roleFromText(organizationUser->role);
 }
 
 std::optional<User::OrganizationUserRole> User::roleFromText(std::string_view text) {

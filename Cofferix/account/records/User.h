@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "account/records/JsonObjectValue.h"
+#include "account/records/OrganizationInvite.h"
+#include "account/records/OrganizationSettings.h"
+#include "account/records/OrganizationUser.h"
 #include "account/records/UserOrganizationKey.h"
 #include "api/ResponseDecoding.h"
 #include "api/records/EnumText.h"
@@ -86,11 +88,9 @@ struct User {
     std::optional<std::string> cloudUri;
     std::optional<std::string> uuid;
     std::optional<std::int64_t> testGroup;
-    // The organisation's invites, settings and membership are checked only for their JSON kind
-    // until the organisation records are typed; those typed records take their place here.
-    std::optional<std::vector<JsonObjectValue>> organizationInvites;
-    std::optional<std::vector<JsonObjectValue>> organizationSettings;
-    std::optional<JsonObjectValue> organizationUser;
+    std::optional<std::vector<OrganizationInvite>> organizationInvites;
+    std::optional<std::vector<OrganizationSettings>> organizationSettings;
+    std::optional<OrganizationUser> organizationUser;
     std::optional<UserOrganizationKey> organizationKey;
     // Attached from stored data, never read from or written to the user's JSON.
     std::optional<CofferixIdentity> identity;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "account/records/User.h"
+#include "account/testsupport/OrganizationFixtures.h"
 #include "api/ResponseDecoding.h"
 #include "api/records/DecodingError.h"
 #include "api/records/JsonReader.h"
@@ -60,11 +61,11 @@ Json completeUser() {
     user["cloud_uri"] = "https://cloud.example.com/ada";
     user["uuid"] = "0f8fad5b-d9cb-469f-a165-70867728950e";
     user["test_group"] = 12;
-    user["organization_settings"] = Json::array({{{"id", 1}, {"key", "sso"}}});
-    user["organization_user"] = {{"id", 3}, {"role", "owner"}, {"status", "active"}};
+    user["organization_settings"] = Json::array({accounttest::organizationSettingsJson("sso")});
+    user["organization_user"] = accounttest::organizationUserJson("owner");
     user["organization_key"] =
         organizationKey(Json::array({organizationItem("groups"), organizationItem("vaults")}));
-    user["organization_invites"] = Json::array({{{"id", 9}, {"status", "pending"}}});
+    user["organization_invites"] = Json::array({accounttest::organizationInviteJson()});
     return user;
 }
 
@@ -147,8 +148,11 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(user.organizationKey->items[1].organizationItemType(),
                                 cofferix::OrganizationItemType::vaults);
                       EXPECT_EQ(user.organizationKey->items[1].itemId, "item-vaults");
-                      EXPECT_EQ(user.organizationInvites->size(), 1u);
-                      EXPECT_EQ(user.organizationSettings->size(), 1u);
+                      ASSERT_EQ(user.organizationInvites->size(), 1u);
+                      EXPECT_EQ(user.organizationInvites->at(0).organization.title, "Example Ltd");
+                      ASSERT_EQ(user.organizationSettings->size(), 1u);
+                      EXPECT_EQ(user.organizationSettings->at(0).key, "sso");
+                      EXPECT_EQ(user.organizationUser->status, "active");
                       EXPECT_EQ(user.organizationUserRole(), Role::owner);
                   }},
         FieldCase{"RequiredOnly", [](Json& json) { json = requiredUser(); }, "",
@@ -189,9 +193,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "organization_invites: expected array, got object"},
         FieldCase{"SettingsWithANumber",
                   [](Json& json) {
-                      json["organization_settings"] = Json::array({Json::object(), 4});
+                      json["organization_settings"] =
+                          Json::array({accounttest::organizationSettingsJson("sso"), 4});
                   },
                   "organization_settings[1]: expected object, got number"},
+        FieldCase{"RoleAsNumber", [](Json& json) { json["organization_user"]["role"] = 1; },
+                  "organization_user.role: expected text, got number"},
+        FieldCase{"NoRole", [](Json& json) { json["organization_user"].erase("role"); },
+                  "organization_user.role: missing"},
         FieldCase{"EmptyInvites", [](Json& json) { json["organization_invites"] = Json::array(); },
                   "",
                   [](const User& user) {
@@ -252,7 +261,7 @@ TEST(UserRecord, IdsAboveDoublePrecisionStayExact) {
 
 struct RoleCase {
     const char* name;
-    Json organizationUser;  // null: no membership
+    std::optional<std::string> roleText;  // none: no membership
     std::optional<Role> role;
 };
 
@@ -260,25 +269,24 @@ class UserRecordRoles : public testing::TestWithParam<RoleCase> {};
 
 TEST_P(UserRecordRoles, ComeFromTheMembershipRoleText) {
     auto json = requiredUser();
-    if (!GetParam().organizationUser.is_null()) {
-        json["organization_user"] = GetParam().organizationUser;
+    if (GetParam().roleText) {
+        json["organization_user"] = accounttest::organizationUserJson(*GetParam().roleText);
     }
     const auto user = api::decodeJson<User>(json);
     EXPECT_EQ(user.organizationUserRole(), GetParam().role);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, UserRecordRoles,
-    testing::Values(RoleCase{"Admin", {{"role", "admin"}}, Role::admin},
-                    RoleCase{"Owner", {{"role", "owner"}}, Role::owner},
-                    RoleCase{"User", {{"role", "user"}}, Role::user},
-                    RoleCase{"Readonly", {{"role", "readonly"}}, Role::readonly},
-                    RoleCase{"UpperCaseAdmin", {{"role", "Admin"}}, std::nullopt},
-                    RoleCase{"PaddedOwner", {{"role", " owner"}}, std::nullopt},
-                    RoleCase{"RoleAsNumber", {{"role", 1}}, std::nullopt},
-                    RoleCase{"NoRole", Json::object(), std::nullopt},
-                    RoleCase{"NoMembership", nullptr, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, UserRecordRoles,
+                         testing::Values(RoleCase{"Admin", "admin", Role::admin},
+                                         RoleCase{"Owner", "owner", Role::owner},
+                                         RoleCase{"User", "user", Role::user},
+                                         RoleCase{"Readonly", "readonly", Role::readonly},
+                                         RoleCase{"UpperCaseAdmin", "Admin", std::nullopt},
+                                         RoleCase{"CapitalisedOwner", "Owner", std::nullopt},
+                                         RoleCase{"PaddedOwner", " owner", std::nullopt},
+                                         RoleCase{"EmptyRole", "", std::nullopt},
+                                         RoleCase{"NoMembership", std::nullopt, std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct KeychainCase {
     const char* name;

@@ -87,13 +87,10 @@ void UserService::execute(ApiRequest request, AccountCompletion completion,
 void UserService::fetchCurrentUser(AccountCompletion completion) {
     execute(std::make_shared<ApiRequestBuilderCurrentUser>(), completion,
             [completion](UserService& self, const QByteArray& body) {
-                // An answer that is no user would sign the user out locally: it is not stored.
-                if (!decode<User>(body, true, self.m_logger)) {
+                if (!storeCurrentUserData(*self.m_collaborators.settings, body, self.m_logger)) {
                     completion(CommonError::failedToDecode());
                     return;
                 }
-                // Kept as received: the current-user read decodes it.
-                self.m_collaborators.settings->set(defaultsKeys::currentUserData, body);
                 self.m_collaborators.notifyUserBecameReady();
                 self.requestIdentity(completion);
             });

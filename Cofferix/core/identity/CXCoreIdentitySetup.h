@@ -7,6 +7,10 @@
 #include "core/identity/CXCoreIdentitySetupProtocol.h"
 #include "core/identity/RootFolderServicePort.h"
 
+namespace vexo {
+class Logger;
+}
+
 namespace cofferix {
 
 class DependencySet;
@@ -14,23 +18,26 @@ class PersistentStorage;
 
 // Decides which identities the core gets and in which order: always the user's own; for an
 // organisation member then the organisation's, which the core takes only once the user's was
-// added in the session. Fails with userNotFound (nobody stored) or rootFolderNotFound (a member
-// without a root folder item; nothing is added), else as the two services do. A failed
-// organisation step leaves the base identity added. Safe from any thread.
+// added in the session. A member without a stored root folder item gets it made first (one error
+// line names why when that fails). Fails with userNotFound (nobody stored) or rootFolderNotFound
+// (a member whose root folder cannot be found or made; nothing is added), else as the two
+// services do. A failed organisation step leaves the base identity added. Safe from any thread.
 class CXCoreIdentitySetup final : public CXCoreIdentitySetupProtocol {
 public:
     CXCoreIdentitySetup(std::shared_ptr<CXCoreAddBaseIdentityServiceProtocol> baseIdentityService,
                         std::shared_ptr<CXCoreAddB2BIdentityServiceProtocol> b2bIdentityService,
-                        std::shared_ptr<const RootFolderServicePort> rootFolderService,
-                        std::shared_ptr<const PersistentStorage> persistanceStorage);
+                        std::shared_ptr<RootFolderServicePort> rootFolderService,
+                        std::shared_ptr<const PersistentStorage> persistanceStorage,
+                        vexo::Logger& logger);
 
     rx::Observable<rx::Unit> setupIdentities(const CXSecretBytes& secretKey) override;
 
 private:
     const std::shared_ptr<CXCoreAddBaseIdentityServiceProtocol> m_baseIdentityService;
     const std::shared_ptr<CXCoreAddB2BIdentityServiceProtocol> m_b2bIdentityService;
-    const std::shared_ptr<const RootFolderServicePort> m_rootFolderService;
+    const std::shared_ptr<RootFolderServicePort> m_rootFolderService;
     const std::shared_ptr<const PersistentStorage> m_persistanceStorage;
+    vexo::Logger* const m_logger;
 };
 
 // Stores the base identity service, the B2B identity service and the set-up, in that order,

@@ -1,39 +1,27 @@
 #pragma once
 
-#include <memory>
 #include <optional>
 
 #include "api/records/LockerItem.h"
+#include "cxinterface/CXSecretBytes.h"
 #include "foundation/ServiceName.h"
+#include "rx/Observable.h"
 
 namespace cofferix {
 
-class DependencySet;
-class FolderItemsStorageProtocol;
-
-// Which stored item is the organisation's root folder item, owned by the organisations area.
-// Safe from any thread.
+// The organisation's root folder item as the organisations area keeps it. Safe from any thread.
 class RootFolderServicePort {
 public:
     virtual ~RootFolderServicePort() = default;
     // None when no root folder item is stored.
     virtual std::optional<api::LockerItem> rootFolderItem() const = 0;
+    // For a member without one: the identity items refreshed, a root folder made and created
+    // when none is found there, the items refreshed again; emits the stored root folder item
+    // once. Fails with the step's error (nothing is created twice: a folder the service already
+    // has is found by the first refresh). Delivers on the main queue; never waits on it.
+    virtual rx::Observable<api::LockerItem> createRootFolderIfMissing(
+        const CXSecretBytes& identitySecretKey) = 0;
 };
-
-// Until the organisations area registers its own: the folder items cache's root folder item.
-class FolderItemsRootFolder final : public RootFolderServicePort {
-public:
-    explicit FolderItemsRootFolder(std::shared_ptr<const FolderItemsStorageProtocol> folderItems)
-        : m_folderItems(std::move(folderItems)) {}
-    std::optional<api::LockerItem> rootFolderItem() const override;
-
-private:
-    const std::shared_ptr<const FolderItemsStorageProtocol> m_folderItems;
-};
-
-// Stores the default over the set's "FolderItemsStorageProtocol" (a wiring fault stops the
-// process without it).
-void registerRootFolderService(DependencySet& set);
 
 }  // namespace cofferix
 

@@ -16,7 +16,6 @@ namespace cofferix {
 namespace {
 
 constexpr const char* kDekInfo = "XChaCha20-Poly1305-IETF";
-constexpr const char* kNilUuid = "00000000-0000-0000-0000-000000000000";
 
 std::span<const std::uint8_t> textBytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -239,7 +238,7 @@ api::OrganizationItemKey IdentityItemFactory::makeRootFolderOrganizationItemKey(
         return m_toolbox.encodeBase64(bytes);
     };
     api::OrganizationItemKey key;
-    key.identityKeyId = kNilUuid;
+    key.identityKeyId = nilIdentityKeyId;
     key.encryptedItemPrivateKey = b64(value.encryptedItemPrivateKey);
     key.itemSignature = b64(value.itemSignature);
     key.sharerSignature = b64(value.sharerSignature);

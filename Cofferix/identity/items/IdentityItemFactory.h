@@ -22,6 +22,10 @@ namespace cofferix {
 // failedToSealMessage, the toolbox's key and signing errors) or, for the root folder,
 // RootFolderItemCreationError; nothing is kept from a failed call.
 
+// The all-zero UUID that every organisation root folder names as its organisation entry's
+// identity key id.
+inline constexpr const char* nilIdentityKeyId = "00000000-0000-0000-0000-000000000000";
+
 class RootFolderItemCreationable {
 public:
     virtual ~RootFolderItemCreationable() = default;

@@ -8,6 +8,7 @@
 #include "VexoLogger/Bundle.h"
 #include "VexoLogger/Logger.h"
 #include "account/AccountStateModule.h"
+#include "account/user/UserService.h"
 #include "account/user/UserState.h"
 #include "analytics/Tracker.h"
 #include "api/components/CofferixAPIDependencyModule.h"
@@ -52,6 +53,8 @@
 #include "notifications/list/NotificationShareInvitesService.h"
 #include "notifications/mqtt/MqttManager.h"
 #include "notifications/mqtt/NotifcationCenterConnectionService.h"
+#include "organizations/services/OrganizationInviteService.h"
+#include "organizations/services/RootFolderService.h"
 #include "sharing/services/ShareCommonPayload.h"
 #include "sharing/services/ShareInviteService.h"
 #include "sharing/services/ShareRequestPayloadService.h"
@@ -260,8 +263,16 @@ std::vector<RegistrationRow> registrationTable() {
         entry<OSSystemServiceProtocol>([](DependencySet& set) {
             return std::make_shared<OSSystemService>(set.require<SessionEvents>(), signedIn());
         }),
-        // The organisations area's root folder service stands behind this port until it lands.
-        {"RootFolderServicePort", &registerRootFolderService},
+        // The organisations area's root folder service, which the core's identity set-up also
+        // asks for the stored root folder.
+        {"RootFolderServiceProtocol",
+         [](DependencySet& set) {
+             const auto service = RootFolderService::create(
+                 set.require<APIServiceProtocol>(), set.require<FolderItemsStorageProtocol>(),
+                 PersistentStorage::shared());
+             set.store<RootFolderServiceProtocol>(service);
+             set.store<RootFolderServicePort>(service);
+         }},
         // The core's log starts before the core interface object is fetched, so that what the
         // core says from then on reaches this run's file.
         entry<CXCoreLoggerProtocol>([](DependencySet&) {
@@ -333,6 +344,11 @@ std::vector<RegistrationRow> registrationTable() {
         entry<CloudStorageProviding>([](DependencySet& set) {
             return std::make_shared<CloudStorage>(set.require<CXCoreQuotaService>(),
                                                   PersistentStorage::shared(), vexo::appLogger());
+        }),
+        entry<OrganizationInviteServiceProtocol>([](DependencySet& set) {
+            return OrganizationInviteService::create(
+                {set.require<APIServiceProtocol>(), set.require<UserServiceProtocol>(),
+                 set.require<RootFolderServiceProtocol>(), PersistentStorage::shared()});
         }),
         // The view-only open alert over the notification centre's modal presenter, which stands
         // behind its port until it lands.
@@ -424,10 +440,8 @@ const std::vector<std::string_view>& pendingRegistrations() {
     static const std::vector<std::string_view> pending = {
         "FeedbackNetworkingServiceProtocol",
         "DropboxServiceProtocol",
-        "RootFolderServiceProtocol",
         "LockersRemoteCheckServiceProtocol",
         "UpdateItemsCloudInformationProtocol",
-        "OrganizationInviteServiceProtocol",
         "OpenfileShowInfoModalCoordinatorInterface",
         "NotificationRemovedShareServiceProtocol",
         "NotificationsCreateServiceProtocol",

@@ -11,4 +11,13 @@ std::optional<User> currentUser(const PersistentStorage& storage, vexo::Logger& 
                                 logger);
 }
 
+bool storeCurrentUserData(PersistentStorage& storage, const QByteArray& body,
+                          vexo::Logger& logger) {
+    if (!decode<User>(body, true, logger)) {
+        return false;
+    }
+    storage.set(defaultsKeys::currentUserData, body);
+    return true;
+}
+
 }  // namespace cofferix

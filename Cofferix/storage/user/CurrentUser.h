@@ -19,4 +19,10 @@ class PersistentStorage;
 std::optional<User> currentUser(const PersistentStorage& storage,
                                 vexo::Logger& logger = decodeLogger());
 
+// Stores a user answer of the account service as the current user's record, byte for byte, only
+// when it decodes as a User: an answer that is no user would leave nobody signed in. False (and
+// the stored record kept, the failure logged) otherwise. Safe from any thread.
+[[nodiscard]] bool storeCurrentUserData(PersistentStorage& storage, const QByteArray& body,
+                                        vexo::Logger& logger = decodeLogger());
+
 }  // namespace cofferix

@@ -25,16 +25,9 @@ struct EcpSettingsRequestBody {
 
 // An organisation's settings; every member optional.
 struct EcpSettingsBody {
-    enum class AutoLock {
-        oneMinute,
-        fiveMinutes,
-        fifteenMinutes,
-        oneHour,
-        fourHours,
-        oneDay,
-        oneWeek,
-        never
-    };
+    // Decoded and carried only: the organisation's policy does not drive the user's own
+    // auto-lock.
+    enum class AutoLock { oneMin, fiveMin, fifteenMin, oneHour, fourHours, oneDay, oneWeek, never };
     static constexpr std::string_view kRecordName = "EcpSettingsBody";
 
     std::optional<std::vector<std::string>> whitelistedDomains;
@@ -55,7 +48,7 @@ template <>
 struct api::EnumText<cofferix::EcpSettingsBody::AutoLock> {
     using A = cofferix::EcpSettingsBody::AutoLock;
     static constexpr std::pair<A, std::string_view> cases[] = {
-        {A::oneMinute, "1 min"}, {A::fiveMinutes, "5 min"}, {A::fifteenMinutes, "15 min"},
-        {A::oneHour, "1 hour"},  {A::fourHours, "4 hours"}, {A::oneDay, "1 day"},
-        {A::oneWeek, "1 week"},  {A::never, "never"}};
+        {A::oneMin, "1 min"},   {A::fiveMin, "5 min"},     {A::fifteenMin, "15 min"},
+        {A::oneHour, "1 hour"}, {A::fourHours, "4 hours"}, {A::oneDay, "1 day"},
+        {A::oneWeek, "1 week"}, {A::never, "never"}};
 };

@@ -124,6 +124,21 @@ TEST_F(OrganizationTest, TheSettingsAreReadWithTheSignedSecond) {
               sign(me, seconds + "GET/v1/ecp/settings"));
 }
 
+TEST_F(OrganizationTest, AnAutoLockOutsideTheEightFailsTheSettingsRead) {
+    EcpSettingsApiComponent settings(m_service, m_toolbox, [this] { return m_now; });
+    for (const json& autoLock : {json("4 Hours"), json(240)}) {
+        const auto seeded = apitest::emulatorCall(
+            "POST", "/_emulator/organizations",
+            json{{"organization_uuid", m_organization},
+                 {"settings", {{"guest_sharing", true}, {"auto_lock", autoLock}}}});
+        ASSERT_EQ(seeded.status, 201);
+        const auto outcome =
+            await(settings.getSettings(m_organization, nullptr, me.keys.secretKey));
+        EXPECT_TRUE(outcome.values.empty()) << autoLock;
+        EXPECT_TRUE(rx::errorAs<api::DecodingError>(outcome.error).has_value()) << autoLock;
+    }
+}
+
 TEST_F(OrganizationTest, ATimestampChangedAfterSigningIsRefused) {
     const std::string seconds =
         std::to_string(std::chrono::floor<std::chrono::seconds>(m_now).time_since_epoch().count());

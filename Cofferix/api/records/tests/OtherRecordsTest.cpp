@@ -73,6 +73,65 @@ TEST(OrganizationItemKeyRecord, ElevenMembersWithEmptyTextsRoundTrip) {
     EXPECT_EQ(writeValue(decodeJson<OrganizationItemKey>(body)), body);
 }
 
+// The organisation entry as a root folder carries it.
+json rootFolderOrganizationKey() {
+    return json::parse(R"({"identity_key_id": "00000000-0000-0000-0000-000000000000",
+        "encrypted_item_private_key": "ZWlw", "item_signature": "aXM=",
+        "sharer_signature": "c2hz", "dek_info": "XChaCha20-Poly1305-IETF", "version": "1.2.0",
+        "encrypted_secret_private_key": "ZXNw", "item_secret_signature": "aXNz",
+        "secret_sharer_signature": "c3Nz", "secret_signature": "c3M=",
+        "folder_id": "6B1F0C9A-3D2E-4F5A-8B7C-1D2E3F4A5B6C"})");
+}
+
+const std::vector<std::string> kOrganizationKeyTable{"identity_key_id",
+                                                     "encrypted_item_private_key",
+                                                     "item_signature",
+                                                     "sharer_signature",
+                                                     "dek_info",
+                                                     "version",
+                                                     "encrypted_secret_private_key",
+                                                     "item_secret_signature",
+                                                     "secret_sharer_signature",
+                                                     "secret_signature",
+                                                     "folder_id"};
+
+TEST(OrganizationItemKeyStrictForm, EveryKeyIsRequiredText) {
+    for (const auto& key : kOrganizationKeyTable) {
+        for (const json& bad : {json(nullptr), json(5), json::object()}) {
+            auto body = rootFolderOrganizationKey();
+            body[key] = bad;
+            try {
+                decodeJson<OrganizationItemKey>(body);
+                ADD_FAILURE() << key << " " << bad.dump();
+            } catch (const DecodingError& error) {
+                EXPECT_EQ(std::string(error.what()).rfind(key + ": expected text", 0), 0u)
+                    << error.what();
+            }
+        }
+        auto missing = rootFolderOrganizationKey();
+        missing.erase(key);
+        EXPECT_FALSE(decodes<OrganizationItemKey>(missing.dump())) << key;
+    }
+}
+
+TEST(OrganizationItemKeyStrictForm, WritesExactlyTheElevenKeysAndDropsOthers) {
+    auto body = rootFolderOrganizationKey();
+    body["organization_uuid"] = "extra";
+    body["folder_name"] = nullptr;
+    const auto key = decodeJson<OrganizationItemKey>(body);
+    EXPECT_EQ(key.folderId, "6B1F0C9A-3D2E-4F5A-8B7C-1D2E3F4A5B6C");
+    const json written = writeValue(key);
+    auto table = kOrganizationKeyTable;
+    std::sort(table.begin(), table.end());
+    EXPECT_EQ(keysOf(written), table);
+    for (const auto& [name, value] : written.items()) {
+        EXPECT_TRUE(value.is_string()) << name;
+    }
+    EXPECT_EQ(written, rootFolderOrganizationKey());
+    const auto again = decodeJson<OrganizationItemKey>(written);
+    EXPECT_EQ(writeValue(again), written);
+}
+
 TEST(ShareAcceptItemRequest, AlwaysIsAlwaysWritten) {
     const ShareAcceptItemRequest request{"ik", {{"item-1", false, std::nullopt}}};
     EXPECT_EQ(writeValue(request), json::parse(R"({"identity_key_id": "ik",

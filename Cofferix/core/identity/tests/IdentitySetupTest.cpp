@@ -11,6 +11,7 @@
 #include "cxinterface/CXCxcoreInterface.h"
 #include "identity/keychain/KeychainService.h"
 #include "itemstest/ItemsHarness.h"
+#include "organizations/services/RootFolderService.h"
 #include "storage/settings/DefaultsKey.h"
 #include "storage/user/FolderItemsStorageRepository.h"
 
@@ -44,7 +45,15 @@ private:
 class GivenRootFolder final : public cofferix::RootFolderServicePort {
 public:
     std::optional<api::LockerItem> rootFolderItem() const override { return item; }
+    // A repair that cannot make the folder.
+    rx::Observable<api::LockerItem> createRootFolderIfMissing(const CXSecretBytes&) override {
+        ++repairs;
+        return rx::Observable<api::LockerItem>::create([](rx::Observer<api::LockerItem> observer) {
+            observer.onError(std::make_exception_ptr(CommonError::organizationKeyNotFound()));
+        });
+    }
     std::optional<api::LockerItem> item;
+    int repairs = 0;
 };
 
 // The seeded account `me` signed in to a fresh core session, with its secret key in the
@@ -64,7 +73,8 @@ protected:
         m_b2b =
             std::make_shared<CountedB2B>(std::make_shared<cofferix::CXCoreAddB2BIdentityService>(
                 m_settings, m_client, m_log.logger()));
-        m_setup = makeSetup(std::make_shared<cofferix::FolderItemsRootFolder>(m_cache));
+        m_rootFolders = cofferix::RootFolderService::create(m_service, m_cache, m_settings);
+        m_setup = makeSetup(m_rootFolders);
     }
 
     void TearDown() override {
@@ -73,11 +83,11 @@ protected:
     }
 
     std::shared_ptr<cofferix::CXCoreIdentitySetup> makeSetup(
-        std::shared_ptr<const cofferix::RootFolderServicePort> rootFolder) {
+        std::shared_ptr<cofferix::RootFolderServicePort> rootFolder) {
         return std::make_shared<cofferix::CXCoreIdentitySetup>(
             std::make_shared<cofferix::CXCoreAddBaseIdentityService>(m_settings, m_keychain,
                                                                      m_client),
-            m_b2b, std::move(rootFolder), m_settings);
+            m_b2b, std::move(rootFolder), m_settings, m_log.logger());
     }
 
     componenttest::Outcome<rx::Unit> setUp() {
@@ -161,6 +171,7 @@ protected:
     std::shared_ptr<cofferix::CXCoreClient> m_client;
     std::shared_ptr<cofferix::KeychainService> m_keychain;
     std::shared_ptr<cofferix::FolderItemsStorageRepository> m_cache;
+    std::shared_ptr<cofferix::RootFolderService> m_rootFolders;
     std::shared_ptr<CountedB2B> m_b2b;
     std::shared_ptr<cofferix::CXCoreIdentitySetup> m_setup;
     CXKeyPair m_orgItemKeys;
@@ -229,14 +240,71 @@ TEST_F(IdentitySetup, AMemberGetsTheOrganizationIdentityOfTheRootFolderAtTheServ
     EXPECT_TRUE(coreListsLockers());
 }
 
-TEST_F(IdentitySetup, AMemberWithoutRootFolderItemGetsNoIdentity) {
+TEST_F(IdentitySetup, AMemberWhoseRootFolderCannotBeMadeGetsNoIdentity) {
     joinOrganization();
     fetchFolderItems();
+    const auto port = std::make_shared<GivenRootFolder>();
+    m_setup = makeSetup(port);
 
     EXPECT_TRUE(setUp().failedWith(CommonError::Case::rootFolderNotFound));
+    EXPECT_EQ(port->repairs, 1);
+    EXPECT_EQ(m_log.count("Error: no organisation root folder could be made: "), 1u);
     EXPECT_EQ(m_core->calls("addIdentity"), 0);
     EXPECT_EQ(m_b2b->calls, 0);
     EXPECT_FALSE(coreListsLockers());
+}
+
+// A member whose root folder was never created (its creation after the acceptance failed) gets
+// it at the next unlock, once: a folder the service already has is found by the refresh.
+TEST_F(IdentitySetup, RootFolderRepairCreatesTheMissingFolderOnce) {
+    const std::string organization = newId();
+    const auto seeded = apitest::emulatorCall("POST", "/_emulator/organizations",
+                                              nlohmann::json{{"organization_uuid", organization},
+                                                             {"organization",
+                                                              {{"title", "Repair Ltd"},
+                                                               {"purchased_seats", 3},
+                                                               {"free", false},
+                                                               {"type", "business"},
+                                                               {"quota_id", 1}}},
+                                                             {"members", {me.account.userId}}});
+    ASSERT_EQ(seeded.status, 201) << seeded.body.dump();
+    signIn(me);
+    bool refreshed = false;
+    m_rootFolders->refreshUserAndFolderItems([&](const auto& failed) {
+        EXPECT_FALSE(failed);
+        refreshed = true;
+    });
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return refreshed; }));
+    ASSERT_FALSE(m_cache->folderItem());
+
+    const auto outcome = setUp();
+    EXPECT_TRUE(outcome.completed) << (outcome.error ? "failed" : "never ended");
+    EXPECT_EQ(m_core->calls("addIdentity"), 1);
+    EXPECT_EQ(m_core->calls("addB2BIdentity"), 1);
+    const auto posts = [&] {
+        std::size_t count = 0;
+        for (const auto& call : sent("/v2/users/identities/items")) {
+            count += call["method"] == "POST" ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_EQ(posts(), 1u);
+    ASSERT_TRUE(m_cache->folderItem());
+    const auto folderId = m_cache->folderItem()->id;
+    ASSERT_TRUE(m_cache->folderItem()->organizationItemKey);
+    EXPECT_EQ(m_cache->folderItem()->organizationItemKey->folderId, seeded.body["vault_item_id"]);
+
+    // Not in the cache, but at the service: found, not made again.
+    m_cache->emptyItems();
+    bool done = false;
+    std::optional<api::LockerItem> found;
+    auto subscription = m_rootFolders->createRootFolderIfMissing(me.keys.secretKey)
+                            .subscribe([&](const api::LockerItem& item) { found = item; },
+                                       [&](rx::Error) { done = true; }, [&] { done = true; });
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return done; }));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->id, folderId);
+    EXPECT_EQ(posts(), 1u);
 }
 
 // A damaged or substituted root folder item: the organisation step fails before its core call,

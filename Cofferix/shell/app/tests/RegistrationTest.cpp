@@ -22,6 +22,8 @@
 #include "notifications/list/NotificationPendingNewUsersService.h"
 #include "notifications/list/NotificationShareInvitesService.h"
 #include "notifications/mqtt/NotifcationCenterConnectionService.h"
+#include "organizations/services/OrganizationInviteService.h"
+#include "organizations/services/RootFolderService.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "shell/app/LockerSyncRegistration.h"
 #include "shell/app/ServiceRegistration.h"
@@ -230,6 +232,16 @@ TEST(RegistrationTest, AskingTwiceGivesTheSameObject) {
               set.require<MainWindowAccessProviderProtocol>());
     EXPECT_EQ(set.require<SessionEvents>(), set.require<SessionEvents>());
     EXPECT_EQ(set.require<CXCoreClientProtocol>(), set.require<CXCoreClientProtocol>());
+}
+
+TEST(RegistrationTest, TheRootFolderPortIsTheRootFolderService) {
+    const DependencySet& set = registered();
+    const auto service =
+        std::dynamic_pointer_cast<RootFolderService>(set.require<RootFolderServiceProtocol>());
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<RootFolderService>(set.require<RootFolderServicePort>()),
+              service);
+    EXPECT_NE(set.resolve<OrganizationInviteServiceProtocol>(), nullptr);
 }
 
 TEST(RegistrationTest, TheUnlockFindsTheFactoryOfTheCloudFileLists) {

@@ -2,6 +2,7 @@
 
 #include <QUuid>
 
+#include "account/testsupport/OrganizationFixtures.h"
 #include "api/components/IdentityItemsRequests.h"
 #include "api/components/ItemsApiComponent.h"
 #include "storage/settings/DefaultsKey.h"
@@ -39,7 +40,7 @@ void ItemsHarness::storeUser(const componenttest::Person& person, bool member) {
                         {"verified", true},
                         {"uuid", person.uuid}};
     if (member) {
-        user["organization_user"] = {{"role", "user"}};
+        user["organization_user"] = accounttest::organizationUserJson("user");
     }
     const nlohmann::json identity{{"identity_id", person.uuid},
                                   {"keys",
