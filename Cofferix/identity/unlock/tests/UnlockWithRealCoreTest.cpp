@@ -25,6 +25,10 @@ std::string newId() {
 class NoRootFolder final : public cofferix::RootFolderServicePort {
 public:
     std::optional<api::LockerItem> rootFolderItem() const override { return std::nullopt; }
+    rx::Observable<api::LockerItem> createRootFolderIfMissing(const CXSecretBytes&) override {
+        ADD_FAILURE() << "a repair asked for a user who is no member";
+        return rx::Observable<api::LockerItem>::empty();
+    }
 };
 
 // The stand-in chain, the validator and the real identity set-up over a fresh session of the real
@@ -59,7 +63,7 @@ public:
                                                                          m_session.client),
                 std::make_shared<cofferix::CXCoreAddB2BIdentityService>(
                     m_settings, m_session.client, m_log.logger()),
-                std::make_shared<NoRootFolder>(), m_settings));
+                std::make_shared<NoRootFolder>(), m_settings, m_log.logger()));
         m_set.store<cofferix::UserLockersHandlerProtocol>(m_lockers);
         m_validator = cofferix::PrivateKeyValidatorService::create(
             {m_keychain, m_settings, &m_set, &m_log.logger(), m_dialogs});
