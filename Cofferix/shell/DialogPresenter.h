@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "foundation/ServiceName.h"
 #include "uikit/alerts/AlertContents.h"
@@ -23,6 +24,32 @@ public:
         QStringList nameFilters;
     };
 
+    // A question with up to three buttons, an optional check box and, while Alt is held, an
+    // optional other title of the last button.
+    struct Question {
+        enum class Style { informational, warning, critical };
+
+        QString message;
+        QString informativeText;
+        // One to three titles, in order.
+        QStringList buttons;
+        std::optional<QString> lastButtonAlternative;
+        std::optional<QString> checkBoxTitle;
+        // The buttons Return and Escape choose, by position; no Escape button: Escape closes
+        // without one.
+        int returnButton = 0;
+        std::optional<int> escapeButton;
+        Style style = Style::warning;
+        bool applicationModal = true;
+    };
+    struct Answer {
+        // The position of the button pressed; none when the question was closed otherwise.
+        std::optional<int> button;
+        bool checkBoxTicked = false;
+        // The last button was pressed while it showed its alternative title.
+        bool lastButtonAlternative = false;
+    };
+
     virtual ~DialogPresenter() = default;
 
     // A window-modal alert over `presenter`, or over the main window's content.
@@ -35,6 +62,8 @@ public:
     virtual void chooseFolder(const PanelRequest& request,
                               std::function<void(QString)> onChosen) = 0;
     virtual void saveFile(const PanelRequest& request, std::function<void(QString)> onChosen) = 0;
+    // Over the main window, or over the active window when there is none.
+    virtual void ask(const Question& question, std::function<void(Answer)> onAnswer) = 0;
 };
 
 }  // namespace cofferix

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QKeyEvent>
+#include <QPushButton>
 
 #include "ShellFakes.h"
 #include "dispatch/testing/MainLoop.h"
@@ -16,6 +19,7 @@
 #include "shell/QtDialogPresenter.h"
 #include "shell/ScreenFactory.h"
 #include "uikit/alerts/AlertViewController.h"
+#include "uikit/alerts/DynamicAlert.h"
 
 namespace {
 
@@ -152,5 +156,74 @@ TEST(DialogPresenter, ThePanelIsOpenedWithoutBlockingAndACancelAnswersEmpty) {
     ASSERT_TRUE(chosen);
     EXPECT_TRUE(chosen->isEmpty());
 }
+
+struct AskCase {
+    const char* title;
+    // What the person does: press Return or Escape, or click the button at this position.
+    std::optional<Qt::Key> key;
+    int clicked = -1;
+    bool tick = false;
+    bool holdAlt = false;
+    DialogPresenter::Answer expected;
+};
+
+class DialogPresenterAsk : public ::testing::TestWithParam<AskCase> {};
+
+TEST_P(DialogPresenterAsk, AQuestionIsTheKitsDynamicAlertAnsweredOnce) {
+    const AskCase& c = GetParam();
+    Windows windows;
+    MainWindow* main = windows.open();
+    QtDialogPresenter presenter(coordinator(), provider());
+    DialogPresenter::Question question;
+    question.message = QStringLiteral("“report.pdf” already exists");
+    question.buttons =
+        QStringList{QStringLiteral("Replace"), QStringLiteral("Stop"), QStringLiteral("Keep both")};
+    question.lastButtonAlternative = QStringLiteral("Skip");
+    question.checkBoxTitle = QStringLiteral("Apply to all");
+    question.escapeButton = 1;
+    std::vector<DialogPresenter::Answer> answers;
+    presenter.ask(question,
+                  [&](const DialogPresenter::Answer& answer) { answers.push_back(answer); });
+
+    auto* alert = main->findChild<uikit::DynamicAlert*>(QStringLiteral("questionAlert"));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(alert->text(), question.message);
+    ASSERT_NE(alert->checkBox(), nullptr);
+    EXPECT_EQ(alert->checkBox()->text(), QStringLiteral("Apply to all"));
+    EXPECT_EQ(alert->defaultButton()->text(), QStringLiteral("Replace"));
+    EXPECT_TRUE(answers.empty());  // nothing blocks and nothing is answered yet
+
+    alert->checkBox()->setChecked(c.tick);
+    if (c.holdAlt) {
+        alert->modifiersChanged(Qt::AltModifier);
+    }
+    if (c.key) {
+        QKeyEvent press(QEvent::KeyPress, *c.key, Qt::NoModifier);
+        QApplication::sendEvent(alert, &press);
+    } else {
+        const QList<QAbstractButton*> buttons = alert->buttons();
+        const auto found = std::ranges::find_if(buttons, [&](QAbstractButton* button) {
+            return button->text() == (c.holdAlt && c.clicked == 2 ? QStringLiteral("Skip")
+                                                                  : question.buttons.at(c.clicked));
+        });
+        ASSERT_NE(found, buttons.end());
+        (*found)->click();
+    }
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].button, c.expected.button);
+    EXPECT_EQ(answers[0].checkBoxTicked, c.expected.checkBoxTicked);
+    EXPECT_EQ(answers[0].lastButtonAlternative, c.expected.lastButtonAlternative);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DialogPresenterAsk,
+    ::testing::Values(AskCase{"ReturnChoosesTheFirst", Qt::Key_Return, -1, false, false, {0}},
+                      AskCase{"EscapeChoosesItsButton", Qt::Key_Escape, -1, false, false, {1}},
+                      AskCase{"ThirdWithTheBoxTicked", std::nullopt, 2, true, false, {2, true}},
+                      AskCase{
+                          "ThirdWhileAltIsHeld", std::nullopt, 2, false, true, {2, false, true}}),
+    [](const auto& info) { return std::string(info.param.title); });
 
 }  // namespace

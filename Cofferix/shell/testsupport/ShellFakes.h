@@ -148,6 +148,10 @@ public:
         uikit::AlertInformationDataProviding content;
         std::function<void(AlertButton)> onButton;
     };
+    struct Asked {
+        Question question;
+        std::function<void(Answer)> onAnswer;
+    };
     struct Panel {
         QString kind;  // "open", "folder" or "save"
         PanelRequest request;
@@ -164,8 +168,14 @@ public:
     }
     void chooseFolder(const PanelRequest& request, std::function<void(QString)> onChosen) override;
     void saveFile(const PanelRequest& request, std::function<void(QString)> onChosen) override;
+    void ask(const Question& question, std::function<void(Answer)> onAnswer) override {
+        questions.push_back({question, std::move(onAnswer)});
+    }
+    // Answers the oldest open question, which is then no longer kept; false when none is open.
+    bool answer(Answer answer);
 
     std::vector<Alert> alerts;
+    std::vector<Asked> questions;
     std::vector<Panel> panels;
 };
 
