@@ -50,6 +50,27 @@ public:
         bool lastButtonAlternative = false;
     };
 
+    // A file panel that may choose files and folders at once.
+    struct ChoiceRequest {
+        enum class Items { files, folders, filesAndFolders };
+        // What becomes of ".locker" folders: chosen like any other, neither chosen nor entered,
+        // or the only ones that can be chosen (and then not entered).
+        enum class LockerFolders { selectable, disabled, only };
+
+        Items items = Items::filesAndFolders;
+        QString directory;
+        QString prompt;
+        // A window of its own; else window-modal over the active window.
+        bool separateWindow = false;
+        LockerFolders lockerFolders = LockerFolders::selectable;
+    };
+    struct Choice {
+        // In the panel's order; empty when cancelled.
+        QStringList paths;
+        // The folder the panel showed.
+        QString folder;
+    };
+
     virtual ~DialogPresenter() = default;
 
     // A window-modal alert over `presenter`, or over the main window's content.
@@ -64,6 +85,7 @@ public:
     virtual void saveFile(const PanelRequest& request, std::function<void(QString)> onChosen) = 0;
     // Over the main window, or over the active window when there is none.
     virtual void ask(const Question& question, std::function<void(Answer)> onAnswer) = 0;
+    virtual void choose(const ChoiceRequest& request, std::function<void(Choice)> onChosen) = 0;
 };
 
 }  // namespace cofferix

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QPushButton>
 
+#include "shell/ChoicePanel.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "shell/ModalViewsCoordinatorProtocol.h"
@@ -145,6 +146,27 @@ void QtDialogPresenter::ask(const Question& question, std::function<void(Answer)
         alert->show();
     } else {
         alert->open();
+    }
+}
+
+void QtDialogPresenter::choose(const ChoiceRequest& request, std::function<void(Choice)> onChosen) {
+    auto* panel =
+        new ChoicePanel(request, request.separateWindow ? nullptr : QApplication::activeWindow());
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(panel, &QDialog::finished, panel, [panel, onChosen](int result) {
+        Choice choice;
+        if (result == QDialog::Accepted) {
+            choice.paths = panel->chosen();
+        }
+        choice.folder = panel->directory().absolutePath();
+        if (onChosen) {
+            onChosen(choice);
+        }
+    });
+    if (request.separateWindow) {
+        panel->show();
+    } else {
+        panel->open();
     }
 }
 

@@ -22,6 +22,7 @@ public:
     void chooseFolder(const PanelRequest& request, std::function<void(QString)> onChosen) override;
     void saveFile(const PanelRequest& request, std::function<void(QString)> onChosen) override;
     void ask(const Question& question, std::function<void(Answer)> onAnswer) override;
+    void choose(const ChoiceRequest& request, std::function<void(Choice)> onChosen) override;
 
 private:
     std::shared_ptr<ModalViewsCoordinatorProtocol> m_modalCoordinator;

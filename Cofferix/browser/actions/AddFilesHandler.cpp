@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "VexoLogger/Logger.h"
-#include "analytics/FileSizeTracker.h"
+#include "browser/actions/PresentedLockerTracking.h"
 #include "browser/files/FileUtilities.h"
 #include "browser/files/FilesCopier.h"
 #include "browser/models/AnimationPresenter.h"
@@ -20,7 +20,6 @@
 #include "dispatch/GlobalQueue.h"
 #include "dispatch/MainQueue.h"
 #include "lockers/records/LockerFolderRules.h"
-#include "lockers/runtime/Locker.h"
 #include "rx/Event.h"
 #include "shell/DialogPresenter.h"
 #include "uikit/strings/Localization.h"
@@ -325,16 +324,9 @@ void AddFilesHandler::batchEnded(const std::shared_ptr<Run>& run, const QList<QU
 }
 
 void AddFilesHandler::track(const QList<QUrl>& sources) {
-    if (!m_trackEventsAndCountUsage || !m_collaborators.grouping ||
-        !m_collaborators.presentedLocker) {
-        return;
-    }
-    if (const std::shared_ptr<Locker> locker = m_collaborators.presentedLocker()) {
-        FileSizeTracker::track(*m_collaborators.grouping,
-                               locker->type() == LockerType::cloud
-                                   ? EventCategory::cloudFileManagement
-                                   : EventCategory::fileManagement,
-                               EventAction::addFileSuccess, sources, m_addFilesSource);
+    if (m_trackEventsAndCountUsage) {
+        trackForPresentedLocker(m_collaborators.grouping.get(), m_collaborators.presentedLocker,
+                                EventAction::addFileSuccess, sources, m_addFilesSource);
     }
 }
 

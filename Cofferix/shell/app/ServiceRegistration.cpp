@@ -14,6 +14,7 @@
 #include "api/components/KeychainApiComponent.h"
 #include "api/components/ShareApiComponent.h"
 #include "api/components/StorageValuesApiComponent.h"
+#include "browser/actions/AddFilesToLockerSourceCheckService.h"
 #include "common/device/BundleInformation.h"
 #include "common/device/PlatformUUID.h"
 #include "core/CXCoreClient.h"
@@ -36,12 +37,12 @@
 #include "lockers/readonly/ReadonlyFileOpenCoordinator.h"
 #include "lockers/readonly/ReadonlyItemService.h"
 #include "lockers/runtime/MountRoot.h"
-#include "sharing/services/ShareCommonPayload.h"
-#include "sharing/services/ShareInviteService.h"
 #include "mqtt/MosquittoClient.h"
 #include "net/RetryPolicy.h"
 #include "notifications/mqtt/MqttManager.h"
 #include "notifications/mqtt/NotifcationCenterConnectionService.h"
+#include "sharing/services/ShareCommonPayload.h"
+#include "sharing/services/ShareInviteService.h"
 #include "shell/LockersPort.h"
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/ModalViewsCoordinator.h"
@@ -313,6 +314,8 @@ std::vector<RegistrationRow> registrationTable() {
              registerSignInServices(
                  set, [activity = set.require<SyncActivity>()] { return activity->anySyncing(); });
          }},
+        entry<AddFilesToLockerSourceCheckServiceProtocol>(
+            [](DependencySet&) { return std::make_shared<AddFilesToLockerSourceCheckService>(); }),
         {"ShareRecipientsDependencies", &ShareRecipientsDependencies::resolve},
     };
 }
@@ -359,7 +362,6 @@ const std::vector<std::string_view>& pendingRegistrations() {
         "ShareDeclineViewModelProtocol",
         "CenterSceneControllerCallbackSetup",
         "SyncServiceProtocol",
-        "AddFilesToLockerSourceCheckServiceProtocol",
         "NoShareFolderItemsServiceProtocol",
         "NoShareUserListServiceProtocol",
         "NoShareFetchUserListViewModelProtocol",

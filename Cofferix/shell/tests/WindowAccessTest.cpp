@@ -6,11 +6,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include "ShellFakes.h"
 #include "dispatch/testing/MainLoop.h"
 #include "foundation/AppDependencies.h"
+#include "shell/ChoicePanel.h"
 #include "shell/MainViewModel.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowAccessProvider.h"
@@ -225,5 +229,98 @@ INSTANTIATE_TEST_SUITE_P(
                       AskCase{
                           "ThirdWhileAltIsHeld", std::nullopt, 2, false, true, {2, false, true}}),
     [](const auto& info) { return std::string(info.param.title); });
+
+// The panel on screen (one closed before may wait for its deletion).
+ChoicePanel* shownChoicePanel() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* panel = qobject_cast<ChoicePanel*>(window); panel && panel->isVisible()) {
+            return panel;
+        }
+    }
+    return nullptr;
+}
+
+// A panel of its own over `folder` that disables locker folders; its answers go to `answers`.
+ChoicePanel* openLockerDisablingPanel(QtDialogPresenter& presenter, const QString& folder,
+                                      std::vector<DialogPresenter::Choice>& answers) {
+    DialogPresenter::ChoiceRequest request;
+    request.directory = folder;
+    request.separateWindow = true;
+    request.lockerFolders = DialogPresenter::ChoiceRequest::LockerFolders::disabled;
+    presenter.choose(
+        request, [&answers](const DialogPresenter::Choice& choice) { answers.push_back(choice); });
+    return shownChoicePanel();
+}
+
+TEST(DialogPresenter, TheChoicePanelTakesAFolderAndAFileAsTheyAreAndDisablesLockers) {
+    QTemporaryDir scratch;
+    const QDir folder(scratch.path());
+    for (const char* name : {"sub", "x.locker", "y.LOCKER", "z.lockers"}) {
+        ASSERT_TRUE(folder.mkdir(QString::fromUtf8(name)));
+    }
+    QFile file(folder.filePath(QStringLiteral("f.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    Windows windows;
+    windows.open();
+    QtDialogPresenter presenter(coordinator(), provider());
+    std::vector<DialogPresenter::Choice> answers;
+    ChoicePanel* panel = openLockerDisablingPanel(presenter, scratch.path(), answers);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->testOption(QFileDialog::DontUseNativeDialog));
+    auto* list = panel->findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QAbstractItemModel* model = list->model();
+    std::map<QString, QModelIndex> rows;
+    ASSERT_TRUE(dispatch::testing::runMainUntil(
+        [&] {
+            rows.clear();
+            for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+                const QModelIndex index = model->index(row, 0, list->rootIndex());
+                rows[index.data().toString()] = index;
+            }
+            return rows.size() == 5;
+        },
+        std::chrono::seconds(10)));
+    EXPECT_FALSE(model->flags(rows["x.locker"]) & Qt::ItemIsEnabled);
+    EXPECT_TRUE(model->flags(rows["y.LOCKER"]) & Qt::ItemIsEnabled);
+    EXPECT_TRUE(model->flags(rows["z.lockers"]) & Qt::ItemIsEnabled);
+    EXPECT_TRUE(model->flags(rows["f.txt"]) & Qt::ItemIsSelectable);
+
+    for (const char* name : {"f.txt", "sub"}) {
+        list->selectionModel()->select(rows[QString::fromUtf8(name)],
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    panel->accept();
+    ASSERT_EQ(answers.size(), 1u);
+    // In the panel's order.
+    QStringList expected = {folder.filePath(QStringLiteral("f.txt")),
+                            folder.filePath(QStringLiteral("sub"))};
+    if (rows["sub"].row() < rows["f.txt"].row()) {
+        expected.swapItemsAt(0, 1);
+    }
+    EXPECT_EQ(answers[0].paths, expected);
+    EXPECT_EQ(answers[0].folder, folder.absolutePath());  // the folder was not entered
+}
+
+TEST(DialogPresenter, AChoiceThroughALockerFolderIsNotAccepted) {
+    QTemporaryDir scratch;
+    const QDir folder(scratch.path());
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("x.locker/inner")));
+    QtDialogPresenter presenter(coordinator(), provider());
+    std::vector<DialogPresenter::Choice> answers;
+    ChoicePanel* panel = openLockerDisablingPanel(presenter, scratch.path(), answers);
+    ASSERT_NE(panel, nullptr);
+    auto* field = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(field, nullptr);
+    field->setText(QStringLiteral("x.locker/inner"));
+    panel->accept();
+    EXPECT_TRUE(answers.empty());
+    EXPECT_TRUE(panel->isVisible());
+    panel->reject();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(answers[0].paths.isEmpty());
+}
 
 }  // namespace

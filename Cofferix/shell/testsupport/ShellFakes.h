@@ -152,6 +152,10 @@ public:
         Question question;
         std::function<void(Answer)> onAnswer;
     };
+    struct Chosen {
+        ChoiceRequest request;
+        std::function<void(Choice)> onChosen;
+    };
     struct Panel {
         QString kind;  // "open", "folder" or "save"
         PanelRequest request;
@@ -171,11 +175,15 @@ public:
     void ask(const Question& question, std::function<void(Answer)> onAnswer) override {
         questions.push_back({question, std::move(onAnswer)});
     }
+    void choose(const ChoiceRequest& request, std::function<void(Choice)> onChosen) override {
+        choices.push_back({request, std::move(onChosen)});
+    }
     // Answers the oldest open question, which is then no longer kept; false when none is open.
     bool answer(Answer answer);
 
     std::vector<Alert> alerts;
     std::vector<Asked> questions;
+    std::vector<Chosen> choices;
     std::vector<Panel> panels;
 };
 
