@@ -5,7 +5,6 @@
 #include <QMimeData>
 
 #include "browser/screens/DragAndDropView.h"
-#include "support/Rendering.h"
 
 namespace cofferix {
 namespace {
@@ -22,6 +21,14 @@ struct DropCase {
     std::vector<QList<QUrl>> delivered;
     bool enterAccepted;
 };
+
+// The view drawn alone into a transparent image of its size.
+QImage drawn(QWidget& view) {
+    QImage image(view.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
 
 QUrl localFile(const char* path) {
     return QUrl::fromLocalFile(QString::fromUtf8(path));
@@ -146,20 +153,20 @@ TEST(DragAndDropView, TheBorderIsDrawnAtTheEdgeOnlyWhileEnabled) {
     const std::vector<QPoint> edge = {{0, 30}, {4, 30}, {99, 30}, {95, 30}, {50, 0}, {50, 59}};
     const std::vector<QPoint> inside = {{6, 30}, {50, 30}, {93, 30}, {50, 6}};
 
-    const QImage off = uikit::testing::render(view);
+    const QImage off = drawn(view);
     for (const QPoint& point : edge) {
         EXPECT_EQ(off.pixelColor(point).alpha(), 0) << point.x() << "," << point.y();
     }
     view.setEnableBorder(true);
-    const QImage on = uikit::testing::render(view);
+    const QImage on = drawn(view);
     for (const QPoint& point : edge) {
-        EXPECT_PIXEL(on, point.x(), point.y(), highlight);
+        EXPECT_EQ(on.pixelColor(point), highlight) << point.x() << "," << point.y();
     }
     for (const QPoint& point : inside) {
         EXPECT_EQ(on.pixelColor(point).alpha(), 0) << point.x() << "," << point.y();
     }
     view.setEnableBorder(false);
-    EXPECT_EQ(uikit::testing::render(view), off);
+    EXPECT_EQ(drawn(view), off);
 }
 
 }  // namespace
