@@ -4,6 +4,7 @@
 #include <QThread>
 #include <filesystem>
 
+#include "ActionsDoubles.h"
 #include "browser/actions/RenameFileHandler.h"
 #include "browser/actions/ToolbarNavigationHistory.h"
 #include "browser/files/FileUtilities.h"
@@ -26,21 +27,7 @@ std::optional<CommonError::Case> commonCase(const std::exception_ptr& error) {
     return common ? std::optional(common->kind()) : std::nullopt;
 }
 
-class RecordingSyncRequests final : public CloudLockerSyncRequesting {
-public:
-    struct Request {
-        std::shared_ptr<Locker> locker;
-        bool showPendingStatus;
-        std::size_t filesToRevert;
-        bool priority;
-    };
-    void requestLockerSync(const std::shared_ptr<Locker>& locker, bool showPendingStatus,
-                           const std::vector<CXCoreSyncFileResult>& filesToRevert,
-                           bool priority) override {
-        requests.push_back({locker, showPendingStatus, filesToRevert.size(), priority});
-    }
-    std::vector<Request> requests;
-};
+using actionstest::RecordingSyncRequests;
 
 // The results a completion received, each checked to arrive on the main thread.
 class Results {
