@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QSortFilterProxyModel>
@@ -23,8 +24,7 @@ public:
 
     Qt::ItemFlags flags(const QModelIndex& index) const override {
         Qt::ItemFlags flags = QSortFilterProxyModel::flags(index);
-        const QString name = index.data(QFileSystemModel::FileNameRole).toString();
-        if (m_rule == LockerFolders::disabled && ChoicePanel::isLockerName(name)) {
+        if (isDisabledLocker(index)) {
             return flags & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         }
         if (m_files) {
@@ -33,7 +33,22 @@ public:
         return flags;
     }
 
+    // Dimmed, as a dark palette may draw disabled text as bright as the rest.
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::ForegroundRole && isDisabledLocker(index)) {
+            QColor dimmed = QGuiApplication::palette().color(QPalette::Text);
+            dimmed.setAlphaF(0.35);
+            return dimmed;
+        }
+        return QSortFilterProxyModel::data(index, role);
+    }
+
 private:
+    bool isDisabledLocker(const QModelIndex& index) const {
+        return m_rule == LockerFolders::disabled &&
+               ChoicePanel::isLockerName(index.data(QFileSystemModel::FileNameRole).toString());
+    }
+
     const LockerFolders m_rule;
     const bool m_files;
 };
