@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
 
@@ -321,6 +322,17 @@ TEST_F(AddFilesHandlerTest, OneFailingBatchReportsItsErrorAndTheOthersSources) {
     EXPECT_EQ(result.copied, urls({plain / "taken.txt"}));
     EXPECT_EQ(read(dest() / "taken 1.txt"), "new");
     EXPECT_EQ(read(plain / "taken.txt"), "new");
+}
+
+TEST_F(AddFilesHandlerTest, ForbiddenCharactersBecomeUnderscoresAndOtherBytesStayAsTheyAre) {
+    write(plain / "a:b?.txt", "forbidden");
+    // Not UTF-8, so written and read by its bytes.
+    const std::string latin1 = "caf\xe9.txt";
+    std::ofstream(plain / latin1, std::ios::binary) << "latin1";
+    ASSERT_FALSE(add({plain / "a:b?.txt", plain / latin1}).error);
+    EXPECT_EQ(read(dest() / "a_b_.txt"), "forbidden");
+    std::ifstream copied(dest() / latin1, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "latin1");
 }
 
 TEST_F(AddFilesHandlerTest, AnEmptyListEndsAtOnceWithNothing) {
