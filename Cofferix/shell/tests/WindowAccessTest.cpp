@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <ostream>
 
 #include "ShellFakes.h"
 #include "dispatch/testing/MainLoop.h"
@@ -170,6 +171,11 @@ struct AskCase {
     bool holdAlt = false;
     DialogPresenter::Answer expected;
 };
+
+// Names the case in test listings.
+void PrintTo(const AskCase& c, std::ostream* out) {
+    *out << c.title;
+}
 
 class DialogPresenterAsk : public ::testing::TestWithParam<AskCase> {};
 

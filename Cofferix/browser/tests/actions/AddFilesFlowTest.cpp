@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <filesystem>
+#include <ostream>
 
 #include "ActionsDoubles.h"
 #include "ShellFakes.h"
@@ -157,6 +158,11 @@ struct FlowCase {
     QStringList labels;
     std::optional<bool> storedAfter;
 };
+
+// Names the case in test listings.
+void PrintTo(const FlowCase& c, std::ostream* out) {
+    *out << c.title;
+}
 
 class AddFilesFlowCases : public AddFilesFlowTest,
                           public ::testing::WithParamInterface<FlowCase> {};

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <random>
 #include <set>
 
@@ -187,6 +188,11 @@ struct QuestionsCase {
     std::vector<std::string> questions;
     std::set<std::string> lockerAfter;
 };
+
+// Names the case in test listings.
+void PrintTo(const QuestionsCase& c, std::ostream* out) {
+    *out << c.title;
+}
 
 class AddFilesQuestionsTest : public AddFilesHandlerTest,
                               public ::testing::WithParamInterface<QuestionsCase> {};

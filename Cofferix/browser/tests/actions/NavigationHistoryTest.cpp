@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <variant>
 
 #include "browser/actions/ToolbarNavigationHistory.h"
@@ -29,6 +30,11 @@ struct PushRemoveCase {
     std::string expectedUrls;
     int expectedIndex;
 };
+
+// Names the case in test listings.
+void PrintTo(const PushRemoveCase& c, std::ostream* out) {
+    *out << c.title;
+}
 
 class NavigationHistoryTest : public ::testing::TestWithParam<PushRemoveCase> {};
 

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <ostream>
 
 #include "LocalUrls.h"
 #include "browser/actions/Pasteboard.h"
@@ -20,6 +21,11 @@ struct ClipboardCase {
     QString text;
     QList<QUrl> expected;
 };
+
+// Names the case in test listings.
+void PrintTo(const ClipboardCase& c, std::ostream* out) {
+    *out << c.title;
+}
 
 class ReadFileUrlsTest : public ::testing::TestWithParam<ClipboardCase> {};
 

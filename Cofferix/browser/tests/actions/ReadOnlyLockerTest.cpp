@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "api/testing/RecordingDoubles.h"
 #include "browser/actions/ReadOnlyLocker.h"
 #include "dispatch/testing/MainLoop.h"
@@ -23,6 +25,11 @@ struct ReadOnlyCase {
     QString uuid;
     bool readOnly;
 };
+
+// Names the case in test listings.
+void PrintTo(const ReadOnlyCase& c, std::ostream* out) {
+    *out << c.title;
+}
 
 class ReadOnlyLockerTest : public ::testing::TestWithParam<ReadOnlyCase> {};
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <filesystem>
+#include <ostream>
 
 #include "ActionsDoubles.h"
 #include "browser/actions/RenameFileHandler.h"
@@ -242,6 +243,11 @@ struct RenameHistoryCase {
     std::vector<const char*> entries;
     std::vector<const char*> expected;
 };
+
+// Names the case in test listings.
+void PrintTo(const RenameHistoryCase& c, std::ostream* out) {
+    *out << c.title;
+}
 
 class RenameHistoryTest : public RenameFileHandlerTest,
                           public ::testing::WithParamInterface<RenameHistoryCase> {};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "LocalUrls.h"
 #include "browser/actions/RenameRecords.h"
 
@@ -16,6 +18,11 @@ struct RefreshCase {
     // The items' URLs afterwards, in order; empty for no items.
     std::vector<const char*> expected;
 };
+
+// Names the case in test listings.
+void PrintTo(const RefreshCase& c, std::ostream* out) {
+    *out << c.title;
+}
 
 class RefreshAfterRenameTest : public ::testing::TestWithParam<RefreshCase> {};
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <ostream>
 
 #include "browser/screens/DragAndDropView.h"
 
@@ -21,6 +22,11 @@ struct DropCase {
     std::vector<QList<QUrl>> delivered;
     bool enterAccepted;
 };
+
+// Names the case in test listings.
+void PrintTo(const DropCase& c, std::ostream* out) {
+    *out << c.title;
+}
 
 // The view drawn alone into a transparent image of its size.
 QImage drawn(QWidget& view) {
