@@ -158,12 +158,13 @@ void resolveNext(const std::shared_ptr<Resolution>& r) {
     }
 }
 
-// A free hidden name beside `target` for the copy that replaces it.
+// A free hidden name beside `target` for the copy that replaces it; short, so that a target
+// whose name is as long as a name may be still gets one.
 fs::path temporaryBeside(const fs::path& target) {
     for (int attempt = 0;; ++attempt) {
         fs::path candidate =
-            target.parent_path() / (".cofferix-replace-" + std::to_string(::getpid()) + "-" +
-                                    std::to_string(attempt) + "-" + target.filename().string());
+            target.parent_path() /
+            (".cofferix-replace-" + std::to_string(::getpid()) + "-" + std::to_string(attempt));
         if (!existsAt(candidate)) {
             return candidate;
         }
