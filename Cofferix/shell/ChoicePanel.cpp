@@ -121,14 +121,21 @@ bool ChoicePanel::isAcceptable(const QString& path) const {
 
 void ChoicePanel::accept() {
     QStringList paths = selectedEntries();
-    if (paths.isEmpty()) {
-        // A typed name or path.
-        if (const auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            field && !field->text().trimmed().isEmpty()) {
-            const QString typed = field->text().trimmed();
-            paths << QDir::cleanPath(
-                QDir::isAbsolutePath(typed) ? typed : directory().absoluteFilePath(typed));
-        }
+    // The name field follows the selection ("a", or "a" "b" for several); other text was typed.
+    QStringList names;
+    for (const QString& path : paths) {
+        names << QFileInfo(path).fileName();
+    }
+    const QString shown =
+        names.size() == 1
+            ? names.first()
+            : (names.isEmpty() ? QString()
+                               : QLatin1Char('"') + names.join("\" \"") + QLatin1Char('"'));
+    const auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString typed = field ? field->text().trimmed() : QString();
+    if (!typed.isEmpty() && typed != shown) {
+        paths = QStringList{QDir::cleanPath(
+            QDir::isAbsolutePath(typed) ? typed : directory().absoluteFilePath(typed))};
     }
     if (paths.isEmpty() || !std::ranges::all_of(paths, [this](const QString& path) {
             return QFileInfo::exists(path) && isAcceptable(path);

@@ -246,13 +246,15 @@ ChoicePanel* shownChoicePanel() {
     return nullptr;
 }
 
-// A panel of its own over `folder` that disables locker folders; its answers go to `answers`.
+// A panel of its own over `folder` with the locker rule; its answers go to `answers`.
 ChoicePanel* openLockerDisablingPanel(QtDialogPresenter& presenter, const QString& folder,
-                                      std::vector<DialogPresenter::Choice>& answers) {
+                                      std::vector<DialogPresenter::Choice>& answers,
+                                      DialogPresenter::ChoiceRequest::LockerFolders rule =
+                                          DialogPresenter::ChoiceRequest::LockerFolders::disabled) {
     DialogPresenter::ChoiceRequest request;
     request.directory = folder;
     request.separateWindow = true;
-    request.lockerFolders = DialogPresenter::ChoiceRequest::LockerFolders::disabled;
+    request.lockerFolders = rule;
     presenter.choose(
         request, [&answers](const DialogPresenter::Choice& choice) { answers.push_back(choice); });
     return shownChoicePanel();
@@ -327,6 +329,35 @@ TEST(DialogPresenter, AChoiceThroughALockerFolderIsNotAccepted) {
     panel->reject();
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_TRUE(answers[0].paths.isEmpty());
+}
+
+TEST(DialogPresenter, OnlyALockerFolderIsAcceptedWhenOnlyLockersMayBeChosen) {
+    QTemporaryDir scratch;
+    const QDir folder(scratch.path());
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("x.locker")));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("plain")));
+    QtDialogPresenter presenter(coordinator(), provider());
+    std::vector<DialogPresenter::Choice> answers;
+    ChoicePanel* panel = openLockerDisablingPanel(
+        presenter, scratch.path(), answers, DialogPresenter::ChoiceRequest::LockerFolders::only);
+    ASSERT_NE(panel, nullptr);
+    auto* field = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(field, nullptr);
+    field->setText(QStringLiteral("plain"));
+    panel->accept();
+    EXPECT_TRUE(answers.empty());
+    panel->reject();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(answers[0].paths.isEmpty());
+
+    panel = openLockerDisablingPanel(presenter, scratch.path(), answers,
+                                     DialogPresenter::ChoiceRequest::LockerFolders::only);
+    ASSERT_NE(panel, nullptr);
+    panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+        ->setText(QStringLiteral("x.locker"));
+    panel->accept();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1].paths, QStringList{folder.filePath(QStringLiteral("x.locker"))});
 }
 
 }  // namespace
