@@ -16,6 +16,7 @@
 #include "api/components/KeychainApiComponent.h"
 #include "api/components/ShareApiComponent.h"
 #include "api/components/StorageValuesApiComponent.h"
+#include "browser/actions/AddFilesToLockerSourceCheckService.h"
 #include "cloudsync/quota/CloudStorage.h"
 #include "common/device/BundleInformation.h"
 #include "common/device/PlatformUUID.h"
@@ -422,6 +423,8 @@ std::vector<RegistrationRow> registrationTable() {
              registerSignInServices(
                  set, [activity = set.require<SyncActivity>()] { return activity->anySyncing(); });
          }},
+        entry<AddFilesToLockerSourceCheckServiceProtocol>(
+            [](DependencySet&) { return std::make_shared<AddFilesToLockerSourceCheckService>(); }),
         {"ShareRecipientsDependencies", &ShareRecipientsDependencies::resolve},
     };
 }
@@ -457,7 +460,6 @@ const std::vector<std::string_view>& pendingRegistrations() {
         "ShareDeclineViewModelProtocol",
         "CenterSceneControllerCallbackSetup",
         "SyncServiceProtocol",
-        "AddFilesToLockerSourceCheckServiceProtocol",
         "NoShareFolderItemsServiceProtocol",
         "NoShareUserListServiceProtocol",
         "NoShareFetchUserListViewModelProtocol",

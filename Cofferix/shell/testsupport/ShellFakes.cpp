@@ -41,4 +41,14 @@ void RecordingDialogPresenter::saveFile(const PanelRequest& request,
                       [onChosen](const QStringList& paths) { onChosen(paths.value(0)); }});
 }
 
+bool RecordingDialogPresenter::answer(Answer answer) {
+    if (questions.empty()) {
+        return false;
+    }
+    const Asked asked = std::move(questions.front());
+    questions.erase(questions.begin());
+    asked.onAnswer(answer);
+    return true;
+}
+
 }  // namespace cofferix::testing

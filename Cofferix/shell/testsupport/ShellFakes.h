@@ -148,6 +148,14 @@ public:
         uikit::AlertInformationDataProviding content;
         std::function<void(AlertButton)> onButton;
     };
+    struct Asked {
+        Question question;
+        std::function<void(Answer)> onAnswer;
+    };
+    struct Chosen {
+        ChoiceRequest request;
+        std::function<void(Choice)> onChosen;
+    };
     struct Panel {
         QString kind;  // "open", "folder" or "save"
         PanelRequest request;
@@ -164,8 +172,18 @@ public:
     }
     void chooseFolder(const PanelRequest& request, std::function<void(QString)> onChosen) override;
     void saveFile(const PanelRequest& request, std::function<void(QString)> onChosen) override;
+    void ask(const Question& question, std::function<void(Answer)> onAnswer) override {
+        questions.push_back({question, std::move(onAnswer)});
+    }
+    void choose(const ChoiceRequest& request, std::function<void(Choice)> onChosen) override {
+        choices.push_back({request, std::move(onChosen)});
+    }
+    // Answers the oldest open question, which is then no longer kept; false when none is open.
+    bool answer(Answer answer);
 
     std::vector<Alert> alerts;
+    std::vector<Asked> questions;
+    std::vector<Chosen> choices;
     std::vector<Panel> panels;
 };
 
