@@ -37,7 +37,7 @@ private:
     static constexpr int kMaxSide = 65535;
 
     static std::uint32_t fourCC(const char (&type)[5]) {
-        return qFromBigEndian<std::uint32_t>(reinterpret_cast<const uchar*>(type));
+        return qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(type));
     }
 
     bool fail() {
@@ -71,8 +71,8 @@ private:
                 return;
             }
             qint64 headerSize = 8;
-            const std::uint32_t size32 = qFromBigEndian<std::uint32_t>(header);
-            const std::uint32_t type = qFromBigEndian<std::uint32_t>(header + 4);
+            const std::uint32_t size32 = qFromBigEndian<quint32>(header);
+            const std::uint32_t type = qFromBigEndian<quint32>(header + 4);
             qint64 boxSize = size32;
             if (size32 == 1) {
                 if (end - at < 16 || !readAt(at + 8, reinterpret_cast<char*>(header + 8), 8)) {
@@ -80,7 +80,7 @@ private:
                     return;
                 }
                 headerSize = 16;
-                const std::uint64_t large = qFromBigEndian<std::uint64_t>(header + 8);
+                const std::uint64_t large = qFromBigEndian<quint64>(header + 8);
                 if (large > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())) {
                     fail();
                     return;
@@ -125,10 +125,9 @@ private:
             fail();
             return;
         }
-        const std::uint32_t timescale =
-            qFromBigEndian<std::uint32_t>(box.data() + (wide ? 20 : 12));
-        const std::uint64_t duration = wide ? qFromBigEndian<std::uint64_t>(box.data() + 24)
-                                            : qFromBigEndian<std::uint32_t>(box.data() + 16);
+        const std::uint32_t timescale = qFromBigEndian<quint32>(box.data() + (wide ? 20 : 12));
+        const std::uint64_t duration = wide ? qFromBigEndian<quint64>(box.data() + 24)
+                                            : qFromBigEndian<quint32>(box.data() + 16);
         const bool unknown = wide ? duration == std::numeric_limits<std::uint64_t>::max()
                                   : duration == std::numeric_limits<std::uint32_t>::max();
         if (timescale == 0 || unknown) {
@@ -152,13 +151,11 @@ private:
             return;
         }
         const uchar* rest = box.data() + (wide ? 36 : 24) + 16;
-        const auto fixed = [](const uchar* from) {
-            return qFromBigEndian<std::int32_t>(from) / 65536.0;
-        };
+        const auto fixed = [](const uchar* from) { return qFromBigEndian<qint32>(from) / 65536.0; };
         const double a = fixed(rest), b = fixed(rest + 4), c = fixed(rest + 12),
                      d = fixed(rest + 16);
-        const double width = qFromBigEndian<std::uint32_t>(rest + 36) / 65536.0;
-        const double height = qFromBigEndian<std::uint32_t>(rest + 40) / 65536.0;
+        const double width = qFromBigEndian<quint32>(rest + 36) / 65536.0;
+        const double height = qFromBigEndian<quint32>(rest + 40) / 65536.0;
         if (width == 0 || height == 0) {
             return;
         }
