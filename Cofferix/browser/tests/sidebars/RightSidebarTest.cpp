@@ -228,22 +228,32 @@ TEST_F(RightSidebarFiles, TheDateRowTodayAndBefore) {
 }
 
 TEST_F(RightSidebarFiles, QuickLookGetsTheShownFiles) {
-    SidebarProbe probe({});
+    std::vector<std::pair<QString, QString>> breadcrumbs;
+    RightSidebarViewController::Collaborators collaborators;
+    collaborators.leaveClickBreadcrumb = [&](const QString& control, const QString& screen) {
+        breadcrumbs.emplace_back(control, screen);
+    };
+    SidebarProbe probe(std::move(collaborators));
+    std::vector<QList<QUrl>> toggled;
+    probe.sidebar->toggleQuickLookPanel = [&](const QList<QUrl>& urls) { toggled.push_back(urls); };
+    // Before any update there are no files: no call and no line.
     probe.sidebar->quickLookButtonAction();
+    EXPECT_TRUE(toggled.empty());
     EXPECT_EQ(probe.log.count("Quick look button pressed"), 0u);
     const auto a = make(writeFile("a.txt"));
     const auto b = make(writeFile("b.txt"));
     probe.show({b, a}, Type::items);
-    probe.sidebar->quickLookButtonAction();
-    EXPECT_EQ(probe.log.count("Quick look button pressed"), 1u);
-    std::vector<QList<QUrl>> toggled;
-    probe.sidebar->toggleQuickLookPanel = [&](const QList<QUrl>& urls) { toggled.push_back(urls); };
     probe.outlet<QPushButton>("quickLookButton")->click();
     ASSERT_EQ(toggled.size(), 1u);
     EXPECT_EQ(toggled[0], (QList<QUrl>{b->url(), a->url()}));
+    EXPECT_EQ(probe.log.count("Quick look button pressed"), 1u);
+    // Without the panel's operation only the line is written.
+    probe.sidebar->toggleQuickLookPanel = nullptr;
+    probe.sidebar->quickLookButtonAction();
+    EXPECT_EQ(toggled.size(), 1u);
+    EXPECT_EQ(probe.log.count("Quick look button pressed"), 2u);
 
     std::vector<std::pair<QList<QUrl>, ExportDecryptedSource>> exports;
-    std::vector<QString> breadcrumbs;
     probe.sidebar->onDecrypt = [&](const QList<QUrl>& urls, ExportDecryptedSource source) {
         exports.emplace_back(urls, source);
     };
@@ -251,6 +261,8 @@ TEST_F(RightSidebarFiles, QuickLookGetsTheShownFiles) {
     ASSERT_EQ(exports.size(), 1u);
     EXPECT_EQ(exports[0].second, ExportDecryptedSource::previewPanelSource);
     EXPECT_EQ(probe.log.count("Export decrypted files button pressed"), 1u);
+    EXPECT_EQ(breadcrumbs, (std::vector<std::pair<QString, QString>>{
+                               {QStringLiteral("Export"), QStringLiteral("Sidebar")}}));
 }
 
 // A real locker mounted through FUSE, its files shown in the sidebar.
