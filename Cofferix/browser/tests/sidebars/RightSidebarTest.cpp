@@ -348,6 +348,7 @@ TEST_F(RightSidebarLockers, ALocalLockersSizeAndLocation) {
     const auto& locker = mounted.front();
     probe->show({inLocker({})}, Type::locker, locker, 4);
     EXPECT_EQ(probe->title(), QStringLiteral("a.locker"));
+    EXPECT_FALSE(probe->sidebar->shownImage().isNull());
     ASSERT_TRUE(dispatch::testing::runMainUntil([&] {
         return probe->text("sizeLabel") == QStringLiteral("Locker - 2 KB");
     })) << probe->text("sizeLabel").toStdString();
@@ -395,7 +396,14 @@ TEST_F(RightSidebarLockers, ACloudLockersAccessRowAndSyncState) {
         EXPECT_EQ(probe->text("accessCounterLabel"), text);
     }
     EXPECT_FALSE(probe->shown("locationStackView"));
+    // An outdated cloud locker has a picture of its own.
+    const QImage current = probe->sidebar->shownImage();
+    ASSERT_FALSE(current.isNull());
+    a->setConfigVersion(ConfigVersion::v2);
+    probe->show({FileViewModel::make(b->mountedURL())}, Type::locker, b, std::nullopt);
     probe->show({inLocker({})}, Type::locker, a, std::nullopt);
+    EXPECT_FALSE(probe->sidebar->shownImage().isNull());
+    EXPECT_NE(probe->sidebar->shownImage(), current);
     EXPECT_FALSE(probe->shown("accessStackView"));
     probe->show({inLocker({})}, Type::locker, a, 2);
     QLabel* counter = probe->outlet<QLabel>("accessCounterLabel");
