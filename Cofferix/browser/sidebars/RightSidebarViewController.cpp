@@ -283,7 +283,7 @@ void RightSidebarViewController::reloadUI(std::vector<FileViewModelPtr> files,
                            files = std::move(files), type, locker = std::move(locker),
                            shareUsersCount]() mutable {
         if (self) {
-            self->update(std::move(files), type, std::move(locker), shareUsersCount);
+            self->applyUpdate(std::move(files), type, std::move(locker), shareUsersCount);
         }
     });
 }
@@ -300,9 +300,10 @@ void RightSidebarViewController::lockerSyncStateChanged(Locker* reported) {
     m_lockerSyncState = state;
 }
 
-void RightSidebarViewController::update(std::vector<FileViewModelPtr> files,
-                                        RightSidebarItemType type, std::shared_ptr<Locker> locker,
-                                        std::optional<int> shareUsersCount) {
+void RightSidebarViewController::applyUpdate(std::vector<FileViewModelPtr> files,
+                                             RightSidebarItemType type,
+                                             std::shared_ptr<Locker> locker,
+                                             std::optional<int> shareUsersCount) {
     ++m_updates;
     m_mainContainer->show();
     // The state a click reports is the shown locker's own, not the last one the listener heard.

@@ -115,8 +115,8 @@ protected:
 
 private:
     void buildView();
-    void update(std::vector<FileViewModelPtr> files, RightSidebarItemType type,
-                std::shared_ptr<Locker> locker, std::optional<int> shareUsersCount);
+    void applyUpdate(std::vector<FileViewModelPtr> files, RightSidebarItemType type,
+                     std::shared_ptr<Locker> locker, std::optional<int> shareUsersCount);
     void lockerSyncStateChanged(Locker* locker);
     void startSizeLine(const std::vector<FileViewModelPtr>& files, RightSidebarItemType type);
     void showSize(std::int64_t bytes, const std::vector<FileViewModelPtr>& files,
