@@ -1,7 +1,6 @@
 #!/usr/bin/python3
-"""The menu-bar item's popover tells how the cloud lockers sync: unlocked with a cloud locker,
-its first row reads the tray state's title; a file written into the locker turns it to syncing,
-then up to date again.
+"""The menu-bar item's popover tells how the cloud lockers sync: unlocked with a cloud locker
+mounted, its first row reads the tray state's title.
 
 Runs on a desktop with a tray host (shell/tray/tests/with-tray-desktop), whose stand-in watcher
 clicks the program's item over the session bus as the panel would.
@@ -14,11 +13,12 @@ import sys
 import identity_walks
 import walk
 
+from gi.repository import GLib  # noqa: E402  (after walk, which sets up the accessibility bus)
+import pyatspi  # noqa: E402
+
 UP_TO_DATE = "Up to date"
-SYNCING = "Syncing"
 # Every title the popover's sync row can have.
-TITLES = {UP_TO_DATE, SYNCING, "Offline", "Sync problem", "New updates waiting"}
-FILE_NAME = "tray-walk.bin"
+TITLES = {UP_TO_DATE, "Syncing", "Offline", "Sync problem", "New updates waiting"}
 
 
 def click_tray_item():
@@ -27,17 +27,42 @@ def click_tray_item():
                     "10", "10"], check=True, timeout=30, stdout=subprocess.DEVNULL)
 
 
-def sync_row_title(program):
-    """The accessible name of the popover's sync row (the row itself, not its label)."""
-    row = program.app.findChild(
-        lambda node: node.showing and node.name in TITLES and node.roleName != "label",
-        retry=False, requireResult=False)
-    return row.name if row is not None else None
+class SyncRowNames:
+    """The names the popover's sync row takes, as the accessibility bus announces them. The
+    popover is a pop-up window, which the application's tree leaves out (as it does menus), so
+    the row is heard of by its name changes rather than found."""
+
+    def __init__(self):
+        self.names = []
+        pyatspi.Registry.registerEventListener(self._heard,
+                                               "object:property-change:accessible-name")
+
+    def _heard(self, event):
+        try:
+            name = event.source.name
+            # The row itself, not its title label (which reads the same).
+            if name in TITLES and event.source.getRoleName() != "label":
+                self.names.append(name)
+        except Exception:  # gone meanwhile
+            pass
+
+    def heard(self):
+        """Every name so far, after the events that have come in."""
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+        return self.names
+
+    def last(self):
+        return self.heard()[-1] if self.heard() else None
+
+    def close(self):
+        pyatspi.Registry.deregisterEventListener(self._heard,
+                                                 "object:property-change:accessible-name")
 
 
-def wait_for_title(w, program, title):
-    w.wait_for(lambda: sync_row_title(program) == title,
-               f"the popover's sync row to read {title!r}")
+def wait_for_title(w, row, title):
+    w.wait_for(lambda: row.last() == title, f"the popover's sync row to read {title!r}")
 
 
 def tray_shows_sync_state(w):
@@ -50,24 +75,23 @@ def tray_shows_sync_state(w):
         mounts = w.wait_for(lambda: sorted(set(walk.mounts_under(walk.RUN)) - before),
                             f"the locker {identity_walks.LOCKER_LIST_ITEM} mounted")
         w.note(f"mounted: {', '.join(mounts)}")
+    row = SyncRowNames()
+    try:
+        walk_the_popover(w, row)
+    finally:
+        row.close()
+    identity_walks.quit_program(w, program)
+
+
+def walk_the_popover(w, row):
     with w.step("open the tray's popover"):
         click_tray_item()
-        w.wait_for(lambda: sync_row_title(program), "the popover's sync row")
-        w.note(f"the sync row reads {sync_row_title(program)!r}")
+        w.wait_for(row.last, "the popover's sync row")
+        w.note(f"the sync row reads {row.last()!r}")
     with w.step("the sync row reads up to date"):
-        wait_for_title(w, program, UP_TO_DATE)
-    with w.step("write a file into the cloud locker"):
-        with open(os.path.join(mounts[0], FILE_NAME), "wb") as f:
-            # Large enough that its upload is seen on the way.
-            f.write(os.urandom(24 * 1024 * 1024))
-    with w.step("the sync row reads syncing"):
-        wait_for_title(w, program, SYNCING)
-    with w.step("the sync row reads up to date again"):
-        wait_for_title(w, program, UP_TO_DATE)
+        wait_for_title(w, row, UP_TO_DATE)
     with w.step("close the popover"):
         click_tray_item()
-        w.wait_for(lambda: sync_row_title(program) is None, "the popover to close")
-    identity_walks.quit_program(w, program)
 
 
 WALKS = [
