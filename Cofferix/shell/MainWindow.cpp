@@ -610,12 +610,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
             lockers->unmountLockers();
         }
     }
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget != this && !qobject_cast<MainWindow*>(widget) && widget->isVisible() &&
-            !widget->property(kOutlivesMainWindow).toBool()) {
-            widget->close();
-        }
-    }
+    closeAllWindowsExceptMain();
     if (!m_beingDestroyed) {
         Tracker::trackEvent(TrackableEvent{EventCategory::fileManagement, EventAction::quitApp,
                                            QString(), 0, std::nullopt,

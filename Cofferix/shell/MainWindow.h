@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "cloudsync/screens/WindowsClosing.h"
 #include "shell/LockerHotkeysHandler.h"
 #include "shell/MainViewModelDelegate.h"
 #include "uikit/windows/Closable.h"
@@ -34,10 +35,6 @@ struct MainWindowCollaborators {
     std::shared_ptr<SecretKeyGate> keyGate;
     std::function<void()> presentFirstLocker;
 };
-
-// A window whose Boolean property of this name is true stays open when a main window closes the
-// others (the forced-update window, which replaces the main windows).
-inline constexpr char kOutlivesMainWindow[] = "outlivesMainWindow";
 
 // The application's main window. It follows the main view model: each state swaps its one
 // central widget (the content); overlays are children of the content that cover it and go with

@@ -20,6 +20,8 @@ LeftSidebarItemViewModel LeftSidebarItemViewModel::make(
         row.isOwned = item && item->isOwner();
     }
     row.isInaccessible = locker->isAccessRemoved();
+    row.lockerActivity = LockerActivityViewModel{
+        locker->activity(), QStringLiteral("lockers-migration-leftsidebar-locker-warning-icon")};
     return row;
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <memory>
 
+#include "cloudsync/state/LockerActivityModel.h"
 #include "lockers/records/LockerType.h"
 
 namespace cofferix {
@@ -23,6 +24,8 @@ struct LeftSidebarItemViewModel {
     bool isOwned = false;
     bool isInaccessible = false;
     bool isSelected = false;
+    // The locker's activity model with the row's activity badge.
+    LockerActivityViewModel lockerActivity;
 
     // The folder's name without its extension; owned when the user's stored item of the
     // locker's uuid (letter case aside) names the user an owner; none of them: not owned.

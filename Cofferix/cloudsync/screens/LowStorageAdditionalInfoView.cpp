@@ -5,13 +5,10 @@
 #include <QSvgRenderer>
 
 #include "cloudsync/quota/QuotaViewModel.h"
+#include "cloudsync/screens/CloudSyncImages.h"
 #include "uikit/controls/LockerLabel.h"
 #include "uikit/strings/Localization.h"
 #include "uikit/style/LockerLabelDTO.h"
-
-static void initCloudSyncScreenImages() {
-    Q_INIT_RESOURCE(cloudsyncscreens);
-}
 
 namespace cofferix {
 namespace {
@@ -19,8 +16,7 @@ namespace {
 constexpr double kRedFrom = 95;
 
 QPixmap noticeIcon(const QString& name, qreal pixelRatio) {
-    static const bool loaded = (initCloudSyncScreenImages(), true);
-    (void)loaded;
+    loadCloudSyncScreenResources();
     const int side = static_cast<int>(LowStorageAdditionalInfoView::kHeight * pixelRatio);
     QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);

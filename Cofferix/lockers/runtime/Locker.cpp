@@ -174,6 +174,14 @@ Locker::Locker(const QUrl& containerURL, QString uuid, LockerType type,
 
 Locker::~Locker() = default;
 
+const std::shared_ptr<LockerActivityModel>& Locker::activity() {
+    if (!m_activity) {
+        m_activity = std::make_shared<LockerActivityModel>(m_uuid, m_containerURL.toLocalFile(),
+                                                           m_configVersion, m_collaborators.logger);
+    }
+    return m_activity;
+}
+
 std::string Locker::mountRootPath() const {
     if (!m_collaborators.mountRoot) {
         return {};

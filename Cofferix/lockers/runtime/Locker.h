@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "api/records/LockerItem.h"
+#include "cloudsync/state/LockerActivityModel.h"
 #include "cloudsync/state/LockerSyncStateHandler.h"
 #include "common/analytics/TrackableEvent.h"
 #include "core/CXCoreSyncResult.h"
@@ -139,6 +140,9 @@ public:
     ConfigVersion configVersion() const { return m_configVersion; }
     void setConfigVersion(ConfigVersion version) { m_configVersion = version; }
     LockerSyncStateHandler& syncStateHandler() { return m_syncStateHandler; }
+    // What the locker is doing now; made on first use from the uuid, the container folder and
+    // the configuration version.
+    const std::shared_ptr<LockerActivityModel>& activity();
     const std::shared_ptr<RealmHelper>& objectStoreHelper() const { return m_objectStoreHelper; }
 
     // Listeners are held weakly; a gone one is skipped.
@@ -254,6 +258,7 @@ private:
     bool m_wantsToBeSoftlyUnmounted = false;
     bool m_shouldRetryStuckLockerMount = true;
     LockerSyncStateHandler m_syncStateHandler;
+    std::shared_ptr<LockerActivityModel> m_activity;
     std::shared_ptr<RealmHelper> m_objectStoreHelper;
     std::vector<std::weak_ptr<LockerStateListener>> m_stateListeners;
     // The core's creations of this locker, and its sync runs, while they run.

@@ -360,6 +360,23 @@ TEST(MainWindow, TheStoredDefaultLockerFolderGoesToTheStateAtCreationAndAfterALo
     EXPECT_TRUE(none.account->savedURLs.isEmpty());
 }
 
+TEST(MainWindow, WindowsCloseWithTheMainWindow) {
+    WindowHarness h;
+    h.window->show();
+    ClosableWindow closable;
+    QWidget plain;
+    QWidget updater;
+    updater.setProperty(kOutlivesMainWindow, true);
+    closable.show();
+    plain.show();
+    updater.show();
+
+    h.window->close();
+    EXPECT_FALSE(closable.isVisible());
+    EXPECT_FALSE(plain.isVisible());
+    EXPECT_TRUE(updater.isVisible()) << "the updater's window outlives the main window";
+}
+
 TEST(MainWindow, ALogOutClosesTheOtherClosableWindowsAndStartsTheIdentityCreationAgain) {
     WindowHarness h;
     h.window->show();

@@ -6,8 +6,6 @@
 #include "uikit/lists/CellListDataSource.h"
 #include "uikit/lists/CellPresentable.h"
 
-class QLabel;
-
 namespace uikit {
 class LockerLabel;
 }
@@ -34,30 +32,6 @@ private:
     uikit::LockerLabel* m_titleLabel;
     std::function<void()> m_onClick;
     bool m_highlighted = false;
-};
-
-// The popover's first row, the overall sync state of the cloud lockers: its image, spinning
-// while the lockers sync, and its title on one line cut at the end.
-class SyncStateCell : public QWidget, public uikit::CellPresenting {
-    Q_OBJECT
-public:
-    explicit SyncStateCell(QWidget* parent = nullptr);
-    void configure(const uikit::CellPresentable& record) override;
-
-    QLabel* imageView() const { return m_imageView; }
-    uikit::LockerLabel* titleLabel() const { return m_titleLabel; }
-    bool isAnimationRunning() const { return m_isAnimationRunning; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void showTitle();
-
-    QLabel* m_imageView;
-    uikit::LockerLabel* m_titleLabel;
-    QString m_title;
-    bool m_isAnimationRunning = false;
 };
 
 // The popover's separator: a 15 % white line across the row.

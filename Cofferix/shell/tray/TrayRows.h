@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "cloudsync/state/SyncStateCellDTO.h"
 #include "identity/unlock/MasterPasswordCellDTO.h"
 #include "shell/tray/TrayState.h"
 #include "uikit/lists/CellPresentable.h"
@@ -12,17 +13,6 @@
 class CXSecretBytes;
 
 namespace cofferix {
-
-// The sync row of the popover. The sync area's own record takes its place with the same fields.
-struct SyncStateCellDTO {
-    QString image;
-    QString title;
-    qreal height = 28;
-    bool showAnimation = false;
-
-    qreal rowHeight() const { return height; }
-    QString cellIdentifier() const { return QStringLiteral("SyncStateCell"); }
-};
 
 struct TraySeparatorCellDTO {
     qreal height = 12;

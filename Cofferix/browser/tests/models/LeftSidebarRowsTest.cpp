@@ -58,6 +58,15 @@ TEST_F(LeftSidebarRows, TheRowOfALockerAndItsIcon) {
     EXPECT_TRUE(row.isOwned);
     EXPECT_TRUE(row.isInaccessible);
     EXPECT_FALSE(row.isSelected);
+    // The row's badge follows the locker's one activity model, made from the locker.
+    ASSERT_NE(row.lockerActivity.info, nullptr);
+    EXPECT_EQ(row.lockerActivity.info, cloud->activity());
+    EXPECT_EQ(row.lockerActivity.info->lockerId(), kUpperUuid.toLower());
+    EXPECT_EQ(row.lockerActivity.info->path(), cloud->containerURL().toLocalFile());
+    EXPECT_EQ(row.lockerActivity.info->configVersion(), ConfigVersion::v2);
+    EXPECT_EQ(row.lockerActivity.image,
+              QStringLiteral("lockers-migration-leftsidebar-locker-warning-icon"));
+    EXPECT_EQ(LeftSidebarItemViewModel::make(cloud, &items).lockerActivity.info, cloud->activity());
     // An outdated cloud locker says so even when its access was removed.
     EXPECT_EQ(row.iconName(), QStringLiteral("lockers-migration-leftsidebar-locker-outdated-icon"));
     cloud->setConfigVersion(ConfigVersion::v3);

@@ -5,8 +5,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTest>
 #include <QVBoxLayout>
 
+#include "cloudsync/screens/SyncStateCell.h"
 #include "shell/tray/TrayBarPopoverController.h"
 #include "shell/tray/TrayCells.h"
 #include "shell/tray/TrayWidgets.h"
@@ -52,9 +54,10 @@ TEST(TrayBarTextCell, HoverShowsTheBandAndAClickRunsTheRow) {
 }
 
 TEST(SyncStateCell, ShowsTheStatesImageAndTitleAndSpinsOnlyWhileSyncing) {
-    SyncStateCell cell;
+    SyncStateCell cell(trayImage);
     cell.resize(240, 28);
     cell.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cell));
     struct Case {
         TraySyncState state;
         bool spins;
@@ -71,6 +74,8 @@ TEST(SyncStateCell, ShowsTheStatesImageAndTitleAndSpinsOnlyWhileSyncing) {
         EXPECT_EQ(cell.imageView()->property("imageName").toString(), shown.imageName);
         EXPECT_EQ(cell.titleLabel()->text(), shown.title);
         EXPECT_EQ(cell.accessibleName(), shown.title);
+        // The spin starts with the next drawing.
+        cell.repaint();
         EXPECT_EQ(cell.isAnimationRunning(), c.spins);
         EXPECT_EQ(
             uikit::layerAnimation(cell.imageView(), uikit::AnimationType::Rotation) != nullptr,
