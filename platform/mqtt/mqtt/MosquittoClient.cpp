@@ -303,7 +303,10 @@ void MosquittoClient::Shared::run(std::shared_ptr<Connection> connection, MqttSe
         int code = mosquitto_connect(handle, settings.host.c_str(), settings.port,
                                      settings.keepAliveSeconds);
         if (code != MOSQ_ERR_SUCCESS) {
-            error = errorText(code, errno);
+            // A handshake can fail within the connect itself: OpenSSL's reason is logged by then.
+            const int savedErrno = errno;
+            std::lock_guard lock(stateMutex);
+            error = errorText(code, savedErrno, connection->tlsFailure);
         }
         while (!error) {
             code = mosquitto_loop(handle, kLoopTimeoutMs, 1);
