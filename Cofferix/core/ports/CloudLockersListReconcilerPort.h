@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ServiceName.h"
 #include "rx/Event.h"
 #include "rx/Observable.h"
 
@@ -28,3 +29,5 @@ private:
 };
 
 }  // namespace cofferix
+
+COFFERIX_SERVICE_NAME(cofferix, CloudLockersListReconcilerPort);

@@ -16,6 +16,7 @@
 #include "api/components/ShareApiComponent.h"
 #include "api/components/StorageValuesApiComponent.h"
 #include "cloudsync/quota/CloudStorage.h"
+#include "cloudsync/reconcile/CloudLockersListReconciler.h"
 #include "common/device/BundleInformation.h"
 #include "common/device/PlatformUUID.h"
 #include "core/CXCoreClient.h"
@@ -39,8 +40,6 @@
 #include "lockers/readonly/ReadonlyFileOpenCoordinator.h"
 #include "lockers/readonly/ReadonlyItemService.h"
 #include "lockers/runtime/MountRoot.h"
-#include "sharing/services/ShareCommonPayload.h"
-#include "sharing/services/ShareInviteService.h"
 #include "mqtt/MosquittoClient.h"
 #include "net/RetryPolicy.h"
 #include "notifications/list/NotificationCenterStatusService.h"
@@ -49,6 +48,8 @@
 #include "notifications/list/NotificationShareInvitesService.h"
 #include "notifications/mqtt/MqttManager.h"
 #include "notifications/mqtt/NotifcationCenterConnectionService.h"
+#include "sharing/services/ShareCommonPayload.h"
+#include "sharing/services/ShareInviteService.h"
 #include "shell/LockersPort.h"
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/ModalViewsCoordinator.h"
@@ -237,6 +238,7 @@ std::vector<RegistrationRow> registrationTable() {
         {"LockerSyncMetadataStorageFactory", &registerLockerSyncMetadataStorageFactory},
         // The user record and its state (42 before it, 44 after it).
         {"UserServiceProtocol", &AccountStateModule::registerUserService},
+        {"CloudLockersListReconcilerPort", &registerCloudLockersListReconciler},
         {"CXCoreDeleteLockerServiceProtocol", &registerDeleteLockerService},
         {"ShareAnalyticsServiceProtocol", &registerShareAnalytics},
         {"FreshUserLockersCreateServiceProtocol", &registerFreshUserLockersCreateService},
@@ -350,8 +352,15 @@ std::vector<RegistrationRow> registrationTable() {
         // The sign-in, and the sign-out behind the shell's logout port.
         {"LoginServiceProtocol",
          [](DependencySet& set) {
+             const auto reconciler = std::dynamic_pointer_cast<CloudLockersListReconciler>(
+                 set.resolve<CloudLockersListReconcilerPort>());
              registerSignInServices(
-                 set, [activity = set.require<SyncActivity>()] { return activity->anySyncing(); });
+                 set, [activity = set.require<SyncActivity>()] { return activity->anySyncing(); },
+                 [reconciler] {
+                     if (reconciler) {
+                         reconciler->enableAnalytics();
+                     }
+                 });
          }},
         {"ShareRecipientsDependencies", &ShareRecipientsDependencies::resolve},
     };
@@ -437,6 +446,7 @@ const std::vector<std::string_view>& portRegistrations() {
         "CloudFilesListHandlerFactory",
         "LockerSyncMetadataStorageFactory",
         "CloudDirectoryProvider",
+        "CloudLockersListReconcilerPort",
         "ModalNotification",
         "NotificationCenterConnectionPort",
     };
