@@ -28,6 +28,10 @@ constexpr const char* kPerformReconcileForV3Items =
     "performReconcileForV3Items(locallyStoredLockers:itemsFromAPI:secretKey:userId:dispatchQueue:"
     "completion:)";
 
+// File times come from the kernel's coarse clock, a little behind the request's; a locker spared
+// by mistake is decided by the next pass.
+constexpr auto kFileTimeSlack = std::chrono::seconds(2);
+
 }  // namespace
 
 std::shared_ptr<CloudLockersListReconciler> CloudLockersListReconciler::create(
@@ -225,7 +229,7 @@ std::vector<CloudLocker> CloudLockersListReconciler::withoutNewerLockers(
             std::error_code error;
             const auto written = std::filesystem::last_write_time(
                 LockerPaths(info.containerURL).configPath().toStdString(), error);
-            if (!error && written >= pass->requestedAt) {
+            if (!error && written >= pass->requestedAt - kFileTimeSlack) {
                 return true;
             }
         }

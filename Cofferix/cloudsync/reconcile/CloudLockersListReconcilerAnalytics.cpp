@@ -4,6 +4,7 @@
 
 #include "cloudsync/disk/LocallyStoredLockersRetrieverService.h"
 #include "dispatch/GlobalQueue.h"
+#include "dispatch/MainQueue.h"
 
 namespace cofferix {
 
@@ -40,8 +41,11 @@ void CloudLockersListReconcilerAnalytics::reportStoredLockers(const CXSecretByte
             return;
         }
         self->shouldSendEvents = false;
-        self->sendConfigVersionEvents({kAllConfigVersions.begin(), kAllConfigVersions.end()},
-                                      *lockers);
+        // The tracker is the GUI thread's.
+        dispatch::main().async([self, lockers = *lockers] {
+            self->sendConfigVersionEvents({kAllConfigVersions.begin(), kAllConfigVersions.end()},
+                                          lockers);
+        });
     });
 }
 

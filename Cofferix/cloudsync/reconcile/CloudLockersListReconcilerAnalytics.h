@@ -26,8 +26,8 @@ public:
     // Set at construction and by the sign-out; cleared after a report.
     std::atomic<bool> shouldSendEvents{true};
 
-    // Reads the stored lockers on the global background queue and reports them; a failed read
-    // reports nothing and keeps the flag for the next pass.
+    // Reads the stored lockers on the global background queue and reports them on the main
+    // queue; a failed read reports nothing and keeps the flag for the next pass.
     void reportStoredLockers(const CXSecretBytes& secretKey);
     // One event "cloudFileManagement"/"loadLockers" per version, its label "v1", "v2" or "v3",
     // its value the number of lockers of that version (0 included).

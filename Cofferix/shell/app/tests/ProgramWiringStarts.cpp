@@ -754,6 +754,60 @@ private:
     const QString kCloudLockerName = QStringLiteral("Wiring Cloud");
 };
 
+// The panel's creation of a cloud locker runs one reconcile pass of the program's reconciler:
+// one items request with the deleted items, and the new locker stays listed with its folder.
+class ReconcilePassStart : public CloudLockerStart {
+public:
+    void TestBody() override {
+        const std::int64_t since = lastRequestId();
+        CloudLockerStart::TestBody();
+        if (HasFatalFailure()) {
+            return;
+        }
+        // Both runs of the instructions handler of the pass have ended.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return runLog().count("Reconcile: Handle instructions complete") >= 2; }, kStepMs))
+            << logTail();
+        const auto user = currentUser(*PersistentStorage::shared());
+        ASSERT_TRUE(user.has_value());
+        EXPECT_EQ(itemsRequestsWithDeleted(since, std::to_string(user->id)), 1) << logTail();
+        EXPECT_FALSE(runLog().contains("No cloud lockers list reconciler is registered"));
+        EXPECT_EQ(runLog().count("Reconcile: Start reconcile process"), 2);
+        EXPECT_TRUE(std::ranges::any_of(lockerList()->userLockers(), [](const auto& locker) {
+            return locker->type() == LockerType::cloud &&
+                   QFileInfo::exists(locker->containerURL().toLocalFile());
+        }));
+    }
+
+private:
+    static std::int64_t lastRequestId() {
+        std::int64_t last = 0;
+        for (const auto& logged :
+             apitest::emulatorCall("GET", QStringLiteral("/_emulator/requests"))
+                 .body.value("requests", nlohmann::json::array())) {
+            last = std::max<std::int64_t>(last, logged.value("id", std::int64_t(0)));
+        }
+        return last;
+    }
+    // This user's answered items requests that asked for the deleted items too.
+    static int itemsRequestsWithDeleted(std::int64_t since, const std::string& userId) {
+        const auto answer = apitest::emulatorCall(
+            "GET", QStringLiteral("/_emulator/requests?path_prefix=/v2/users/identities/items"
+                                  "&since=%1")
+                       .arg(since));
+        int count = 0;
+        for (const auto& logged : answer.body.value("requests", nlohmann::json::array())) {
+            const std::string query = logged.value("query", "");
+            count += logged.value("user_id", nlohmann::json()) == nlohmann::json(userId) &&
+                             logged.value("method", "") == "GET" &&
+                             query.find("with_deleted=true") != std::string::npos
+                         ? 1
+                         : 0;
+        }
+        return count;
+    }
+};
+
 // A cloud locker's runs through the runner the program's factory makes: a file written into
 // the mounted volume reaches the emulator, the locker's file records, its results and the
 // quota; marked offloaded, its record and the locker's state follow at the next run.
@@ -1056,6 +1110,7 @@ bool registerStart(const std::string& name) {
         {"cloudSyncStart", [] { registerCase<CloudSyncStart>("cloudSyncStart"); }},
         {"notificationStart", [] { registerCase<NotificationStart>("notificationStart"); }},
         {"cloudLockerStart", [] { registerCase<CloudLockerStart>("cloudLockerStart"); }},
+        {"reconcilePassStart", [] { registerCase<ReconcilePassStart>("reconcilePassStart"); }},
         {"notificationSourcesStart",
          [] { registerCase<NotificationSourcesStart>("notificationSourcesStart"); }},
     };
