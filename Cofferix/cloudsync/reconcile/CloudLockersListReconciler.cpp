@@ -189,14 +189,9 @@ void CloudLockersListReconciler::performReconcileForV3Items(
     }
     const std::vector<api::LockerItem> v3Items =
         m_v3LockerInstructionProvider.v3LockerItems(pass->response.items, pass->secretKey);
-    std::vector<std::string> responseItemIds = pass->response.undecodedItemIds;
-    for (const api::LockerItem& item : pass->response.items) {
-        responseItemIds.push_back(item.id);
-    }
     const std::vector<CloudLocker> instructions = withoutNewerLockers(
-        pass,
-        InstructionProviderForV3Lockers::instructions(v3Items, pass->response.itemsRemovedShare,
-                                                      locallyStoredLockers, responseItemIds));
+        pass, InstructionProviderForV3Lockers::instructions(
+                  v3Items, pass->response.itemsRemovedShare, locallyStoredLockers, pass->response));
     const std::string identifier = pass->logger->reconcileIdentifier();
     const auto handler = m_collaborators.instructionsHandler;
     dispatch::Queue* queue = &m_reconcileQueue;

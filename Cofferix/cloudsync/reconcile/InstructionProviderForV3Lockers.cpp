@@ -80,23 +80,26 @@ std::vector<api::LockerItem> InstructionProviderForV3Lockers::v3LockerItems(
 std::vector<CloudLocker> InstructionProviderForV3Lockers::instructions(
     const std::vector<api::LockerItem>& v3LockerItems,
     const std::vector<api::LockerItemRemovedShare>& itemsRemovedShare,
-    const std::vector<CloudLocker>& locallyStoredLockers,
-    const std::vector<std::string>& responseItemIds) {
-    std::vector<std::string> local, remote, removedShares, deleted, response;
+    const std::vector<CloudLocker>& locallyStoredLockers, const api::CofferixItems& response) {
+    std::vector<std::string> local, remote, removedShares, deleted, listed;
     for (const CloudLocker& locker : locallyStoredLockers) {
         local.push_back(lowerCased(locker.id));
     }
     for (const api::LockerItem& item : v3LockerItems) {
         remote.push_back(lowerCased(item.id));
-        if (item.itemDeletedAt) {
+    }
+    // A deleted item's value need not open any more; its mark is enough.
+    for (const api::LockerItem& item : response.items) {
+        listed.push_back(lowerCased(item.id));
+        if (item.itemDeletedAt && !contains(deleted, lowerCased(item.id))) {
             deleted.push_back(lowerCased(item.id));
         }
     }
     for (const api::LockerItemRemovedShare& share : itemsRemovedShare) {
         removedShares.push_back(lowerCased(share.id));
     }
-    for (const std::string& id : responseItemIds) {
-        response.push_back(lowerCased(id));
+    for (const std::string& id : response.undecodedItemIds) {
+        listed.push_back(lowerCased(id));
     }
 
     using Type = CloudLocker::InstructionType;
@@ -111,7 +114,7 @@ std::vector<CloudLocker> InstructionProviderForV3Lockers::instructions(
     // Only an element that is gone, or marked deleted, removes a locker's folder: an item that
     // did not open or decode may still hold changes that were not synced.
     for (const std::string& id : local) {
-        if (!contains(response, id) && !contains(remote, id) && !contains(removedShares, id)) {
+        if (!contains(listed, id) && !contains(remote, id) && !contains(removedShares, id)) {
             result.push_back(instruction(id, localName(locallyStoredLockers, id), Type::delete_));
         }
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "api/records/CofferixItems.h"
 #include "api/records/LockerItem.h"
 #include "api/records/LockerItemRemovedShare.h"
 #include "cloudsync/disk/CloudLocker.h"
@@ -43,14 +44,13 @@ public:
                                                const CXSecretBytes& secretKey) const;
 
     // The creates, deletes, renames and removals of access, in that order, ids lower-cased,
-    // version "3.0.0". `responseItemIds` names every element of the response (opened or not,
-    // undecoded ones too): a stored locker is deleted only when its item is marked deleted or
-    // when no element names it, so an item that merely failed to open deletes nothing.
+    // version "3.0.0". `response` is the whole items response: a stored locker is deleted only
+    // when an item of it carries "item_deleted_at" (opened or not) or when no element names it
+    // (undecoded ones included), so an item that merely failed to open deletes nothing.
     static std::vector<CloudLocker> instructions(
         const std::vector<api::LockerItem>& v3LockerItems,
         const std::vector<api::LockerItemRemovedShare>& itemsRemovedShare,
-        const std::vector<CloudLocker>& locallyStoredLockers,
-        const std::vector<std::string>& responseItemIds);
+        const std::vector<CloudLocker>& locallyStoredLockers, const api::CofferixItems& response);
 
 private:
     DecryptItem m_decryptItem;

@@ -24,10 +24,13 @@ struct InstructionsRow {
     std::vector<CloudLocker> local;
     std::vector<Item> v3Items;
     std::vector<std::string> removedShares;
-    // Elements of the response that are no current-generation item: not opened, undecoded, or
-    // without a shard URL.
+    // Items of the response that are no current-generation item: not opened, or without a
+    // shard URL.
     std::vector<std::string> otherElements;
     std::vector<CloudLocker> expected;
+    // Elements that did not decode, and deleted items whose value no longer opens.
+    std::vector<std::string> undecoded = {};
+    std::vector<std::string> deletedUnopened = {};
 };
 
 void PrintTo(const InstructionsRow& row, std::ostream* out) {
@@ -47,7 +50,21 @@ class InstructionsForV3Lockers : public ::testing::TestWithParam<InstructionsRow
 TEST_P(InstructionsForV3Lockers, FollowTheResponse) {
     const InstructionsRow& row = GetParam();
     std::vector<api::LockerItem> items;
-    std::vector<std::string> responseIds = row.otherElements;
+    api::CofferixItems response;
+    for (const std::string& id : row.otherElements) {
+        api::LockerItem other;
+        other.id = id;
+        response.items.push_back(other);
+    }
+    for (const std::string& id : row.undecoded) {
+        response.undecodedItemIds.push_back(id);
+    }
+    for (const std::string& id : row.deletedUnopened) {
+        api::LockerItem deleted;
+        deleted.id = id;
+        deleted.itemDeletedAt = "2026-12-01T10:00:00Z";
+        response.items.push_back(deleted);
+    }
     for (const Item& source : row.v3Items) {
         api::LockerItem item;
         item.id = source.id;
@@ -59,13 +76,13 @@ TEST_P(InstructionsForV3Lockers, FollowTheResponse) {
         value->shardUrlPath = "shard/" + source.id;
         item.folderItemValue = value;
         items.push_back(item);
-        responseIds.push_back(source.id);
+        response.items.push_back(item);
     }
     std::vector<api::LockerItemRemovedShare> shares;
     for (const std::string& id : row.removedShares) {
         shares.push_back({id, "folder", std::nullopt, std::nullopt, "2026-12-01T10:00:00Z"});
     }
-    EXPECT_EQ(InstructionProviderForV3Lockers::instructions(items, shares, row.local, responseIds),
+    EXPECT_EQ(InstructionProviderForV3Lockers::instructions(items, shares, row.local, response),
               row.expected);
 }
 

@@ -18,8 +18,8 @@
 #include <functional>
 #include <map>
 
-#include "ShownAlert.h"
 #include "SharedLocker.h"
+#include "ShownAlert.h"
 #include "VexoLogger/Logger.h"
 #include "VexoLogger/VexoLogWriter.h"
 #include "account/user/UserState.h"
@@ -28,6 +28,10 @@
 #include "cloudsync/disk/CloudDirectoryProvider.h"
 #include "cloudsync/quota/Quota.h"
 #include "cloudsync/state/LockerSyncMetadataStorage.h"
+#include "core/CXCoreSessionServices.h"
+#include "core/CoreClientServices.h"
+#include "core/ports/CloudLockersListReconcilerPort.h"
+#include "cxinterface/CXIdentityCrypto.h"
 #include "foundation/AppDependencies.h"
 #include "identity/creation/CreateIdentityFlowViewController.h"
 #include "identity/crypto/CryptoToolbox.h"
@@ -47,6 +51,7 @@
 #include "notifications/list/NotificationShareInvitesService.h"
 #include "notifications/mqtt/MqttManager.h"
 #include "reachability/ReachabilityMonitor.h"
+#include "rx/Disposable.h"
 #include "rx/Scheduler.h"
 #include "shell/LockersPort.h"
 #include "shell/MainViewModel.h"
@@ -777,9 +782,47 @@ public:
             return locker->type() == LockerType::cloud &&
                    QFileInfo::exists(locker->containerURL().toLocalFile());
         }));
+
+        // A cloud locker made for the account without a folder here, as another computer
+        // makes it: the next pass gives it its folder and lists it.
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        auto box = CXIdentityCrypto::generateX25519KeyPair();
+        auto signing = CXIdentityCrypto::generateEd25519KeyPair();
+        ASSERT_TRUE(box.ok() && signing.ok());
+        ASSERT_TRUE(
+            untilEnd(dependencyResolver().resolve<CXCoreCreateLockerService>()->createLocker(
+                {id, QStringLiteral("Made Elsewhere"), true, CXIdentityCrypto::randomBytes(32),
+                 std::move(box).value().secretKey, std::move(signing).value().secretKey})));
+        const QString folder =
+            QDir::home().filePath(QStringLiteral("Cofferix/.cloud/") + QString::number(user->id) +
+                                  '/' + id + QStringLiteral("/Made Elsewhere.locker"));
+        ASSERT_FALSE(QFileInfo::exists(folder));
+        ASSERT_NO_FATAL_FAILURE(reconcile());
+        EXPECT_TRUE(QFileInfo(folder + "/encrypted/_locker.config").isFile()) << logTail();
+        EXPECT_TRUE(listed(id));
     }
 
 private:
+    template <class T>
+    static bool untilEnd(const rx::Observable<T>& stream) {
+        bool value = false;
+        bool ended = false;
+        const rx::Disposable subscription =
+            stream.subscribe([&](const T&) { value = true; },
+                             [&](const rx::Error&) { ended = true; }, [&] { ended = true; });
+        const bool done = QTest::qWaitFor([&] { return value || ended; }, kStepMs);
+        return done && value;
+    }
+    static void reconcile() {
+        const auto reconciler = dependencyResolver().resolve<CloudLockersListReconcilerPort>();
+        ASSERT_TRUE(reconciler);
+        ASSERT_TRUE(untilEnd(reconciler->reconcileObservable())) << logTail();
+    }
+    static bool listed(const QString& id) {
+        return std::ranges::any_of(lockerList()->userLockers(), [&](const auto& locker) {
+            return locker->uuid().toLower() == id.toLower();
+        });
+    }
     static std::int64_t lastRequestId() {
         std::int64_t last = 0;
         for (const auto& logged :
