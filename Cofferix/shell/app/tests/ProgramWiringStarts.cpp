@@ -28,6 +28,7 @@
 #include "cloudsync/disk/CloudDirectoryProvider.h"
 #include "cloudsync/quota/Quota.h"
 #include "cloudsync/state/LockerSyncMetadataStorage.h"
+#include "core/CXCoreClientProtocol.h"
 #include "core/CXCoreSessionServices.h"
 #include "core/CoreClientServices.h"
 #include "core/ports/CloudLockersListReconcilerPort.h"
@@ -800,6 +801,16 @@ public:
         ASSERT_NO_FATAL_FAILURE(reconcile());
         EXPECT_TRUE(QFileInfo(folder + "/encrypted/_locker.config").isFile()) << logTail();
         EXPECT_TRUE(listed(id));
+
+        // Renamed there: the next pass moves its folder to the new name.
+        ASSERT_TRUE(untilEnd(dependencyResolver().resolve<CXCoreClientProtocol>()->lockerRename(
+            id, QStringLiteral("Renamed Elsewhere"))));
+        ASSERT_NO_FATAL_FAILURE(reconcile());
+        const QString renamed =
+            QFileInfo(folder).path() + QStringLiteral("/Renamed Elsewhere.locker");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(renamed); }, kStepMs))
+            << logTail();
+        EXPECT_FALSE(QFileInfo::exists(folder));
     }
 
 private:
