@@ -28,9 +28,9 @@ constexpr const char* kPerformReconcileForV3Items =
     "performReconcileForV3Items(locallyStoredLockers:itemsFromAPI:secretKey:userId:dispatchQueue:"
     "completion:)";
 
-// File times come from the kernel's coarse clock, a little behind the request's; a locker spared
-// by mistake is decided by the next pass.
-constexpr auto kFileTimeSlack = std::chrono::seconds(2);
+// File times come from the kernel's coarse clock, up to a tick behind the request's; a locker
+// spared by mistake is decided by the next pass.
+constexpr auto kFileTimeSlack = std::chrono::milliseconds(20);
 
 }  // namespace
 

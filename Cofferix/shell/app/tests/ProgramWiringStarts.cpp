@@ -811,6 +811,14 @@ public:
         EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(renamed); }, kStepMs))
             << logTail();
         EXPECT_FALSE(QFileInfo::exists(folder));
+
+        // Deleted there ("item_deleted_at" in the listing): the next pass removes it.
+        ASSERT_TRUE(
+            untilEnd(dependencyResolver().resolve<CXCoreClientProtocol>()->lockerDelete(id)));
+        ASSERT_NO_FATAL_FAILURE(reconcile());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(renamed); }, kStepMs))
+            << logTail();
+        EXPECT_FALSE(listed(id));
     }
 
 private:
