@@ -44,9 +44,6 @@ CXCoreDeleteLockerService::CXCoreDeleteLockerService(std::shared_ptr<CXCoreClien
 std::shared_ptr<CXCoreDeleteLockerService> CXCoreDeleteLockerService::make(
     std::shared_ptr<CXCoreClientProtocol> client, std::shared_ptr<ItemRemovalPort> removal,
     std::shared_ptr<CloudLockersListReconcilerPort> reconciler) {
-    if (!reconciler) {
-        reconciler = std::make_shared<UnregisteredCloudLockersListReconciler>(vexo::appLogger());
-    }
     return std::make_shared<CXCoreDeleteLockerService>(
         std::move(client),
         Collaborators{std::move(reconciler), std::make_shared<SyncHiddenNamesFilter>(),

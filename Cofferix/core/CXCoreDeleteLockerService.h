@@ -30,11 +30,11 @@ public:
     CXCoreDeleteLockerService(std::shared_ptr<CXCoreClientProtocol> client,
                               Collaborators collaborators, QString homeFolder,
                               vexo::Logger& logger);
-    // With the given removal, the defaults of the other ports, the user's home and the
-    // application's logger.
+    // With the given removal and reconciler, the default visible-files filter, the user's home
+    // and the application's logger.
     static std::shared_ptr<CXCoreDeleteLockerService> make(
         std::shared_ptr<CXCoreClientProtocol> client, std::shared_ptr<ItemRemovalPort> removal,
-        std::shared_ptr<CloudLockersListReconcilerPort> reconciler = nullptr);
+        std::shared_ptr<CloudLockersListReconcilerPort> reconciler);
 
     // `lockerItemId` is the locker's item id, `containerURL` its folder. Emits one empty value
     // once the reconcile has run and never completes; a failed core delete fails the stream

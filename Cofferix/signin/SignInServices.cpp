@@ -41,7 +41,8 @@ std::function<void()> forgetPrivateData(
     };
 }
 
-void registerSignInServices(DependencySet& set, std::function<bool()> anyLockerSyncing) {
+void registerSignInServices(DependencySet& set, std::function<bool()> anyLockerSyncing,
+                            std::function<void()> enableReconcilerAnalytics) {
     const auto api = set.resolve<APIServiceProtocol>();
     const auto core = set.resolve<CXCoreClientProtocol>();
     const auto dialogs = set.resolve<DialogPresenter>();
@@ -87,6 +88,7 @@ void registerSignInServices(DependencySet& set, std::function<bool()> anyLockerS
             .keychain = &KeychainStringStore::shared(),
             .folderItemsStorage = set.resolve<FolderItemsStorageProtocol>(),
             .optionItemService = set.resolve<OptionItemService>(),
+            .enableReconcilerAnalytics = std::move(enableReconcilerAnalytics),
             .settingsStorageService = set.resolve<SettingsStorageServiceProtocol>(),
             .userState = userState,
             .cxCoreDestroyService = core,

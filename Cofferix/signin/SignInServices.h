@@ -13,7 +13,8 @@ class PrivateKeyValidatorServiceProtocol;
 // the API client, the core client and the dialog presenter registered before; the account
 // state, the folder items, the option item and the settings repository are used when there.
 // `anyLockerSyncing` lets the sign-out ask first while a locker syncs.
-void registerSignInServices(DependencySet& set, std::function<bool()> anyLockerSyncing);
+void registerSignInServices(DependencySet& set, std::function<bool()> anyLockerSyncing,
+                            std::function<void()> enableReconcilerAnalytics = {});
 
 // The sign-out's forgetting of the unlocked key: the validator's cached data, then its waiting
 // requests, dropped unanswered. Without a validator the per-user stores go directly.

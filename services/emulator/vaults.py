@@ -406,6 +406,9 @@ def _query_list_items(app, request, identity):
                     item.pop(member, None)
             if deleted_at is not None:
                 item["deleted_at"] = deleted_at
+                # The application tells a deleted item by "item_deleted_at" (its deletion time);
+                # without it a locker deleted elsewhere would never be deleted on other computers.
+                item["item_deleted_at"] = deleted_at
             item["item_key"] = json.loads(own)
             item["keys"] = [json.loads(k) for (k,) in db.execute(
                 "SELECT doc FROM vaults_keys WHERE item_id = ? ORDER BY rowid", (item_id,))]

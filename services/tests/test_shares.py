@@ -41,6 +41,12 @@ class QueryListingTest(unittest.TestCase):
                 self.assertEqual(status, 200)
                 self.assertEqual([i["item_id"] for i in answer["items"]], ids)
                 self.assertEqual("secret" in answer["items"][0], secrets)
+        # A deleted item carries its deletion time under both keys; a live one under neither.
+        listed = {i["item_id"]: i for i in listing(owner, "type%5B%5D=folder&with_deleted=1")[1]
+                  ["items"]}
+        self.assertEqual(listed[gone.id]["item_deleted_at"], listed[gone.id]["deleted_at"])
+        self.assertNotIn("item_deleted_at", listed[kept.id])
+        self.assertNotIn("deleted_at", listed[kept.id])
         self.assertEqual(listing(owner, "type%5B%5D=item")[0], 400)
         self.assertEqual(listing(owner, "type%5B%5D=folder&with_deleted=yes")[0], 400)
         stranger = Person()

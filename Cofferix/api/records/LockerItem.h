@@ -13,10 +13,10 @@
 #include "api/records/PendingShare.h"
 #include "api/records/RecordForm.h"
 
-namespace lockers {
+namespace cofferix {
 // The decrypted value of a folder item; the lockers area defines it.
 struct FolderItemValue;
-}  // namespace lockers
+}  // namespace cofferix
 
 namespace api {
 
@@ -62,7 +62,7 @@ struct BasicLockerItem {
     std::optional<std::string> organizationItemSignature;
     std::optional<std::string> organizationSecretSignature;
     // Set by the application once it has decrypted a folder item; never read or written as JSON.
-    std::shared_ptr<lockers::FolderItemValue> folderItemValue;
+    std::shared_ptr<cofferix::FolderItemValue> folderItemValue;
     std::optional<BasicOrganizationItemKey<Form>> organizationItemKey;
 
     static BasicLockerItem read(const JsonObjectReader& reader);

@@ -10,13 +10,14 @@
 #include <fstream>
 
 #include "StreamRecorder.h"
-#include "core/testing/BackgroundItemRemoval.h"
 #include "api/testing/RecordingDoubles.h"
 #include "common/CommonError.h"
 #include "core/CXCoreClient.h"
 #include "core/CXCoreDeleteLockerService.h"
 #include "core/CXCoreRenameLockerService.h"
 #include "core/CXCoreSessionServices.h"
+#include "core/testing/BackgroundItemRemoval.h"
+#include "core/testing/CountingReconciler.h"
 #include "core/testing/FakeCore.h"
 #include "dispatch/MainQueue.h"
 
@@ -64,17 +65,7 @@ TEST(CreateLocker, ErrorOfTheRecordWithUnlistedCodeIsUnknown) {
               coretest::executionError(CXCoreErrorType::unknown, "odd"));
 }
 
-// Emits once per reconcile and never completes, as the real reconciler does.
-class CountingReconciler final : public CloudLockersListReconcilerPort {
-public:
-    rx::Observable<rx::Unit> reconcileObservable() override {
-        return rx::Observable<rx::Unit>::create([this](rx::Observer<rx::Unit> observer) {
-            ++m_reconciles;
-            observer.onNext(rx::Unit{});
-        });
-    }
-    std::atomic<int> m_reconciles = 0;
-};
+using coretest::CountingReconciler;
 
 // The real background removal, counted; or one that fails.
 class RecordingRemoval final : public ItemRemovalPort {
@@ -346,15 +337,6 @@ TEST_F(DeleteLocker, ServiceGoneAfterTheCoreCallEndsQuietly) {
     EXPECT_TRUE(recorder.values().empty());
     EXPECT_EQ(core->count("lockerDelete"), 1);
     EXPECT_TRUE(fs::exists(parent));
-}
-
-TEST(DeleteLockerDefaults, UnregisteredReconcilerEmitsAtOnceAndSaysSo) {
-    apitest::LogCapture log;
-    UnregisteredCloudLockersListReconciler reconciler(log.logger());
-    StreamRecorder<rx::Unit> recorder(reconciler.reconcileObservable());
-    EXPECT_EQ(recorder.values().size(), 1u);
-    EXPECT_FALSE(recorder.ended());
-    EXPECT_EQ(log.count("No cloud lockers list reconciler is registered"), 1u);
 }
 
 // A flow that renames through the core only, as the registered one does after the move.

@@ -576,14 +576,18 @@ void UserLockersHandler::deleteRemovedAccessLocker(const LockerPtr& locker) {
     }
     // Deleting the cipher folder under a volume still being ended would pull it from under the
     // file system; it goes once the locker is unmounted.
+    whenUnmounted(locker, [deleteFolder, folder] { deleteFolder(folder); });
+}
+
+void UserLockersHandler::whenUnmounted(const LockerPtr& locker, std::function<void()> done) {
     if (locker->state() == MountState::unmounted) {
-        deleteFolder(folder);
+        done();
         return;
     }
     auto waiter = std::make_shared<std::shared_ptr<LockerStateListener>>();
     std::weak_ptr<UserLockersHandler> weak = weak_from_this();
-    *waiter = std::make_shared<OnceUnmounted>([weak, waiter, deleteFolder, folder] {
-        deleteFolder(folder);
+    *waiter = std::make_shared<OnceUnmounted>([weak, waiter, done = std::move(done)] {
+        done();
         // Let go on the next turn: the locker is still calling this listener.
         dispatch::main().async([weak, waiter] {
             if (const auto self = weak.lock()) {

@@ -135,6 +135,8 @@ public:
     void markLockerAccessRemoved(const QString& uuid);
     // Forgets the locker and deletes its folder once the locker has unmounted.
     void deleteRemovedAccessLocker(const LockerPtr& locker);
+    // Runs `done` once the locker reports `unmounted`: at once when it is unmounted already.
+    void whenUnmounted(const LockerPtr& locker, std::function<void()> done);
     void addLockerIfMissing(const LockerPtr& locker);
     void notifyLockersListChanged();
     void notifyPresentedLockerChanged();

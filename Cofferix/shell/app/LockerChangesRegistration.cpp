@@ -44,15 +44,14 @@ std::shared_ptr<LockerChangeServices> makeLockerChangeServices(DependencySet& se
 }
 
 void registerDeleteLockerService(DependencySet& set) {
-    set.store<CXCoreDeleteLockerService>(
-        CXCoreDeleteLockerService::make(set.require<CXCoreClientProtocol>(),
-                                        std::make_shared<BrowserItemRemoval>()));
+    set.store<CXCoreDeleteLockerService>(CXCoreDeleteLockerService::make(
+        set.require<CXCoreClientProtocol>(), std::make_shared<BrowserItemRemoval>(),
+        set.require<CloudLockersListReconcilerPort>()));
 }
 
 void registerRenameLockerService(DependencySet& set) {
     const auto flow = std::make_shared<LockerRenameFlow>(LockerRenameFlow::Collaborators{
-        std::make_shared<UnregisteredCloudLockersListReconciler>(vexo::appLogger()),
-        &Tracker::trackEvent, &vexo::appLogger()});
+        set.require<CloudLockersListReconcilerPort>(), &Tracker::trackEvent, &vexo::appLogger()});
     flow->attach(set.require<UserLockersHandler>());
     set.store<CXCoreRenameLockerService>(
         std::make_shared<CXCoreRenameLockerService>(set.require<CXCoreClientProtocol>(), flow));

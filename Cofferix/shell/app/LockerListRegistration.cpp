@@ -8,8 +8,11 @@
 #include "account/user/UserState.h"
 #include "analytics/ShareAnalyticsService.h"
 #include "analytics/Tracker.h"
+#include "browser/files/BrowserItemRemoval.h"
 #include "cloudsync/disk/CloudDirectoryProvider.h"
+#include "cloudsync/disk/LocallyStoredLockersRetrieverService.h"
 #include "cloudsync/quota/CloudStorage.h"
+#include "cloudsync/reconcile/CloudLockersListReconciler.h"
 #include "cloudsync/runner/LockerSyncRunner.h"
 #include "cloudsync/state/LockerSyncMetadataStorage.h"
 #include "core/CXCoreSessionServices.h"
@@ -46,7 +49,9 @@
 #include "shell/MainWindow.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
 #include "shell/app/LockerChangesRegistration.h"
+#include "storage/accountsettings/SettingsStorageServiceProtocol.h"
 #include "storage/keychain/KeychainStringStore.h"
+#include "storage/optionitem/OptionItemService.h"
 #include "storage/settings/DefaultsKey.h"
 #include "storage/settings/PersistentStorage.h"
 #include "storage/user/CurrentUser.h"
@@ -157,6 +162,16 @@ LockerSyncRunnerFactory syncRunnerFactory(const DependencySet& set) {
     };
 }
 
+// Opens a folder item with the signed-in user's keys.
+std::function<CXSecretBytes(const api::LockerItem&, const CXSecretBytes&)> itemDecryption(
+    PersistentStorage& settings, FolderItemsStorageProtocol& folderItems) {
+    const auto items =
+        std::make_shared<ItemDecryptionHandler>(settings, folderItems, vexo::appLogger());
+    return [items](const api::LockerItem& item, const CXSecretBytes& key) {
+        return items->decryptItem(item, key);
+    };
+}
+
 }  // namespace
 
 void registerShareAnalytics(DependencySet& set) {
@@ -169,10 +184,9 @@ void registerFreshUserLockersCreateService(DependencySet& set) {
     FreshUserLockersCreateService::Collaborators c;
     c.home = QDir::homePath();
     c.currentUserId = &currentUserId;
-    // The one provider of the cloud folders: the creation, the first lockers and the list.
-    const auto cloudDirectory = std::make_shared<CloudDirectoryProvider>();
-    set.store<CloudDirectoryProvider>(cloudDirectory);
-    c.cloudDirectory = cloudDirectory;
+    // The one provider of the cloud folders: the reconciler, the creation, the first lockers and
+    // the list.
+    c.cloudDirectory = set.require<CloudDirectoryProvider>();
     c.privateKeyValidatorService = set.require<SecretKeyGate>();
     c.resource = &welcomeFileResource;
     c.track = &Tracker::trackEvent;
@@ -181,14 +195,42 @@ void registerFreshUserLockersCreateService(DependencySet& set) {
         FreshUserLockersCreateService::welcomeFiles(), std::move(c)));
 }
 
+void registerCloudLockersListReconciler(DependencySet& set) {
+    const auto cloudDirectory = std::make_shared<CloudDirectoryProvider>();
+    set.store<CloudDirectoryProvider>(cloudDirectory);
+    const std::shared_ptr<PersistentStorage> settings = PersistentStorage::shared();
+    const auto folderItems = set.require<FolderItemsStorageProtocol>();
+    const auto decryptItem = itemDecryption(*settings, *folderItems);
+    const auto storedLockers = [&] {
+        return LocallyStoredLockersRetrieverService::create(
+            {settings, folderItems,
+             std::make_shared<CurrentLockersListInCloudDirProvider>(*cloudDirectory), decryptItem});
+    };
+    set.store<CloudLockersListReconcilerPort>(CloudLockersListReconciler::create(
+        {.keyGate = set.require<SecretKeyGate>(),
+         .settings = settings,
+         .folderItems = folderItems,
+         .directoryProvider = cloudDirectory.get(),
+         .lockersRetrieverFromDir = storedLockers(),
+         .instructionsHandler = std::make_shared<ReconcileInstructionsHandler>(
+             ReconcileInstructionsHandler::Collaborators{
+                 .directoryProvider = cloudDirectory.get(),
+                 .folderItems = folderItems,
+                 .removal = std::make_shared<BrowserItemRemoval>(),
+                 .settings = settings,
+                 .logger = &vexo::appLogger()}),
+         .decryptItem = decryptItem,
+         .analyticsTracker = std::make_shared<CloudLockersListReconcilerAnalytics>(
+             storedLockers(), &Tracker::trackEvent),
+         .optionItems = set.resolve<OptionItemService>(),
+         .settingsStorage = set.resolve<SettingsStorageServiceProtocol>(),
+         .logger = &vexo::appLogger()}));
+}
+
 void registerUserLockersHandler(DependencySet& set) {
     const std::shared_ptr<PersistentStorage> settings = PersistentStorage::shared();
     const auto folderItems = set.require<FolderItemsStorageProtocol>();
-    const auto items =
-        std::make_shared<ItemDecryptionHandler>(*settings, *folderItems, vexo::appLogger());
-    const auto decryptItem = [items](const api::LockerItem& item, const CXSecretBytes& key) {
-        return items->decryptItem(item, key);
-    };
+    const auto decryptItem = itemDecryption(*settings, *folderItems);
     const auto mountRoot =
         std::dynamic_pointer_cast<const MountRoot>(set.require<LockerMountRoots>());
     const auto overview = std::make_shared<ListOverview>();
@@ -300,6 +342,10 @@ void registerUserLockersHandler(DependencySet& set) {
     }
     set.store<UserLockersHandler>(handler);
     set.store<UserLockersHandlerProtocol>(handler);
+    if (const auto reconciler = std::dynamic_pointer_cast<CloudLockersListReconciler>(
+            set.resolve<CloudLockersListReconcilerPort>())) {
+        reconciler->attach(handler);
+    }
     if (const auto port =
             std::dynamic_pointer_cast<LockerListLockersPort>(set.resolve<LockersPort>())) {
         port->attach(handler);
@@ -338,8 +384,7 @@ std::function<void(LockerCreationSource)> createLockerPanelOpener(DependencyReso
     const auto windows = resolver.resolve<MainWindowAccessProviderProtocol>();
     const auto mountRoot =
         std::dynamic_pointer_cast<const MountRoot>(resolver.resolve<LockerMountRoots>());
-    const auto reconciler =
-        std::make_shared<UnregisteredCloudLockersListReconciler>(vexo::appLogger());
+    const auto reconciler = resolver.resolve<CloudLockersListReconcilerPort>();
     const auto cloudDirectory = resolver.resolve<CloudDirectoryProvider>();
     return [list, dialogs, windows, mountRoot, reconciler,
             cloudDirectory](LockerCreationSource source) {

@@ -20,6 +20,9 @@ void registerShareAnalytics(DependencySet& set);
 // The first lockers of a new user under "FreshUserLockersCreateServiceProtocol"; the locker list
 // attaches itself to it. Needs the key gate.
 void registerFreshUserLockersCreateService(DependencySet& set);
+// The one reconciler of the cloud locker list, stored as its port (with the cloud folders'
+// provider); the list is attached to it when it is made.
+void registerCloudLockersListReconciler(DependencySet& set);
 // The user's locker list under "UserLockersServiceType" and as the unlock's
 // "UserLockersHandlerProtocol", behind the lockers port and the sync activity stored before it.
 // Needs the key gate, the folder items, the dialogs, the main-window access and the mount root.

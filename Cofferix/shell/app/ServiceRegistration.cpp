@@ -18,6 +18,7 @@
 #include "api/components/StorageValuesApiComponent.h"
 #include "browser/actions/AddFilesToLockerSourceCheckService.h"
 #include "cloudsync/quota/CloudStorage.h"
+#include "cloudsync/reconcile/CloudLockersListReconciler.h"
 #include "common/device/BundleInformation.h"
 #include "common/device/PlatformUUID.h"
 #include "common/files/FileLocation.h"
@@ -302,6 +303,7 @@ std::vector<RegistrationRow> registrationTable() {
         {"LockerSyncMetadataStorageFactory", &registerLockerSyncMetadataStorageFactory},
         // The user record and its state (42 before it, 44 after it).
         {"UserServiceProtocol", &AccountStateModule::registerUserService},
+        {"CloudLockersListReconcilerPort", &registerCloudLockersListReconciler},
         {"CXCoreDeleteLockerServiceProtocol", &registerDeleteLockerService},
         {"ShareAnalyticsServiceProtocol", &registerShareAnalytics},
         {"FreshUserLockersCreateServiceProtocol", &registerFreshUserLockersCreateService},
@@ -420,8 +422,15 @@ std::vector<RegistrationRow> registrationTable() {
         // The sign-in, and the sign-out behind the shell's logout port.
         {"LoginServiceProtocol",
          [](DependencySet& set) {
+             const auto reconciler = std::dynamic_pointer_cast<CloudLockersListReconciler>(
+                 set.resolve<CloudLockersListReconcilerPort>());
              registerSignInServices(
-                 set, [activity = set.require<SyncActivity>()] { return activity->anySyncing(); });
+                 set, [activity = set.require<SyncActivity>()] { return activity->anySyncing(); },
+                 [reconciler] {
+                     if (reconciler) {
+                         reconciler->enableAnalytics();
+                     }
+                 });
          }},
         entry<AddFilesToLockerSourceCheckServiceProtocol>(
             [](DependencySet&) { return std::make_shared<AddFilesToLockerSourceCheckService>(); }),
@@ -502,6 +511,7 @@ const std::vector<std::string_view>& portRegistrations() {
         "CloudFilesListHandlerFactory",
         "LockerSyncMetadataStorageFactory",
         "CloudDirectoryProvider",
+        "CloudLockersListReconcilerPort",
         "ModalNotification",
         "NotificationCenterConnectionPort",
     };

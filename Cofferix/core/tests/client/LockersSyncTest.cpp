@@ -11,13 +11,14 @@
 #include <thread>
 
 #include "StreamRecorder.h"
-#include "core/testing/BackgroundItemRemoval.h"
 #include "VexoLogger/Logger.h"
 #include "client/RealCore.h"
 #include "core/CXCoreDeleteLockerService.h"
 #include "core/CXCoreListFilesService.h"
 #include "core/CXCoreSessionServices.h"
 #include "core/CXCoreSyncService.h"
+#include "core/testing/BackgroundItemRemoval.h"
+#include "core/testing/CountingReconciler.h"
 #include "core/testing/RecordingProgress.h"
 #include "cxinterface/CXCxcoreInterface.h"
 #include "cxinterface/CXIdentityCrypto.h"
@@ -93,9 +94,9 @@ TEST_F(RealLockers, CloudDeleteRemovesTheItemAndThenTheEmptyFolder) {
     auto& log = vexo::appLogger();
     auto service = std::make_shared<CXCoreDeleteLockerService>(
         m_client,
-        CXCoreDeleteLockerService::Collaborators{
-            std::make_shared<UnregisteredCloudLockersListReconciler>(log),
-            std::make_shared<SyncHiddenNamesFilter>(), std::make_shared<BackgroundItemRemoval>()},
+        CXCoreDeleteLockerService::Collaborators{std::make_shared<coretest::CountingReconciler>(),
+                                                 std::make_shared<SyncHiddenNamesFilter>(),
+                                                 std::make_shared<BackgroundItemRemoval>()},
         home, log);
     StreamRecorder<rx::Unit> deleted(service->deleteLocker(
         id, QUrl::fromLocalFile(QString::fromStdString((parent / "Photos.locker").string()))));

@@ -7,11 +7,12 @@
 #include <filesystem>
 
 #include "api/testing/EmulatorAccount.h"
-#include "core/testing/BackgroundItemRemoval.h"
 #include "client/RealCore.h"
 #include "core/CXCoreDeleteLockerService.h"
 #include "core/CXCoreRenameLockerService.h"
 #include "core/CXCoreSessionServices.h"
+#include "core/testing/BackgroundItemRemoval.h"
+#include "core/testing/CountingReconciler.h"
 #include "cxinterface/CXCxcoreInterface.h"
 #include "cxinterface/CXIdentityCrypto.h"
 #include "dispatch/testing/MainLoop.h"
@@ -118,9 +119,9 @@ TEST_F(LockerChangesAtTheEmulator, ACloudLockerIsGoneInTheCloudAndItsEmptyParent
     auto& log = vexo::appLogger();
     const auto deletion = std::make_shared<CXCoreDeleteLockerService>(
         m_client,
-        CXCoreDeleteLockerService::Collaborators{
-            std::make_shared<UnregisteredCloudLockersListReconciler>(log),
-            std::make_shared<SyncHiddenNamesFilter>(), std::make_shared<BackgroundItemRemoval>()},
+        CXCoreDeleteLockerService::Collaborators{std::make_shared<coretest::CountingReconciler>(),
+                                                 std::make_shared<SyncHiddenNamesFilter>(),
+                                                 std::make_shared<BackgroundItemRemoval>()},
         home, log);
     const auto items = std::make_shared<lockerstest::MemoryFolderItems>();
     api::LockerItem item;

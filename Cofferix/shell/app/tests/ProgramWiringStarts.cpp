@@ -18,8 +18,8 @@
 #include <functional>
 #include <map>
 
-#include "ShownAlert.h"
 #include "SharedLocker.h"
+#include "ShownAlert.h"
 #include "VexoLogger/Logger.h"
 #include "VexoLogger/VexoLogWriter.h"
 #include "account/user/UserState.h"
@@ -28,6 +28,11 @@
 #include "cloudsync/disk/CloudDirectoryProvider.h"
 #include "cloudsync/quota/Quota.h"
 #include "cloudsync/state/LockerSyncMetadataStorage.h"
+#include "core/CXCoreClientProtocol.h"
+#include "core/CXCoreSessionServices.h"
+#include "core/CoreClientServices.h"
+#include "core/ports/CloudLockersListReconcilerPort.h"
+#include "cxinterface/CXIdentityCrypto.h"
 #include "foundation/AppDependencies.h"
 #include "identity/creation/CreateIdentityFlowViewController.h"
 #include "identity/crypto/CryptoToolbox.h"
@@ -47,6 +52,7 @@
 #include "notifications/list/NotificationShareInvitesService.h"
 #include "notifications/mqtt/MqttManager.h"
 #include "reachability/ReachabilityMonitor.h"
+#include "rx/Disposable.h"
 #include "rx/Scheduler.h"
 #include "shell/LockersPort.h"
 #include "shell/MainViewModel.h"
@@ -757,6 +763,116 @@ private:
     const QString kCloudLockerName = QStringLiteral("Wiring Cloud");
 };
 
+// The panel's creation of a cloud locker runs one reconcile pass of the program's reconciler:
+// one items request with the deleted items, and the new locker stays listed with its folder.
+class ReconcilePassStart : public CloudLockerStart {
+public:
+    void TestBody() override {
+        const std::int64_t since = lastRequestId();
+        CloudLockerStart::TestBody();
+        if (HasFatalFailure()) {
+            return;
+        }
+        // Both runs of the instructions handler of the pass have ended.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return runLog().count("Reconcile: Handle instructions complete") >= 2; }, kStepMs))
+            << logTail();
+        const auto user = currentUser(*PersistentStorage::shared());
+        ASSERT_TRUE(user.has_value());
+        EXPECT_EQ(itemsRequestsWithDeleted(since, std::to_string(user->id)), 1) << logTail();
+        EXPECT_FALSE(runLog().contains("No cloud lockers list reconciler is registered"));
+        EXPECT_EQ(runLog().count("Reconcile: Start reconcile process"), 2);
+        EXPECT_TRUE(std::ranges::any_of(lockerList()->userLockers(), [](const auto& locker) {
+            return locker->type() == LockerType::cloud &&
+                   QFileInfo::exists(locker->containerURL().toLocalFile());
+        }));
+
+        // A cloud locker made for the account without a folder here, as another computer
+        // makes it: the next pass gives it its folder and lists it.
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        auto box = CXIdentityCrypto::generateX25519KeyPair();
+        auto signing = CXIdentityCrypto::generateEd25519KeyPair();
+        ASSERT_TRUE(box.ok() && signing.ok());
+        ASSERT_TRUE(
+            untilEnd(dependencyResolver().resolve<CXCoreCreateLockerService>()->createLocker(
+                {id, QStringLiteral("Made Elsewhere"), true, CXIdentityCrypto::randomBytes(32),
+                 std::move(box).value().secretKey, std::move(signing).value().secretKey})));
+        const QString folder =
+            QDir::home().filePath(QStringLiteral("Cofferix/.cloud/") + QString::number(user->id) +
+                                  '/' + id + QStringLiteral("/Made Elsewhere.locker"));
+        ASSERT_FALSE(QFileInfo::exists(folder));
+        ASSERT_NO_FATAL_FAILURE(reconcile());
+        EXPECT_TRUE(QFileInfo(folder + "/encrypted/_locker.config").isFile()) << logTail();
+        EXPECT_TRUE(listed(id));
+
+        // Renamed there: the next pass moves its folder to the new name.
+        ASSERT_TRUE(untilEnd(dependencyResolver().resolve<CXCoreClientProtocol>()->lockerRename(
+            id, QStringLiteral("Renamed Elsewhere"))));
+        ASSERT_NO_FATAL_FAILURE(reconcile());
+        const QString renamed =
+            QFileInfo(folder).path() + QStringLiteral("/Renamed Elsewhere.locker");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(renamed); }, kStepMs))
+            << logTail();
+        EXPECT_FALSE(QFileInfo::exists(folder));
+
+        // Deleted there ("item_deleted_at" in the listing): the next pass removes it.
+        ASSERT_TRUE(
+            untilEnd(dependencyResolver().resolve<CXCoreClientProtocol>()->lockerDelete(id)));
+        ASSERT_NO_FATAL_FAILURE(reconcile());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(renamed); }, kStepMs))
+            << logTail();
+        EXPECT_FALSE(listed(id));
+    }
+
+private:
+    template <class T>
+    static bool untilEnd(const rx::Observable<T>& stream) {
+        bool value = false;
+        bool ended = false;
+        const rx::Disposable subscription =
+            stream.subscribe([&](const T&) { value = true; },
+                             [&](const rx::Error&) { ended = true; }, [&] { ended = true; });
+        const bool done = QTest::qWaitFor([&] { return value || ended; }, kStepMs);
+        return done && value;
+    }
+    static void reconcile() {
+        const auto reconciler = dependencyResolver().resolve<CloudLockersListReconcilerPort>();
+        ASSERT_TRUE(reconciler);
+        ASSERT_TRUE(untilEnd(reconciler->reconcileObservable())) << logTail();
+    }
+    static bool listed(const QString& id) {
+        return std::ranges::any_of(lockerList()->userLockers(), [&](const auto& locker) {
+            return locker->uuid().toLower() == id.toLower();
+        });
+    }
+    static std::int64_t lastRequestId() {
+        std::int64_t last = 0;
+        for (const auto& logged :
+             apitest::emulatorCall("GET", QStringLiteral("/_emulator/requests"))
+                 .body.value("requests", nlohmann::json::array())) {
+            last = std::max<std::int64_t>(last, logged.value("id", std::int64_t(0)));
+        }
+        return last;
+    }
+    // This user's answered items requests that asked for the deleted items too.
+    static int itemsRequestsWithDeleted(std::int64_t since, const std::string& userId) {
+        const auto answer = apitest::emulatorCall(
+            "GET", QStringLiteral("/_emulator/requests?path_prefix=/v2/users/identities/items"
+                                  "&since=%1")
+                       .arg(since));
+        int count = 0;
+        for (const auto& logged : answer.body.value("requests", nlohmann::json::array())) {
+            const std::string query = logged.value("query", "");
+            count += logged.value("user_id", nlohmann::json()) == nlohmann::json(userId) &&
+                             logged.value("method", "") == "GET" &&
+                             query.find("with_deleted=true") != std::string::npos
+                         ? 1
+                         : 0;
+        }
+        return count;
+    }
+};
+
 // A cloud locker's runs through the runner the program's factory makes: a file written into
 // the mounted volume reaches the emulator, the locker's file records, its results and the
 // quota; marked offloaded, its record and the locker's state follow at the next run.
@@ -1059,6 +1175,7 @@ bool registerStart(const std::string& name) {
         {"cloudSyncStart", [] { registerCase<CloudSyncStart>("cloudSyncStart"); }},
         {"notificationStart", [] { registerCase<NotificationStart>("notificationStart"); }},
         {"cloudLockerStart", [] { registerCase<CloudLockerStart>("cloudLockerStart"); }},
+        {"reconcilePassStart", [] { registerCase<ReconcilePassStart>("reconcilePassStart"); }},
         {"notificationSourcesStart",
          [] { registerCase<NotificationSourcesStart>("notificationSourcesStart"); }},
     };

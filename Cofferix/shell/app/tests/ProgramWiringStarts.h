@@ -26,6 +26,10 @@ namespace wiringtest {
 //                    removal) and its stored outcome;
 //   "cloudLockerStart"  unlocks and makes a cloud locker in the create-locker panel: it lies in
 //                    the user's cloud folder and the program's listing of that folder finds it.
+//   "reconcilePassStart"  as "cloudLockerStart"; the creation runs one reconcile pass, which
+//                    fetches the items once with the deleted ones and keeps the new locker; a
+//                    locker the core makes without a folder here gets its folder at the next pass,
+//                    is moved when the core renames it and removed when the core deletes it.
 //   "cloudSyncStart" unlocks, mounts the cloud locker, writes a file into it and syncs it twice
 //                    through the program's runner, the second time with the file offloaded.
 // Every sign-in first gets forged callbacks (without the attempt's state), which change nothing.

@@ -183,6 +183,13 @@ TEST(ProgramWiring, CloudLockersOnDisk) {
     EXPECT_EQ(person.start("cloudLockerStart"), 0);
 }
 
+TEST(ProgramWiring, ReconcilePass) {
+    Person person;
+    ASSERT_NO_FATAL_FAILURE(person.seedAccount());
+    ASSERT_EQ(person.start("firstStart"), 0);
+    EXPECT_EQ(person.start("reconcilePassStart"), 0);
+}
+
 TEST(ProgramWiring, TheNotificationSourcesListAnInvitationAndTheSignOutForgetsTheirSettings) {
     Person person;
     ASSERT_NO_FATAL_FAILURE(person.seedAccount());
