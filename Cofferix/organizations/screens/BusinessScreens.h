@@ -3,22 +3,11 @@
 #include <QObject>
 
 #include "account/records/User.h"
+#include "organizations/screens/BusinessScreenDelegates.h"
 #include "uikit/screens/CallToActionViewItem.h"
 #include "uikit/support/WeakRef.h"
 
 namespace cofferix {
-
-class B2BAlertScreenViewModelDelegate {
-public:
-    virtual ~B2BAlertScreenViewModelDelegate() = default;
-    virtual void logOut() = 0;
-};
-
-class OrganizationOwnerSignupViewModelDelegate {
-public:
-    virtual ~OrganizationOwnerSignupViewModelDelegate() = default;
-    virtual void logOut() = 0;
-};
 
 // The screen of a member or invitee while business accounts are off for them: the web admin
 // console, or log out.
