@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+
+#include "account/records/User.h"
 
 namespace cofferix {
 
@@ -27,6 +30,8 @@ public:
     virtual bool hasIdentity() const = 0;
     virtual bool userStartedMigrationFlow() const = 0;
     virtual bool hasFolderItems() const = 0;
+    // The stored user, whose address the business alert shows.
+    virtual std::optional<User> storedUser() const = 0;
 };
 
 }  // namespace cofferix

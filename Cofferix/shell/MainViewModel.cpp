@@ -225,6 +225,10 @@ void MainViewModel::unlocked(const CXSecretBytes& secretKey, const CXSecretBytes
     }
 }
 
+void MainViewModel::logOut() {
+    trayDidRequestLogOut(ActionSelectedFrom::mainApp);
+}
+
 void MainViewModel::trayDidRequestLogOut(ActionSelectedFrom origin) {
     if (m_collaborators.logoutService) {
         m_collaborators.logoutService->logout(origin);

@@ -11,6 +11,7 @@
 #include "identity/resets/ResetMasterPasswordViewModel.h"
 #include "identity/resets/ResetRecoveryKeyViewModel.h"
 #include "identity/unlock/MasterPasswordViewModel.h"
+#include "organizations/screens/BusinessScreenDelegates.h"
 #include "rx/DisposeBag.h"
 #include "rx/Event.h"
 #include "rx/Observable.h"
@@ -62,7 +63,9 @@ class MainViewModel : public QObject,
                       public MasterPasswordViewModelDelegate,
                       public TrayBarViewModelDelegate,
                       public ResetMasterPasswordViewModelDelegate,
-                      public ResetRecoveryKeyViewModelDelegate {
+                      public ResetRecoveryKeyViewModelDelegate,
+                      public B2BAlertScreenViewModelDelegate,
+                      public OrganizationOwnerSignupViewModelDelegate {
     Q_OBJECT
 public:
     explicit MainViewModel(MainViewModelCollaborators collaborators, QObject* parent = nullptr);
@@ -122,6 +125,9 @@ public:
     void resetMasterPasswordDidFinish(const CXSecretBytes& secretKey, const CXSecretBytes& password,
                                       ResetMasterPasswordFlowType type) override;
     void flowDidFinish() override;
+    // The business alert's and the owner screen's log-out: through the logout service, which
+    // asks first while lockers sync; the program keeps running.
+    void logOut() override;
     // The logout service finished a logout.
     void loggedOut();
     // The locker list changed a locker's mount or sync state.

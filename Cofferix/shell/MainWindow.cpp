@@ -278,7 +278,8 @@ void MainWindow::didChangeState(MainViewModelState state) {
             break;
         case MainViewModelState::showB2bAlertScreen:
             enableMainContentItems(false);
-            swapContent(m_screens.makeB2bAlertScreen());
+            swapContent(m_screens.makeB2bAlertScreen(
+                m_viewModel.accountState().storedUser().value_or(User{}), &m_viewModel));
             break;
         case MainViewModelState::userIsLoggedInAndHasKeys:
             showSplitView();
@@ -292,7 +293,8 @@ void MainWindow::didChangeState(MainViewModelState state) {
             dispatch::main().async([self] {
                 if (self) {
                     enableMainContentItems(false);
-                    self->swapContent(self->m_screens.makeOrganizationOwnerSignupScreen());
+                    self->swapContent(
+                        self->m_screens.makeOrganizationOwnerSignupScreen(&self->m_viewModel));
                 }
             });
             break;

@@ -20,6 +20,7 @@ public:
     bool hasIdentity() const override { return false; }
     bool userStartedMigrationFlow() const override { return false; }
     bool hasFolderItems() const override { return false; }
+    std::optional<User> storedUser() const override { return std::nullopt; }
 };
 
 }  // namespace cofferix

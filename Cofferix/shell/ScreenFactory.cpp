@@ -9,6 +9,7 @@
 #include "identity/resets/ApplicationResets.h"
 #include "identity/unlock/UserLockersHandlerProtocol.h"
 #include "identity/unlock/screen/MasterPasswordViewController.h"
+#include "organizations/screens/BusinessScreens.h"
 #include "shell/DialogPresenter.h"
 #include "shell/integrations/CrashReporter.h"
 #include "uikit/screens/CallToActionViewController.h"
@@ -67,14 +68,24 @@ QWidget* ScreenFactory::makeSignedOutScreen() {
     // A factory of another purpose (the updater's) shows no sign-in.
     return placeholder(QStringLiteral("signedOutScreen"), QStringLiteral("log_in_item"));
 }
-QWidget* ScreenFactory::makeB2bAlertScreen() {
-    return placeholder(QStringLiteral("b2bAlertScreen"));
+QWidget* ScreenFactory::makeB2bAlertScreen(const User& user,
+                                           B2BAlertScreenViewModelDelegate* delegate) {
+    auto viewModel = std::make_shared<B2BAlertScreenViewModel>(user);
+    viewModel->delegate = delegate;
+    auto* screen = new uikit::CallToActionViewController(viewModel);
+    screen->setObjectName(QStringLiteral("b2bAlertScreen"));
+    return screen;
 }
 QWidget* ScreenFactory::makeCreateIdentityScreen() {
     return makeCreateIdentityFlow(&CrashReportNotifier::leaveClickBreadcrumb);
 }
-QWidget* ScreenFactory::makeOrganizationOwnerSignupScreen() {
-    return placeholder(QStringLiteral("organizationOwnerSignupScreen"));
+QWidget* ScreenFactory::makeOrganizationOwnerSignupScreen(
+    OrganizationOwnerSignupViewModelDelegate* delegate) {
+    auto viewModel = std::make_shared<OrganizationOwnerSignupViewModel>();
+    viewModel->delegate = delegate;
+    auto* screen = new uikit::CallToActionViewController(viewModel);
+    screen->setObjectName(QStringLiteral("organizationOwnerSignupScreen"));
+    return screen;
 }
 QWidget* ScreenFactory::makeOrganizationInviteScreen() {
     return placeholder(QStringLiteral("organizationInviteScreen"));

@@ -4,6 +4,8 @@
 #include <functional>
 #include <optional>
 
+#include "account/records/User.h"
+#include "organizations/screens/BusinessScreenDelegates.h"
 #include "signin/SigningViewController.h"
 
 class QWidget;
@@ -29,9 +31,12 @@ public:
 
     // Content screens.
     virtual QWidget* makeSignedOutScreen();
-    virtual QWidget* makeB2bAlertScreen();
+    // The business alert for the stored user; `delegate` logs out.
+    virtual QWidget* makeB2bAlertScreen(const User& user,
+                                        B2BAlertScreenViewModelDelegate* delegate);
     virtual QWidget* makeCreateIdentityScreen();
-    virtual QWidget* makeOrganizationOwnerSignupScreen();
+    virtual QWidget* makeOrganizationOwnerSignupScreen(
+        OrganizationOwnerSignupViewModelDelegate* delegate);
     virtual QWidget* makeOrganizationInviteScreen();
     // The three panes; the left area comes from makeLeftSidebar().
     virtual QWidget* makeSplitView();

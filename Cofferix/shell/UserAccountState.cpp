@@ -81,4 +81,8 @@ bool UserAccountState::hasFolderItems() const {
     return items && !items->empty();
 }
 
+std::optional<User> UserAccountState::storedUser() const {
+    return currentUser(*m_collaborators.settings);
+}
+
 }  // namespace cofferix

@@ -41,6 +41,7 @@ public:
     bool hasIdentity() const override;
     bool userStartedMigrationFlow() const override;
     bool hasFolderItems() const override;
+    std::optional<User> storedUser() const override;
 
 private:
     Collaborators m_collaborators;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -29,6 +31,7 @@
 #include "shell/ScreenFactory.h"
 #include "shell/TitleAndIcon.h"
 #include "shell/UserActivityFilter.h"
+#include "shell/integrations/LogoutServicePort.h"
 #include "uikit/windows/Closable.h"
 #include "userstore/testing/HeldSecretKeyGate.h"
 
@@ -65,11 +68,19 @@ public:
     QPointer<RecordingSplitView> made;
 };
 
+// The sign-outs the window's screens ask for, by origin.
+class WindowLogouts final : public LogoutServicePort {
+public:
+    void logout(ActionSelectedFrom origin) override { origins << rawValue(origin); }
+    QStringList origins;
+};
+
 struct WindowHarness {
     std::shared_ptr<FakeAccountState> account = std::make_shared<FakeAccountState>();
     std::shared_ptr<FakeInactivityService> inactivity = std::make_shared<FakeInactivityService>();
     std::shared_ptr<FakeLockers> lockers = std::make_shared<FakeLockers>();
-    MainViewModel viewModel{{account, inactivity, lockers}};
+    std::shared_ptr<WindowLogouts> logouts = std::make_shared<WindowLogouts>();
+    MainViewModel viewModel{{account, inactivity, lockers, {}, {}, {}, logouts}};
     RecordingScreens screens;
     std::optional<QUrl> defaultLockerURL;
     std::vector<std::function<void()>> lockersListListeners;
@@ -246,6 +257,31 @@ TEST(MainWindow, SignedOutTwiceKeepsTheSameScreen) {
     EXPECT_FALSE(logIn->isEnabled());
     h.window->didChangeState(MainViewModelState::userIsLoggedOut);
     EXPECT_EQ(h.window->centralWidget(), first);
+}
+
+// The business alert shows the stored address; both business screens log out from the
+// application and the window stays.
+TEST(MainWindow, TheBusinessScreensShowTheStoredUserAndLogOut) {
+    WindowHarness h;
+    User user;
+    user.email = "member@example.test";
+    h.account->user = user;
+    h.window->didChangeState(MainViewModelState::showB2bAlertScreen);
+    QWidget* alert = h.window->centralWidget();
+    ASSERT_EQ(alert->objectName(), "b2bAlertScreen");
+    auto* email = alert->findChild<QLabel*>("b2bAlertEmail");
+    ASSERT_NE(email, nullptr);
+    EXPECT_EQ(email->text(), "member@example.test");
+    alert->findChild<QAbstractButton*>("b2bAlertLogOutButton")->click();
+    EXPECT_EQ(h.logouts->origins, QStringList{"app"});
+
+    h.window->didChangeState(MainViewModelState::showOrganizationOwnerSignupScreen);
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] {
+        return h.window->centralWidget()->objectName() == "organizationOwnerSignupScreen";
+    }));
+    h.window->centralWidget()->findChild<QAbstractButton*>("ownerScreenLogOutButton")->click();
+    EXPECT_EQ(h.logouts->origins, (QStringList{"app", "app"}));
+    EXPECT_TRUE(h.window);
 }
 
 TEST(MainWindow, AUserWithoutKeysGetsTheSplitViewWithoutAPasswordOverlay) {

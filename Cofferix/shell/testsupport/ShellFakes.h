@@ -37,12 +37,14 @@ public:
     bool hasIdentity() const override { return identity; }
     bool userStartedMigrationFlow() const override { return migrationStarted; }
     bool hasFolderItems() const override { return folderItems; }
+    std::optional<User> storedUser() const override { return user; }
 
     bool ready = false, currentUser = false, keys = false, signedIn = false, verified = false,
          admin = false, business = false;
     bool businessFeature = false;
     QStringList savedURLs;
     bool pendingInvitations = false, identity = true, migrationStarted = false, folderItems = false;
+    std::optional<User> user;
 };
 
 // Records what the shell asks of the countdown; `events` is shared with other fakes to check order.

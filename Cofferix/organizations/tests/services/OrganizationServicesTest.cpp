@@ -6,12 +6,12 @@
 #include <regex>
 #include <thread>
 
+#include "OrganizationsHarness.h"
 #include "account/testsupport/OrganizationFixtures.h"
 #include "api/records/JsonReader.h"
 #include "dispatch/testing/MainLoop.h"
 #include "identity/items/IdentityItemFactory.h"
 #include "identity/items/RootFolderItemCreationError.h"
-#include "itemstest/ItemsHarness.h"
 #include "organizations/services/OrganizationInviteService.h"
 #include "organizations/services/RootFolderService.h"
 #include "storage/settings/DefaultsKey.h"
@@ -23,78 +23,6 @@ namespace {
 
 using namespace cofferix;
 using Json = nlohmann::json;
-
-std::string newUuid() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-}
-
-const Json kRecord{{"title", "Example Ltd"},
-                   {"purchased_seats", 5},
-                   {"free", false},
-                   {"type", "business"},
-                   {"quota_id", 2}};
-
-class OrganizationServices : public ItemsHarness {
-public:
-    void SetUp() override {
-        ItemsHarness::SetUp();
-        signIn(me);
-        m_cache = FolderItemsStorageRepository::create(m_folderItems, m_log.logger());
-        m_roots = RootFolderService::create(m_service, m_cache, m_settings);
-        m_invites = OrganizationInviteService::create({m_service, nullptr, m_roots, m_settings});
-    }
-
-    // An organisation seeded at the emulator; its answer (id, key and item ids).
-    Json seed(const std::string& uuid, Json extra = Json::object()) {
-        extra["organization_uuid"] = uuid;
-        if (!extra.contains("organization")) {
-            extra["organization"] = kRecord;
-        }
-        const auto answer = apitest::emulatorCall("POST", "/_emulator/organizations", extra);
-        EXPECT_EQ(answer.status, 201) << answer.body.dump();
-        return answer.body;
-    }
-
-    template <typename Start>
-    std::optional<OrganizationInviteError> complete(Start start) {
-        bool done = false;
-        std::optional<OrganizationInviteError> result;
-        start([&](const std::optional<OrganizationInviteError>& outcome) {
-            done = true;
-            result = outcome;
-        });
-        EXPECT_TRUE(dispatch::testing::runMainUntil([&] { return done; }));
-        dispatch::testing::drainMainQueue();
-        return result;
-    }
-
-    std::optional<OrganizationInviteError> accept(const std::string& uuid,
-                                                  std::optional<CXSecretBytes> key) {
-        return complete([&](InviteCompletion done) { m_invites->acceptInvite(uuid, key, done); });
-    }
-
-    std::optional<OrganizationInviteError> decline(const std::vector<std::string>& uuids) {
-        return complete([&](InviteCompletion done) { m_invites->declineInvites(uuids, done); });
-    }
-
-    // This case's account's requests since the case began, as "METHOD path".
-    std::vector<std::string> ourRequests() const {
-        std::vector<std::string> calls;
-        for (const auto& entry : apitest::loggedRequests(QStringLiteral("/v"), m_since)) {
-            if (entry["user_id"] == std::to_string(me.account.userId)) {
-                calls.push_back(entry["method"].get<std::string>() + " " +
-                                entry["path"].get<std::string>());
-            }
-        }
-        return calls;
-    }
-
-    std::optional<User> storedUser() { return currentUser(*m_settings, m_log.logger()); }
-
-    std::shared_ptr<FolderItemsStorageRepository> m_cache;
-    std::shared_ptr<RootFolderService> m_roots;
-    std::shared_ptr<OrganizationInviteService> m_invites;
-};
 
 TEST_F(OrganizationServices, AcceptInviteMakesAndCreatesTheRootFolder) {
     const auto uuid = newUuid();
