@@ -142,6 +142,8 @@ struct SelectionCase {
     std::function<rx::Observable<int>(rx::Observable<int>)> select;
     Events events;
     bool sourceDisposed;
+
+    friend void PrintTo(const SelectionCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class SelectionTest : public testing::TestWithParam<SelectionCase> {};
