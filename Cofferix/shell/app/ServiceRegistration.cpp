@@ -39,16 +39,19 @@
 #include "lockers/readonly/ReadonlyFileOpenCoordinator.h"
 #include "lockers/readonly/ReadonlyItemService.h"
 #include "lockers/runtime/MountRoot.h"
-#include "sharing/services/ShareCommonPayload.h"
-#include "sharing/services/ShareInviteService.h"
 #include "mqtt/MosquittoClient.h"
 #include "net/RetryPolicy.h"
+#include "notifications/list/NotificationCenterMessageService.h"
 #include "notifications/list/NotificationCenterStatusService.h"
 #include "notifications/list/NotificationFilterService.h"
 #include "notifications/list/NotificationPendingNewUsersService.h"
+#include "notifications/list/NotificationRemovedShareService.h"
 #include "notifications/list/NotificationShareInvitesService.h"
+#include "notifications/list/NotificationsCreateService.h"
 #include "notifications/mqtt/MqttManager.h"
 #include "notifications/mqtt/NotifcationCenterConnectionService.h"
+#include "sharing/services/ShareCommonPayload.h"
+#include "sharing/services/ShareInviteService.h"
 #include "shell/LockersPort.h"
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/ModalViewsCoordinator.h"
@@ -313,6 +316,15 @@ std::vector<RegistrationRow> registrationTable() {
         entry<NotificationFilterServiceProtocol>([](DependencySet&) {
             return std::make_shared<NotificationFilterService>(PersistentStorage::shared());
         }),
+        entry<NotificationRemovedShareServiceProtocol>([](DependencySet& set) {
+            return NotificationRemovedShareService::create(
+                {.userStateService = set.require<UserState>(),
+                 .userLockerHandler = set.require<UserLockersHandler>(),
+                 .keychainService = set.require<KeychainServiceProtocol>(),
+                 .track = &Tracker::trackEvent,
+                 .now = [] { return QDateTime::currentDateTimeUtc(); },
+                 .logger = &vexo::appLogger()});
+        }),
         entry<NotificationPendingNewUsersServiceProtocol>([](DependencySet& set) {
             return std::make_shared<NotificationPendingNewUsersService>(
                 set.require<ShareApiComponentProtocol>(), PersistentStorage::shared(),
@@ -336,6 +348,23 @@ std::vector<RegistrationRow> registrationTable() {
         entry<NotificationCenterStatusServiceProtocol>([](DependencySet&) {
             return std::make_shared<NotificationCenterStatusService>(
                 PersistentStorage::shared(), [] { return QDateTime::currentDateTimeUtc(); });
+        }),
+        // The hub of the notification list; it starts listening as it is made.
+        entry<NotificationsCreateServiceProtocol>([](DependencySet& set) {
+            return std::make_shared<NotificationsCreateService>(
+                set.require<NotificationShareInvitesServiceProtocol>(),
+                set.require<NotificationPendingNewUsersServiceProtocol>(),
+                set.require<NotificationRemovedShareServiceProtocol>());
+        }),
+        entry<NotificationCenterMessageServiceProtocol>([](DependencySet& set) {
+            return NotificationCenterMessageService::create(
+                {.mqttClient = set.require<MqttManagerProtocol>(),
+                 .userStateService = set.require<UserState>(),
+                 .statusService = set.require<NotificationCenterStatusServiceProtocol>(),
+                 .removedShareService = set.require<NotificationRemovedShareServiceProtocol>(),
+                 .filterService = set.require<NotificationFilterServiceProtocol>(),
+                 .notificationCreateService = set.require<NotificationsCreateServiceProtocol>(),
+                 .logger = &vexo::appLogger()});
         }),
         // The share actions' signatures, and the invitations' accept and decline over them.
         entry<ShareCommonPayloadProtocol>([](DependencySet& set) {
@@ -380,9 +409,6 @@ const std::vector<std::string_view>& pendingRegistrations() {
         "UpdateItemsCloudInformationProtocol",
         "OrganizationInviteServiceProtocol",
         "OpenfileShowInfoModalCoordinatorInterface",
-        "NotificationRemovedShareServiceProtocol",
-        "NotificationsCreateServiceProtocol",
-        "NotificationCenterMessageServiceProtocol",
         "ShareDeleteUserServiceProtocol",
         "ShareUserListServiceProtocol",
         "ShareLeaveServiceProtocol",
