@@ -28,6 +28,7 @@ namespace wiringtest {
 //                    the user's cloud folder and the program's listing of that folder finds it.
 //   "cloudSyncStart" unlocks, mounts the cloud locker, writes a file into it and syncs it twice
 //                    through the program's runner, the second time with the file offloaded.
+//   "notificationHubStart"  unlocks; another user's share and its removal reach the hub.
 // Every sign-in first gets forged callbacks (without the attempt's state), which change nothing.
 // The account and the passwords come from the environment the parent sets. False for an
 // unknown name.
