@@ -47,6 +47,7 @@
 #include "notifications/list/NotificationPendingNewUsersService.h"
 #include "notifications/list/NotificationRemovedShareService.h"
 #include "notifications/list/NotificationShareInvitesService.h"
+#include "notifications/list/NotificationViewModel.h"
 #include "notifications/list/NotificationsCreateService.h"
 #include "notifications/mqtt/MqttManager.h"
 #include "notifications/mqtt/NotifcationCenterConnectionService.h"
@@ -376,6 +377,11 @@ std::vector<RegistrationRow> registrationTable() {
             return std::make_shared<ShareInviteService>(set.require<ShareApiComponentProtocol>(),
                                                         set.require<ShareCommonPayloadProtocol>());
         }),
+        // The popover's view model, the hub's delegate.
+        entry<NotificationViewModelProtocol>([](DependencySet& set) {
+            return NotificationViewModel::create(
+                set.require<NotificationCenterMessageServiceProtocol>());
+        }),
         // The sign-in, and the sign-out behind the shell's logout port.
         {"LoginServiceProtocol",
          [](DependencySet& set) {
@@ -415,7 +421,6 @@ const std::vector<std::string_view>& pendingRegistrations() {
         "ShareLeaveLockerViewModelProtocol",
         "ShareEmailValidationServiceProtocol",
         "ReshareNewUsersServiceProtocol",
-        "NotificationViewModelProtocol",
         "ShareAcceptViewModelProtocol",
         "ShareDeclineViewModelProtocol",
         "CenterSceneControllerCallbackSetup",

@@ -15,6 +15,7 @@
 #include "notifications/list/NotificationCenterStatusService.h"
 #include "notifications/list/NotificationFilterService.h"
 #include "notifications/list/NotificationStatusViewModel.h"
+#include "notifications/list/NotificationViewModel.h"
 #include "notifications/list/NotificationsCreateService.h"
 #include "storage/keychain/KeychainStringStore.h"
 
@@ -319,6 +320,38 @@ TEST_F(NotificationHub, AStatusErrorIsLoggedAndEndsTheViewModelsUpdates) {
     rebuildByConnection();
     dispatch::testing::drainMainQueue();
     EXPECT_TRUE(statusDelegate->statuses.empty());
+}
+
+class CountingPopoverObserver final : public QObject, public NotificationViewModelDelegate {
+public:
+    void notificationsDidChange() override {
+        ++calls;
+        onMainThread = onMainThread && QThread::currentThread() == qApp->thread();
+    }
+    int calls = 0;
+    bool onMainThread = true;
+};
+
+TEST_F(NotificationHub, ThePopoversViewModelServesRowsByIndexAndAcknowledgesOnlyRemovedShares) {
+    const auto viewModel = NotificationViewModel::create(hub);
+    CountingPopoverObserver observer;
+    viewModel->delegates().add(&observer);
+    EXPECT_EQ(viewModel->messageCount(), 0);
+    EXPECT_FALSE(viewModel->messageAtIndex(0));
+    std::thread rebuild([&] { hub->createMessages(std::nullopt).subscribe(); });
+    rebuild.join();
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return observer.calls == 1; }));
+    EXPECT_TRUE(observer.onMainThread);
+    ASSERT_EQ(viewModel->messageCount(), 3);
+    for (const int outside : {-1, 3}) {
+        EXPECT_FALSE(viewModel->messageAtIndex(outside));
+        viewModel->discardRemovedShareMessage(outside);
+    }
+    for (int index = 0; index < 3; ++index) {
+        viewModel->discardRemovedShareMessage(index);
+    }
+    ASSERT_EQ(removed->acknowledged.size(), 1u);
+    EXPECT_EQ(removed->acknowledged.front().itemUUID, "R");
 }
 
 }  // namespace

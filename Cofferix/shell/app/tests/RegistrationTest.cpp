@@ -23,6 +23,7 @@
 #include "notifications/list/NotificationPendingNewUsersService.h"
 #include "notifications/list/NotificationRemovedShareService.h"
 #include "notifications/list/NotificationShareInvitesService.h"
+#include "notifications/list/NotificationViewModel.h"
 #include "notifications/list/NotificationsCreateService.h"
 #include "notifications/mqtt/NotifcationCenterConnectionService.h"
 #include "shell/MainWindowAccessProviderProtocol.h"
@@ -322,6 +323,9 @@ TEST(RegistrationComplete, TheNotificationCentresSourcesAndBookkeepingResolve) {
     const auto hub = set.require<NotificationCenterMessageServiceProtocol>();
     EXPECT_EQ(hub->removedShareService(), set.require<NotificationRemovedShareServiceProtocol>());
     EXPECT_FALSE(hub->currentMessagesSubject().value().has_value());
+    const auto popover = set.require<NotificationViewModelProtocol>();
+    EXPECT_EQ(popover->notificationMessageService(), hub);
+    EXPECT_EQ(popover->messageCount(), 0);
 }
 
 }  // namespace
