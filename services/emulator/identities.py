@@ -13,6 +13,8 @@ Choices where the client's contract leaves the service open:
 - The trust-key listing leaves out every address whose account has no identity (or that has no
   account): the caller learns who can be shared with from what comes back.
 - A keychain guid that is unknown or another account's is 404 alike, so guids cannot be probed.
+- An identity made for an address that holds open invitations tells each of their sharers
+  ("item_share_new_pending", see shares.py).
 """
 
 import base64
@@ -136,6 +138,15 @@ def _create(app, user_id, body):
             _store(db, user_id, doc)
         except sqlite3.IntegrityError:  # a key id another identity holds
             raise HttpError(409, "the identity key id is taken")
+        email = db.execute("SELECT email FROM users WHERE id = ?", (user_id,)).fetchone()[0]
+        invitations = [(sharer, item_id) for item_id, sharer, invited in db.execute(
+            "SELECT item_id, sharer_user_id, email FROM share_records WHERE "
+            "receiver_key_id IS NULL AND deleted_at IS NULL ORDER BY seq")
+            if invited.casefold() == email.casefold()]
+    # The sharers of the address's open invitations hear that it can now be given the item.
+    from .shares import announce  # shares.py builds on this module
+    announce(app, [(sharer, "item_share_new_pending", item_id, email)
+                   for sharer, item_id in invitations])
     return Response.json(doc, 201)
 
 

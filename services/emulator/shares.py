@@ -31,12 +31,23 @@ Choices where the client's contract leaves the service open:
   the window is 400 "replayed action". An action counts as taken only once it was authorised,
   verified and applied, so a request refused before that (a 401 the client renews and repeats)
   may come again.
+- Each operation tells the user it concerns through the notification service (notifications.py),
+  one event per installation on "item_share", with "locker_id" and "item_ids" [the item id]: a
+  share "item_share_create" to each recipient with an identity; a removal "item_share_remove" to
+  each removed user; a leave "item_share_remove" to the owner; an answer "item_share_accept" or
+  "item_share_reject" to the sharer; an identity made for an invited address
+  "item_share_new_pending" to each sharer (identities.py). "user_email" is the acting user's
+  address. These topics and the choice of "user_email" are the emulator's: the client fixes only
+  what it reads. The events are notices, not part of the operation: without a broker, or when
+  publishing fails, the operation stands.
 """
 
 import base64
 import json
+import sys
 import time
 
+from . import notifications
 from .app import router
 from .identities import trust_keys_of
 from .server import HttpError, Response
@@ -129,6 +140,35 @@ def _roles_of(db, item_id, receiver_key, email):
                          "ORDER BY seq DESC", (item_id, email)).fetchone()
         name = "acls"
     return json.loads(row[0]).get(name, ["readonly"]) if row else ["readonly"]
+
+
+def announce(app, events):
+    """Publishes (user id, event type, item id, acting user's e-mail) events to the users'
+    installations, once the operation's own writes are done."""
+    if notifications.broker.registered(app) is None:
+        return
+    for user_id, event_type, item_id, email in events:
+        targets = notifications.installations(app, [user_id])
+        try:
+            notifications.publish_events(app, targets, event_type, {
+                "locker_id": item_id, "item_ids": [item_id], "user_email": email})
+        except HttpError as e:
+            print(f"emulator: {event_type} for {item_id} not sent: {e.message}", file=sys.stderr)
+
+
+def _owner_user(db, item_id):
+    for key_id, doc in db.execute("SELECT identity_key_id, doc FROM vaults_keys WHERE "
+                                  "item_id = ?", (item_id,)):
+        if "owner" in json.loads(doc).get("item_acls", []):
+            holder = _identity_by_key_id(db, key_id)
+            return holder["user_id"] if holder else None
+    return None
+
+
+def _sharer_user(db, item_id, key_id):
+    row = db.execute("SELECT sharer_user_id FROM share_records WHERE item_id = ? AND "
+                     "receiver_key_id = ? ORDER BY seq DESC", (item_id, key_id)).fetchone()
+    return row[0] if row else None
 
 
 def _number(db, user_id):
@@ -247,6 +287,9 @@ def share(app, request):
         pending = [json.loads(d) for (d,) in db.execute(
             "SELECT doc FROM vaults_pending WHERE item_id = ? AND deleted_at IS NULL "
             "ORDER BY seq", (item_id,))]
+        recipients = [_identity_by_key_id(db, key_id)["user_id"] for key_id, _, _ in entries]
+    announce(app, [(user, "item_share_create", item_id, identity["email"])
+                   for user in recipients])
     return Response.json({
         "shares": [{"email": h["email"], "sharer_email": h["sharer_email"],
                     "item_acls": h["item_acls"]} for h in holders],
@@ -333,12 +376,17 @@ def answer_share(app, request):
     body = _body_object(request, identity)
     elements = _signed_elements(request, identity, action, body.get("items"))
     now = _now()
+    events = []
     with _db(app) as db:
         _refuse_replays(db, request, identity, action, elements)
         for element in elements:
             grant = _own_grant(db, identity, element["item_id"])
             if "owner" in grant.get("item_acls", []):
                 raise HttpError(403, "the owner does not answer its own item")
+            sharer = _sharer_user(db, element["item_id"], identity["identity_key_id"])
+            if sharer is not None:
+                events.append((sharer, "item_share_" + action, element["item_id"],
+                               identity["email"]))
             if action == "accept":
                 grant["status"] = "accepted"
                 db.execute("UPDATE vaults_keys SET doc = ? WHERE item_id = ? AND "
@@ -347,12 +395,14 @@ def answer_share(app, request):
             else:
                 _take_grant(db, element["item_id"], identity["identity_key_id"], now)
         _record_taken(db, request, identity, action, elements)
+    announce(app, events)
     return Response.json({})
 
 
 @router.route({"DELETE"}, r"/v2/users/identities/items/share", account_errors=True)
 def remove_users(app, request):
     identity, elements, now = _own_actions(app, request, "remove")
+    events = []
     with _db(app) as db:
         _refuse_replays(db, request, identity, "remove", elements)
         for element in elements:
@@ -367,6 +417,10 @@ def remove_users(app, request):
                 if db.execute("SELECT 1 FROM vaults_keys WHERE item_id = ? AND "
                               "identity_key_id = ?", (element["item_id"], key_id)).fetchone():
                     _take_grant(db, element["item_id"], key_id, now)
+                    removed = _identity_by_key_id(db, key_id)
+                    if removed is not None:
+                        events.append((removed["user_id"], "item_share_remove",
+                                       element["item_id"], identity["email"]))
             for invitation in pending:
                 email = _text(invitation if isinstance(invitation, dict) else {}, "email")
                 db.execute("UPDATE vaults_pending SET deleted_at = ? WHERE item_id = ? AND "
@@ -375,12 +429,14 @@ def remove_users(app, request):
                            "receiver_key_id IS NULL AND email = ? AND deleted_at IS NULL",
                            (now, element["item_id"], email))
         _record_taken(db, request, identity, "remove", elements)
+    announce(app, events)
     return Response.json({})
 
 
 @router.route({"DELETE"}, r"/v2/users/identities/items/share/all", account_errors=True)
 def leave(app, request):
     identity, elements, now = _own_actions(app, request, "remove-all")
+    events = []
     with _db(app) as db:
         _refuse_replays(db, request, identity, "remove-all", elements)
         for element in elements:
@@ -388,5 +444,10 @@ def leave(app, request):
             if "owner" in grant.get("item_acls", []):
                 raise HttpError(403, "the owner cannot leave its own item")
             _take_grant(db, element["item_id"], identity["identity_key_id"], now)
+            owner = _owner_user(db, element["item_id"])
+            if owner is not None:
+                events.append((owner, "item_share_remove", element["item_id"],
+                               identity["email"]))
         _record_taken(db, request, identity, "remove-all", elements)
+    announce(app, events)
     return Response.json({})

@@ -20,7 +20,7 @@ import uuid
 import paho.mqtt.client as paho
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from identity_fixtures import Item, Person, call  # noqa: E402
+from identity_fixtures import Item, Person, action, call  # noqa: E402
 from test_emulator import INFO, PORT, request  # noqa: E402
 
 import emulator_fixture  # noqa: E402  (test_emulator put the services folder on the path)
@@ -245,6 +245,103 @@ class NotificationBrokerTest(unittest.TestCase):
                 answer = b""
         self.assertFalse(answer.startswith(b"\x20"))
 
+
+
+class ShareEventsTest(unittest.TestCase):
+    """Each share operation tells the user it concerns, on that user's installation only."""
+
+    SHARES = "/v2/users/identities/items/shares"
+
+    def setUp(self):
+        self.owner, self.recipient = Person(), Person()
+        self.uids = {}
+        for name, person in (("owner", self.owner), ("recipient", self.recipient)):
+            self.uids[installation(person)[0]] = name
+        watching = Person(identity=False)
+        self.marker_uid, credentials = installation(watching)
+        self.watcher = Client(credentials["username"], credentials["password"])
+        self.assertEqual(self.watcher.connect(), 0)
+        self.watcher.subscribe("item_share")
+
+    def tearDown(self):
+        self.watcher.close()
+
+    def events_of(self, item_id, act):
+        """(installation, type, "user_email") of the events of `item_id` that `act` sent."""
+        act()
+        # One publisher, one topic: what came before the marker is all the act sent.
+        marker = str(uuid.uuid4())
+        self.assertEqual(call("POST", "/_emulator/notifications/publish", {
+            "target_uid": self.marker_uid, "type": "item_share_create",
+            "attributes": {"locker_id": marker}})[0], 200)
+        seen = self.watcher.messages_until(
+            lambda topic, payload: event(payload)["event"]["attributes"].get("locker_id") == marker)
+        found = []
+        for _, payload in seen:
+            data = event(payload)
+            attributes = data["event"]["attributes"]
+            if attributes.get("locker_id") == item_id:
+                self.assertEqual(attributes["item_ids"], [item_id])
+                found.append((self.uids.get(data["metadata"]["target_uid"], "someone else"),
+                              data["event"]["type"], attributes["user_email"]))
+        return found
+
+    def answer(self, word, item):
+        headers, signature = action(self.recipient, word, item.id)
+        body = {"identity_key_id": self.recipient.key_id,
+                "items": [{"item_id": item.id, "always": False, "action_signature": signature}]}
+        self.assertEqual(self.recipient.call("POST", f"{self.SHARES}/{word}", body, headers)[0],
+                         200)
+
+    def remove(self, item):
+        headers, signature = action(self.owner, "remove", item.id)
+        self.assertEqual(self.owner.call("DELETE", "/v2/users/identities/items/share", [{
+            "item_id": item.id, "identity_key_id": self.owner.key_id,
+            "action_signature": signature, "keys": [{"identity_key_id": self.recipient.key_id}],
+            "pending": []}], headers)[0], 200)
+
+    def leave(self, item):
+        headers, signature = action(self.recipient, "remove-all", item.id)
+        self.assertEqual(self.recipient.call("DELETE", "/v2/users/identities/items/share/all", [{
+            "item_id": item.id, "identity_key_id": self.recipient.key_id,
+            "action_signature": signature}], headers)[0], 200)
+
+    def share(self, item, invited=()):
+        """Shares with the recipient and invites the addresses."""
+        self.assertEqual(item.share(self.owner, [self.recipient], list(invited))[0], 200)
+
+    def test_each_operation_publishes_to_the_addressed_user_only(self):
+        owner, recipient = self.owner.email, self.recipient.email
+        accepted, rejected, left = Item(self.owner), Item(self.owner), Item(self.owner)
+        self.assertEqual(
+            self.events_of(accepted.id, lambda: self.share(accepted, ["nobody@example.com"])),
+            [("recipient", "item_share_create", owner)])
+        self.assertEqual(self.events_of(accepted.id, lambda: self.answer("accept", accepted)),
+                         [("owner", "item_share_accept", recipient)])
+        self.assertEqual(self.events_of(accepted.id, lambda: self.remove(accepted)),
+                         [("recipient", "item_share_remove", owner)])
+        for item in (rejected, left):
+            self.assertEqual(self.events_of(item.id, lambda: self.share(item)),
+                             [("recipient", "item_share_create", owner)])
+        self.assertEqual(self.events_of(rejected.id, lambda: self.answer("reject", rejected)),
+                         [("owner", "item_share_reject", recipient)])
+        self.assertEqual(self.events_of(left.id, lambda: self.leave(left)),
+                         [("owner", "item_share_remove", recipient)])
+
+    def test_an_identity_for_an_invited_address_tells_the_sharer(self):
+        address = f"{uuid.uuid4().hex}@example.com"
+        item = Item(self.owner)
+        self.assertEqual(item.share(self.owner, [], [address.upper()])[0], 200)
+        invited = Person(identity=False, email=address)
+        self.uids[installation(invited)[0]] = "invited"
+
+        def make_identity():
+            status, answer = invited.call("POST", "/v2/users/identities", {
+                "identity_id": invited.uuid, "keys": [invited.key_record()]})
+            self.assertEqual(status, 201, answer)
+
+        self.assertEqual(self.events_of(item.id, make_identity),
+                         [("owner", "item_share_new_pending", address)])
 
 
 class BrokerLifetimeTest(unittest.TestCase):

@@ -49,10 +49,14 @@
 #include "lockers/runtime/MountRoot.h"
 #include "mqtt/MosquittoClient.h"
 #include "net/RetryPolicy.h"
+#include "notifications/list/NotificationCenterMessageService.h"
 #include "notifications/list/NotificationCenterStatusService.h"
 #include "notifications/list/NotificationFilterService.h"
 #include "notifications/list/NotificationPendingNewUsersService.h"
+#include "notifications/list/NotificationRemovedShareService.h"
 #include "notifications/list/NotificationShareInvitesService.h"
+#include "notifications/list/NotificationViewModel.h"
+#include "notifications/list/NotificationsCreateService.h"
 #include "notifications/mqtt/MqttManager.h"
 #include "notifications/mqtt/NotifcationCenterConnectionService.h"
 #include "organizations/services/OrganizationInviteService.h"
@@ -385,6 +389,15 @@ std::vector<RegistrationRow> registrationTable() {
         entry<NotificationFilterServiceProtocol>([](DependencySet&) {
             return std::make_shared<NotificationFilterService>(PersistentStorage::shared());
         }),
+        entry<NotificationRemovedShareServiceProtocol>([](DependencySet& set) {
+            return NotificationRemovedShareService::create(
+                {.userStateService = set.require<UserState>(),
+                 .userLockerHandler = set.require<UserLockersHandler>(),
+                 .keychainService = set.require<KeychainServiceProtocol>(),
+                 .track = &Tracker::trackEvent,
+                 .now = [] { return QDateTime::currentDateTimeUtc(); },
+                 .logger = &vexo::appLogger()});
+        }),
         entry<NotificationPendingNewUsersServiceProtocol>([](DependencySet& set) {
             return std::make_shared<NotificationPendingNewUsersService>(
                 set.require<ShareApiComponentProtocol>(), PersistentStorage::shared(),
@@ -409,6 +422,23 @@ std::vector<RegistrationRow> registrationTable() {
             return std::make_shared<NotificationCenterStatusService>(
                 PersistentStorage::shared(), [] { return QDateTime::currentDateTimeUtc(); });
         }),
+        // The hub of the notification list; it starts listening as it is made.
+        entry<NotificationsCreateServiceProtocol>([](DependencySet& set) {
+            return std::make_shared<NotificationsCreateService>(
+                set.require<NotificationShareInvitesServiceProtocol>(),
+                set.require<NotificationPendingNewUsersServiceProtocol>(),
+                set.require<NotificationRemovedShareServiceProtocol>());
+        }),
+        entry<NotificationCenterMessageServiceProtocol>([](DependencySet& set) {
+            return NotificationCenterMessageService::create(
+                {.mqttClient = set.require<MqttManagerProtocol>(),
+                 .userStateService = set.require<UserState>(),
+                 .statusService = set.require<NotificationCenterStatusServiceProtocol>(),
+                 .removedShareService = set.require<NotificationRemovedShareServiceProtocol>(),
+                 .filterService = set.require<NotificationFilterServiceProtocol>(),
+                 .notificationCreateService = set.require<NotificationsCreateServiceProtocol>(),
+                 .logger = &vexo::appLogger()});
+        }),
         // The share actions' signatures, and the invitations' accept and decline over them.
         entry<ShareCommonPayloadProtocol>([](DependencySet& set) {
             return std::make_shared<ShareCommonPayload>(PersistentStorage::shared(),
@@ -418,6 +448,11 @@ std::vector<RegistrationRow> registrationTable() {
         entry<ShareInviteServiceProtocol>([](DependencySet& set) {
             return std::make_shared<ShareInviteService>(set.require<ShareApiComponentProtocol>(),
                                                         set.require<ShareCommonPayloadProtocol>());
+        }),
+        // The popover's view model, the hub's delegate.
+        entry<NotificationViewModelProtocol>([](DependencySet& set) {
+            return NotificationViewModel::create(
+                set.require<NotificationCenterMessageServiceProtocol>());
         }),
         // The sign-in, and the sign-out behind the shell's logout port.
         {"LoginServiceProtocol",
@@ -455,16 +490,12 @@ const std::vector<std::string_view>& pendingRegistrations() {
         "LockersRemoteCheckServiceProtocol",
         "UpdateItemsCloudInformationProtocol",
         "OpenfileShowInfoModalCoordinatorInterface",
-        "NotificationRemovedShareServiceProtocol",
-        "NotificationsCreateServiceProtocol",
-        "NotificationCenterMessageServiceProtocol",
         "ShareDeleteUserServiceProtocol",
         "ShareUserListServiceProtocol",
         "ShareLeaveServiceProtocol",
         "ShareLeaveLockerViewModelProtocol",
         "ShareEmailValidationServiceProtocol",
         "ReshareNewUsersServiceProtocol",
-        "NotificationViewModelProtocol",
         "ShareAcceptViewModelProtocol",
         "ShareDeclineViewModelProtocol",
         "CenterSceneControllerCallbackSetup",

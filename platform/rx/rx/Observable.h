@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -165,6 +167,58 @@ public:
                     return;
                 }
                 down.onNext(*mapped);
+            });
+        });
+    }
+
+    // The values for which `predicate` holds; a throwing predicate becomes the error.
+    template <class F>
+    Observable filter(F predicate) const {
+        return create([source = *this, predicate = std::move(predicate)](Observer<T> down) {
+            return source.subscribeInto(down, [down, predicate](const T& value) {
+                bool passes = false;
+                try {
+                    passes = predicate(value);
+                } catch (...) {
+                    down.onError(std::current_exception());
+                    return;
+                }
+                if (passes) {
+                    down.onNext(value);
+                }
+            });
+        });
+    }
+
+    // Leaves out the first `count` values of each subscription.
+    Observable skip(std::size_t count) const {
+        return create([source = *this, count](Observer<T> down) {
+            auto seen = std::make_shared<std::atomic<std::size_t>>(0);
+            return source.subscribeInto(down, [down, count, seen](const T& value) {
+                if (seen->fetch_add(1) >= count) {
+                    down.onNext(value);
+                }
+            });
+        });
+    }
+
+    // The first `count` values, then completion, which disposes the source; `take(0)` completes
+    // at once without subscribing.
+    Observable take(std::size_t count) const {
+        return create([source = *this, count](Observer<T> down) -> Disposable {
+            if (count == 0) {
+                down.onCompleted();
+                return {};
+            }
+            auto seen = std::make_shared<std::atomic<std::size_t>>(0);
+            return source.subscribeInto(down, [down, count, seen](const T& value) {
+                const std::size_t index = seen->fetch_add(1);
+                if (index < count) {
+                    down.onNext(value);
+                }
+                if (index + 1 == count) {
+                    down.onCompleted();
+                }
             });
         });
     }

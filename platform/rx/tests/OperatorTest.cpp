@@ -136,4 +136,88 @@ INSTANTIATE_TEST_SUITE_P(
                   {"1", "error:handler"}}),
     [](const auto& info) { return info.param.name; });
 
+// A source that sends 1, 2, 3 and 4, then completes, noting whether it was disposed first.
+struct SelectionCase {
+    std::string name;
+    std::function<rx::Observable<int>(rx::Observable<int>)> select;
+    Events events;
+    bool sourceDisposed;
+
+    friend void PrintTo(const SelectionCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class SelectionTest : public testing::TestWithParam<SelectionCase> {};
+
+TEST_P(SelectionTest, PassesTheSelectedValuesAndEndsAsTheOperatorSays) {
+    rx::PublishSubject<int> source;
+    bool disposed = false;
+    Recorder<int> recorder;
+    recorder.subscribe(GetParam().select(rx::Observable<int>::create([&](rx::Observer<int> o) {
+        const auto joined = source.asObservable().subscribe([o](int v) { o.onNext(v); },
+                                                            [o](rx::Error e) { o.onError(e); },
+                                                            [o] { o.onCompleted(); });
+        return rx::Disposable([&disposed, joined] {
+            disposed = true;
+            joined.dispose();
+        });
+    })));
+    for (int value : {1, 2, 3, 4}) {
+        source.onNext(value);
+    }
+    EXPECT_EQ(disposed, GetParam().sourceDisposed);
+    source.onCompleted();
+    EXPECT_EQ(recorder.events(), GetParam().events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SelectionTest,
+    testing::Values(SelectionCase{"FilterKeepsTheEvenOnes",
+                                  [](rx::Observable<int> s) {
+                                      return s.filter([](int v) { return v % 2 == 0; });
+                                  },
+                                  {"2", "4", "completed"},
+                                  false},
+                    SelectionCase{"FilterThatThrowsFails",
+                                  [](rx::Observable<int> s) {
+                                      return s.filter([](int v) -> bool {
+                                          if (v == 2) {
+                                              throw std::runtime_error("filter");
+                                          }
+                                          return true;
+                                      });
+                                  },
+                                  {"1", "error:filter"},
+                                  true},
+                    SelectionCase{"SkipLeavesOutTheFirstTwo",
+                                  [](rx::Observable<int> s) { return s.skip(2); },
+                                  {"3", "4", "completed"},
+                                  false},
+                    SelectionCase{"SkipMoreThanSent",
+                                  [](rx::Observable<int> s) { return s.skip(9); },
+                                  {"completed"},
+                                  false},
+                    SelectionCase{"TakeTwoCompletesAndDisposesTheSource",
+                                  [](rx::Observable<int> s) { return s.take(2); },
+                                  {"1", "2", "completed"},
+                                  true},
+                    SelectionCase{"TakeNoneCompletesAtOnce",
+                                  [](rx::Observable<int> s) { return s.take(0); },
+                                  {"completed"},
+                                  false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(OperatorTest, TakeCountsEachSubscriptionOnItsOwn) {
+    const auto firstTwo = rx::Observable<int>::create([](rx::Observer<int> o) {
+                              for (int v : {5, 6, 7}) {
+                                  o.onNext(v);
+                              }
+                          }).take(2);
+    Recorder<int> first;
+    Recorder<int> second;
+    first.subscribe(firstTwo);
+    second.subscribe(firstTwo);
+    EXPECT_EQ(first.events(), (Events{"5", "6", "completed"}));
+    EXPECT_EQ(second.events(), first.events());
+}
+
 }  // namespace

@@ -11,10 +11,12 @@
 #include <QListView>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 #include <QUuid>
+#include <atomic>
 #include <functional>
 #include <map>
 
@@ -46,6 +48,7 @@
 #include "lockers/screens/LockerListPane.h"
 #include "lockers/sync/CloudFilesListHandler.h"
 #include "mqtt/testing/TestBroker.h"
+#include "notifications/list/NotificationCenterMessageService.h"
 #include "notifications/list/NotificationCenterStatusService.h"
 #include "notifications/list/NotificationFilterService.h"
 #include "notifications/list/NotificationPendingNewUsersService.h"
@@ -1000,16 +1003,24 @@ public:
     }
 };
 
+// The program pins the broker of the run's emulator.
+bool pinTheEmulatorsBroker() {
+    const auto state = mqtt::testing::emulatorStateFolder();
+    if (!state) {
+        return false;
+    }
+    qputenv("COFFERIX_BROKER_PINNED_CERT",
+            QFile::encodeName(QString::fromStdString((*state / "broker.der").string())));
+    return true;
+}
+
 // The notification connection of a signed-in start: connected and subscribed by the launch, an
 // event of the emulator acknowledged, cut by the sign-out with no retry bringing it back, and
 // made again by the next sign-in.
 class NotificationStart : public ProgramStart {
 public:
     void TestBody() override {
-        const auto state = mqtt::testing::emulatorStateFolder();
-        ASSERT_TRUE(state.has_value());
-        qputenv("COFFERIX_BROKER_PINNED_CERT",
-                QFile::encodeName(QString::fromStdString((*state / "broker.der").string())));
+        ASSERT_TRUE(pinTheEmulatorsBroker());
         const auto subscribed = [] { return runLog().count("MQTT: connect ack success"); };
         start();
         ASSERT_TRUE(QTest::qWaitFor([&] { return subscribed() == 1; }, kStepMs)) << logTail();
@@ -1053,6 +1064,42 @@ public:
     }
 };
 
+// Another account with an identity, which shares real lockers with the person.
+struct Sharer {
+    Sharer() {
+        const CryptoToolbox toolbox;
+        email =
+            apitest::emulatorCall("GET", "/_emulator/accounts/" + QString::number(account.userId))
+                .body["user"]["email"]
+                .get<std::string>();
+        made = apitest::emulatorCall(
+                   "POST", "/_emulator/identities",
+                   nlohmann::json{{"user_id", account.userId},
+                                  {"identity",
+                                   {{"keys",
+                                     {{{"identity_key_id", keyId},
+                                       {"public_key", toolbox.encodeBase64(keys.publicKey)},
+                                       {"dek_info", "XChaCha20-Poly1305-IETF"},
+                                       {"version", "1.2.0"}}}}}}})
+                   .status == 201;
+    }
+    // The shared locker value's id.
+    std::optional<std::string> shareWith(const User& user, const std::string& name) const {
+        const CryptoToolbox toolbox;
+        return listtest::shareLocker(
+            {email, keyId, keys, account.token},
+            {user.email, user.identity->keys->identityKeyId,
+             *toolbox.decodeBase64(user.identity->keys->publicKey, CXBase64Variant::standard)},
+            name);
+    }
+
+    const apitest::Account account = apitest::createAccount();
+    const CXKeyPair keys = CryptoToolbox().generateSigningKeyPair();
+    const std::string keyId = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    std::string email;
+    bool made = false;
+};
+
 // The unlocked user sees another user's real share as an invitation; the read status and a
 // discard filter are kept in the settings, and the sign-out forgets all three of their keys.
 class NotificationSourcesStart : public ProgramStart {
@@ -1077,32 +1124,10 @@ public:
 
         const auto user = currentUser(*PersistentStorage::shared());
         ASSERT_TRUE(user && user->identity && user->identity->keys);
-        const CryptoToolbox toolbox;
-        const apitest::Account sharer = apitest::createAccount();
-        const CXKeyPair sharerKeys = toolbox.generateSigningKeyPair();
-        const std::string sharerKeyId =
-            QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-        const std::string sharerEmail =
-            apitest::emulatorCall("GET", "/_emulator/accounts/" + QString::number(sharer.userId))
-                .body["user"]["email"]
-                .get<std::string>();
-        ASSERT_EQ(
-            apitest::emulatorCall(
-                "POST", "/_emulator/identities",
-                nlohmann::json{{"user_id", sharer.userId},
-                               {"identity",
-                                {{"keys",
-                                  {{{"identity_key_id", sharerKeyId},
-                                    {"public_key", toolbox.encodeBase64(sharerKeys.publicKey)},
-                                    {"dek_info", "XChaCha20-Poly1305-IETF"},
-                                    {"version", "1.2.0"}}}}}}})
-                .status,
-            201);
-        const auto valueId = listtest::shareLocker(
-            {sharerEmail, sharerKeyId, sharerKeys, sharer.token},
-            {user->email, user->identity->keys->identityKeyId,
-             *toolbox.decodeBase64(user->identity->keys->publicKey, CXBase64Variant::standard)},
-            "Shared with the wiring");
+        const Sharer sharer;
+        ASSERT_TRUE(sharer.made);
+        const std::string& sharerEmail = sharer.email;
+        const auto valueId = sharer.shareWith(*user, "Shared with the wiring");
         ASSERT_TRUE(valueId);
 
         std::optional<std::vector<NotificationCenterMessage>> listed;
@@ -1135,6 +1160,109 @@ public:
         EXPECT_FALSE(settings->get(defaultsKeys::seenNotificationCenterMessages));
         EXPECT_FALSE(settings->get(defaultsKeys::notificationCenterMessagesFilters));
         EXPECT_FALSE(settings->get(defaultsKeys::seenNotificationCenterLastSeenDate));
+    }
+};
+
+// The hub of the program's registration over the emulator and its broker: another user's real
+// share shows within seconds as one invitation, its event acknowledged as processed once; a
+// removal of the share adds one removed-share message.
+class NotificationHubStart : public ProgramStart {
+public:
+    void TestBody() override {
+        ASSERT_TRUE(pinTheEmulatorsBroker());
+        start();
+        ASSERT_NO_FATAL_FAILURE(unlock());
+        ASSERT_TRUE(QTest::qWaitFor([] { return runLog().count("MQTT: connect ack success") == 1; },
+                                    kStepMs))
+            << logTail();
+        const auto hub = dependencyResolver().resolve<NotificationCenterMessageServiceProtocol>();
+        ASSERT_TRUE(hub);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return hub->currentMessagesSubject().value().has_value(); }, kStepMs))
+            << logTail();
+        const auto held = [&](NotificationCenterMessageType kind) {
+            std::vector<NotificationCenterMessage> found;
+            if (const auto list = hub->currentMessagesSubject().value()) {
+                for (const auto& message : list->allMessages()) {
+                    if (message.shareStatus == kind) {
+                        found.push_back(message);
+                    }
+                }
+            }
+            return found;
+        };
+
+        const auto user = currentUser(*PersistentStorage::shared());
+        ASSERT_TRUE(user && user->identity && user->identity->keys);
+        const Sharer sharer;
+        ASSERT_TRUE(sharer.made);
+        ASSERT_TRUE(sharer.shareWith(*user, "Shared through the hub"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return held(NotificationCenterMessageType::newInvite).size() == 1; }, 5000))
+            << logTail();
+        const auto invitation = held(NotificationCenterMessageType::newInvite).front();
+        EXPECT_EQ(invitation.lockerName, "Shared through the hub");
+        EXPECT_EQ(invitation.sharerEmail, sharer.email);
+
+        // The event as the manager logged it, among those of every user on the topic: the item
+        // it names and its message id.
+        const auto uid = dependencyResolver().resolve<MqttManagerProtocol>()->appUserUid();
+        ASSERT_TRUE(uid);
+        const QRegularExpression created(
+            R"re("item_share_create".*lockerID: "([^"]+)".*messageID: "([^"]+)", targetUid: ")re" +
+            QRegularExpression::escape(QString::fromStdString(*uid)) + '"');
+        const auto match = created.match(QString::fromUtf8(runLog()));
+        ASSERT_TRUE(match.hasMatch()) << logTail();
+        const QString itemId = match.captured(1);
+        const auto processedAcks = [](const QString& messageId) {
+            int count = 0;
+            const apitest::Answer answer = apitest::emulatorCall(
+                "GET", QStringLiteral("/_emulator/notifications/acks?message_id=") + messageId);
+            for (const auto& ack : answer.body["acks"]) {
+                const auto payload = nlohmann::json::parse(ack["payload"].get<std::string>());
+                count += payload.value("track_type", "") == "processed" ? 1 : 0;
+            }
+            return count;
+        };
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return processedAcks(match.captured(2)) == 1; }, kStepMs));
+
+        // A removal of the share by its owner, then one whose "user_email" is the user's own.
+        const auto publish = [&](const char* type, const std::string& lockerId,
+                                 const std::string& email) {
+            const QString messageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            EXPECT_EQ(apitest::emulatorCall("POST", "/_emulator/notifications/publish",
+                                            nlohmann::json{{"user_id", user->id},
+                                                           {"type", type},
+                                                           {"message_id", messageId.toStdString()},
+                                                           {"attributes",
+                                                            {{"locker_id", lockerId},
+                                                             {"item_ids", {lockerId}},
+                                                             {"user_email", email}}}})
+                          .status,
+                      200);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return processedAcks(messageId) == 1; }, kStepMs));
+        };
+        publish("item_share_remove", itemId.toStdString(), sharer.email);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return held(NotificationCenterMessageType::sharedLockerRemoved).size() == 1; },
+            kStepMs))
+            << logTail();
+        const auto removal = held(NotificationCenterMessageType::sharedLockerRemoved).front();
+        EXPECT_EQ(removal.itemUUID, itemId.toStdString());
+        EXPECT_EQ(removal.sharerEmail, sharer.email);
+        hub->removedShareService()->acknowledgeRemovedShare(removal);
+        ASSERT_TRUE(held(NotificationCenterMessageType::sharedLockerRemoved).empty());
+        // The user's own removal, then a share event whose rebuild shows what came before it.
+        std::atomic<int> published = 0;
+        const rx::Disposable counting = hub->currentMessagesSubject().asObservable().subscribe(
+            [&](const std::optional<Notifications>&) { ++published; });
+        publish("item_share_remove", itemId.toStdString(), user->email);
+        const int before = published;
+        publish("item_share_create", "another-item", sharer.email);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return published > before; }, kStepMs));
+        EXPECT_TRUE(held(NotificationCenterMessageType::sharedLockerRemoved).empty());
+        counting.dispose();
     }
 };
 
@@ -1178,6 +1306,8 @@ bool registerStart(const std::string& name) {
         {"reconcilePassStart", [] { registerCase<ReconcilePassStart>("reconcilePassStart"); }},
         {"notificationSourcesStart",
          [] { registerCase<NotificationSourcesStart>("notificationSourcesStart"); }},
+        {"notificationHubStart",
+         [] { registerCase<NotificationHubStart>("notificationHubStart"); }},
     };
     const auto found = starts.find(name);
     if (found == starts.end()) {

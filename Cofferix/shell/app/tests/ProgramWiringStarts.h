@@ -32,6 +32,7 @@ namespace wiringtest {
 //                    is moved when the core renames it and removed when the core deletes it.
 //   "cloudSyncStart" unlocks, mounts the cloud locker, writes a file into it and syncs it twice
 //                    through the program's runner, the second time with the file offloaded.
+//   "notificationHubStart"  unlocks; another user's share and its removal reach the hub.
 // Every sign-in first gets forged callbacks (without the attempt's state), which change nothing.
 // The account and the passwords come from the environment the parent sets. False for an
 // unknown name.

@@ -197,6 +197,13 @@ TEST(ProgramWiring, TheNotificationSourcesListAnInvitationAndTheSignOutForgetsTh
     EXPECT_EQ(person.start("notificationSourcesStart"), 0);
 }
 
+TEST(ProgramWiring, TheNotificationHubListsAnotherUsersShareAndItsRemoval) {
+    Person person;
+    ASSERT_NO_FATAL_FAILURE(person.seedAccount());
+    ASSERT_EQ(person.start("firstStart"), 0);
+    EXPECT_EQ(person.start("notificationHubStart"), 0);
+}
+
 // The run of the label xvfb, on a display of its own: the pictures of the second start.
 TEST(ProgramWiringPictures, TheUnlockScreenAfterARestartThenTheLockerListedAndMounted) {
     const QString folder = qEnvironmentVariable("COFFERIX_WIRING_SHOTS");

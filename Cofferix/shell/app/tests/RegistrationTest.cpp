@@ -17,10 +17,14 @@
 #include "identity/unlock/PerUserStoreFactories.h"
 #include "lockers/runtime/Locker.h"
 #include "lockers/screens/OffloadedFileOpenHandler.h"
+#include "notifications/list/NotificationCenterMessageService.h"
 #include "notifications/list/NotificationCenterStatusService.h"
 #include "notifications/list/NotificationFilterService.h"
 #include "notifications/list/NotificationPendingNewUsersService.h"
+#include "notifications/list/NotificationRemovedShareService.h"
 #include "notifications/list/NotificationShareInvitesService.h"
+#include "notifications/list/NotificationViewModel.h"
+#include "notifications/list/NotificationsCreateService.h"
 #include "notifications/mqtt/NotifcationCenterConnectionService.h"
 #include "organizations/services/OrganizationInviteService.h"
 #include "organizations/services/RootFolderService.h"
@@ -326,6 +330,14 @@ TEST(RegistrationComplete, TheNotificationCentresSourcesAndBookkeepingResolve) {
     EXPECT_NE(set.require<NotificationPendingNewUsersServiceProtocol>(), nullptr);
     EXPECT_NE(set.require<NotificationShareInvitesServiceProtocol>(), nullptr);
     EXPECT_NE(set.require<NotificationCenterStatusServiceProtocol>(), nullptr);
+    EXPECT_NE(set.require<NotificationsCreateServiceProtocol>(), nullptr);
+    // The hub reaches the one removed-share service, and holds no list before a rebuild.
+    const auto hub = set.require<NotificationCenterMessageServiceProtocol>();
+    EXPECT_EQ(hub->removedShareService(), set.require<NotificationRemovedShareServiceProtocol>());
+    EXPECT_FALSE(hub->currentMessagesSubject().value().has_value());
+    const auto popover = set.require<NotificationViewModelProtocol>();
+    EXPECT_EQ(popover->notificationMessageService(), hub);
+    EXPECT_EQ(popover->messageCount(), 0);
 }
 
 }  // namespace
