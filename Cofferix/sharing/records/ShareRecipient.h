@@ -1,8 +1,10 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "api/records/EnumText.h"
 
 namespace api {
 
@@ -16,9 +18,17 @@ enum class ShareInviteType {
     pendingNewB2CUser,
 };
 
-// The case's name; fromString takes exactly these six names and nothing else.
-std::string_view toString(ShareInviteType type);
-std::optional<ShareInviteType> shareInviteTypeFromString(std::string_view text);
+// Each case's text is its name; enumFromRaw takes exactly these six names.
+template <>
+struct EnumText<ShareInviteType> {
+    static constexpr std::pair<ShareInviteType, std::string_view> cases[] = {
+        {ShareInviteType::owner, "owner"},
+        {ShareInviteType::currentUserIsOwner, "currentUserIsOwner"},
+        {ShareInviteType::currentUser, "currentUser"},
+        {ShareInviteType::acceptedB2BorB2C, "acceptedB2BorB2C"},
+        {ShareInviteType::pendingExistingB2BorB2C, "pendingExistingB2BorB2C"},
+        {ShareInviteType::pendingNewB2CUser, "pendingNewB2CUser"}};
+};
 
 // One person with access to a shared locker, in a share screen's list.
 struct ShareRecipient {

@@ -16,11 +16,11 @@ TEST(RecipientRecords, InviteTypeReadsExactlyItsSixNames) {
         {"pendingNewB2CUser", ShareInviteType::pendingNewB2CUser},
     };
     for (const auto& [text, type] : cases) {
-        EXPECT_EQ(shareInviteTypeFromString(text), type) << text;
-        EXPECT_EQ(toString(type), text);
+        EXPECT_EQ(enumFromRaw<ShareInviteType>(text), type) << text;
+        EXPECT_EQ(rawText(type), text);
     }
     for (const char* other : {"Owner", "pending", ""}) {
-        EXPECT_EQ(shareInviteTypeFromString(other), std::nullopt) << other;
+        EXPECT_EQ(enumFromRaw<ShareInviteType>(other), std::nullopt) << other;
     }
 }
 
