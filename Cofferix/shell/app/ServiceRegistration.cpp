@@ -56,10 +56,12 @@
 #include "notifications/mqtt/NotifcationCenterConnectionService.h"
 #include "organizations/services/OrganizationInviteService.h"
 #include "organizations/services/RootFolderService.h"
+#include "sharing/ports/ShareMessagesSource.h"
 #include "sharing/services/ShareCommonPayload.h"
 #include "sharing/services/ShareInviteService.h"
 #include "sharing/services/ShareRequestPayloadService.h"
 #include "sharing/services/ShareService.h"
+#include "sharing/services/ShareUserListService.h"
 #include "shell/LockersPort.h"
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/ModalViewsCoordinator.h"
@@ -417,6 +419,16 @@ std::vector<RegistrationRow> registrationTable() {
             return std::make_shared<ShareInviteService>(set.require<ShareApiComponentProtocol>(),
                                                         set.require<ShareCommonPayloadProtocol>());
         }),
+        // The cached recipient lists; the broker's share messages reach it through its port
+        // (kept when one is stored already).
+        entry<ShareUserListServiceProtocol>([](DependencySet& set) {
+            if (!set.resolve<ShareMessagesSource>()) {
+                set.store<ShareMessagesSource>(std::make_shared<NoShareMessages>());
+            }
+            return ShareUserListService::create(
+                set.require<FolderItemsService>(), set.require<ShareMessagesSource>(),
+                set.require<UserState>()->unlockLockerActionListenersPublisher.asObservable());
+        }),
         // The sign-in, and the sign-out behind the shell's logout port.
         {"LoginServiceProtocol",
          [](DependencySet& set) {
@@ -450,7 +462,6 @@ const std::vector<std::string_view>& pendingRegistrations() {
         "NotificationsCreateServiceProtocol",
         "NotificationCenterMessageServiceProtocol",
         "ShareDeleteUserServiceProtocol",
-        "ShareUserListServiceProtocol",
         "ShareLeaveServiceProtocol",
         "ShareLeaveLockerViewModelProtocol",
         "ShareEmailValidationServiceProtocol",
@@ -460,8 +471,6 @@ const std::vector<std::string_view>& pendingRegistrations() {
         "ShareDeclineViewModelProtocol",
         "CenterSceneControllerCallbackSetup",
         "SyncServiceProtocol",
-        "NoShareFolderItemsServiceProtocol",
-        "NoShareUserListServiceProtocol",
         "NoShareFetchUserListViewModelProtocol",
         "LockersMigrationCloudKeysServiceProtocol",
         "LockerMigrationScenarioProtocol",
@@ -504,6 +513,7 @@ const std::vector<std::string_view>& portRegistrations() {
         "CloudDirectoryProvider",
         "ModalNotification",
         "NotificationCenterConnectionPort",
+        "ShareMessagesSource",
     };
     return ports;
 }
