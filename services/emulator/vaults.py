@@ -410,8 +410,10 @@ def _query_list_items(app, request, identity):
                 # without it a locker deleted elsewhere would never be deleted on other computers.
                 item["item_deleted_at"] = deleted_at
             item["item_key"] = json.loads(own)
+            # The other holders only: the caller's own entry is "item_key".
             item["keys"] = [json.loads(k) for (k,) in db.execute(
-                "SELECT doc FROM vaults_keys WHERE item_id = ? ORDER BY rowid", (item_id,))]
+                "SELECT doc FROM vaults_keys WHERE item_id = ? AND identity_key_id != ? "
+                "ORDER BY rowid", (item_id, key_id))]
             item["pending_shares"] = _pending_of(db, item_id)
             items.append(item)
         # A grant of the caller that a share change took away shows as a removed-share element.

@@ -54,6 +54,18 @@ class QueryListingTest(unittest.TestCase):
             "GET", f"/v2/users/identities/items?identity_id={owner.uuid}&type%5B%5D=folder")[0],
             403)
 
+    def test_keys_hold_the_other_holders_and_the_core_form_every_holder(self):
+        owner, recipient = Person(), Person()
+        item = Item(owner)
+        self.assertEqual(listing(owner)[1]["items"][0]["keys"], [])
+        self.assertEqual(item.share(owner, [recipient])[0], 200)
+        for person, other in ((owner, recipient), (recipient, owner)):
+            with self.subTest(person.email):
+                listed = listing(person)[1]["items"][0]
+                self.assertEqual(listed["item_key"]["identity_key_id"], person.key_id)
+                self.assertEqual([k["identity_key_id"] for k in listed["keys"]], [other.key_id])
+                self.assertEqual(len(core_listing(person)[item.id]["keys"]), 2)
+
 
 def core_listing(person):
     """The core's form of the items listing: a JSON body, every folder and item."""

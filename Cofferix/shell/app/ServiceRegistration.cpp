@@ -61,10 +61,12 @@
 #include "notifications/mqtt/NotifcationCenterConnectionService.h"
 #include "organizations/services/OrganizationInviteService.h"
 #include "organizations/services/RootFolderService.h"
+#include "sharing/ports/ShareMessagesSource.h"
 #include "sharing/services/ShareCommonPayload.h"
 #include "sharing/services/ShareInviteService.h"
 #include "sharing/services/ShareRequestPayloadService.h"
 #include "sharing/services/ShareService.h"
+#include "sharing/services/ShareUserListService.h"
 #include "shell/LockersPort.h"
 #include "shell/MainWindowAccessProvider.h"
 #include "shell/ModalViewsCoordinator.h"
@@ -449,6 +451,16 @@ std::vector<RegistrationRow> registrationTable() {
             return std::make_shared<ShareInviteService>(set.require<ShareApiComponentProtocol>(),
                                                         set.require<ShareCommonPayloadProtocol>());
         }),
+        // The cached recipient lists; the broker's share messages reach it through its port
+        // (kept when one is stored already).
+        entry<ShareUserListServiceProtocol>([](DependencySet& set) {
+            if (!set.resolve<ShareMessagesSource>()) {
+                set.store<ShareMessagesSource>(std::make_shared<NoShareMessages>());
+            }
+            return ShareUserListService::create(
+                set.require<FolderItemsService>(), set.require<ShareMessagesSource>(),
+                set.require<UserState>()->unlockLockerActionListenersPublisher.asObservable());
+        }),
         // The popover's view model, the hub's delegate.
         entry<NotificationViewModelProtocol>([](DependencySet& set) {
             return NotificationViewModel::create(
@@ -491,7 +503,6 @@ const std::vector<std::string_view>& pendingRegistrations() {
         "UpdateItemsCloudInformationProtocol",
         "OpenfileShowInfoModalCoordinatorInterface",
         "ShareDeleteUserServiceProtocol",
-        "ShareUserListServiceProtocol",
         "ShareLeaveServiceProtocol",
         "ShareLeaveLockerViewModelProtocol",
         "ShareEmailValidationServiceProtocol",
@@ -500,8 +511,6 @@ const std::vector<std::string_view>& pendingRegistrations() {
         "ShareDeclineViewModelProtocol",
         "CenterSceneControllerCallbackSetup",
         "SyncServiceProtocol",
-        "NoShareFolderItemsServiceProtocol",
-        "NoShareUserListServiceProtocol",
         "NoShareFetchUserListViewModelProtocol",
         "LockersMigrationCloudKeysServiceProtocol",
         "LockerMigrationScenarioProtocol",
@@ -545,6 +554,7 @@ const std::vector<std::string_view>& portRegistrations() {
         "CloudLockersListReconcilerPort",
         "ModalNotification",
         "NotificationCenterConnectionPort",
+        "ShareMessagesSource",
     };
     return ports;
 }

@@ -7,6 +7,7 @@
 
 #include "Recorder.h"
 #include "rx/DisposeBag.h"
+#include "rx/Merge.h"
 #include "rx/Observable.h"
 #include "rx/PublishSubject.h"
 #include "rx/Zip.h"
@@ -103,6 +104,32 @@ TEST(OperatorTest, ZipEndsWithTheFirstErrorAndDisposesTheOthers) {
                    [&](rx::Error e) { error = rx::errorAs<std::runtime_error>(e)->what(); });
     EXPECT_EQ(error, "zip");
     EXPECT_TRUE(otherDisposed);
+}
+
+TEST(OperatorTest, MergeInterleavesAndCompletesAfterBoth) {
+    rx::PublishSubject<int> left;
+    rx::PublishSubject<int> right;
+    Recorder<int> recorder;
+    recorder.subscribe(rx::merge(left.asObservable(), right.asObservable()));
+    left.onNext(1);
+    right.onNext(2);
+    left.onCompleted();
+    right.onNext(3);
+    EXPECT_EQ(recorder.events(), (Events{"1", "2", "3"}));
+    right.onCompleted();
+    EXPECT_EQ(recorder.events(), (Events{"1", "2", "3", "completed"}));
+}
+
+TEST(OperatorTest, MergeEndsWithAnErrorOfEitherAndDisposesTheOther) {
+    for (const bool errorFirst : {true, false}) {
+        bool otherDisposed = false;
+        Recorder<int> recorder;
+        const auto failing = rx::Observable<int>::error(failure("merge"));
+        recorder.subscribe(errorFirst ? rx::merge(failing, pending(otherDisposed))
+                                      : rx::merge(pending(otherDisposed), failing));
+        EXPECT_EQ(recorder.events(), (Events{"error:merge"})) << errorFirst;
+        EXPECT_TRUE(otherDisposed) << errorFirst;
+    }
 }
 
 struct CatchCase {
