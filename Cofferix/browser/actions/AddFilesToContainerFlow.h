@@ -29,6 +29,9 @@ class PersistentStorage;
 class PurchaseWindowPresenting;
 class UndoManager;
 
+// The standard alert of an error: its description and "close".
+void presentErrorAlert(DialogPresenter& dialogs, const std::exception_ptr& error);
+
 // What becomes of the sources after a successful add: the remembered answer or the removal
 // question, or they stay.
 enum class SourceFilesHandling { ask = 0, keep = 1 };
