@@ -12,6 +12,7 @@
 #include "dispatch/testing/MainLoop.h"
 #include "lockers/runtime/Locker.h"
 #include "lockers/testing/LockerFolders.h"
+#include "lockers/testing/RuntimeHarness.h"
 #include "uikit/strings/Localization.h"
 
 namespace cofferix {
@@ -203,6 +204,38 @@ TEST_F(LockerFilesCopierTest, OnboardingNeverAsksRemovesOrMarksAFileAdded) {
     EXPECT_EQ(appSettings->marked, 0);
     EXPECT_TRUE(fs::exists(plain / "Guide.pdf"));
     EXPECT_TRUE(fs::exists(mountPoint(0) / "Welcome.mp4"));
+}
+
+// The mount helper exits 1: the copier stops waiting and says the copy did not happen.
+TEST(LockerFilesCopierMountFailure, ACopierWhoseLockerFailsToMountCompletesWithNothing) {
+    lockerstest::RuntimeHarness h;
+    h.locker = h.makeLocker(h.folder);
+    auto dialogs = std::make_shared<testing::RecordingDialogPresenter>();
+    auto loader = std::make_shared<actionstest::RecordingLoader>();
+    std::vector<std::pair<QList<QUrl>, std::optional<LockerType>>> completions;
+    const auto waiting = LockerFilesCopier::create(
+        h.folder, {QUrl::fromLocalFile(h.scratch.path())}, std::nullopt,
+        FileCopierTrigger::userAction, AddFilesSource::convert,
+        [&](QList<QUrl> urls, std::optional<LockerType> type) {
+            completions.emplace_back(urls, type);
+        },
+        {.addFilesHandler = AddFilesHandler::create(nullptr, false, std::nullopt, {dialogs}),
+         .loaderPresenter = loader,
+         .dialogs = dialogs});
+    h.locker->addStateListener(h.listener);
+    h.locker->addStateListener(waiting);
+    h.startMount();
+    ASSERT_TRUE(h.waitForMountCall(1));
+    h.finish(1);
+    ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return !completions.empty(); },
+                                                std::chrono::seconds(30)));
+    dispatch::testing::drainMainQueue();
+    EXPECT_EQ(h.locker->state(), LockerState::unmounted);
+    ASSERT_EQ(completions.size(), 1u);
+    EXPECT_TRUE(completions[0].first.isEmpty());
+    EXPECT_FALSE(completions[0].second);
+    EXPECT_TRUE(dialogs->questions.empty());
+    EXPECT_TRUE(loader->delayed.empty());
 }
 
 }  // namespace
