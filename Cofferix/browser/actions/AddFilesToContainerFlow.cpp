@@ -40,6 +40,7 @@ void AddFilesToContainerFlow::addFiles(const QList<QUrl>& urls, const QUrl& dest
         screen.reloadFiles(false);
         return;
     }
+    screen.filesWillBeAdded(urls, destination);
     m_collaborators.actionHandler->addFiles(
         urls, destination, std::move(onProgress), std::move(shouldCancel),
         [weak = weak_from_this(), urls, sourceHandling,

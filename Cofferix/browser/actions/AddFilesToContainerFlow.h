@@ -44,6 +44,8 @@ public:
     // None when no locker is shown.
     virtual std::optional<LockerState> currentLockerState() const = 0;
     virtual std::shared_ptr<Locker> currentLocker() const = 0;
+    // Told as the copy starts; nothing by default.
+    virtual void filesWillBeAdded(const QList<QUrl>& /*urls*/, const QUrl& /*destination*/) {}
     // Rebuilds the list of the folder shown.
     virtual void reloadFiles(bool force) = 0;
 };

@@ -6,6 +6,7 @@
 #include "ShellFakes.h"
 #include "browser/actions/AddFilesHandler.h"
 #include "browser/actions/AddFilesToContainerFlow.h"
+#include "browser/actions/DragAndDropBetweenLockersPresenter.h"
 #include "browser/actions/DragAndDropFilesActionHandler.h"
 #include "browser/files/FileUtilities.h"
 #include "browser/testing/MountedLockers.h"
@@ -193,6 +194,72 @@ TEST_F(DropHandlerTest, NothingIsPastedIntoAViewOnlyLocker) {
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(fs::exists(mountPoint(1) / "x"));
     EXPECT_TRUE(loader->shown.empty());
+}
+
+// The sidebar's steps for items dropped on a locker's row.
+TEST_F(DropHandlerTest, ADropOnAnotherLockersRowMountsItCopiesAndUnmountsItAgain) {
+    start(LockerType::local);
+    settings->set(defaultsKeys::removeOriginalFilesAfterAdding, std::optional<bool>(false));
+    const std::shared_ptr<Locker> b = mounted[1];
+    b->unmount(false);
+    ASSERT_TRUE(waitFor(b, LockerState::unmounted));
+    const fs::path x = file(mountPoint(0) / "x");
+
+    struct Row {
+        std::shared_ptr<Locker> destination;
+        LockerState after;
+    };
+    const Row row{b, LockerState::unmounted};
+    {
+        std::vector<QList<QUrl>> leftTheBrowser;
+        int reloads = 0;
+        const QList<QUrl> urls{fileUrl(x)};
+        const auto presenter = std::make_shared<DragAndDropBetweenLockersPresenter>(
+            DragAndDropBetweenLockersActions{
+                [&] { ++reloads; },
+                {},
+                [&](const QList<QUrl>& gone) { leftTheBrowser.push_back(gone); }},
+            row.destination, urls,
+            [destination = row.destination] { unmountSoftlyUnlessInUse(*destination); });
+        const auto rowFlow = AddFilesToContainerFlow::create(
+            {.dataPresenter = presenter.get(),
+             .actionHandler = AddFilesHandler::create(nullptr, false, std::nullopt,
+                                                      {dialogs, nullptr, nullptr, &log.logger()}),
+             .dialogs = dialogs,
+             .settings = settings,
+             .logger = &log.logger()});
+        finished = 0;
+        const auto drop = DragAndDropFilesActionHandler::create(
+            {.addFilesHandler = rowFlow,
+             .onRemove = [presenter](const QList<QUrl>&) { presenter->completion()(); },
+             .persistanceStorage = settings,
+             .makeLoaderPresenter = [this] { return loader; },
+             .folderItems = items,
+             .userLockers = [this] { return handler_lockers(); },
+             .presentedLocker = [this] { return mounted[0]; },
+             .dialogs = dialogs,
+             .logger = &log.logger()});
+        drop->onFinished = [this] { ++finished; };
+        const auto proceed = [&] {
+            drop->locker = row.destination;
+            drop->proceedWithDrop(std::nullopt, {FileViewModel::make(urls[0])},
+                                  row.destination->mountedURL(), row.destination);
+        };
+        if (row.destination->state() == LockerState::unmounted) {
+            row.destination->prepareAndMount(key, proceed, [&](const rx::Error& error) {
+                rowFlow->presentErrorIfNeeded(error);
+            });
+        } else {
+            proceed();
+        }
+        ASSERT_TRUE(dispatch::testing::runMainUntil([&] { return finished > 0; },
+                                                    std::chrono::seconds(30)));
+        EXPECT_EQ(leftTheBrowser, std::vector<QList<QUrl>>{urls});
+        EXPECT_EQ(reloads, 1);
+        EXPECT_TRUE(fs::exists(localPath(urls[0])));
+        ASSERT_TRUE(waitFor(row.destination, row.after));
+        EXPECT_EQ(volumesBelowScratch().size(), 1u) << "only the presented locker stays";
+    }
 }
 
 }  // namespace
