@@ -36,8 +36,8 @@ public:
 
 class DropHandlerTest : public browsertest::MountedLockers {
 protected:
-    void start(LockerType type) {
-        mountLockers(2, type);
+    void start(LockerType type, const QString& root = QStringLiteral("Volumes")) {
+        mountLockers(2, type, root);
         ASSERT_FALSE(HasFatalFailure());
         screen.locker = mounted[0];
         settings->set(defaultsKeys::removeOriginalFilesAfterAdding, std::optional<bool>(true));
@@ -155,6 +155,17 @@ TEST_F(DropHandlerTest, MovesKeepTheRecordsInStep) {
     EXPECT_TRUE(recordNames(1).isEmpty()) << "the file left its locker";
     EXPECT_EQ(recordNames(0), QStringList{"c/x"}) << "the next listing records it";
     EXPECT_EQ(logged("Drag and drop action performed successfully"), 2u);
+}
+
+// The mount root's own name holds ".locker": the source locker is found by its mount point.
+TEST_F(DropHandlerTest, TheSourceLockerIsTheOneWhoseMountPointHoldsTheFile) {
+    start(LockerType::cloud, QStringLiteral("my.locker.volumes"));
+    const fs::path y = file(mountPoint(1) / "y");
+    fileRecords(0)->save({FileItem{.name = "y"}});
+    fileRecords(1)->save({FileItem{.name = "y"}});
+    dropAndWait({y}, mountPoint(0) / "", mounted[0]);
+    EXPECT_TRUE(recordNames(1).isEmpty());
+    EXPECT_EQ(recordNames(0), QStringList{"y"});
 }
 
 TEST_F(DropHandlerTest, PastesKeepTheSourcesAndRefuseTheFolderItself) {
