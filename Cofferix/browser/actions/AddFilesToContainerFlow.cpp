@@ -40,6 +40,7 @@ void AddFilesToContainerFlow::addFiles(const QList<QUrl>& urls, const QUrl& dest
         screen.reloadFiles(false);
         return;
     }
+    screen.filesWillBeAdded(urls, destination);
     m_collaborators.actionHandler->addFiles(
         urls, destination, std::move(onProgress), std::move(shouldCancel),
         [weak = weak_from_this(), urls, sourceHandling,
@@ -186,12 +187,16 @@ void AddFilesToContainerFlow::presentErrorIfNeeded(const std::exception_ptr& err
                       vexo::LogCall{.function = "presentErrorIfNeeded(error:)"});
         return;
     }
+    presentErrorAlert(*m_collaborators.dialogs, error);
+}
+
+void presentErrorAlert(DialogPresenter& dialogs, const std::exception_ptr& error) {
     DialogPresenter::Question question;
     question.message = errorDescription(error);
     question.buttons = QStringList{uikit::localizedString(QStringLiteral("close"))};
     question.escapeButton = 0;
     question.style = DialogPresenter::Question::Style::critical;
-    m_collaborators.dialogs->ask(question, {});
+    dialogs.ask(question, {});
 }
 
 }  // namespace cofferix

@@ -29,6 +29,9 @@ class PersistentStorage;
 class PurchaseWindowPresenting;
 class UndoManager;
 
+// The standard alert of an error: its description and "close".
+void presentErrorAlert(DialogPresenter& dialogs, const std::exception_ptr& error);
+
 // What becomes of the sources after a successful add: the remembered answer or the removal
 // question, or they stay.
 enum class SourceFilesHandling { ask = 0, keep = 1 };
@@ -41,6 +44,8 @@ public:
     // None when no locker is shown.
     virtual std::optional<LockerState> currentLockerState() const = 0;
     virtual std::shared_ptr<Locker> currentLocker() const = 0;
+    // Told as the copy starts; nothing by default.
+    virtual void filesWillBeAdded(const QList<QUrl>& /*urls*/, const QUrl& /*destination*/) {}
     // Rebuilds the list of the folder shown.
     virtual void reloadFiles(bool force) = 0;
 };

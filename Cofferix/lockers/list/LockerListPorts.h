@@ -47,8 +47,8 @@ public:
     void mountLockerAndMarkItAsPresented(const QUrl& locker, LockerType type, int retryCount,
                                          std::function<void()> onMounted) override;
     // The conversion's copier belongs to the file actions; none here.
-    std::shared_ptr<LockerFilesCopier> makeConversionCopier(const QUrl&, const QList<QUrl>&,
-                                                            LockerCopyCompletion) override {
+    std::shared_ptr<LockerFilesCopying> makeConversionCopier(const QUrl&, const QList<QUrl>&,
+                                                             LockerCopyCompletion) override {
         return nullptr;
     }
 

@@ -77,7 +77,7 @@ private:
 
     Collaborators m_collaborators;
     // The last conversion's copier, kept until its copy ends.
-    std::shared_ptr<LockerFilesCopier> m_lockerFilesCopier;
+    std::shared_ptr<LockerFilesCopying> m_lockerFilesCopier;
 };
 
 // The conversion question's list: at most its first ten folders, each at most 100 characters

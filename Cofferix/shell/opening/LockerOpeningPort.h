@@ -15,9 +15,9 @@ class Logger;
 namespace cofferix {
 
 // Copies folders into a mounted locker; lives until its copy ends. GUI thread.
-class LockerFilesCopier {
+class LockerFilesCopying {
 public:
-    virtual ~LockerFilesCopier() = default;
+    virtual ~LockerFilesCopying() = default;
     virtual void start() = 0;
 };
 
@@ -37,7 +37,7 @@ public:
                                                  std::function<void()> onMounted) = 0;
     // A copier of `items` into the locker folder `container` for a conversion: the items are
     // copied, not moved, as the user's action; none when there is nothing to copy with.
-    virtual std::shared_ptr<LockerFilesCopier> makeConversionCopier(
+    virtual std::shared_ptr<LockerFilesCopying> makeConversionCopier(
         const QUrl& container, const QList<QUrl>& items, LockerCopyCompletion completion) = 0;
 };
 

@@ -40,29 +40,6 @@ public:
     int reloads = 0;
 };
 
-class CountingAppSettings final : public AppSettingsNetworkingServiceProtocol {
-public:
-    void incrementLaunchCount() override {}
-    void markFileAdded() override { ++marked; }
-    int marked = 0;
-};
-
-// Shows nothing; a press of cancel as soon as it opens when asked to.
-class RecordingLoader final : public LoaderPresenting {
-public:
-    void showLoader(const LoaderDTO& dto, OnProgress, std::function<void()> onCancel) override {
-        shown.push_back(dto);
-        if (cancelAtOnce) {
-            onCancel();
-        }
-    }
-    void showLoaderAfterDelay(const LoaderDTO&, OnProgress, std::function<void()>) override {}
-    void hideLoader() override { ++hidden; }
-    std::vector<LoaderDTO> shown;
-    int hidden = 0;
-    bool cancelAtOnce = false;
-};
-
 class AddFilesFlowTest : public browsertest::MountedLockers {
 protected:
     void SetUp() override {
@@ -131,10 +108,12 @@ protected:
 
     fs::path plain;
     ShownFolder screen;
-    std::shared_ptr<RecordingLoader> loader = std::make_shared<RecordingLoader>();
+    std::shared_ptr<actionstest::RecordingLoader> loader =
+        std::make_shared<actionstest::RecordingLoader>();
     std::shared_ptr<testing::RecordingDialogPresenter> dialogs =
         std::make_shared<testing::RecordingDialogPresenter>();
-    std::shared_ptr<CountingAppSettings> appSettings = std::make_shared<CountingAppSettings>();
+    std::shared_ptr<actionstest::CountingAppSettings> appSettings =
+        std::make_shared<actionstest::CountingAppSettings>();
     std::shared_ptr<actionstest::RecordingSyncRequests> syncs =
         std::make_shared<actionstest::RecordingSyncRequests>();
     std::shared_ptr<AddFilesToContainerFlow> flow;

@@ -24,7 +24,7 @@ struct Mount {
     std::function<void()> onMounted;
 };
 
-class RecordingCopier final : public LockerFilesCopier {
+class RecordingCopier final : public LockerFilesCopying {
 public:
     void start() override { ++starts; }
     QUrl container;
@@ -39,7 +39,7 @@ public:
                                          std::function<void()> onMounted) override {
         mounts.push_back({locker.toLocalFile(), type, retryCount, std::move(onMounted)});
     }
-    std::shared_ptr<LockerFilesCopier> makeConversionCopier(
+    std::shared_ptr<LockerFilesCopying> makeConversionCopier(
         const QUrl& container, const QList<QUrl>& items, LockerCopyCompletion completion) override {
         auto copier = std::make_shared<RecordingCopier>();
         copier->container = container;

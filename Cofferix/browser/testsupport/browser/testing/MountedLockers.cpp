@@ -17,7 +17,7 @@ fs::path pathOf(const QUrl& url) {
 
 }  // namespace
 
-void MountedLockers::mountLockers(int count, cofferix::LockerType type) {
+void MountedLockers::mountLockers(int count, cofferix::LockerType type, const QString& root) {
     ASSERT_FALSE(scratch.empty()) << "no FUSE here";
     ASSERT_TRUE(count == 1 || count == 2);
     // A cloud locker's folder is "<cloud folder>/<user>/<uuid>/<name>.locker".
@@ -42,7 +42,7 @@ void MountedLockers::mountLockers(int count, cofferix::LockerType type) {
     };
     // The list finds cloud lockers in the user's cloud folder, whatever the stored locations.
     storeRecents(type == cofferix::LockerType::cloud ? std::vector<QUrl>{} : folders);
-    makeHandler();
+    makeHandler(root);
     gate->unlock(key);
     reload();
     ASSERT_EQ(handler->userLockers().size(), folders.size());

@@ -23,7 +23,9 @@ protected:
     // Makes "a.locker" (and "b.locker" for two) of the type and unlocks: "a" is presented, and
     // each is mounted once this returns without a fatal failure. The list keeps a locker that is
     // not presented mounted for its soft-unmount pass only (15 s), which a case must not outlast.
-    void mountLockers(int count, cofferix::LockerType type = cofferix::LockerType::local);
+    // `root` names the mount root below the scratch folder.
+    void mountLockers(int count, cofferix::LockerType type = cofferix::LockerType::local,
+                      const QString& root = QStringLiteral("Volumes"));
 
     // The plain view of the mounted locker `index`, and its folder of cipher files on disk.
     std::filesystem::path mountPoint(std::size_t index) const;
