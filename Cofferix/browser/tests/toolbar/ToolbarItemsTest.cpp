@@ -5,8 +5,10 @@
 #include <optional>
 #include <vector>
 
+#include "browser/resources/BrowserResources.h"
 #include "browser/toolbar/GradientButtonToolbarItem.h"
 #include "uikit/controls/LockerButton.h"
+#include "uikit/strings/Localization.h"
 
 namespace cofferix {
 namespace {
@@ -70,6 +72,32 @@ TEST(ToolbarItems, MinimumSizesAndIdentifiers) {
     EXPECT_EQ(space.objectName(), QStringLiteral("space"));
     for (const char* other : {"flexibleSpace", "", "Share", "space "}) {
         EXPECT_EQ(toolbarItemType(QString::fromLatin1(other)), std::nullopt) << other;
+    }
+}
+
+TEST(ToolbarItems, TheToolbarsImagesAndToolTipsExist) {
+    for (const char* name : {"add", "viewGrid", "viewList", "lock_toolbar_item",
+                             "share_toolbar_item", "no_notifications", "old_notifications",
+                             "new_notifications", "toolbarBack", "toolbarForward"}) {
+        const QImage image = browserImage(QString::fromLatin1(name), QSize(32, 32));
+        ASSERT_FALSE(image.isNull()) << name;
+        // Some pixel is drawn white, which the toolbar shows on its dark fill.
+        bool white = false;
+        for (int y = 0; y < image.height() && !white; ++y) {
+            for (int x = 0; x < image.width() && !white; ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                white = pixel.alpha() > 200 && pixel.red() > 200 && pixel.green() > 200;
+            }
+        }
+        EXPECT_TRUE(white) << name;
+    }
+    for (const char* key :
+         {"add_items_button_tooltip", "add_items_view_only_button_tooltip",
+          "grid_view_button_tooltip", "list_view_button_tooltip", "lock_button_tooltip",
+          "share_button_tooltip", "notification_button_tooltip", "search_button_tooltip",
+          "back_button_tooltip", "forward_button_tooltip"}) {
+        EXPECT_NE(uikit::localizedString(QString::fromLatin1(key)), QString::fromLatin1(key))
+            << key;
     }
 }
 
