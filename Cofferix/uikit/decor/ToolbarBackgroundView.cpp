@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QMainWindow>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QToolBar>
 #include <algorithm>
