@@ -33,6 +33,7 @@
 #include "shell/UserActivityFilter.h"
 #include "shell/menus/Menu.h"
 #include "storage/user/SecretKeyGate.h"
+#include "uikit/decor/ToolbarBackgroundView.h"
 #include "uikit/style/Gradients.h"
 
 namespace cofferix {
@@ -83,6 +84,7 @@ MainWindow::MainWindow(MainViewModel& viewModel,
     m_pathButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_toolbar->addWidget(m_pathButton);
     addToolBar(Qt::TopToolBarArea, m_toolbar);
+    uikit::ToolbarBackgroundView::attach(this);
     connect(m_pathButton, &QToolButton::clicked, this, &MainWindow::popUpTitleMenu);
 
     new UserActivityFilter(this, [this] {

@@ -16,6 +16,7 @@
 #include "analytics/Tracker.h"
 #include "api/AppConfiguration.h"
 #include "api/components/CofferixAPIDependencyModule.h"
+#include "browser/actions/ViewSwitchHandler.h"
 #include "cloudsync/state/LockerSyncStateHandler.h"
 #include "common/device/BundleInformation.h"
 #include "core/CoreClientServices.h"
@@ -360,6 +361,12 @@ void AppDelegate::didFinishLaunching() {
     m_menu = Menu::makeApplicationMenu(
         [this] { return m_lockers && !m_lockers->userLockers().isEmpty(); }, &signedIn);
     Menu::setMainMenu(m_menu.get());
+    // The browser lies below the menus: its view switch rebuilds them through this hook.
+    ViewSwitchHandler::setMenusRebuild([] {
+        if (Menu* menu = Menu::mainMenu()) {
+            menu->rebuildViewAndGoMenus();
+        }
+    });
     // The updater among the integrations asks the flags: they start once the services have and
     // the feature document has arrived or failed (the repository logs a failure and keeps its
     // answers). The main window does not wait.

@@ -208,6 +208,15 @@ QAction* Menu::editItem() const {
     return m_editMenu->menuAction();
 }
 
+void Menu::rebuildViewAndGoMenus() {
+    if (m_viewMenuRebuild) {
+        m_viewMenuRebuild();
+    }
+    if (m_goMenuRebuild) {
+        m_goMenuRebuild();
+    }
+}
+
 void Menu::setMainContentItemsEnabled(bool enabled) {
     editItem()->setEnabled(enabled);
     m_preferences->setEnabled(enabled && m_collaborators.showPreferences);

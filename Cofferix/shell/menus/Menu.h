@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "common/analytics/TrackableEvent.h"
 #include "shell/Termination.h"
@@ -61,6 +62,13 @@ public:
     // Filled and switched on by the browser; empty and disabled until then.
     QMenu* viewMenu() const { return m_viewMenu.get(); }
     QMenu* goMenu() const { return m_goMenu.get(); }
+    // How the View and the Go menu fill themselves again; installed with their items.
+    void setViewMenuRebuild(std::function<void()> rebuild) {
+        m_viewMenuRebuild = std::move(rebuild);
+    }
+    void setGoMenuRebuild(std::function<void()> rebuild) { m_goMenuRebuild = std::move(rebuild); }
+    // Rebuilds the View menu, then the Go menu; one not installed yet is left as it is.
+    void rebuildViewAndGoMenus();
     QAction* preferencesMenuItem() const { return m_preferences; }
     QAction* logOutMenuItem() const { return m_logOut; }
     // The Edit menu's entry in the bar.
@@ -100,6 +108,8 @@ private:
     std::unique_ptr<HelpMenu> m_helpMenu;
     QAction* m_preferences = nullptr;
     QAction* m_logOut = nullptr;
+    std::function<void()> m_viewMenuRebuild;
+    std::function<void()> m_goMenuRebuild;
 };
 
 }  // namespace cofferix

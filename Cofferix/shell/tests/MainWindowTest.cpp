@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "ShellFakes.h"
 #include "analytics/Tracker.h"
@@ -32,6 +33,7 @@
 #include "shell/TitleAndIcon.h"
 #include "shell/UserActivityFilter.h"
 #include "shell/integrations/LogoutServicePort.h"
+#include "uikit/decor/ToolbarBackgroundView.h"
 #include "uikit/windows/Closable.h"
 #include "userstore/testing/HeldSecretKeyGate.h"
 
@@ -472,6 +474,23 @@ TEST(MainWindow, TheToolbarShowsOnlyWithAnItemSoNoEmptyStripIsLeft) {
     h.window->updateTitle(std::nullopt);
     EXPECT_FALSE(h.window->toolbar()->isVisible()) << "the title went";
     EXPECT_TRUE(h.window->isChromeShown());
+}
+
+TEST(MainWindow, TheToolbarCarriesTheBackdropBehindItsItems) {
+    WindowHarness h;
+    h.window->show();
+    h.window->showToolbar();
+    QTemporaryDir located;
+    h.window->updateTitle(QUrl::fromLocalFile(located.path()));
+    const auto backdrops = h.window->toolbar()->findChildren<uikit::ToolbarBackgroundView*>();
+    ASSERT_EQ(backdrops.size(), 1);
+    EXPECT_FALSE(backdrops.front()->backgroundImage().isNull());
+    EXPECT_EQ(backdrops.front()->geometry(), h.window->toolbar()->rect());
+    // Lowest of the toolbar's children: every item is drawn over it.
+    const QObjectList& children = h.window->toolbar()->children();
+    const auto firstWidget = std::find_if(children.begin(), children.end(),
+                                          [](QObject* child) { return child->isWidgetType(); });
+    EXPECT_EQ(*firstWidget, backdrops.front());
 }
 
 TEST(MainWindow, TheTitleIsClearedWhenTheLastLockerGoes) {

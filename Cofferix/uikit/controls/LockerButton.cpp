@@ -166,6 +166,14 @@ void LockerButton::paintEvent(QPaintEvent*) {
         style()->drawPrimitive(element, &option, &painter, this);
         titleRect.setLeft(option.rect.right() + 1 + kIndicatorGap);
     }
+    if (!icon().isNull()) {
+        // An image button (the toolbar's): the image centred over the fill, at the icon size.
+        const QSize size = iconSize();
+        const QRect imageRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2),
+                              size);
+        icon().paint(&painter, imageRect, Qt::AlignCenter,
+                     isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    }
     drawTitle(painter, titleRect, text(), *m_dto);
     if (m_edgeLineColor) {
         drawEdgeLine(painter, bounds, *m_edgeLineColor, m_dto->cornerRadius);

@@ -58,6 +58,18 @@ struct SeparatorCellDTO {
     QString cellIdentifier() const { return QStringLiteral("SeparatorCell"); }
 };
 
+// The icon-size row of the Preferences window's View tab; the callback runs after a size is
+// stored.
+struct IconSizeSliderCellDTO {
+    QString title;
+    std::function<void()> onSliderValueChanged;
+    QString buttonTitle;
+    qreal height = 0;
+
+    qreal rowHeight() const { return height; }
+    QString cellIdentifier() const { return QStringLiteral("IconSizeSliderView"); }
+};
+
 // Two layout alternatives of a cell: the one with the higher priority is in force.
 struct ConstraintPair {
     int first = 250;

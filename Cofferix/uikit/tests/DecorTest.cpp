@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 
 #include "support/Pointer.h"
 #include "support/Rendering.h"
@@ -15,6 +17,7 @@
 #include "uikit/decor/RoundedCorners.h"
 #include "uikit/decor/SeparatorView.h"
 #include "uikit/decor/SoundPlayer.h"
+#include "uikit/decor/ToolbarBackgroundView.h"
 #include "uikit/style/Palette.h"
 
 using namespace uikit;
@@ -186,3 +189,70 @@ TEST_F(SoundPlayerTest, ASecondSoundReplacesTheFirstAndNoDeviceIsNoError) {
     EXPECT_NE(player.audioPlayer(), first);
     EXPECT_TRUE(ShellDoubles::instance().logger.errors.isEmpty());
 }
+
+namespace uikit {
+namespace {
+
+struct ToolbarWindow {
+    ToolbarWindow() {
+        toolbar = new QToolBar(&window);
+        window.addToolBar(Qt::TopToolBarArea, toolbar);
+        toolbar->addWidget(new QWidget);
+        window.resize(400, 300);
+        window.show();
+    }
+    QMainWindow window;
+    QToolBar* toolbar;
+};
+
+// The view's rows drawn over mid grey.
+QImage backdropOverGrey(ToolbarBackgroundView& view) {
+    QImage picture(view.size(), QImage::Format_ARGB32);
+    picture.fill(QColor(128, 128, 128));
+    QPainter painter(&picture);
+    painter.drawImage(0, 0, testing::render(view));
+    return picture;
+}
+
+TEST(ToolbarBackground, WithoutTheImageOnlyTheTwoLinesAreDrawn) {
+    ToolbarWindow shown;
+    ToolbarBackgroundView* view =
+        ToolbarBackgroundView::attach(&shown.window, QStringLiteral("noSuchImage"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->backgroundImage().isNull());
+    EXPECT_EQ(view->parentWidget(), shown.toolbar);
+    const QImage picture = backdropOverGrey(*view);
+    const int bottom = picture.height() - 1;
+    for (int x : {0, picture.width() / 2, picture.width() - 1}) {
+        EXPECT_LT(picture.pixelColor(x, bottom).red(), 60) << x;
+        EXPECT_GT(picture.pixelColor(x, bottom - 1).red(), 135) << x;
+        EXPECT_EQ(picture.pixelColor(x, bottom - 3), QColor(128, 128, 128)) << x;
+        EXPECT_EQ(picture.pixelColor(x, 0), QColor(128, 128, 128)) << x;
+    }
+}
+
+TEST(ToolbarBackground, TheImageAndLinesFollowTheToolbarsSize) {
+    ToolbarWindow shown;
+    ToolbarBackgroundView* view = ToolbarBackgroundView::attach(&shown.window);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->backgroundImage().isNull());
+    shown.window.resize(640, 300);
+    EXPECT_EQ(view->geometry(), shown.toolbar->rect());
+    EXPECT_EQ(view->width(), 640);
+    const QImage picture = backdropOverGrey(*view);
+    const int bottom = picture.height() - 1;
+    EXPECT_LT(picture.pixelColor(639, bottom).red(), picture.pixelColor(639, bottom - 2).red());
+    EXPECT_GT(picture.pixelColor(639, bottom - 1).red(), picture.pixelColor(639, bottom - 2).red());
+    // The image at 0.7 darkens the grey behind it.
+    EXPECT_LT(picture.pixelColor(320, 2).red(), 90);
+}
+
+TEST(ToolbarBackground, AWindowWithoutAToolbarGetsNone) {
+    QMainWindow window;
+    EXPECT_EQ(ToolbarBackgroundView::attach(&window), nullptr);
+    EXPECT_EQ(ToolbarBackgroundView::attach(nullptr), nullptr);
+    EXPECT_TRUE(window.findChildren<ToolbarBackgroundView*>().isEmpty());
+}
+
+}  // namespace
+}  // namespace uikit

@@ -18,7 +18,6 @@
 #include <atomic>
 #include <future>
 
-#include "PrivateDisplay.h"
 #include "ShellFakes.h"
 #include "browser/actions/ProgressRelay.h"
 #include "browser/files/FileOperations.h"
@@ -234,12 +233,3 @@ TEST(AddFilesScreenshot, TheAddPanelDrawsALockerFolderDisabled) {
 
 }  // namespace
 }  // namespace cofferix
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    lockerstest::useTemporaryHome();
-    return cofferix::testing::runOnAPrivateDisplay(argc, argv, [] {
-        cofferix::loadBrowserResources();
-        return RUN_ALL_TESTS();
-    });
-}

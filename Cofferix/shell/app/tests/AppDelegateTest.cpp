@@ -13,6 +13,7 @@
 #include "ShownAlert.h"
 #include "VexoLogger/Logger.h"
 #include "account/user/UserState.h"
+#include "browser/actions/ViewSwitchHandler.h"
 #include "flags/FeatureRepositoryProtocol.h"
 #include "foundation/AppDependencies.h"
 #include "rx/PublishSubject.h"
@@ -25,6 +26,7 @@
 #include "shell/app/SingleInstance.h"
 #include "shell/app/TerminationController.h"
 #include "shell/integrations/Integration.h"
+#include "shell/menus/Menu.h"
 #include "shell/opening/FileOpeningService.h"
 #include "shell/testsupport/RecordingStatusItem.h"
 #include "shell/tray/TrayBarApp.h"
@@ -138,6 +140,19 @@ TEST_F(AppDelegateTest, LaunchIntegrationsStartInOrderOnceTheFeaturesHaveAnswere
     EXPECT_EQ(*record.started,
               (std::vector<std::string>{"remote configuration", "crash reporter", "updater"}));
     EXPECT_EQ(record.listsMade, 1);
+
+    // The browser's view switch reaches the application's View and then Go menu.
+    std::vector<std::string> rebuilt;
+    ASSERT_NE(Menu::mainMenu(), nullptr);
+    Menu::mainMenu()->setViewMenuRebuild([&] { rebuilt.push_back("view"); });
+    Menu::mainMenu()->setGoMenuRebuild([&] { rebuilt.push_back("go"); });
+    ViewSwitchHandler(
+        ViewTypeStoreCollaborators{.trackCurrentLockerEvent = [](EventAction, const QString&) {},
+                                   .trackViewModeSelection = [](ViewModeLabel, double) {}})
+        .switchTo(ViewType::icon);
+    EXPECT_EQ(rebuilt, (std::vector<std::string>{"view", "go"}));
+    Menu::mainMenu()->setViewMenuRebuild(nullptr);
+    Menu::mainMenu()->setGoMenuRebuild(nullptr);
 
     // Another launch of the run starts the same list again.
     startIntegrations();
