@@ -287,7 +287,7 @@ def share(app, request):
         pending = [json.loads(d) for (d,) in db.execute(
             "SELECT doc FROM vaults_pending WHERE item_id = ? AND deleted_at IS NULL "
             "ORDER BY seq", (item_id,))]
-        recipients = [_identity_by_key_id(db, key_id)["user_id"] for key_id, _, _ in entries]
+        recipients = [_identity_by_key_id(db, key_id)["user_id"] for key_id, _, _, _ in entries]
     announce(app, [(user, "item_share_create", item_id, identity["email"])
                    for user in recipients])
     return Response.json({

@@ -10,6 +10,7 @@
 #include "notifications/list/NotificationCenterStatusService.h"
 #include "notifications/list/NotificationsCreateService.h"
 #include "notifications/mqtt/MqttManager.h"
+#include "rx/Merge.h"
 
 namespace cofferix {
 
@@ -17,19 +18,6 @@ namespace {
 
 using Trigger = std::optional<ShareMessage>;
 using HeldList = std::optional<Notifications>;
-
-// The streams' values as one stream, ending when all have.
-template <class T>
-rx::Observable<T> mergeAll(std::vector<rx::Observable<T>> streams) {
-    return rx::Observable<rx::Observable<T>>::create(
-               [streams = std::move(streams)](rx::Observer<rx::Observable<T>> observer) {
-                   for (const auto& stream : streams) {
-                       observer.onNext(stream);
-                   }
-                   observer.onCompleted();
-               })
-        .flatMap([](const rx::Observable<T>& stream) { return stream; });
-}
 
 Trigger noMessage() {
     return std::nullopt;
@@ -103,17 +91,18 @@ void NotificationCenterMessageService::startListening() {
         .disposed(m_disposeBag);
 
     const auto& mqtt = *m_collaborators.mqttClient;
-    mergeAll<Trigger>(
-        {mqtt.connectionChanges()
-             .filter([](MqttConnectionChange change) {
-                 return change == MqttConnectionChange::accepted;
-             })
-             .map([](MqttConnectionChange) { return noMessage(); }),
-         m_collaborators.userStateService->unlockLockerActionListenersPublisher.asObservable().map(
-             [](rx::Unit) { return noMessage(); }),
-         mqtt.messagesReceived().filter(&rebuildsTheList).map([](const MqttMessageProtocol& m) {
-             return Trigger(std::get<ShareMessage>(m));
-         })})
+    rx::merge(
+        rx::merge(
+            mqtt.connectionChanges()
+                .filter([](MqttConnectionChange change) {
+                    return change == MqttConnectionChange::accepted;
+                })
+                .map([](MqttConnectionChange) { return noMessage(); }),
+            m_collaborators.userStateService->unlockLockerActionListenersPublisher.asObservable()
+                .map([](rx::Unit) { return noMessage(); })),
+        mqtt.messagesReceived().filter(&rebuildsTheList).map([](const MqttMessageProtocol& m) {
+            return Trigger(std::get<ShareMessage>(m));
+        }))
         .flatMapLatest([weak](const Trigger& trigger) {
             const auto self = weak.lock();
             if (!self) {
@@ -207,7 +196,7 @@ NotificationCenterMessageService::notificationStatus() {
             std::lock_guard lock(latest->mutex);
             return latest->list;
         });
-        return mergeAll<HeldList>({fromRelay, fromSignals})
+        return rx::merge(fromRelay, fromSignals)
             .filter(&holdsAList)
             .subscribe([down](const HeldList& list) { down.onNext(list); },
                        [down](rx::Error e) { down.onError(e); }, [down] { down.onCompleted(); });
