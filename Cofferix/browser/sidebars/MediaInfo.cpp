@@ -7,13 +7,12 @@
 #include <QMimeDatabase>
 #include <cmath>
 
+#include "common/images/ImageUtilities.h"
+
 namespace cofferix {
 
 namespace {
 
-// The caps of the browser's thumbnails.
-constexpr int kMaxMediaSide = 16384;
-constexpr qint64 kMaxMediaPixels = 256LL * 1000 * 1000;
 constexpr int kDensityDecodeSide = 64;
 constexpr double kMetresPerInch = 0.0254;
 
@@ -40,9 +39,7 @@ MediaKind mediaKind(const QUrl& url) {
 ImageMediaInfo imageMediaInfo(const QUrl& url) {
     QImageReader reader(url.toLocalFile());
     const QSize stored = reader.size();
-    if (!stored.isValid() || stored.isEmpty() || stored.width() > kMaxMediaSide ||
-        stored.height() > kMaxMediaSide ||
-        static_cast<qint64>(stored.width()) * stored.height() > kMaxMediaPixels) {
+    if (!isDecodableImageSize(stored)) {
         return {};
     }
     const bool quarterTurn = reader.transformation() & QImageIOHandler::TransformationRotate90;

@@ -21,11 +21,6 @@ int wholePixels(qreal length) {
     return std::max(1, int(std::ceil(length - 1e-6)));
 }
 
-bool decodable(QSize size) {
-    return size.isValid() && !size.isEmpty() && size.width() <= maximumSide &&
-           size.height() <= maximumSide && qint64(size.width()) * size.height() <= maximumPixels;
-}
-
 // A JPEG decoder fills a cut-off scan with grey and reports success: a whole file has an end
 // marker after its last start-of-scan marker (entropy-coded data never holds FF D9). Read in
 // pieces, so a hostile file costs no more memory than a piece.
@@ -63,7 +58,7 @@ QImage decodedThumbnail(const QString& path, QSize size) {
         original = header.size();
         format = header.format();
     }
-    if (!decodable(original) || !file.seek(0)) {
+    if (!isDecodableImageSize(original) || !file.seek(0)) {
         return {};
     }
     if (format == "jpeg" && (!jpegIsComplete(file) || !file.seek(0))) {
@@ -81,6 +76,11 @@ QImage decodedThumbnail(const QString& path, QSize size) {
 }
 
 }  // namespace
+
+bool isDecodableImageSize(QSize size) {
+    return size.isValid() && !size.isEmpty() && size.width() <= maximumSide &&
+           size.height() <= maximumSide && qint64(size.width()) * size.height() <= maximumPixels;
+}
 
 QImage rotated(const QImage& image, double degrees) {
     if (image.isNull() || !std::isfinite(degrees)) {

@@ -20,4 +20,8 @@ QImage rotated(const QImage& image, double degrees);
 // callers choose the thread.
 QImage thumbnail(const QUrl& url, bool fallbackToPreview, QSize size);
 
+// Whether a picture of `size` is one the program decodes: a valid, non-empty size of at most
+// 16384 pixels on a side and 256 megapixels.
+bool isDecodableImageSize(QSize size);
+
 }  // namespace cofferix

@@ -70,18 +70,11 @@ public:
     QPointer<RecordingSplitView> made;
 };
 
-// The sign-outs the window's screens ask for, by origin.
-class WindowLogouts final : public LogoutServicePort {
-public:
-    void logout(ActionSelectedFrom origin) override { origins << rawValue(origin); }
-    QStringList origins;
-};
-
 struct WindowHarness {
     std::shared_ptr<FakeAccountState> account = std::make_shared<FakeAccountState>();
     std::shared_ptr<FakeInactivityService> inactivity = std::make_shared<FakeInactivityService>();
     std::shared_ptr<FakeLockers> lockers = std::make_shared<FakeLockers>();
-    std::shared_ptr<WindowLogouts> logouts = std::make_shared<WindowLogouts>();
+    std::shared_ptr<RecordingLogout> logouts = std::make_shared<RecordingLogout>();
     MainViewModel viewModel{{account, inactivity, lockers, {}, {}, {}, logouts}};
     RecordingScreens screens;
     std::optional<QUrl> defaultLockerURL;

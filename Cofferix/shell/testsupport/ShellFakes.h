@@ -13,6 +13,7 @@
 #include "shell/LockersPort.h"
 #include "shell/MainViewModelDelegate.h"
 #include "shell/inactivity/OSSystemServiceProtocol.h"
+#include "shell/integrations/LogoutServicePort.h"
 
 // Test failures print texts as texts.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -127,6 +128,13 @@ private:
 };
 
 // Records each message as its name (and argument) into `events`.
+// The sign-outs asked for, by the origin's raw value.
+class RecordingLogout final : public LogoutServicePort {
+public:
+    void logout(ActionSelectedFrom origin) override { origins << rawValue(origin); }
+    QStringList origins;
+};
+
 class RecordingMainViewModelDelegate final : public QObject, public MainViewModelDelegate {
 public:
     explicit RecordingMainViewModelDelegate(QStringList* events) : m_events(events) {}

@@ -4,6 +4,7 @@
 #include "api/ApiRequests.h"
 #include "api/NetworkSession.h"
 #include "storage/keychain/KeychainStringStore.h"
+#include "storage/settings/PersistentStorage.h"
 
 namespace accounttest {
 
@@ -47,6 +48,14 @@ void AccountHarness::addFault(nlohmann::json rule) {
     rule["user_id"] = std::to_string(m_account.userId);
     const auto answer = apitest::emulatorCall("POST", "/_emulator/faults", rule);
     ASSERT_EQ(answer.status, 201) << answer.body.dump();
+}
+
+void AccountHarness::forgetStoredUser() {
+    using namespace cofferix;
+    for (const auto key : {defaultsKeys::currentUserData, defaultsKeys::currentUserIdentityData,
+                           defaultsKeys::currentUserKeychainData}) {
+        PersistentStorage::shared()->set(key, std::nullopt);
+    }
 }
 
 void AccountHarness::revokeAccessToken() {

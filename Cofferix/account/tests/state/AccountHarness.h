@@ -49,6 +49,8 @@ public:
     // A fault rule for this account's requests.
     void addFault(nlohmann::json rule);
     void revokeAccessToken();
+    // Drops the stored user, its identity and its key records from the shared settings.
+    static void forgetStoredUser();
     // This account's logged requests under the path since the entry `since`.
     std::size_t ourRequestsSince(const QString& path, std::int64_t since);
 

@@ -26,10 +26,7 @@ class OrganizationUserRecordFromService : public AccountHarness {
 public:
     void SetUp() override {
         AccountHarness::SetUp();
-        for (const auto key : {defaultsKeys::currentUserData, defaultsKeys::currentUserIdentityData,
-                               defaultsKeys::currentUserKeychainData}) {
-            PersistentStorage::shared()->set(key, std::nullopt);
-        }
+        forgetStoredUser();
         // The rows the user service stands on, in the table's order.
         const std::set<std::string_view> rows{"UserAPIStateListenerServiceProtocol",
                                               "CofferixAPIDependencyModule",

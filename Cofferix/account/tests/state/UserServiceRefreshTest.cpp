@@ -52,10 +52,7 @@ class UserServiceRefresh : public AccountHarness {
 public:
     void SetUp() override {
         AccountHarness::SetUp();
-        for (const auto key : {defaultsKeys::currentUserData, defaultsKeys::currentUserIdentityData,
-                               defaultsKeys::currentUserKeychainData}) {
-            PersistentStorage::shared()->set(key, std::nullopt);
-        }
+        forgetStoredUser();
         m_subscriptions = std::make_shared<HeldSubscriptions>(SubscriptionStatusService::create(
             m_service, PersistentStorage::shared(), m_log.logger()));
         m_items = std::make_shared<userstoretest::ScriptedFolderItemsService>();
@@ -178,10 +175,7 @@ TEST_F(UserServiceRefresh, TheChainOverSeededAccounts) {
         m_account = apitest::createAccount();
         store().saveString(KeychainValueKey::token, m_account.token);
         store().saveString(KeychainValueKey::renewToken, m_account.renewToken);
-        for (const auto key : {defaultsKeys::currentUserData, defaultsKeys::currentUserIdentityData,
-                               defaultsKeys::currentUserKeychainData}) {
-            PersistentStorage::shared()->set(key, std::nullopt);
-        }
+        forgetStoredUser();
         row.seed(*this);
         const auto before = apitest::lastLoggedId();
         const std::size_t itemsBefore = m_items->calls().size();

@@ -74,7 +74,7 @@ private:
 };
 
 // Records the origins it is asked to sign out from.
-class RecordingLogout final : public LogoutServicePort {
+class OriginLogout final : public LogoutServicePort {
 public:
     void logout(ActionSelectedFrom origin) override { origins.push_back(origin); }
     std::vector<ActionSelectedFrom> origins;
@@ -109,7 +109,7 @@ struct MenuHarness {
     std::vector<TrackableEvent> events;
     std::vector<TerminationOrigin> terminations;
     bool secretKey = true, lockers = true, migrating = false, readOnly = false, signedIn = true;
-    std::shared_ptr<RecordingLogout> logout = std::make_shared<RecordingLogout>();
+    std::shared_ptr<OriginLogout> logout = std::make_shared<OriginLogout>();
     std::optional<std::filesystem::path> logFile;
     // One entry per tour made: the pane it was made over, its starts and popover closes.
     std::vector<QWidget*> tourPanes;

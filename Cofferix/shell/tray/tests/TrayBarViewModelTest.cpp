@@ -144,13 +144,6 @@ TEST(TrayBarViewModel, RequestsAreBroadcast) {
                                            "reset", "open", "signIn"}));
 }
 
-// The sign-out as the main view model calls it.
-class RecordingLogout final : public LogoutServicePort {
-public:
-    void logout(ActionSelectedFrom origin) override { origins << rawValue(origin); }
-    QStringList origins;
-};
-
 class ResetRequests final : public QObject, public MainViewModelDelegate {
 public:
     explicit ResetRequests(QStringList* events) : m_events(events) {}
@@ -164,7 +157,7 @@ private:
 
 TEST(TrayBarViewModel, TheMainViewModelAnswersEveryRequestButTheFailure) {
     QStringList events;
-    auto logout = std::make_shared<RecordingLogout>();
+    auto logout = std::make_shared<cofferix::testing::RecordingLogout>();
     MainViewModel mainViewModel(
         {.accountState = std::make_shared<cofferix::testing::FakeAccountState>(),
          .keyUnlock = std::make_shared<cofferix::testing::FakeKeyUnlock>(&events),
